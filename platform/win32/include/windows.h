@@ -1,0 +1,12 @@
+// The Windows API subset this system uses, implemented on POSIX by the
+// platform stand-in. Each group lives in its own header under win32/.
+#pragma once
+
+#include "win32/types.h"
+#include "win32/errors.h"
+#include "win32/debug.h"
+#include "win32/sync.h"
+#include "win32/thread.h"
+#include "win32/time.h"
+#include "win32/codepage.h"
+#include "win32/module.h"

@@ -1,0 +1,196 @@
+#include <algorithm>
+#include <unordered_map>
+
+#include "kernel_object.h"
+
+namespace win32 {
+namespace {
+
+struct HandleTable {
+  std::mutex mutex;
+  std::unordered_map<KernelObject*, int> open;  // object -> open handle count
+};
+
+HandleTable& table() {
+  static HandleTable* t = new HandleTable;  // lives until exit, also for late closes
+  return *t;
+}
+
+}  // namespace
+
+HANDLE register_handle(KernelObject* object) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.open.emplace(object, 1);
+  return static_cast<HANDLE>(object);
+}
+
+KernelObject* reference_handle(HANDLE handle) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto it = t.open.find(static_cast<KernelObject*>(handle));
+  if (it == t.open.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  it->first->add_ref();
+  return it->first;
+}
+
+bool close_handle(HANDLE handle) {
+  KernelObject* object = nullptr;
+  {
+    auto& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.open.find(static_cast<KernelObject*>(handle));
+    if (it == t.open.end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return false;
+    }
+    if (--it->second > 0) return true;
+    object = it->first;
+    t.open.erase(it);
+  }
+  object->drop_ref();
+  return true;
+}
+
+void duplicate_handle(HANDLE handle) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto it = t.open.find(static_cast<KernelObject*>(handle));
+  if (it != t.open.end()) ++it->second;
+}
+
+void Waitable::add_waiter(Waiter* waiter) { _waiters.push_back(waiter); }
+
+void Waitable::remove_waiter(Waiter* waiter) {
+  for (size_t i = 0; i < _waiters.size(); ++i) {
+    if (_waiters[i] == waiter) {
+      _waiters[i] = _waiters.back();
+      _waiters.pop_back();
+      return;
+    }
+  }
+}
+
+void Waitable::wake_waiters_locked() {
+  for (Waiter* w : _waiters) w->wake();
+}
+
+namespace {
+
+// Takes all objects' signals at once, or none.
+bool try_acquire_all(Waitable* const* objects, DWORD count) {
+  std::vector<Waitable*> sorted(objects, objects + count);
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  for (Waitable* w : sorted) w->mutex().lock();
+  bool all = true;
+  for (Waitable* w : sorted) all = all && w->is_signaled_locked();
+  if (all)
+    for (Waitable* w : sorted) w->try_acquire_locked();
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) (*it)->mutex().unlock();
+  return all;
+}
+
+int try_acquire_any(Waitable* const* objects, DWORD count) {
+  for (DWORD i = 0; i < count; ++i) {
+    std::lock_guard<std::mutex> lock(objects[i]->mutex());
+    if (objects[i]->try_acquire_locked()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+DWORD wait_on_ex(Waitable* const* objects, DWORD count, bool wait_all, DWORD milliseconds, ExtraWaitSource* extra) {
+  auto attempt = [&]() -> DWORD {
+    if (count > 0) {
+      if (wait_all) {
+        if (try_acquire_all(objects, count)) return WAIT_OBJECT_0;
+      } else {
+        int i = try_acquire_any(objects, count);
+        if (i >= 0) return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+      }
+    }
+    if (extra && extra->ready()) return WAIT_OBJECT_0 + count;
+    return WAIT_TIMEOUT;
+  };
+
+  if (termination_requested()) end_terminated_thread();
+  DWORD result = attempt();
+  if (result != WAIT_TIMEOUT || milliseconds == 0) return result;
+
+  Waiter waiter;
+  for (DWORD i = 0; i < count; ++i) {
+    std::lock_guard<std::mutex> lock(objects[i]->mutex());
+    objects[i]->add_waiter(&waiter);
+  }
+  if (extra) extra->set_waiter(&waiter);
+  publish_current_waiter(&waiter);
+
+  auto unregister = [&]() {
+    publish_current_waiter(nullptr);
+    if (extra) extra->set_waiter(nullptr);
+    for (DWORD i = 0; i < count; ++i) {
+      std::lock_guard<std::mutex> lock(objects[i]->mutex());
+      objects[i]->remove_waiter(&waiter);
+    }
+  };
+
+  const bool forever = milliseconds == INFINITE;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
+  for (;;) {
+    if (termination_requested()) {
+      unregister();
+      end_terminated_thread();
+    }
+    result = attempt();
+    if (result != WAIT_TIMEOUT) break;
+    std::unique_lock<std::mutex> lock(waiter.mutex);
+    if (!waiter.woken) {
+      if (forever) {
+        waiter.cv.wait(lock, [&] { return waiter.woken; });
+      } else if (!waiter.cv.wait_until(lock, deadline, [&] { return waiter.woken; })) {
+        lock.unlock();
+        result = attempt();
+        break;
+      }
+    }
+    waiter.woken = false;
+  }
+  unregister();
+  return result;
+}
+
+DWORD wait_on(Waitable* const* objects, DWORD count, bool wait_all, DWORD milliseconds) {
+  return wait_on_ex(objects, count, wait_all, milliseconds, nullptr);
+}
+
+void sleep_ms(DWORD milliseconds) { wait_on(nullptr, 0, false, milliseconds); }
+
+}  // namespace win32
+
+using namespace win32;
+
+extern "C" BOOL WINAPI CloseHandle(HANDLE hObject) {
+  if (hObject == GetCurrentThread() || hObject == GetCurrentProcess()) return TRUE;
+  return close_handle(hObject) ? TRUE : FALSE;
+}
+
+extern "C" BOOL WINAPI DuplicateHandle(HANDLE, HANDLE hSourceHandle, HANDLE, LPHANDLE lpTargetHandle, DWORD, BOOL,
+                                       DWORD dwOptions) {
+  KernelObject* object = reference_handle(hSourceHandle);
+  if (!object || !lpTargetHandle) {
+    if (object) object->drop_ref();
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // Handles are the objects' addresses here: a duplicate is the same value,
+  // counted once more in the table.
+  object->drop_ref();
+  *lpTargetHandle = hSourceHandle;
+  if (!(dwOptions & DUPLICATE_CLOSE_SOURCE)) duplicate_handle(hSourceHandle);
+  return TRUE;
+}

@@ -1,0 +1,33 @@
+// Internal helpers shared by the stand-in's sources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "windows.h"
+
+namespace win32 {
+
+// True when a failure was injected for `function`: the last error is then set
+// and the caller answers its failure value.
+bool injected_failure(const char* function);
+
+// Maps errno to the Windows error number a Windows call would report.
+DWORD error_from_errno(int err);
+inline void set_error_from_errno(int err) { SetLastError(error_from_errno(err)); }
+
+// Monotonic milliseconds including the test offset.
+int64_t now_ms();
+
+// Path text between the Windows form and the host's: "Z:" is "/", other
+// drive letters through the drive table, '\' and '/' both separate.
+std::string to_host_path(std::string_view windows_path);
+std::string to_windows_path(std::string_view host_path);
+
+// UTF-8 <-> UTF-16 without failure (invalid input becomes U+FFFD).
+std::u16string utf8_to_utf16(std::string_view text);
+std::string utf16_to_utf8(std::u16string_view text);
+std::u16string_view wide_view(LPCWSTR text);
+
+}  // namespace win32

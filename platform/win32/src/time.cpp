@@ -1,0 +1,57 @@
+#include <time.h>
+
+#include <atomic>
+
+#include "stand_in.h"
+#include "win32_testing.h"
+
+namespace {
+
+std::atomic<int64_t> g_offset_ms{0};
+
+int64_t monotonic_ns() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+namespace win32 {
+int64_t now_ms() { return monotonic_ns() / 1000000 + g_offset_ms.load(std::memory_order_relaxed); }
+}  // namespace win32
+
+namespace win32test {
+void advance_clock_ms(int64_t ms) { g_offset_ms.fetch_add(ms); }
+int64_t clock_offset_ms() { return g_offset_ms.load(); }
+}  // namespace win32test
+
+extern "C" {
+
+DWORD WINAPI timeGetTime(void) { return static_cast<DWORD>(static_cast<uint64_t>(win32::now_ms())); }
+DWORD WINAPI GetTickCount(void) { return timeGetTime(); }
+ULONGLONG WINAPI GetTickCount64(void) { return static_cast<ULONGLONG>(win32::now_ms()); }
+
+MMRESULT WINAPI timeBeginPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
+MMRESULT WINAPI timeEndPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
+
+MMRESULT WINAPI timeGetDevCaps(LPTIMECAPS caps, UINT size) {
+  if (!caps || size < sizeof(TIMECAPS)) return TIMERR_NOCANDO;
+  caps->wPeriodMin = 1;
+  caps->wPeriodMax = 1000000;
+  return TIMERR_NOERROR;
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (!count) return FALSE;
+  count->QuadPart = monotonic_ns() + g_offset_ms.load(std::memory_order_relaxed) * 1000000;
+  return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (!frequency) return FALSE;
+  frequency->QuadPart = 1000000000;
+  return TRUE;
+}
+
+}  // extern "C"

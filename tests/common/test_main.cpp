@@ -1,0 +1,19 @@
+// Every test process runs in a world folder of its own, so that no test
+// touches the user's registry, folders or MIDI ports, or another test's.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  std::string pattern = (std::filesystem::temp_directory_path() / "velbrin-world-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  if (!made) return 2;
+  setenv("VELBRIN_WORLD", made, 1);
+  int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(made, ignored);
+  return result;
+}
