@@ -10,3 +10,4 @@
 #include "win32/time.h"
 #include "win32/codepage.h"
 #include "win32/module.h"
+#include "win32/user.h"
