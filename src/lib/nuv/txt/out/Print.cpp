@@ -1,0 +1,17 @@
+#include "nuv/txt/out/Print.h"
+
+namespace nuv::txt::out {
+
+void Print::begin() { _str.clear(); }
+
+void Print::put_char(char c) { _str.push_back(c); }
+
+void Print::terminate() {}
+
+void Print::reset() { _str.clear(); }
+
+bool Print::is_overflowed() const { return false; }
+
+int Print::get_length() const { return static_cast<int>(_str.size()); }
+
+}  // namespace nuv::txt::out

@@ -1,0 +1,82 @@
+#pragma once
+
+// The positional formatter: a format with numbered placeholders and a list of
+// typed arguments, written character by character into a device.
+//
+//   "%1%"          argument 1 with default modifiers
+//   "%2m8Xrw0%"    argument 2, width 8, upper-case hexadecimal, right aligned, '0' fill
+//   "%%"           a single '%'
+//
+// The device (PrintNa over a caller's buffer, Print over a std::string)
+// receives the text at the moment the last argument the format names arrives,
+// or at once when the format names none:
+//
+//   char buf[1024];
+//   nuv::txt::out::PrintNa p(buf, 1023);
+//   p.print("open(): Cannot open \"%1%\", error 0x%2m8Xrw0%.").arg(path).arg(err);
+//
+// Up to 64 arguments are stored by value (strings and type names by pointer,
+// so they must outlive the call that completes the text). Nothing here
+// allocates.
+
+#include <cstdint>
+#include <typeinfo>
+
+#include "nuv/txt/out/ArgRecord.h"
+#include "nuv/txt/out/DevInterface.h"
+
+namespace nuv::txt::out {
+
+class PrintInterface : public DevInterface {
+public:
+  static constexpr int MAX_NBR_ARGS = 64;
+
+  PrintInterface() = default;
+  PrintInterface(const PrintInterface&) = delete;
+  PrintInterface& operator=(const PrintInterface&) = delete;
+  ~PrintInterface() override = default;
+
+  virtual void reset() = 0;
+  virtual bool is_overflowed() const = 0;
+  // Length of the whole text, also when the device had to cut it.
+  virtual int get_length() const = 0;
+
+  // Starts a new text.
+  PrintInterface& print(const char* format_0);
+  // Appends the text of a new format to the text already produced.
+  PrintInterface& print_cont(const char* format_0);
+
+  PrintInterface& arg(int val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  PrintInterface& arg(long val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  PrintInterface& arg(long long val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  PrintInterface& arg(unsigned int val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  PrintInterface& arg(unsigned long val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  PrintInterface& arg(unsigned long long val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  PrintInterface& arg(double val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  PrintInterface& arg(long double val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  // A character prints as itself (signed char and unsigned char print as numbers).
+  PrintInterface& arg(char val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  // Null prints as the empty string.
+  PrintInterface& arg(const char* str_0, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  // A pointer prints as its address, an unsigned number ("0x%1X%" for hexadecimal).
+  PrintInterface& arg(const void* ptr, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+  // Prints the name the type information gives.
+  PrintInterface& arg(const std::type_info& type, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
+
+private:
+  void set_format(const char* format_0);
+  void clear();
+  PrintInterface& store(const ArgRecord& rec);
+  void produce();
+  void output_pass();
+  void print_placeholder(int arg_nbr, const char* mod_beg, const char* mod_end);
+
+  const char* _format_0 = nullptr;
+  int _nbr_expected = 0;
+  int _nbr_received = 0;
+  ArgRecord _arg_arr[MAX_NBR_ARGS];
+  bool _continuing_flag = false;
+  bool _started_flag = false;
+};
+
+}  // namespace nuv::txt::out

@@ -1,0 +1,25 @@
+#include "nuv/txt/out/PrintNa.h"
+
+namespace nuv::txt::out {
+
+PrintNa::PrintNa(char* buf_ptr, int capacity)
+: _buf_ptr(buf_ptr), _capacity(buf_ptr != nullptr && capacity > 0 ? capacity : 0) {}
+
+void PrintNa::begin() { _pos = 0; }
+
+void PrintNa::put_char(char c) {
+  if (_pos < _capacity) _buf_ptr[_pos] = c;
+  if (_pos < 0x7FFFFFFF) ++_pos;
+}
+
+void PrintNa::terminate() {
+  if (_buf_ptr != nullptr) _buf_ptr[_pos < _capacity ? _pos : _capacity] = '\0';
+}
+
+void PrintNa::reset() { _pos = 0; }
+
+bool PrintNa::is_overflowed() const { return _pos > _capacity; }
+
+int PrintNa::get_length() const { return _pos; }
+
+}  // namespace nuv::txt::out

@@ -1,0 +1,250 @@
+// The positional formatter through its public entry points: placeholders,
+// modifiers, the bounded buffer and cut output.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nuv/txt/out/Print.h"
+#include "nuv/txt/out/PrintNa.h"
+
+using nuv::txt::out::Print;
+using nuv::txt::out::PrintInterface;
+using nuv::txt::out::PrintNa;
+
+namespace {
+
+struct Case {
+  const char* format;
+  std::function<void(PrintInterface&)> args;
+  const char* expected;  // or one of the two markers below
+};
+
+// The format is rejected: the device is reset, nothing is produced.
+const char* const REJECTED = "<rejected>";
+// Arguments are missing: the device keeps what it held.
+const char* const NO_TEXT = "<no text>";
+
+void check_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("format \"") + c.format + "\"");
+    Print p;
+    p.print("untouched");
+    p.print_cont(c.format);  // appends, so "no text" leaves the marker
+    c.args(p);
+    const bool produced = c.expected != REJECTED && c.expected != NO_TEXT;
+    const std::string want = produced ? std::string("untouched") + c.expected
+                             : c.expected == NO_TEXT ? "untouched" : "";
+    EXPECT_EQ(p.get_string(), want);
+
+    // The same through the bounded device, cleanly started.
+    char buf[256];
+    std::memset(buf, 'Z', sizeof buf);
+    buf[255] = '\0';
+    PrintNa na(buf, 255);
+    na.print(c.format);
+    c.args(na);
+    if (produced) {
+      EXPECT_STREQ(buf, c.expected);
+      EXPECT_EQ(na.get_length(), int(std::strlen(c.expected)));
+    } else {
+      EXPECT_EQ(buf[0], 'Z') << "a format that produces no text leaves the buffer untouched";
+    }
+  }
+}
+
+template <typename... T>
+std::function<void(PrintInterface&)> args(T... v) {
+  return [=](PrintInterface& p) { (p.arg(v), ...); };
+}
+
+}  // namespace
+
+TEST(Formatter, placeholders) {
+  check_cases({
+    {"plain text", args(), "plain text"},
+    {"", args(), ""},
+    {"100%%", args(), "100%"},
+    {"50%x", args(), "50%x"},
+    {"%%%%", args(), "%%"},
+    {"abc%", args(), REJECTED},
+    {"%1", args(1), REJECTED},
+    {"%1m3", args(1), REJECTED},
+    {"%2%", args(1, 2), "2"},
+    {"%1%-%1%", args(7), "7-7"},
+    {"%1% %2%", args(1), NO_TEXT},
+    {"%1%", args(1, 2, 3), "1"},
+    {"%0%|%1%", args(5), "|5"},
+    {"%65%", args(1), REJECTED},
+    {"%99999999999999%", args(1), REJECTED},
+    {"a%1%b%2%c", args("x", 'y'), "axbyc"},
+  });
+}
+
+TEST(Formatter, integers) {
+  check_cases({
+    {"%1%", args(0), "0"},
+    {"%1%", args(-42), "-42"},
+    {"%1%", args(LLONG_MIN), "-9223372036854775808"},
+    {"%1%", args(LLONG_MAX), "9223372036854775807"},
+    {"%1%", args(ULLONG_MAX), "18446744073709551615"},
+    {"%1%", args(std::uint64_t(1) << 63), "9223372036854775808"},
+    {"%1%", args(4294967295u), "4294967295"},
+    {"%1%", args(-1L), "-1"},
+    {"%1%", args(short(-3)), "-3"},
+    {"%1%", args(static_cast<unsigned char>(200)), "200"},
+    {"%1%", args(static_cast<signed char>(-5)), "-5"},
+    {"%1%", args(true), "1"},
+    {"0x%2m8Xrw0%", args(0, 3054), "0x00000BEE"},
+    {"%1m8rw0X%", args(0xABCu), "00000ABC"},
+    {"%1m2rw0x%", args(10), "0a"},
+    {"%1m2r%", args(1234), "##"},
+    {"%1m2%", args(1234), "#"},
+    {"%1m2c%", args(1234), "##"},
+    {"%1m0r%", args(5), ""},
+    {"%1m6r%", args(42), "    42"},
+    {"%1m6c%", args(42), "  42  "},
+    {"%1m7c%", args(42), "  42   "},
+    {"%1m6k%|", args(42), "42    |"},
+    {"%1m6%|", args(42), "42|"},
+    {"%1m6rw*%", args(-42), "***-42"},
+    {"%1m6rw0%", args(-42), "-00042"},
+    {"%1s3%", args(1234567), "1 234 567"},
+    {"%1s3%", args(123), "123"},
+    {"%1s3rm10w0%", args(1234), "00 001 234"},
+    {"%1s3rm10w0%", args(123), "00 000 123"},
+    {"%1s3rm8w0%", args(-1234), "-001 234"},
+    {"%1s4b%", args(0xA5), "1010 0101"},
+    {"%1+%", args(5), "+5"},
+    {"%1+%", args(0), "+0"},
+    {"%1+%", args(-5), "-5"},
+    {"%1-%", args(5), " 5"},
+    {"%1x%", args(-255), "-ff"},
+    {"%1X%", args(-255), "-FF"},
+    {"%1b%", args(5), "101"},
+    {"%1B%", args(0), "0"},
+    {"%1b%", args(ULLONG_MAX), "1111111111111111111111111111111111111111111111111111111111111111"},
+    {"%1xd%", args(255), "255"},
+    {"%1x%", args(ULLONG_MAX), "ffffffffffffffff"},
+    {"0x%1X%", args(reinterpret_cast<const void*>(std::uintptr_t(0xDEADBEEF))), "0xDEADBEEF"},
+    {"%1%", args(static_cast<const void*>(nullptr)), "0"},
+  });
+}
+
+TEST(Formatter, strings_and_characters) {
+  check_cases({
+    {"%1%", args("text"), "text"},
+    {"[%1%]", args(static_cast<const char*>(nullptr)), "[]"},
+    {"%1m35k%: %2%", args("Name", 7), "Name                               : 7"},
+    {"%1m3r%", args("abcdef"), "def"},
+    {"%1m3c%", args("abcdef"), "bcd"},
+    {"%1m3%", args("abcdef"), "abc"},
+    {"%1m3k%", args("abcdef"), "abc"},
+    {"%1m6rw.%", args("abc"), "...abc"},
+    {"%1m6c%|", args("abc"), " abc  |"},
+    {"%1m6%|", args("abc"), "abc|"},
+    {"%1m4c%", args("abcdefg"), "bcde"},
+    {"%1D%", args("MiXed 1"), "MIXED 1"},
+    {"%1d%", args("MiXed 1"), "mixed 1"},
+    {"%1%", args('c'), "c"},
+    {"%1m3rw_%", args('c'), "__c"},
+    {"%1X%", args('q'), "Q"},
+  });
+  Print p;
+  p.print("%1%").arg(typeid(int));
+  EXPECT_EQ(p.get_string(), typeid(int).name());
+}
+
+TEST(Formatter, modifier_numbers_and_errors) {
+  const auto extras = [](int v, int e1, int e2, int e3, int e4) {
+    return [=](PrintInterface& p) { p.arg(v, e1, e2, e3, e4); };
+  };
+  check_cases({
+    {"[%1m!r%]", extras(7, 4, 0, 0, 0), "[   7]"},
+    {"[%1m!rw!%]", extras(7, 4, 0, 0, 0), "[!!!7]"},  // "w" takes the next character, whatever it is
+    {"[%1m$2r%]", extras(7, 9, 3, 0, 0), "[  7]"},
+    {"[%1m!r%]", extras(7, -4, 0, 0, 0), "[]"},  // width 0: nothing fits, "#" repeated zero times
+    {"[%1m!m!m!m!m!%]", extras(7, 1, 1, 1, 1), "[]"},  // a fifth "!"
+    {"[%1m$5%]", extras(7, 1, 1, 1, 1), "[]"},
+    {"[%1m$0%]", extras(7, 1, 1, 1, 1), "[]"},
+    {"[%1m%]", args(7), "[]"},
+    {"[%1mx%]", args(7), "[]"},
+    {"[%1m1w%]", args(7), "[]"},
+    {"[%1m9999999999%]", args(7), "[]"},
+    {"[%1m214748364%]", args(7), "[7]"},
+    {"[%1zq?%]", args(7), "[7]"},  // unknown modifiers are ignored
+    {"[%1r8w0b%]", args(5), "[101]"},
+  });
+}
+
+TEST(Formatter, bounded_buffer) {
+  // The log's idiom: 1024 bytes, capacity 1023.
+  char buf[1024];
+  PrintNa na(buf, 1023);
+  const std::string long_text(1500, 'x');
+  na.print("%1%!").arg(long_text.c_str());
+  EXPECT_TRUE(na.is_overflowed());
+  EXPECT_EQ(na.get_length(), 1501);
+  EXPECT_EQ(std::strlen(buf), 1023u);
+  EXPECT_EQ(std::string(buf), std::string(1023, 'x'));
+
+  const std::string exact(1023, 'y');
+  na.print("%1%").arg(exact.c_str());
+  EXPECT_FALSE(na.is_overflowed());
+  EXPECT_EQ(na.get_length(), 1023);
+  EXPECT_EQ(std::string(buf), exact);
+
+  // A small buffer: cut, terminated, nothing written past it.
+  char small[8];
+  std::memset(small, 'Z', sizeof small);
+  PrintNa tiny(small, 4);
+  tiny.print("%1%-%2%").arg(123).arg(456);
+  EXPECT_STREQ(small, "123-");
+  EXPECT_EQ(small[5], 'Z');
+  EXPECT_EQ(tiny.get_length(), 7);
+  EXPECT_TRUE(tiny.is_overflowed());
+
+  // A huge width only counts, it is never stored.
+  PrintNa counted(small, 4);
+  counted.print("%1m100000000r%").arg(7);
+  EXPECT_EQ(counted.get_length(), 100000000);
+  EXPECT_STREQ(small, "    ");
+}
+
+TEST(Formatter, continuation_and_rejection) {
+  char buf[64];
+  PrintNa na(buf, 63);
+  na.print("a=%1%").arg(1);
+  na.print_cont(", b=%1%").arg(2);
+  na.print_cont("!");
+  EXPECT_STREQ(buf, "a=1, b=2!");
+  EXPECT_EQ(na.get_length(), 9);
+
+  // Until the last argument arrives, the previous text stays.
+  na.print("%1%+%2%").arg(3);
+  EXPECT_STREQ(buf, "a=1, b=2!");
+  na.arg(4);
+  EXPECT_STREQ(buf, "3+4");
+
+  // A rejected format resets the device; later arguments do nothing.
+  na.print("broken %1");
+  EXPECT_EQ(na.get_length(), 0);
+  na.arg(5);
+  EXPECT_STREQ(buf, "3+4");
+  EXPECT_EQ(na.get_length(), 0);
+
+  // A format naming more than 64 arguments is rejected; 64 is fine.
+  std::string many;
+  for (int i = 1; i <= 64; ++i) many += "%" + std::to_string(i) + "%";
+  Print p;
+  p.print(many.c_str());
+  for (int i = 1; i <= 70; ++i) p.arg(i % 10);
+  EXPECT_EQ(p.get_string().size(), 64u);
+  p.print((many + "%65%").c_str());
+  for (int i = 1; i <= 65; ++i) p.arg(1);
+  EXPECT_EQ(p.get_string(), "");
+}
