@@ -11,3 +11,4 @@
 #include "win32/codepage.h"
 #include "win32/module.h"
 #include "win32/user.h"
+#include "win32/com.h"

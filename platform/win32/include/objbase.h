@@ -1,0 +1,3 @@
+// COM: apartments (see win32/com.h).
+#pragma once
+#include "windows.h"

@@ -1,0 +1,56 @@
+#include "nuv/sys/Mutex.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "nuv/util/log_fmt.h"
+
+namespace nuv::sys {
+
+const char* Mutex::Mutex_init(CRITICAL_SECTION& section) {
+  thread_local char message[128];
+  // Windows answers a failed initialisation through the return value; the
+  // error code takes the place of an exception code in the message.
+  if (InitializeCriticalSectionAndSpinCount(&section, 1000)) return nullptr;
+  std::snprintf(message, sizeof(message),
+                "nuv::sys::Mutex::Mutex_init(): Exception during InitializeCriticalSection(), code %08X.",
+                static_cast<unsigned>(GetLastError()));
+  return message;
+}
+
+Mutex::Mutex() {
+  if (const char* failure = Mutex_init(_section)) throw std::runtime_error(failure);
+}
+
+Mutex::~Mutex() { DeleteCriticalSection(&_section); }
+
+void Mutex::lock() {
+  EnterCriticalSection(&_section);
+  if (_locked) {
+    // Re-entered by the holder: undo this entry so the mutex stays held once.
+    LeaveCriticalSection(&_section);
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "lock(): Mutex already locked by this thread.");
+    throw std::runtime_error("nuv::sys::Mutex::lock(): Mutex already locked by this thread.");
+  }
+  _locked = true;
+}
+
+void Mutex::unlock() {
+  // Entering succeeds at once for the holder (the section is recursive) and
+  // for anyone while nobody holds the mutex; it fails while another thread
+  // holds it. Only the holder finds the flag set, so a stray unlock from
+  // another thread is reported instead of releasing someone else's lock.
+  if (TryEnterCriticalSection(&_section)) {
+    if (_locked) {
+      _locked = false;
+      LeaveCriticalSection(&_section);
+      LeaveCriticalSection(&_section);
+      return;
+    }
+    LeaveCriticalSection(&_section);
+  }
+  util::log_fmt(2, NUV_LOG_SRC, __LINE__, "unlock(): Mutex not locked.");
+  throw std::runtime_error("nuv::sys::Mutex::unlock(): Mutex not locked.");
+}
+
+}  // namespace nuv::sys

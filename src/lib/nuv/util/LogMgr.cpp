@@ -1,0 +1,184 @@
+#include "nuv/util/LogMgr.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "nuv/sys/ThreadMgr.h"
+#include "nuv/txt/out/PrintNa.h"
+#include "nuv/util/LogWriter.h"
+#include "nuv/util/log_text.h"
+
+namespace nuv::util {
+
+namespace {
+
+constexpr int kLineSize = 1024;
+
+const char* const kLevelNames[] = {"OOPS", "PANIC", "ERROR", "WARNING", "INFO", "DEBUG", "ASSERT"};
+
+const char* or_empty(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+LogMgr& LogMgr::use_record() {
+  static LogMgr* record = [] {
+    auto* created = new LogMgr;
+    created->set_mode_columns(Mode_FILE, true, true, true, true, true, 0);
+    return created;
+  }();
+  return *record;
+}
+
+LogMgr& LogMgr::get_instance() { return use_record(); }
+
+const char* LogMgr::get_level_name(int level) {
+  return level >= 0 && level <= Level_ASSERT ? kLevelNames[level] : kLevelNames[0];
+}
+
+int LogMgr::format_entry(char* buffer, int capacity, const char* name, int level, const char* message,
+                         const char* source, const char* function, int line, bool newline) const {
+  buffer[0] = '\0';
+  txt::out::PrintNa out(buffer, capacity);
+  out.print("");
+  for (int i = 0; i < _indent; ++i) out.print_cont(" ");
+  if (_show_name) out.print_cont("%1%\t").arg(or_empty(name));
+  if (_show_level) out.print_cont("%1%\t").arg(get_level_name(level));
+  out.print_cont("%1%\t").arg(or_empty(message));
+  if (_show_source) out.print_cont("%1%\t").arg(or_empty(source));
+  if (_show_function) out.print_cont("%1%\t").arg(or_empty(function));
+  if (_show_line) out.print_cont("%1%\t").arg(line);
+  if (newline) out.print_cont("\n");
+  return out.get_length();
+}
+
+int LogMgr::write_formatted(const char* name, int level, const char* message, const char* source,
+                            const char* function, int line, bool no_flush) {
+  char text[kLineSize];
+  switch (_mode) {
+    case Mode_FILE: {
+      format_entry(text, kLineSize - 1, name, level, message, source, function, line, false);
+      if (LogWriter* writer = LogWriter::use_instance()) {
+        if (no_flush)
+          writer->write(text, "", -1);
+        else
+          writer->write_and_flush(text, "", -1);
+      }
+      return 0;
+    }
+    case Mode_PRINTF:
+      format_entry(text, kLineSize - 1, name, level, message, source, function, line, true);
+      return std::printf("%s", text);
+    case Mode_DEBUGGER:
+      format_entry(text, kLineSize - 1, name, level, message, source, function, line, true);
+      OutputDebugStringA(text);
+      return 0;
+    default:
+      return _mode;
+  }
+}
+
+int LogMgr::print_entry(int level, const char* message, const char* source, const char* function, int line,
+                        bool no_flush) {
+  const char* cut_source = or_empty(source);
+  if (_source_cut > 0) cut_source += std::min<size_t>(std::strlen(cut_source), size_t(_source_cut));
+  if (_mode == Mode_CALLBACK) {
+    LogRecord record{_name, level, or_empty(message), cut_source, or_empty(function), line, no_flush ? 1 : 0};
+    return _callback ? _callback(1, &record) : 0;
+  }
+  return write_formatted(_name, level, message, cut_source, function, line, no_flush);
+}
+
+int LogMgr::print(int level, const char* message, const char* source, const char* function, int line) {
+  return use_record().print_entry(level, message, source, function, line, false);
+}
+
+int LogMgr::print_no_flush(int level, const char* message, const char* source, const char* function, int line) {
+  return use_record().print_entry(level, message, source, function, line, true);
+}
+
+void LogMgr::print_fatal(int level, const char* message, const char* source, const char* function, int line) {
+  print(level, message, source, function, line);
+  sys::ThreadMgr::sleep(1.0);
+  std::abort();
+}
+
+void LogMgr::set_mode_columns(int mode, bool show_level, bool show_source, bool show_function, bool show_line,
+                              bool show_name, int param) {
+  _mode = mode;
+  _show_level = show_level;
+  _show_source = show_source;
+  _show_function = show_function;
+  _show_line = show_line;
+  _show_name = show_name;
+  _param = param;
+  copy_bounded(_name, "main", int(sizeof(_name)));
+}
+
+void LogMgr::set_mode_file(bool show_level, bool show_source, bool show_function, bool show_line, bool show_name,
+                           int param) {
+  LogMgr& log = use_record();
+  if (log._mode != Mode_FILE)
+    log.set_mode_columns(Mode_FILE, show_level, show_source, show_function, show_line, show_name, param);
+}
+
+void LogMgr::set_mode_printf(bool show_level, bool show_source, bool show_function, bool show_line, bool show_name,
+                             int param) {
+  LogMgr& log = use_record();
+  if (log._mode != Mode_PRINTF)
+    log.set_mode_columns(Mode_PRINTF, show_level, show_source, show_function, show_line, show_name, param);
+}
+
+void LogMgr::set_mode_debugger(bool show_level, bool show_source, bool show_function, bool show_line,
+                               bool show_name, int param) {
+  LogMgr& log = use_record();
+  if (log._mode != Mode_DEBUGGER)
+    log.set_mode_columns(Mode_DEBUGGER, show_level, show_source, show_function, show_line, show_name, param);
+}
+
+void LogMgr::set_mode_none() {
+  LogMgr& log = use_record();
+  log._mode = Mode_NONE;
+  copy_bounded(log._name, "main", int(sizeof(log._name)));
+}
+
+void LogMgr::set_mode_callback(LogCallback callback, const char* name) {
+  LogMgr& log = use_record();
+  log._mode = Mode_CALLBACK;
+  copy_bounded(log._name, or_empty(name), int(sizeof(log._name)));
+  log._callback = callback;
+}
+
+void LogMgr::set_source_prefix(const char* prefix) {
+  if (!prefix || !*prefix) return;
+  const char* own_source = __FILE__;
+  if (const char* found = std::strstr(own_source, prefix))
+    use_record()._source_cut = int(found - own_source + std::strlen(prefix));
+}
+
+void LogMgr::indent(int delta) { use_record()._indent += delta; }
+
+int LogMgr::forward_record(int kind, void* raw) {
+  if (kind != 1 || !raw) return -1;
+  const auto& record = *static_cast<const LogRecord*>(raw);
+  LogMgr& log = use_record();
+  switch (log._mode) {
+    case Mode_FILE:
+    case Mode_PRINTF:
+    case Mode_DEBUGGER:
+      log.write_formatted(record.name, record.level, record.message, record.source, record.function, record.line,
+                          record.no_flush != 0);
+      return 0;
+    case Mode_NONE:
+    case Mode_UNSET:
+      return 0;
+    case Mode_CALLBACK:
+      return log._callback ? log._callback(1, raw) : 0;
+    default:
+      return -2;
+  }
+}
+
+}  // namespace nuv::util

@@ -1,0 +1,162 @@
+#include "nuv/util/LogWriter.h"
+
+#include <windows.h>
+
+#include "nuv/sys/CritSec.h"
+#include "nuv/sys/ThreadMgr.h"
+#include "nuv/sys/TimerReliable.h"
+
+namespace nuv::util {
+
+// The writer's mutex and owning pointer. The holder is never freed, so that
+// a line logged by another static object's destructor after the writer is
+// gone finds a valid mutex and no writer (and is dropped).
+struct LogWriterHolder {
+  sys::Mutex mutex;
+  LogWriter* writer = nullptr;
+  bool destroyed = false;
+
+  static LogWriterHolder& use() {
+    static LogWriterHolder* holder = new LogWriterHolder;
+    return *holder;
+  }
+};
+
+namespace {
+
+// Destroys the writer with the static objects at exit (flushing and closing
+// the file), before its mutex, which outlives it.
+struct LogWriterOwner {
+  constexpr LogWriterOwner() = default;
+  ~LogWriterOwner() {
+    LogWriterHolder& holder = LogWriterHolder::use();
+    LogWriter* writer;
+    {
+      sys::CritSec lock(holder.mutex);
+      writer = holder.writer;
+      holder.writer = nullptr;
+      holder.destroyed = true;
+    }
+    delete writer;
+  }
+};
+LogWriterOwner g_writer_owner;
+
+}  // namespace
+
+LogWriter* LogWriter::use_instance() {
+  LogWriterHolder& holder = LogWriterHolder::use();
+  sys::CritSec lock(holder.mutex);
+  if (!holder.writer && !holder.destroyed) {
+    try {
+      holder.writer = new LogWriter(holder.mutex);
+    } catch (...) {
+      holder.writer = nullptr;
+    }
+  }
+  return holder.writer;
+}
+
+LogWriter::LogWriter(sys::Mutex& mutex)
+    : _mutex(mutex), _start_time(sys::TimerReliable::use_instance().get()) {}
+
+LogWriter::~LogWriter() {
+  sys::CritSec lock(_mutex);
+  close_locked();
+}
+
+int LogWriter::open(const char* path) {
+  sys::CritSec lock(_mutex);
+  try {
+    close_locked();
+    FILE* file = path ? std::fopen(path, "w") : nullptr;
+    if (!file) return -1;
+    _file = file;
+    _file_name = path;
+    queue_locked("Log started", "", -1);
+    flush_locked();
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+void LogWriter::write(const char* text, const char* second_text, int value) {
+  sys::CritSec lock(_mutex);
+  queue_locked(text, second_text, value);
+}
+
+void LogWriter::write_and_flush(const char* text, const char* second_text, int value) {
+  sys::CritSec lock(_mutex);
+  queue_locked(text, second_text, value);
+  flush_locked();
+}
+
+void LogWriter::flush() {
+  sys::CritSec lock(_mutex);
+  flush_locked();
+}
+
+int LogWriter::close() {
+  sys::CritSec lock(_mutex);
+  close_locked();
+  return 0;
+}
+
+void LogWriter::set_mirror(FILE* stream) {
+  sys::CritSec lock(_mutex);
+  flush_locked();
+  _mirror = stream;
+}
+
+void LogWriter::clear_mirror() { set_mirror(nullptr); }
+
+void LogWriter::queue_locked(const char* text, const char* second_text, int value) {
+  if (_ring.is_full()) flush_locked();
+  if (_nbr_lines >= _max_nbr_lines) return;
+  int room = 0;
+  LogLine* slot = _ring.get_write_ptr(room);
+  if (room < 1) return;
+  slot->set(_nbr_lines, sys::TimerReliable::use_instance().get() - _start_time, text, second_text, value);
+  _ring.advance_write(1);
+  ++_nbr_lines;
+}
+
+void LogWriter::flush_locked() {
+  try {
+    bool written = false;
+    while (!_ring.is_empty()) {
+      int count = 0;
+      const LogLine* line = _ring.get_read_ptr(count);
+      if (_file) {
+        std::fprintf(_file, "%ld\t%ld\t%.3f\t", static_cast<long>(line->_index),
+                     static_cast<long>(sys::ThreadMgr::get_current_thread_id()), line->_time);
+        std::fprintf(_file, "%s\t", line->_text);
+        std::fprintf(_file, "%s", line->_second_text);
+        if (line->_value > 0) std::fprintf(_file, ", %ld", static_cast<long>(line->_value));
+        std::fputs("\n", _file);
+        written = true;
+      }
+      if (_mirror) {
+        std::fprintf(_mirror, "%s\t\n", line->_text);
+        written = true;
+      }
+      _ring.advance_read(1);
+    }
+    if (written) {
+      if (_file) std::fflush(_file);
+      if (_mirror) std::fflush(_mirror);
+    }
+  } catch (...) {
+    // The log never reports its own problems.
+  }
+}
+
+void LogWriter::close_locked() {
+  flush_locked();
+  if (_file) std::fclose(_file);
+  _file = nullptr;
+  _file_name.clear();
+}
+
+}  // namespace nuv::util

@@ -1,0 +1,57 @@
+// Writes the log file. Lines are queued in a ring of 64 preallocated lines
+// (at most 63 wait) and written at each flush as
+//   index \t thread id \t seconds (3 decimals) \t text \t second text [, value] \n
+// The thread identifier is the flushing thread's. At most 1,000,000 lines
+// are accepted (counting "Log started"); later ones are dropped. Lines
+// queued while no file is open consume line numbers and are discarded.
+//
+//   if (LogWriter* writer = LogWriter::use_instance()) writer->write_and_flush(text, "", -1);
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "nuv/mem/LockFreeRingFifo.h"
+#include "nuv/sys/Mutex.h"
+#include "nuv/util/LogLine.h"
+
+namespace nuv::util {
+
+class LogWriter {
+ public:
+  // The writer, created on first use; null when it cannot be created or has
+  // been destroyed at exit.
+  static LogWriter* use_instance();
+
+  ~LogWriter();
+  LogWriter(const LogWriter&) = delete;
+  LogWriter& operator=(const LogWriter&) = delete;
+
+  // Opens (empties) the file and writes "Log started"; 0, or -1.
+  int open(const char* path);
+  void write(const char* text, const char* second_text, int value);
+  void write_and_flush(const char* text, const char* second_text, int value);
+  void flush();
+  int close();
+  void set_mirror(FILE* stream);
+  void clear_mirror();
+
+ private:
+  friend struct LogWriterHolder;
+  explicit LogWriter(sys::Mutex& mutex);
+
+  void queue_locked(const char* text, const char* second_text, int value);
+  void flush_locked();
+  void close_locked();
+
+  sys::Mutex& _mutex;
+  double _start_time;
+  int _max_nbr_lines = 1000000;
+  int _nbr_lines = 0;
+  mem::LockFreeRingFifo<LogLine> _ring{64};
+  FILE* _file = nullptr;
+  std::string _file_name;
+  FILE* _mirror = nullptr;
+};
+
+}  // namespace nuv::util

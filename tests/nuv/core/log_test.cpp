@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+#include <win32_testing.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "nuv/util/LogMgr.h"
+#include "nuv/util/LogWriter.h"
+#include "nuv/util/log_text.h"
+
+using nuv::util::LogMgr;
+using nuv::util::LogRecord;
+using nuv::util::LogWriter;
+
+namespace {
+
+std::string log_path() { return win32test::world_folder() + "/log.txt"; }
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string text = all.str();
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "the file does not end with a newline";
+  return lines;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = line.find('\t', start)) != std::string::npos; start = end + 1)
+    out.push_back(line.substr(start, end - start));
+  out.push_back(line.substr(start));
+  return out;
+}
+
+LogWriter& open_log_file() {
+  LogWriter* writer = LogWriter::use_instance();
+  EXPECT_NE(writer, nullptr);
+  EXPECT_EQ(writer->open(log_path().c_str()), 0);
+  return *writer;
+}
+
+std::string me() { return std::to_string(GetCurrentThreadId()); }
+
+const std::regex kSeconds("[0-9]+\\.[0-9]{3}");
+
+}  // namespace
+
+TEST(LogFile, FourThreadsWriteCompleteTabSeparatedLines) {
+  LogWriter& writer = open_log_file();
+  constexpr int kPerThread = 250;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([] {
+      for (int n = 0; n < kPerThread; ++n) {
+        std::string message = "thread " + std::to_string(GetCurrentThreadId()) + " entry " + std::to_string(n);
+        EXPECT_EQ(LogMgr::print(n % 8, message.c_str(), "win32\\Worker.cpp, Apr 13 2012", "", n), 0);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  writer.close();
+
+  auto lines = read_lines(log_path());
+  ASSERT_EQ(lines.size(), 1u + 4 * kPerThread);
+  auto first = fields(lines[0]);
+  ASSERT_EQ(first.size(), 5u);
+  EXPECT_EQ(first[0], "0");
+  EXPECT_EQ(first[1], me());
+  EXPECT_TRUE(std::regex_match(first[2], kSeconds));
+  EXPECT_EQ(first[3], "Log started");
+  EXPECT_EQ(first[4], "");
+
+  std::map<std::string, int> next_entry;  // per thread
+  double last_time = 0;
+  const char* names[] = {"OOPS", "PANIC", "ERROR", "WARNING", "INFO", "DEBUG", "ASSERT", "OOPS"};
+  for (size_t i = 1; i < lines.size(); ++i) {
+    // Each column ends in a tab, and the writer adds a tab and the (empty)
+    // second text behind the entry: two tabs end the line.
+    auto f = fields(lines[i]);
+    ASSERT_EQ(f.size(), 11u) << lines[i];
+    EXPECT_EQ(f[0], std::to_string(i));
+    ASSERT_TRUE(std::regex_match(f[2], kSeconds)) << f[2];
+    EXPECT_GE(std::stod(f[2]), last_time);
+    last_time = std::stod(f[2]);
+    EXPECT_EQ(f[3], "main");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(f[5], m, std::regex("thread ([0-9]+) entry ([0-9]+)"))) << f[5];
+    EXPECT_EQ(f[1], m[1].str()) << "the line carries the logging thread";
+    int n = std::stoi(m[2].str());
+    EXPECT_EQ(n, next_entry[m[1].str()]++);
+    EXPECT_EQ(f[4], names[n % 8]);
+    EXPECT_EQ(f[6], "win32\\Worker.cpp, Apr 13 2012");
+    EXPECT_EQ(f[7], "");
+    EXPECT_EQ(f[8], std::to_string(n));
+    EXPECT_EQ(f[9], "");
+    EXPECT_EQ(f[10], "");
+  }
+  EXPECT_EQ(next_entry.size(), 4u);
+}
+
+TEST(LogFile, LineOfIndexTwoAtOneAndAHalfSeconds) {
+  LogWriter& writer = open_log_file();
+  auto start = std::chrono::steady_clock::now();
+  LogMgr::print(4, "first", "S", "", 1);
+  win32test::advance_clock_ms(1500);
+  LogMgr::print(2, "M", "S", "", 12);
+  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  writer.close();
+
+  auto lines = read_lines(log_path());
+  ASSERT_EQ(lines.size(), 3u);
+  auto f = fields(lines[2]);
+  ASSERT_EQ(f.size(), 11u);
+  EXPECT_EQ(lines[2], "2\t" + me() + "\t" + f[2] + "\tmain\tERROR\tM\tS\t\t12\t\t");
+  EXPECT_TRUE(std::regex_match(f[2], kSeconds));
+  EXPECT_GE(std::stod(f[2]), 1.5);
+  EXPECT_LE(std::stod(f[2]), 1.5 + real + 0.002);
+}
+
+TEST(LogFile, LongMessagesAreCutToTheLineBuffer) {
+  LogWriter& writer = open_log_file();
+  std::string message(2000, 'x');
+  LogMgr::print(2, message.c_str(), "S", "", 12);
+  writer.close();
+  auto lines = read_lines(log_path());
+  ASSERT_EQ(lines.size(), 2u);
+  std::string text = ("main\tERROR\t" + message).substr(0, 1023);
+  EXPECT_EQ(lines[1], "1\t" + me() + "\t" + fields(lines[1])[2] + "\t" + text + "\t");
+}
+
+TEST(LogFile, LinesWithoutFlushWaitInTheRing) {
+  LogWriter& writer = open_log_file();
+  for (int i = 0; i < 100; ++i) {
+    LogMgr::print_no_flush(5, "queued", "S", "", i);
+    if (i == 62) EXPECT_EQ(read_lines(log_path()).size(), 1u);   // 63 queued, none written
+    if (i == 63) EXPECT_EQ(read_lines(log_path()).size(), 64u);  // the 64th flushed the first 63
+  }
+  EXPECT_EQ(read_lines(log_path()).size(), 64u);
+  writer.flush();
+  auto lines = read_lines(log_path());
+  ASSERT_EQ(lines.size(), 101u);
+  EXPECT_EQ(fields(lines[100])[0], "100");
+}
+
+TEST(LogFile, AtMostAMillionLines) {
+  LogWriter* writer = LogWriter::use_instance();
+  ASSERT_NE(writer, nullptr);
+  // Lines before a file is open take their numbers and are discarded.
+  for (int i = 0; i < 999995; ++i) writer->write("before", "", -1);
+  ASSERT_EQ(writer->open(log_path().c_str()), 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(LogMgr::print(4, "after", "S", "", i), 0);
+  writer->close();
+  auto lines = read_lines(log_path());
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(fields(lines[0])[0], "999995");
+  EXPECT_EQ(fields(lines[0])[3], "Log started");
+  EXPECT_EQ(fields(lines[4])[0], "999999");
+  EXPECT_EQ(fields(lines[4])[8], "3");
+}
+
+TEST(LogFile, ReopeningStartsAFreshFileAndKeepsCounting) {
+  LogWriter& writer = open_log_file();
+  LogMgr::print(4, "one", "S", "", 1);
+  ASSERT_EQ(writer.open(log_path().c_str()), 0);
+  LogMgr::print(4, "two", "S", "", 2);
+  writer.close();
+  auto lines = read_lines(log_path());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(fields(lines[0])[0], "2");
+  EXPECT_EQ(fields(lines[0])[3], "Log started");
+  EXPECT_EQ(fields(lines[1])[5], "two");
+
+  EXPECT_EQ(writer.open((win32test::world_folder() + "/missing/log.txt").c_str()), -1);
+  EXPECT_EQ(LogMgr::print(4, "nowhere", "S", "", 3), 0);
+}
+
+TEST(LogModes, PrintedEntriesEndWithANewline) {
+  LogMgr::set_mode_printf(true, true, true, true, true);
+  LogMgr::set_mode_printf(true, false, false, false, false);  // already printing: unchanged
+  testing::internal::CaptureStdout();
+  int written = LogMgr::print(2, "M", "S", "", 12);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "main\tERROR\tM\tS\t\t12\t\n");
+  EXPECT_EQ(written, int(out.size()));
+
+  std::vector<std::string> seen;
+  win32test::set_debug_sink([&](const std::string& text) { seen.push_back(text); });
+  LogMgr::set_mode_debugger(true, false, false, false, false);
+  struct Case {
+    int level;
+    const char* text;
+  } cases[] = {{-1, "OOPS\tM\t\n"},  {0, "OOPS\tM\t\n"},  {1, "PANIC\tM\t\n"},
+               {2, "ERROR\tM\t\n"},  {3, "WARNING\tM\t\n"}, {4, "INFO\tM\t\n"},
+               {5, "DEBUG\tM\t\n"},  {6, "ASSERT\tM\t\n"}, {9, "OOPS\tM\t\n"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LogMgr::print(c.level, "M", "S", "", 12), 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), c.text);
+  }
+  win32test::set_debug_sink(nullptr);
+
+  LogMgr::set_mode_none();
+  EXPECT_EQ(LogMgr::print(2, "M", "S", "", 12), LogMgr::Mode_NONE);
+}
+
+namespace {
+std::vector<std::string> g_records;
+int g_callback_result = 0;
+int record_callback(int kind, void* raw) {
+  const auto& r = *static_cast<const LogRecord*>(raw);
+  g_records.push_back(std::to_string(kind) + "|" + r.name + "|" + std::to_string(r.level) + "|" + r.message + "|" +
+                      r.source + "|" + r.function + "|" + std::to_string(r.line) + "|" + std::to_string(r.no_flush));
+  return g_callback_result;
+}
+}  // namespace
+
+TEST(LogModes, CallbackRecordsAndForwarding) {
+  LogMgr::set_mode_callback(record_callback, "plugin");
+  g_callback_result = 17;
+  EXPECT_EQ(LogMgr::print(3, "M", "S", "f", 12), 17);
+  EXPECT_EQ(LogMgr::print_no_flush(4, "N", "S", "", 13), 17);
+  EXPECT_EQ(g_records, (std::vector<std::string>{"1|plugin|3|M|S|f|12|0", "1|plugin|4|N|S||13|1"}));
+
+  // Sources lose the part of the log manager's own path up to the prefix.
+  std::string own = __FILE__;
+  std::string root = own.substr(0, own.rfind("tests/nuv/core/"));
+  LogMgr::set_source_prefix("src/lib/");
+  std::string source = root + "src/lib/nuv/sys/win32/Mutex.cpp, Apr 13 2012";
+  LogMgr::print(2, "M", source.c_str(), "", 1);
+  EXPECT_EQ(g_records.back(), "1|plugin|2|M|nuv/sys/win32/Mutex.cpp, Apr 13 2012||1|0");
+
+  LogRecord record{"other", 2, "forwarded", "T", "", 7, 0};
+  EXPECT_EQ(LogMgr::forward_record(2, &record), -1);
+  EXPECT_EQ(LogMgr::forward_record(1, &record), 17);
+  EXPECT_EQ(g_records.back(), "1|other|2|forwarded|T||7|0");
+
+  LogMgr::set_mode_file(true, true, true, true, true);
+  LogWriter& writer = open_log_file();
+  EXPECT_EQ(LogMgr::forward_record(1, &record), 0);
+  writer.close();
+  auto lines = read_lines(log_path());
+  ASSERT_EQ(lines.size(), 2u);
+  auto f = fields(lines[1]);
+  EXPECT_EQ(std::vector<std::string>(f.begin() + 3, f.end()),
+            (std::vector<std::string>{"other", "ERROR", "forwarded", "T", "", "7", "", ""}));
+}
+
+TEST(LogFatalDeathTest, FatalEntriesReachTheLogBeforeTheAbort) {
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_DEATH(
+      {
+        LogMgr::set_mode_debugger(true, false, false, false, false);
+        LogMgr::print_fatal(1, "out of options", "S", "", 3);
+      },
+      "PANIC\tout of options\t\n");
+  EXPECT_DEATH(
+      {
+        open_log_file();
+        LogMgr::print_fatal(2, "the end", "S", "", 4);
+      },
+      "");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));  // a pause before each abort
+  auto lines = read_lines(log_path());
+  ASSERT_EQ(lines.size(), 2u);
+  auto f = fields(lines[1]);
+  ASSERT_EQ(f.size(), 11u);
+  EXPECT_EQ(f[4], "ERROR");
+  EXPECT_EQ(f[5], "the end");
+}
+
+TEST(LogText, ExcerptsDumpsAndBoundedCopies) {
+  using namespace nuv::util;
+  struct Case {
+    std::vector<unsigned char> bytes;
+    int size;
+    const char* excerpt;
+    const char* dump;
+  } cases[] = {
+      {{'a', 'b', 0x01, 'c', 'd', 'e', 'f'}, 6, "ab...", "..."},
+      {{'a', 'b', 0x01}, 6, "ab~", "..."},
+      {{0x0A, 0xFF}, 16, "~~", "0A FF "},
+      {{0x41, 0x42, 0x43}, 3, "..", ""},
+      {{}, 4, "", ""},
+  };
+  for (const auto& c : cases) {
+    char out[32];
+    std::memset(out, '#', sizeof out);
+    make_printable_excerpt(out, c.size, c.bytes.data(), int(c.bytes.size()));
+    EXPECT_STREQ(out, c.excerpt);
+    std::memset(out, '#', sizeof out);
+    make_hex_dump(out, c.size, c.bytes.data(), int(c.bytes.size()));
+    EXPECT_STREQ(out, c.dump);
+  }
+
+  std::string url = "file://a/b";
+  double_slashes(url);
+  EXPECT_EQ(url, "file:////a//b");
+
+  char narrow[8];
+  copy_bounded(narrow, "abcdefghij", 8);
+  EXPECT_STREQ(narrow, "abcdefg");
+  copy_bounded(narrow, "ab", 8);
+  append_bounded(narrow, "cdefghij", 8);
+  EXPECT_STREQ(narrow, "abcdefg");
+  char16_t wide[4];
+  copy_bounded(wide, u"xy", 4);
+  append_bounded(wide, u"zzz", 4);
+  EXPECT_EQ(std::u16string(wide), u"xyz");
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "nuv/util/SingletonBase.h"
+
+using nuv::util::SingletonBase;
+
+namespace {
+
+void note(const char* text) {
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+}
+
+class First : public SingletonBase<First> {
+ public:
+  ~First() override { note("~First\n"); }
+
+ private:
+  friend class SingletonBase<First>;
+  First() = default;
+};
+
+class Second : public SingletonBase<Second> {
+ public:
+  ~Second() override { note("~Second\n"); }
+
+ private:
+  friend class SingletonBase<Second>;
+  Second() = default;
+};
+
+class Third : public SingletonBase<Third> {
+ public:
+  ~Third() override { note("~Third\n"); }
+
+ private:
+  friend class SingletonBase<Third>;
+  Third() = default;
+};
+
+std::atomic<int> g_slow_constructions{0};
+
+class Slow : public SingletonBase<Slow> {
+ private:
+  friend class SingletonBase<Slow>;
+  Slow() {
+    g_slow_constructions.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+};
+
+int g_flaky_attempts = 0;
+
+class Flaky : public SingletonBase<Flaky> {
+ public:
+  int attempt;
+
+ private:
+  friend class SingletonBase<Flaky>;
+  Flaky() : attempt(++g_flaky_attempts) {
+    if (attempt == 1) throw std::runtime_error("not yet");
+  }
+};
+
+}  // namespace
+
+// The static owners are registered at start-up in the order in which this
+// file first names the classes: First, Second, Third.
+void name_singletons_in_registration_order() {
+  First::use_instance();
+  Second::use_instance();
+  Third::use_instance();
+}
+
+TEST(SingletonBase, ConcurrentFirstUsesCreateOneInstance) {
+  std::atomic<bool> go{false};
+  std::vector<Slow*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go) std::this_thread::yield();
+      seen[t] = &Slow::use_instance();
+    });
+  }
+  go = true;
+  for (auto& t : threads) t.join();
+  for (Slow* s : seen) EXPECT_EQ(s, seen[0]);
+  EXPECT_EQ(g_slow_constructions.load(), 1);
+  EXPECT_EQ(&Slow::use_instance(), seen[0]);
+}
+
+TEST(SingletonBase, AFailedConstructionIsRetriedByTheNextUse) {
+  EXPECT_THROW(Flaky::use_instance(), std::runtime_error);
+  EXPECT_EQ(Flaky::use_instance().attempt, 2);
+  EXPECT_EQ(Flaky::use_instance().attempt, 2);
+  EXPECT_EQ(g_flaky_attempts, 2);
+}
+
+TEST(SingletonBaseDeathTest, DestroyedOnceAtExitInReverseOfStartUpRegistration) {
+  // First use in another order than registration: the exit order follows
+  // the registration.
+  EXPECT_EXIT(
+      {
+        Third::use_instance();
+        First::use_instance();
+        Second::use_instance();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^~Third\n~Second\n~First\n$");
+}
