@@ -12,3 +12,5 @@
 #include "win32/module.h"
 #include "win32/user.h"
 #include "win32/com.h"
+#include "win32/registry.h"
+#include "win32/dialogs.h"
