@@ -14,3 +14,7 @@
 #include "win32/com.h"
 #include "win32/registry.h"
 #include "win32/dialogs.h"
+#include "win32/sysinfo.h"
+#include "win32/file.h"
+#include "win32/process_api.h"
+#include "win32/rpc.h"

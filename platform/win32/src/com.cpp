@@ -19,6 +19,10 @@ HRESULT injected_result(const char* function) {
 
 }  // namespace
 
+namespace win32 {
+bool com_initialised_on_this_thread() { return t_com.com_count > 0; }
+}  // namespace win32
+
 extern "C" {
 
 HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD flags) {

@@ -35,6 +35,36 @@ HANDLE register_handle(KernelObject* object);
 // ERROR_INVALID_HANDLE) when the handle is not open.
 KernelObject* reference_handle(HANDLE handle);
 
+// The object of a handle as a T, with a reference added; null (last error
+// ERROR_INVALID_HANDLE) when the handle is not open or holds no T.
+template <typename T>
+T* reference_as(HANDLE handle) {
+  KernelObject* object = reference_handle(handle);
+  if (!object) return nullptr;
+  if (T* typed = dynamic_cast<T*>(object)) return typed;
+  object->drop_ref();
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+// A reference to a handle's object for the length of one call.
+template <typename T>
+class HandleRef {
+ public:
+  explicit HandleRef(HANDLE handle) : _object(reference_as<T>(handle)) {}
+  ~HandleRef() {
+    if (_object) _object->drop_ref();
+  }
+  HandleRef(const HandleRef&) = delete;
+  HandleRef& operator=(const HandleRef&) = delete;
+  T* get() const { return _object; }
+  T* operator->() const { return _object; }
+  explicit operator bool() const { return _object != nullptr; }
+
+ private:
+  T* _object;
+};
+
 // Counts one more open handle of the same object.
 void duplicate_handle(HANDLE handle);
 

@@ -25,6 +25,9 @@ int64_t now_ms();
 std::string to_host_path(std::string_view windows_path);
 std::string to_windows_path(std::string_view host_path);
 
+// Whether the calling thread is in a COM apartment (CoCreateInstance needs one).
+bool com_initialised_on_this_thread();
+
 // UTF-8 <-> UTF-16 without failure (invalid input becomes U+FFFD).
 std::u16string utf8_to_utf16(std::string_view text);
 std::string utf16_to_utf8(std::u16string_view text);

@@ -69,16 +69,6 @@ class Event final : public Waitable {
   bool _set;
 };
 
-template <typename T>
-T* reference_as(HANDLE handle) {
-  KernelObject* object = reference_handle(handle);
-  if (!object) return nullptr;
-  if (T* typed = dynamic_cast<T*>(object)) return typed;
-  object->drop_ref();
-  SetLastError(ERROR_INVALID_HANDLE);
-  return nullptr;
-}
-
 }  // namespace
 
 DWORD wait_handles(DWORD count, const HANDLE* handles, bool wait_all, DWORD milliseconds,

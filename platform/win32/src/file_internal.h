@@ -1,0 +1,72 @@
+// Internal helpers of the file, folder and shell groups of the stand-in.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "kernel_object.h"
+#include "stand_in.h"
+
+namespace win32 {
+
+// The host path of a wide Windows path (or host path). A "\\?\" prefix is
+// dropped; the root folder of a drive other than Z: is created on first use,
+// since a drive always exists.
+std::string host_path_of(LPCWSTR path);
+std::string host_path_of_utf8(std::string_view path);
+
+// Creates every missing folder of a host path; answers whether it is a folder.
+bool make_folders(const std::string& host_path);
+
+// The error Windows reports for a missing item: ERROR_PATH_NOT_FOUND when
+// its folder is missing too, else ERROR_FILE_NOT_FOUND.
+DWORD missing_error(const std::string& host_path);
+// Sets the last error for a failed POSIX call on `host_path`.
+void set_error_for(int err, const std::string& host_path);
+
+// A file without any write bit carries the read-only attribute.
+inline bool is_read_only_mode(mode_t mode) { return !S_ISDIR(mode) && (mode & 0222) == 0; }
+
+// Attributes of an item: from lstat (a link answers REPARSE_POINT) and the
+// status of what it points to.
+DWORD attributes_of(const std::string& host_path, const struct stat& target, bool is_link);
+// Answers INVALID_FILE_ATTRIBUTES (last error set) when nothing is there.
+DWORD attributes_of_path(const std::string& host_path);
+
+// Ticks since 1601 and back.
+int64_t ticks_from_timespec(const struct timespec& ts);
+struct timespec timespec_from_ticks(int64_t ticks);
+inline void set_filetime(FILETIME* out, int64_t ticks) {
+  out->dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks));
+  out->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32);
+}
+inline int64_t ticks_of_filetime(const FILETIME& t) {
+  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+// Creation time: kept beside the item (extended attribute) once set, else
+// the file system's birth time, else the last change of the data.
+int64_t creation_ticks(const std::string& host_path, const struct stat& st);
+bool set_creation_ticks(const std::string& host_path, const struct stat& st, int64_t ticks);
+void forget_creation_ticks(const struct stat& st);
+
+// Sharing between open handles of one item in this process.
+struct ShareUse {
+  bool read = false, write = false, remove = false;
+};
+// Whether an item (device, inode) may be deleted or renamed now.
+bool deletable_now(const struct stat& st);
+
+// Copies a regular file's data, mode and times; answers 0 or an errno. The
+// partial target is removed after a failure.
+int copy_file_contents(const std::string& from, const std::string& to, bool fail_if_exists);
+
+// The user's temporary folder (host path, created when the world is set).
+std::string temp_folder_host();
+
+// Case-insensitive match of a name against a pattern of '*' and '?'.
+bool wildcard_match(std::u16string_view pattern, std::u16string_view name);
+
+}  // namespace win32

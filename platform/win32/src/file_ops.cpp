@@ -1,0 +1,625 @@
+// Items by path: attributes, folders, deleting, moving, copying, listing.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "file_internal.h"
+
+namespace win32 {
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string parent_of(const std::string& host) {
+  size_t end = host.size();
+  while (end > 1 && host[end - 1] == '/') --end;
+  size_t slash = host.rfind('/', end - 1);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+std::string name_of(const std::string& host) {
+  size_t end = host.size();
+  while (end > 1 && host[end - 1] == '/') --end;
+  size_t slash = host.rfind('/', end - 1);
+  return host.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1));
+}
+
+// Drive roots made so far (bit per letter), so the check runs once.
+std::atomic<uint32_t> g_drives_made{0};
+
+void ensure_drive_root(char letter) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (letter == 'Z' || letter < 'A' || letter > 'Y') return;
+  uint32_t bit = 1u << (letter - 'A');
+  if (g_drives_made.load(std::memory_order_acquire) & bit) return;
+  make_folders(to_host_path(std::string(1, letter) + ":\\"));
+  g_drives_made.fetch_or(bit, std::memory_order_acq_rel);
+}
+
+struct FindObject final : KernelObject {
+  std::vector<WIN32_FIND_DATAW> entries;
+  size_t next = 0;
+};
+
+bool fill_find_data(const std::string& folder, const std::string& name, WIN32_FIND_DATAW& data) {
+  std::u16string wide = utf8_to_utf16(name);
+  if (wide.size() >= MAX_PATH) return false;
+  std::string host = folder == "/" ? "/" + name : folder + "/" + name;
+  struct stat link;
+  if (lstat(host.c_str(), &link) != 0) return false;
+  struct stat target = link;
+  bool is_link = S_ISLNK(link.st_mode);
+  if (is_link && stat(host.c_str(), &target) != 0) target = link;
+  std::memset(&data, 0, sizeof data);
+  data.dwFileAttributes = attributes_of(host, target, is_link);
+  set_filetime(&data.ftCreationTime, creation_ticks(host, target));
+  set_filetime(&data.ftLastAccessTime, ticks_from_timespec(target.st_atim));
+  set_filetime(&data.ftLastWriteTime, ticks_from_timespec(target.st_mtim));
+  uint64_t size = S_ISREG(target.st_mode) ? static_cast<uint64_t>(target.st_size) : 0;
+  data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  data.nFileSizeLow = static_cast<DWORD>(size);
+  std::copy(wide.begin(), wide.end(), data.cFileName);
+  return true;
+}
+
+int fold(char16_t c) { return c < 128 ? std::tolower(c) : c; }
+
+bool name_less(const std::string& a, const std::string& b) {
+  auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
+  if (rank(a) != rank(b)) return rank(a) < rank(b);
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// Splits a Windows path into its root ("C:\", "\\server\share\") and its
+// elements, resolving "." and ".." and answering whether it ended in a
+// separator.
+struct SplitPath {
+  std::string root;
+  std::vector<std::string> elements;
+  bool trailing = false;
+};
+
+void add_elements(SplitPath& out, std::string_view rest) {
+  std::string element;
+  auto flush = [&]() {
+    if (element == "..") {
+      if (!out.elements.empty()) out.elements.pop_back();
+    } else if (!element.empty() && element != ".") {
+      out.elements.push_back(element);
+    }
+    element.clear();
+  };
+  for (char c : rest) {
+    if (is_separator(c)) {
+      flush();
+    } else {
+      element += c;
+    }
+  }
+  flush();
+  out.trailing = !rest.empty() && is_separator(rest.back());
+}
+
+std::string current_windows_directory() {
+  std::string cwd;
+  std::vector<char> buffer(4096);
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return "Z:\\";
+    buffer.resize(buffer.size() * 2);
+  }
+  return to_windows_path(buffer.data());
+}
+
+// The absolute Windows form of a path; empty for an invalid one.
+std::string full_path(std::string path) {
+  if (path.rfind("\\\\?\\", 0) == 0) path.erase(0, 4);
+  SplitPath split;
+  const std::string cwd = current_windows_directory();
+  const char cwd_drive = static_cast<char>(std::toupper(static_cast<unsigned char>(cwd[0])));
+  if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+    // \\server\share\rest
+    size_t server_end = path.find_first_of("\\/", 2);
+    size_t share_end = server_end == std::string::npos ? std::string::npos : path.find_first_of("\\/", server_end + 1);
+    split.root = "\\\\" + path.substr(2, server_end - 2);
+    if (server_end != std::string::npos) split.root += "\\" + path.substr(server_end + 1, share_end - server_end - 1);
+    split.root += "\\";
+    add_elements(split, share_end == std::string::npos ? std::string_view() : std::string_view(path).substr(share_end));
+  } else if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    std::string_view rest = std::string_view(path).substr(2);
+    split.root = std::string(1, drive) + ":\\";
+    if (rest.empty() || !is_separator(rest[0])) {
+      // Relative to the drive's current folder: only the current drive has one.
+      std::string base = drive == cwd_drive ? cwd.substr(2) : std::string();
+      add_elements(split, rest.empty() ? base : base + "\\" + std::string(rest));
+    } else {
+      add_elements(split, rest);
+    }
+  } else if (!path.empty() && is_separator(path[0])) {
+    split.root = "Z:\\";  // a host path
+    add_elements(split, path);
+  } else {
+    split.root = cwd.substr(0, 3);
+    add_elements(split, cwd.substr(2) + "\\" + path);
+  }
+  std::string out = split.root;
+  for (size_t i = 0; i < split.elements.size(); ++i) {
+    if (i) out += '\\';
+    out += split.elements[i];
+  }
+  if (split.trailing && !split.elements.empty()) out += '\\';
+  // A host path that lies on a mapped drive is answered on that drive.
+  if (out[0] == 'Z') {
+    std::string mapped = to_windows_path(to_host_path(out));
+    if (!mapped.empty() && mapped[0] != 'Z') out = mapped;
+  }
+  return out;
+}
+
+DWORD copy_out(const std::u16string& text, DWORD size, LPWSTR buffer) {
+  if (!buffer || size <= text.size()) return static_cast<DWORD>(text.size() + 1);
+  std::copy(text.begin(), text.end(), buffer);
+  buffer[text.size()] = 0;
+  return static_cast<DWORD>(text.size());
+}
+
+bool copy_creation_attribute(const std::string& from, const std::string& to) {
+  int64_t ticks;
+  if (getxattr(from.c_str(), "user.velbrin.creation", &ticks, sizeof ticks) != sizeof ticks) return true;
+  return setxattr(to.c_str(), "user.velbrin.creation", &ticks, sizeof ticks, 0) == 0;
+}
+
+}  // namespace
+
+bool make_folders(const std::string& host) {
+  for (size_t i = 1; i <= host.size(); ++i)
+    if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0777);
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string host_path_of_utf8(std::string_view path) {
+  if (path.rfind("\\\\?\\", 0) == 0) path.remove_prefix(4);
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+    ensure_drive_root(path[0]);
+  return to_host_path(path);
+}
+
+std::string host_path_of(LPCWSTR path) { return host_path_of_utf8(utf16_to_utf8(wide_view(path))); }
+
+DWORD missing_error(const std::string& host) {
+  struct stat st;
+  return stat(parent_of(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND
+                                                                         : ERROR_PATH_NOT_FOUND;
+}
+
+void set_error_for(int err, const std::string& host) {
+  SetLastError(err == ENOENT ? missing_error(host) : err == ENOTDIR ? ERROR_PATH_NOT_FOUND : error_from_errno(err));
+}
+
+DWORD attributes_of(const std::string& host, const struct stat& target, bool is_link) {
+  DWORD attributes = 0;
+  if (S_ISDIR(target.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (is_read_only_mode(target.st_mode)) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (is_link) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  std::string name = name_of(host);
+  if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+  if (!S_ISDIR(target.st_mode)) attributes |= FILE_ATTRIBUTE_ARCHIVE;
+  return attributes;
+}
+
+DWORD attributes_of_path(const std::string& host) {
+  struct stat link;
+  if (lstat(host.c_str(), &link) != 0) {
+    set_error_for(errno, host);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  struct stat target = link;
+  bool is_link = S_ISLNK(link.st_mode);
+  if (is_link && stat(host.c_str(), &target) != 0) target = link;
+  return attributes_of(host, target, is_link);
+}
+
+int copy_file_contents(const std::string& from, const std::string& to, bool fail_if_exists) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    int err = errno;
+    close(in);
+    return err;
+  }
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (fail_if_exists ? O_EXCL : 0), 0600);
+  if (out < 0) {
+    int err = errno;
+    close(in);
+    return err;
+  }
+  int err = 0;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        err = w < 0 ? errno : ENOSPC;
+        break;
+      }
+      done += w;
+    }
+    if (err) break;
+  }
+  if (!err) {
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    fchmod(out, st.st_mode & 07777);
+    futimens(out, times);
+  }
+  if (close(out) != 0 && !err) err = errno;
+  close(in);
+  if (err) unlink(to.c_str());
+  return err;
+}
+
+bool wildcard_match(std::u16string_view pattern, std::u16string_view name) {
+  size_t p = 0, n = 0, star = std::u16string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || fold(pattern[p]) == fold(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::u16string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+extern "C" {
+
+DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
+  if (injected_failure("GetFileAttributesW")) return INVALID_FILE_ATTRIBUTES;
+  if (!name || !name[0]) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return attributes_of_path(host_path_of(name));
+}
+
+BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes) {
+  if (injected_failure("SetFileAttributesW")) return FALSE;
+  if (!name || !name[0]) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::string host = host_path_of(name);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    set_error_for(errno, host);
+    return FALSE;
+  }
+  if (S_ISDIR(st.st_mode)) return TRUE;
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
+  if (chmod(host.c_str(), mode) != 0) {
+    set_error_for(errno, host);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
+  if (injected_failure("CreateDirectoryW")) return FALSE;
+  if (!name || !name[0]) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::string host = host_path_of(name);
+  if (mkdir(host.c_str(), 0777) != 0) {
+    SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : error_from_errno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
+  if (injected_failure("RemoveDirectoryW")) return FALSE;
+  if (!name || !name[0]) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::string host = host_path_of(name);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  struct stat link, target;
+  if (lstat(host.c_str(), &link) != 0) {
+    set_error_for(errno, host);
+    return FALSE;
+  }
+  const bool is_link = S_ISLNK(link.st_mode);
+  if (!(is_link ? stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode) : S_ISDIR(link.st_mode))) {
+    SetLastError(ERROR_DIRECTORY);
+    return FALSE;
+  }
+  if (!deletable_now(link)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  // A link to a folder goes alone; what it points to stays.
+  if ((is_link ? unlink(host.c_str()) : rmdir(host.c_str())) != 0) {
+    set_error_for(errno == EEXIST ? ENOTEMPTY : errno, host);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeleteFileW(LPCWSTR name) {
+  if (injected_failure("DeleteFileW")) return FALSE;
+  if (!name || !name[0]) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::string host = host_path_of(name);
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) {
+    set_error_for(errno, host);
+    return FALSE;
+  }
+  if (S_ISDIR(st.st_mode) || is_read_only_mode(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (!deletable_now(st)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (unlink(host.c_str()) != 0) {
+    set_error_for(errno, host);
+    return FALSE;
+  }
+  if (st.st_nlink <= 1) forget_creation_ticks(st);
+  return TRUE;
+}
+
+BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
+  if (injected_failure("MoveFileExW")) return FALSE;
+  if (!existing || !existing[0] || !target || !target[0]) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::string from = host_path_of(existing), to = host_path_of(target);
+  struct stat source, old;
+  if (lstat(from.c_str(), &source) != 0) {
+    set_error_for(errno, from);
+    return FALSE;
+  }
+  if (!deletable_now(source)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  const bool replaces = lstat(to.c_str(), &old) == 0;
+  const bool same_item = replaces && old.st_dev == source.st_dev && old.st_ino == source.st_ino;
+  if (replaces && !same_item) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    if (S_ISDIR(old.st_mode) || S_ISDIR(source.st_mode) || is_read_only_mode(old.st_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (!deletable_now(old)) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+  }
+  int err = 0;
+  if (injected_failure("MoveFileExW.cross_device")) {
+    err = EXDEV;
+  } else if (rename(from.c_str(), to.c_str()) != 0) {
+    err = errno;
+  }
+  if (err == EXDEV) {
+    // Another file system: a file is copied and its source removed.
+    if (!(flags & MOVEFILE_COPY_ALLOWED) || !S_ISREG(source.st_mode)) {
+      SetLastError(ERROR_NOT_SAME_DEVICE);
+      return FALSE;
+    }
+    err = copy_file_contents(from, to, false);
+    if (!err && !copy_creation_attribute(from, to)) err = errno;
+    if (!err && unlink(from.c_str()) != 0) {
+      err = errno;
+      unlink(to.c_str());
+    }
+  }
+  if (err) {
+    set_error_for(err, err == ENOENT ? to : from);
+    return FALSE;
+  }
+  if (replaces && !same_item && old.st_nlink <= 1) forget_creation_ticks(old);
+  return TRUE;
+}
+
+BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR target) { return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED); }
+
+BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL fail_if_exists) {
+  if (injected_failure("CopyFileW")) return FALSE;
+  if (!existing || !existing[0] || !target || !target[0]) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::string from = host_path_of(existing), to = host_path_of(target);
+  struct stat source, old;
+  if (stat(from.c_str(), &source) != 0) {
+    set_error_for(errno, from);
+    return FALSE;
+  }
+  if (S_ISDIR(source.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (stat(to.c_str(), &old) == 0) {
+    if (fail_if_exists) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return FALSE;
+    }
+    if (old.st_dev == source.st_dev && old.st_ino == source.st_ino) {
+      SetLastError(ERROR_SHARING_VIOLATION);  // a copy onto itself would empty it
+      return FALSE;
+    }
+    if (S_ISDIR(old.st_mode) || is_read_only_mode(old.st_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (!deletable_now(old)) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+  }
+  int err = copy_file_contents(from, to, fail_if_exists);
+  if (err) {
+    set_error_for(err, err == ENOENT ? to : from);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+  if (injected_failure("FindFirstFileW")) return INVALID_HANDLE_VALUE;
+  if (!pattern || !pattern[0] || !data) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::u16string text(wide_view(pattern));
+  size_t cut = text.find_last_of(u"\\/");
+  std::u16string folder_text = cut == std::u16string::npos ? u"." : text.substr(0, cut + 1);
+  std::u16string wanted = cut == std::u16string::npos ? text : text.substr(cut + 1);
+  if (folder_text.size() == 2 && folder_text[1] == u':') folder_text += u'\\';
+  std::string folder = host_path_of(folder_text.c_str());
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (wanted.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) {
+    SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : error_from_errno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    if (wildcard_match(wanted, utf8_to_utf16(entry->d_name))) names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end(), name_less);
+  auto* find = new FindObject;
+  for (const std::string& name : names) {
+    WIN32_FIND_DATAW entry;
+    if (fill_find_data(folder, name, entry)) find->entries.push_back(entry);
+  }
+  if (find->entries.empty()) {
+    find->drop_ref();
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  *data = find->entries[0];
+  find->next = 1;
+  SetLastError(ERROR_SUCCESS);
+  return register_handle(find);
+}
+
+BOOL WINAPI FindNextFileW(HANDLE handle, LPWIN32_FIND_DATAW data) {
+  if (injected_failure("FindNextFileW")) return FALSE;
+  HandleRef<FindObject> find(handle);
+  if (!find) return FALSE;
+  if (!data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (find->next >= find->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  *data = find->entries[find->next++];
+  return TRUE;
+}
+
+BOOL WINAPI FindClose(HANDLE handle) {
+  if (injected_failure("FindClose")) return FALSE;
+  if (!HandleRef<FindObject>(handle)) return FALSE;
+  return close_handle(handle) ? TRUE : FALSE;
+}
+
+DWORD WINAPI GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* file_part) {
+  if (injected_failure("GetFullPathNameW")) return 0;
+  if (file_part) *file_part = nullptr;
+  if (!name || !name[0]) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  std::u16string full = utf8_to_utf16(full_path(utf16_to_utf8(wide_view(name))));
+  DWORD result = copy_out(full, size, buffer);
+  if (result == full.size() && file_part && full.back() != u'\\') {
+    size_t last = full.find_last_of(u'\\');
+    if (last + 1 < full.size() && !(full.size() == 3 && full[1] == u':')) *file_part = buffer + last + 1;
+  }
+  return result;
+}
+
+DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+  if (injected_failure("GetCurrentDirectoryW")) return 0;
+  return copy_out(utf8_to_utf16(current_windows_directory()), size, buffer);
+}
+
+BOOL WINAPI SetCurrentDirectoryW(LPCWSTR name) {
+  if (injected_failure("SetCurrentDirectoryW")) return FALSE;
+  if (!name || !name[0]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string host = host_path_of(name);
+  if (chdir(host.c_str()) != 0) {
+    set_error_for(errno, host);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer) {
+  if (injected_failure("GetTempPathW")) return 0;
+  std::string path = to_windows_path(temp_folder_host());
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return copy_out(utf8_to_utf16(path), size, buffer);
+}
+
+}  // extern "C"

@@ -1,0 +1,141 @@
+// Special folders and the temporary folder.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "file_internal.h"
+#include "shlobj.h"
+#include "win32_testing.h"
+
+namespace win32 {
+namespace {
+
+// Where a special folder lies: on the emulated drive C:, or, outside a
+// world, in the user's XDG or home folder when it has one there.
+struct FolderPlace {
+  int csidl;
+  const char* on_drive;     // below C:
+  const char* xdg_variable;  // may be null
+  const char* below_home;    // may be null: then the drive place
+};
+
+constexpr const char* kUser = "Users\\user\\";
+constexpr FolderPlace kFolders[] = {
+    {CSIDL_DESKTOP, "Users\\user\\Desktop", "XDG_DESKTOP_DIR", "Desktop"},
+    {CSIDL_DESKTOPDIRECTORY, "Users\\user\\Desktop", "XDG_DESKTOP_DIR", "Desktop"},
+    {CSIDL_PROGRAMS, "Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs", nullptr, nullptr},
+    {CSIDL_PERSONAL, "Users\\user\\Documents", "XDG_DOCUMENTS_DIR", "Documents"},
+    {CSIDL_STARTUP, "Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup", nullptr,
+     nullptr},
+    {CSIDL_STARTMENU, "Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu", nullptr, nullptr},
+    {CSIDL_MYMUSIC, "Users\\user\\Music", "XDG_MUSIC_DIR", "Music"},
+    {CSIDL_MYVIDEO, "Users\\user\\Videos", "XDG_VIDEOS_DIR", "Videos"},
+    {CSIDL_FONTS, "Windows\\Fonts", nullptr, ".local/share/fonts"},
+    {CSIDL_TEMPLATES, "Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Templates", "XDG_TEMPLATES_DIR",
+     "Templates"},
+    {CSIDL_COMMON_STARTMENU, "ProgramData\\Microsoft\\Windows\\Start Menu", nullptr, nullptr},
+    {CSIDL_COMMON_PROGRAMS, "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs", nullptr, nullptr},
+    {CSIDL_COMMON_STARTUP, "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startup", nullptr, nullptr},
+    {CSIDL_COMMON_DESKTOPDIRECTORY, "Users\\Public\\Desktop", nullptr, nullptr},
+    {CSIDL_APPDATA, "Users\\user\\AppData\\Roaming", "XDG_CONFIG_HOME", ".config"},
+    {CSIDL_LOCAL_APPDATA, "Users\\user\\AppData\\Local", "XDG_DATA_HOME", ".local/share"},
+    {CSIDL_COMMON_APPDATA, "ProgramData", nullptr, nullptr},
+    {CSIDL_WINDOWS, "Windows", nullptr, nullptr},
+    {CSIDL_SYSTEM, "Windows\\System32", nullptr, nullptr},
+    {CSIDL_PROGRAM_FILES, "Program Files", nullptr, nullptr},
+    {CSIDL_MYPICTURES, "Users\\user\\Pictures", "XDG_PICTURES_DIR", "Pictures"},
+    {CSIDL_PROFILE, "Users\\user", nullptr, ""},
+    {CSIDL_SYSTEMX86, "Windows\\SysWOW64", nullptr, nullptr},
+    {CSIDL_PROGRAM_FILESX86, "Program Files (x86)", nullptr, nullptr},
+    {CSIDL_PROGRAM_FILES_COMMON, "Program Files\\Common Files", nullptr, nullptr},
+    {CSIDL_PROGRAM_FILES_COMMONX86, "Program Files (x86)\\Common Files", nullptr, nullptr},
+    {CSIDL_COMMON_TEMPLATES, "ProgramData\\Microsoft\\Windows\\Templates", nullptr, nullptr},
+    {CSIDL_COMMON_DOCUMENTS, "Users\\Public\\Documents", nullptr, nullptr},
+    {CSIDL_COMMON_MUSIC, "Users\\Public\\Music", nullptr, nullptr},
+    {CSIDL_COMMON_PICTURES, "Users\\Public\\Pictures", nullptr, nullptr},
+    {CSIDL_COMMON_VIDEO, "Users\\Public\\Videos", nullptr, nullptr},
+};
+
+const FolderPlace* place_of(int csidl) {
+  for (const FolderPlace& place : kFolders)
+    if (place.csidl == csidl) return &place;
+  return nullptr;
+}
+
+bool in_world() { return !win32test::world_folder().empty(); }
+
+std::string home() {
+  const char* value = std::getenv("HOME");
+  return value && value[0] ? value : "/tmp";
+}
+
+// The host path of a special folder (empty for an unknown number).
+std::string folder_host_path(int csidl) {
+  const FolderPlace* place = place_of(csidl);
+  if (!place) return {};
+  if (!in_world() && place->below_home) {
+    const char* xdg = place->xdg_variable ? std::getenv(place->xdg_variable) : nullptr;
+    if (xdg && xdg[0] == '/') return xdg;
+    return place->below_home[0] ? home() + "/" + place->below_home : home();
+  }
+  return host_path_of_utf8(std::string("C:\\") + place->on_drive);
+}
+
+// Fills `out` (MAX_PATH characters) with the folder's Windows path; the
+// folder is made when asked to, and always in the emulated world, where
+// every standard folder exists.
+DWORD special_folder(int csidl, bool create, LPWSTR out) {
+  std::string host = folder_host_path(csidl & ~CSIDL_FLAG_MASK);
+  if (host.empty()) return ERROR_INVALID_PARAMETER;
+  std::u16string path = utf8_to_utf16(to_windows_path(host));
+  if (path.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  struct stat st;
+  bool exists = stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (!exists && (create || in_world())) exists = make_folders(host);
+  if (!exists) return ERROR_FILE_NOT_FOUND;
+  std::memcpy(out, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::string temp_folder_host() {
+  if (in_world()) {
+    std::string host = host_path_of_utf8(std::string("C:\\") + kUser + "AppData\\Local\\Temp");
+    make_folders(host);
+    return host;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+extern "C" {
+
+BOOL WINAPI SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL create) {
+  if (injected_failure("SHGetSpecialFolderPathW")) return FALSE;
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD error = special_folder(csidl, create != FALSE, path);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {
+  if (injected_failure("SHGetFolderPathW")) return HRESULT_FROM_WIN32(GetLastError());
+  if (!path) return E_INVALIDARG;
+  DWORD error = special_folder(csidl, (csidl & CSIDL_FLAG_CREATE) != 0, path);
+  if (error == ERROR_INVALID_PARAMETER) return E_INVALIDARG;
+  return error == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(error);
+}
+
+}  // extern "C"

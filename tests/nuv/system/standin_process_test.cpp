@@ -1,0 +1,155 @@
+// The stand-in's processes and tool-help snapshots.
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+#include <unistd.h>
+#include <win32_testing.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string wide(const std::string& s) {
+  std::u16string out;
+  for (unsigned char c : s) out += static_cast<char16_t>(c);
+  return out;
+}
+
+std::string narrow(const char16_t* s) {
+  std::string out;
+  for (; *s; ++s) out += static_cast<char>(*s);
+  return out;
+}
+
+std::vector<std::string> read_lines(const std::string& host) {
+  std::vector<std::string> lines;
+  // The child writes the file as it starts: wait for it to be complete.
+  for (int i = 0; i < 500 && lines.empty(); ++i) {
+    std::ifstream in(host);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    if (lines.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return lines;
+}
+
+std::string child_name() { return fs::path(CHILD_PROGRAM).filename().string(); }
+
+// Ids of the listed children of this process whose program file's name is
+// `name` (other test processes may run the same program meanwhile).
+std::vector<DWORD> listed(const std::string& name) {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  EXPECT_NE(snapshot, INVALID_HANDLE_VALUE);
+  PROCESSENTRY32W entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry))
+    if (narrow(entry.szExeFile) == name && entry.th32ParentProcessID == static_cast<DWORD>(getpid()))
+      ids.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return ids;
+}
+
+TEST(StandInProcess, StartsWithArgumentVectorFolderAndExitCode) {
+  const std::string out = win32test::world_folder() + "/args.txt";
+  fs::create_directories(win32test::world_folder() + "/here");
+  // Windows quoting: a quoted argument with blanks, an escaped quote, and
+  // shell characters that stay plain text.
+  std::u16string line = wide("child \"" + out + "\" 0 \"two words\" a\\\"b ;rm$(x)|`y` c:\\dir\\");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcessW(wide(CHILD_PROGRAM).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             wide(win32test::world_folder() + "/here").c_str(), &startup, &info));
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, 7u);
+  auto lines = read_lines(out);
+  EXPECT_EQ(lines, (std::vector<std::string>{"cwd=" + fs::canonical(win32test::world_folder() + "/here").string(),
+                                              "child", out, "0", "two words", "a\"b", ";rm$(x)|`y`", "c:\\dir\\"}));
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+}
+
+TEST(StandInProcess, MissingProgramOrFolderFails) {
+  PROCESS_INFORMATION info{};
+  STARTUPINFOW startup{};
+  EXPECT_FALSE(CreateProcessW(u"C:\\no\\such.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &info));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(CreateProcessW(wide(CHILD_PROGRAM).c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                              u"C:\\no\\folder", &startup, &info));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+}
+
+TEST(StandInProcess, FoundInSnapshotOpenedAndTerminated) {
+  const std::string out = win32test::world_folder() + "/long.txt";
+  std::u16string line = wide("child " + out + " 60");
+  STARTUPINFOW startup{};
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcessW(wide(CHILD_PROGRAM).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &info));
+  ASSERT_FALSE(read_lines(out).empty());
+  auto ids = listed(child_name());
+  ASSERT_EQ(ids, std::vector<DWORD>{info.dwProcessId});
+
+  HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, info.dwProcessId);
+  ASSERT_NE(modules, INVALID_HANDLE_VALUE);
+  MODULEENTRY32W module;
+  module.dwSize = sizeof module;
+  ASSERT_TRUE(Module32FirstW(modules, &module));
+  EXPECT_EQ(narrow(module.szModule), child_name());  // the program file comes first
+  CloseHandle(modules);
+
+  HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 thread;
+  thread.dwSize = sizeof thread;
+  bool seen = false;
+  for (BOOL ok = Thread32First(threads, &thread); ok; ok = Thread32Next(threads, &thread))
+    seen = seen || thread.th32OwnerProcessID == info.dwProcessId;
+  EXPECT_TRUE(seen);
+  CloseHandle(threads);
+
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+  HANDLE opened = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, info.dwProcessId);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(TerminateProcess(opened, 1));  // no right to end it
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(opened);
+  opened = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, info.dwProcessId);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(TerminateProcess(opened, 42));
+  EXPECT_EQ(WaitForSingleObject(opened, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, 42u);
+  EXPECT_TRUE(listed(child_name()).empty());
+  EXPECT_FALSE(TerminateProcess(opened, 1));  // it has ended
+  CloseHandle(opened);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+}
+
+TEST(StandInProcess, ForeignProcessesAndBadIds) {
+  EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  // Process ids are below 2^22 on Linux.
+  EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 0x7FFFFFF0u), nullptr);
+  HANDLE parent = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(getppid()));
+  ASSERT_NE(parent, nullptr);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(parent, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+  CloseHandle(parent);
+}
+
+}  // namespace
