@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "../core/log_capture.h"
 #include "nuv/txt/fnc.h"
 #include "nuv/txt/utf16/Codec16.h"
 #include "nuv/txt/utf8/Codec8.h"
@@ -70,7 +70,7 @@ TEST(Codec8, EncodesAndMeasures) {
 }
 
 TEST(Codec8, RefusesWhatIsNoCharacter) {
-  LogCapture log;
+  nuv_test::LogCapture log;
   struct Case {
     int c;
     const char* message;
@@ -92,10 +92,9 @@ TEST(Codec8, RefusesWhatIsNoCharacter) {
     EXPECT_EQ(len, 0);
     EXPECT_EQ(Codec8::encode_char_z(seq, k.c), -3497);
     EXPECT_EQ(seq[0], '\0');
-    const auto msgs = log.take();
+    const auto msgs = log.messages();
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_EQ(msgs[0], k.message);
-    EXPECT_EQ(log.peek().size(), 0u);
   }
 }
 
@@ -118,7 +117,7 @@ TEST(Codec8, LeadBytes) {
 }
 
 TEST(Codec8, RejectsEveryMalformedForm) {
-  LogCapture log;
+  nuv_test::LogCapture log;
   struct Case {
     std::string seq;
     int ret;
@@ -173,13 +172,16 @@ TEST(Codec8, RejectsEveryMalformedForm) {
     std::u16string wide = u"old";
     EXPECT_EQ(nuv::txt::conv_utf8_to_utf16(wide, buf.get()), k.ret);
     EXPECT_EQ(wide, u"");
-    const auto msgs = log.take();
+    const auto logged = log.take();
     if (k.message == nullptr) {
-      EXPECT_TRUE(msgs.empty()) << msgs.front();
+      EXPECT_TRUE(logged.empty()) << logged.front().message;
     } else {
-      ASSERT_FALSE(msgs.empty());
-      EXPECT_EQ(msgs[0], k.message);
-      for (const auto& e : log.peek()) EXPECT_EQ(e._level, 2);
+      // Once by each of the five calls above, as an error.
+      ASSERT_EQ(logged.size(), 5u);
+      for (const auto& e : logged) {
+        EXPECT_EQ(e.level, 2);
+        EXPECT_EQ(e.message, k.message);
+      }
     }
   }
 }
@@ -226,13 +228,13 @@ TEST(Codecs, RoundTripEveryScalarValue) {
 }
 
 TEST(Codec16, EncodesDecodesAndRefuses) {
-  LogCapture log;
+  nuv_test::LogCapture log;
   char16_t seq[Codec16::MAX_SEQ_LEN + 1];
   ASSERT_EQ(Codec16::encode_char_z(seq, 0x1F600), 0);
   EXPECT_EQ(std::u16string(seq), std::u16string({0xD83D, 0xDE00}));
   ASSERT_EQ(Codec16::encode_char_z(seq, 0xFFFF), 0);
   EXPECT_EQ(std::u16string(seq), std::u16string({0xFFFF}));
-  EXPECT_TRUE(log.take().empty());
+  EXPECT_TRUE(log.messages().empty());
 
   struct Refused {
     int c;
@@ -251,7 +253,7 @@ TEST(Codec16, EncodesDecodesAndRefuses) {
     seq[0] = 'x';
     EXPECT_EQ(Codec16::encode_char_z(seq, k.c), -3497);
     EXPECT_EQ(seq[0], 0);
-    const auto msgs = log.take();
+    const auto msgs = log.messages();
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_EQ(msgs[0], k.message);
   }
@@ -277,7 +279,7 @@ TEST(Codec16, EncodesDecodesAndRefuses) {
     std::string narrow = "old";
     EXPECT_EQ(nuv::txt::conv_utf16_to_utf8(narrow, buf.get()), k.ret);
     EXPECT_EQ(narrow, "");
-    const auto msgs = log.take();
+    const auto msgs = log.messages();
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_EQ(msgs[0], k.message);
     EXPECT_EQ(msgs[1], k.message);
@@ -297,7 +299,7 @@ TEST(TextConversion, Utf8AndUtf16BothWays) {
   EXPECT_EQ(w, u"");
 
   // A failure keeps what was converted before it.
-  LogCapture log;
+  nuv_test::LogCapture log;
   EXPECT_EQ(nuv::txt::conv_utf8_to_utf16(w, "ab\xC3(z"), -3493);
   EXPECT_EQ(w, u"ab");
   const std::u16string bad = {u'x', 0xDC01, u'y'};
@@ -315,7 +317,7 @@ TEST(TextConversion, Ucs2AndUcs4) {
 
   // UCS-2 cannot hold what lies beyond U+FFFF: both ways fail instead of
   // cutting the code point or writing surrogates as characters.
-  LogCapture log;
+  nuv_test::LogCapture log;
   EXPECT_EQ(utf8::conv_utf8_to_ucs2(ucs2, std::string("ab\xF0\x9F\x98\x80z")), -3497);
   EXPECT_EQ(ucs2, u"ab");
   const std::u16string pair = {u'a', 0xD83D, 0xDE00};

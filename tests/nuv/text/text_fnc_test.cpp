@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "log_capture.h"
+#include "../core/log_capture.h"
+#include "nuv/sys/ConvString.h"
 #include "nuv/txt/StringEscaper.h"
 #include "nuv/txt/fnc.h"
 #include "nuv/txt/utf16/fnc.h"
@@ -40,16 +41,16 @@ TEST(TextCase, MapsEachCodePointAlone) {
 }
 
 TEST(TextCase, StopsAndLogsAtUndecodableText) {
-  LogCapture log;
+  nuv_test::LogCapture log;
   std::string out;
   EXPECT_EQ(utf8::conv_to_lower_case(out, "AB\xC3(", 100), -3493);
   EXPECT_EQ(out, "ab");
-  auto msgs = log.take();
+  auto msgs = log.messages();
   ASSERT_EQ(msgs.size(), 2u);
   EXPECT_EQ(msgs[1], "conv_to_lower_case(): Cannot decode UTF-8 character at source index 2.");
   EXPECT_EQ(utf8::conv_to_upper_case(out, "x\xFFy", 100), -3496);
   EXPECT_EQ(out, "X");
-  msgs = log.take();
+  msgs = log.messages();
   ASSERT_EQ(msgs.size(), 1u);
   EXPECT_EQ(msgs[0], "conv_to_upper_case(): Cannot decode UTF-8 character at source index 1.");
 }
@@ -72,7 +73,7 @@ TEST(TextSearch, FindsCaseInsensitively) {
       {"ab\xC3(", "x", -3493, -1},
       {"abc", "\xC3(", -3493, -1},
   };
-  LogCapture log;
+  nuv_test::LogCapture log;
   for (const Case& k : cases) {
     int pos = 99;
     EXPECT_EQ(utf8::find_ci(k.text, k.pattern, pos), k.ret) << k.text << " / " << k.pattern;
@@ -137,7 +138,7 @@ TEST(TextBounded, TruncatesAfterWholeCharacters) {
       {"abc", 0, false, "abc"},
       {"abc", 1, true, ""},
   };
-  LogCapture log;
+  nuv_test::LogCapture log;
   for (const Case& k : cases) {
     char buf[16];
     std::strcpy(buf, k.text);
@@ -286,4 +287,24 @@ TEST(StringEscaper, EscapesAndUnescapes) {
   std::string back2;
   EXPECT_EQ(esc2.unescape(back2, out), 0);
   EXPECT_EQ(back2, "a=b;c%\\");
+}
+
+TEST(CodePage, EveryAnsiByteRoundTripsThroughUtf8) {
+  for (int b = 1; b < 256; ++b) {
+    const char ansi[2] = {static_cast<char>(b), 0};
+    std::string utf;
+    ASSERT_EQ(nuv::sys::ConvString_conv_native_to_utf8(utf, ansi), 0) << b;
+    EXPECT_EQ(utf8::check_string(utf), 0) << b;
+    std::string back;
+    ASSERT_EQ(nuv::sys::ConvString_conv_utf8_to_native(back, utf.c_str(), false), 0) << b;
+    EXPECT_EQ(back, ansi) << b;
+  }
+  // The euro sign lies in the ANSI code page, a CJK character does not.
+  std::string out;
+  EXPECT_EQ(nuv::sys::ConvString_conv_utf8_to_native(out, "\xE2\x82\xAC", false), 0);
+  EXPECT_EQ(out, "\x80");
+  nuv_test::LogCapture log;
+  EXPECT_EQ(nuv::sys::ConvString_conv_utf8_to_native(out, "x\xE6\x97\xA5", false), -2959);
+  EXPECT_EQ(nuv::sys::ConvString_conv_utf8_to_native(out, "x\xE6\x97\xA5", true), 0);
+  EXPECT_EQ(out, "x?");
 }

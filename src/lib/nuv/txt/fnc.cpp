@@ -15,6 +15,7 @@ using utf8::Codec8;
 int conv_utf8_to_utf16(std::u16string& dest, const char* src_z) {
   try {
     dest.clear();
+    dest.reserve(std::strlen(src_z));
     int pos = 0;
     while (src_z[pos] != '\0') {
       int c = 0;
@@ -23,7 +24,7 @@ int conv_utf8_to_utf16(std::u16string& dest, const char* src_z) {
       char16_t seq[Codec16::MAX_SEQ_LEN + 1];
       if (ret == 0) ret = Codec16::encode_char_z(seq, c);
       if (ret != 0) return ret;
-      dest += seq;
+      dest.append(seq, (c > 0xFFFF) ? 2 : 1);
       pos += len;
     }
     return 0;
