@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../core/log_capture.h"
+#include "exact_copy.h"
 #include "nuv/txt/fnc.h"
 #include "nuv/txt/utf16/Codec16.h"
 #include "nuv/txt/utf8/Codec8.h"
@@ -16,16 +17,6 @@ using nuv::txt::utf8::Codec8;
 namespace utf8 = nuv::txt::utf8;
 
 namespace {
-
-// A zero-terminated copy in a buffer of exactly its size, so that a read
-// past the terminator is caught by the address sanitizer.
-template <class C>
-std::unique_ptr<C[]> exact_copy(const std::basic_string<C>& s) {
-  std::unique_ptr<C[]> p(new C[s.size() + 1]);
-  std::copy(s.begin(), s.end(), p.get());
-  p[s.size()] = 0;
-  return p;
-}
 
 std::string bytes(std::initializer_list<int> list) {
   std::string s;

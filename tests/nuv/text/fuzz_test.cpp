@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "exact_copy.h"
 #include "nuv/txt/StringEscaper.h"
 #include "nuv/txt/fnc.h"
 #include "nuv/txt/utf16/fnc.h"
@@ -62,14 +63,6 @@ class Fuzzer {
  private:
   std::mt19937 _rng;
 };
-
-template <class C>
-std::unique_ptr<C[]> exact_copy(const std::basic_string<C>& s) {
-  std::unique_ptr<C[]> p(new C[s.size() + 1]);
-  std::copy(s.begin(), s.end(), p.get());
-  p[s.size()] = 0;
-  return p;
-}
 
 // The platform's strict reading: empty when the text is not well-formed.
 bool platform_utf8_to_utf16(const std::string& s, std::u16string& out) {

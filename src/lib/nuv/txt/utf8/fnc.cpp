@@ -1,5 +1,7 @@
 #include "nuv/txt/utf8/fnc.h"
 
+#include <cstring>
+
 #include "nuv/txt/unicode/CharData.h"
 #include "nuv/txt/utf8/Codec8.h"
 #include "nuv/util/log_fmt.h"
@@ -77,17 +79,7 @@ int conv_case(std::string& dest, const char* src_z, int max_len, int32_t (*map)(
 
 }  // namespace
 
-int check_string(const char* text_z) {
-  int pos = 0;
-  while (text_z[pos] != '\0') {
-    int c = 0;
-    int seq_len = 0;
-    const int ret = Codec8::decode_char(c, text_z + pos, seq_len);
-    if (ret != 0) return ret;
-    pos += seq_len;
-  }
-  return 0;
-}
+int check_string(const char* text_z) { return check_range(text_z, std::strlen(text_z)); }
 
 int check_string(const std::string& text) { return check_range(text.c_str(), text.size()); }
 
