@@ -18,3 +18,4 @@
 #include "win32/file.h"
 #include "win32/process_api.h"
 #include "win32/rpc.h"
+#include "win32/crtfile.h"

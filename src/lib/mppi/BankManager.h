@@ -33,6 +33,7 @@ class BankManager : public basic::SerializableInterface {
   void get_program(int index, ProgramSlot& prog) const { prog = _prog_arr[index]; }
   void set_program(int index, const ProgramSlot& prog) { _prog_arr[index] = prog; }
   void reserve(int nbr_param, int extra_len);
+  void swap(BankManager& other) noexcept { _prog_arr.swap(other._prog_arr); }
 
   // The record length of every program slot (0 for an empty bank).
   int get_program_record_size() const;

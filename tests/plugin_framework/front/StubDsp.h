@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "mppi/GuiInterface.h"
 #include "mppi/HostDspInterface.h"
+#include "mppi/HostGuiInterface.h"
 #include "mppi/MidiReceiverInterface.h"
 #include "mppi/NotifiedInterface.h"
 #include "mppi/PluginInternal.h"
@@ -154,6 +156,46 @@ class StubDsp : public mppi::MidiReceiverInterface,
   mppi::HostDspInterface* _host_ptr = nullptr;
   mppi::GuiInterface* _gui_ptr = nullptr;
   std::string _prog_name = "stub";
+};
+
+}  // namespace stub
+
+namespace stub {
+
+// An editor object that shows nothing and remembers what it was shown.
+class StubGui : public mppi::GuiInterface {
+ public:
+  ~StubGui() override { delete _host_ptr; }
+  void init() override { if (_host_ptr) _host_ptr->init(); }
+  void set_default_state() override {}
+  void deinit() override {}
+  mppi::HostGuiInterface* get_host() const override { return _host_ptr; }
+  void set_host(mppi::HostGuiInterface* host_ptr) override { _host_ptr = host_ptr; }
+  mppi::DspInterface* get_dsp() const override { return _dsp_ptr; }
+  void set_dsp(mppi::DspInterface* dsp_ptr) override { _dsp_ptr = dsp_ptr; }
+  void set_window(pengui::WindowInterface*) override {}
+  pengui::WindowInterface* use_window() override { return nullptr; }
+  void get_size(int& width, int& height) override { width = height = 0; }
+  void get_max_size(int& width, int& height) override { width = height = 0; }
+  int open(void*) override { return -1; }
+  void close() override {}
+  void set_param_val(int, float, int) override { ++_nbr_shown; }
+  void reserved_hook_1() override {}
+  void on_bank_update(mppi::BankManager&) override {}
+  void reserved_hook_2() override {}
+  void set_param_state(int, int) override {}
+
+  int _nbr_shown = 0;
+
+ private:
+  mppi::HostGuiInterface* _host_ptr = nullptr;
+  mppi::DspInterface* _dsp_ptr = nullptr;
+};
+
+// The stub DSP with eight parameters, as the plug-in object creates it.
+class StubDsp8 : public StubDsp {
+ public:
+  StubDsp8() : StubDsp(8) {}
 };
 
 }  // namespace stub

@@ -1,0 +1,308 @@
+// The effect's life, programs, chunks and audio block.
+#include "mppi/Vst2Plugin.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "mppi/BkgInterface.h"
+#include "mppi/HostDspInterface.h"
+#include "mppi/TimeInfo.h"
+
+namespace mppi {
+
+namespace {
+
+int nbr_host_params(DspInterface& dsp) { return dsp.get_info_num("hide_parameters") != 0.0 ? 0 : dsp.get_nbr_param(); }
+
+bool equal_nocase(const std::string& a, const char* b) {
+  const size_t len = std::strlen(b);
+  if (a.size() != len) return false;
+  for (size_t pos = 0; pos < len; ++pos) {
+    char ca = a[pos];
+    char cb = b[pos];
+    if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
+    if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
+    if (ca != cb) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Vst2Plugin::Vst2Plugin(audioMasterCallback audio_master, DspInterface* dsp_ptr, GuiInterface* gui_ptr,
+                       MidiReceiverInterface* midi_receiver_ptr, const BankManager& factory_bank, int32_t unique_id)
+    : AudioEffectX(audio_master, factory_bank.get_nbr_programs(), nbr_host_params(*dsp_ptr)),
+      _bank(factory_bank),
+      _dsp_ptr(dsp_ptr),
+      _gui_ptr(gui_ptr),
+      _midi_receiver_ptr(midi_receiver_ptr) {
+  if (_bank.get_nbr_programs() < 1) _bank.set_nbr_programs(1);
+  for (int index = 0; index < _bank.get_nbr_programs(); ++index) fit_program(_bank.use_program(index));
+  _dsp_bkg_ptr = _dsp_ptr->create_bkg_task();
+  try {
+    _bank_buf.set_all(_bank);
+    _param_reorder.init(*_dsp_ptr);
+    _priority_list.resize(_dsp_ptr->get_nbr_param());
+    build_pin_table(true);
+    build_pin_table(false);
+    setNumInputs(_nbr_in_pins);
+    setNumOutputs(_nbr_out_pins);
+    canProcessReplacing(true);
+    // The MIDI manager and its device selection join here with the MIDI road.
+    isSynth(equal_nocase(_dsp_ptr->get_info_str("plugin_category"), "instrument"));
+    setUniqueID(unique_id);
+  } catch (...) {
+    delete _dsp_bkg_ptr;
+    _dsp_bkg_ptr = nullptr;
+    throw;
+  }
+}
+
+Vst2Plugin::~Vst2Plugin() {
+  stop();
+  delete _dsp_ptr;
+  _dsp_ptr = nullptr;
+  delete _gui_ptr;
+  _gui_ptr = nullptr;
+  delete _dsp_bkg_ptr;
+  _dsp_bkg_ptr = nullptr;
+}
+
+void Vst2Plugin::build_pin_table(bool input_flag) {
+  PinTable& pin_table = input_flag ? _in_pin_arr : _out_pin_arr;
+  int32_t& nbr_pins = input_flag ? _nbr_in_pins : _nbr_out_pins;
+  const int nbr_buses = input_flag ? _dsp_ptr->get_nbr_in_buses() : _dsp_ptr->get_nbr_out_buses();
+  pin_table.clear();
+  for (int bus = 0; bus < nbr_buses; ++bus) {
+    const BusInfo& info = input_flag ? _dsp_ptr->use_in_bus(bus) : _dsp_ptr->use_out_bus(bus);
+    // A bus holds one or two channels; a DSP that offers more is refused.
+    if (info.get_nbr_chn() < 1 || info.get_nbr_chn() > 2) throw std::runtime_error("mppi::Vst2Plugin: bus of unsupported width");
+    std::pair<int32_t, int32_t> pins(-1, -1);
+    pins.first = nbr_pins++;
+    if (info.get_nbr_chn() > 1) pins.second = nbr_pins++;
+    pin_table.push_back(pins);
+  }
+}
+
+int Vst2Plugin::get_in_pin(int bus, int chn) const {
+  if (bus < 0 || bus >= int(_in_pin_arr.size()) || chn < 0 || chn > 1) return -1;
+  return chn == 0 ? _in_pin_arr[bus].first : _in_pin_arr[bus].second;
+}
+
+int Vst2Plugin::get_out_pin(int bus, int chn) const {
+  if (bus < 0 || bus >= int(_out_pin_arr.size()) || chn < 0 || chn > 1) return -1;
+  return chn == 0 ? _out_pin_arr[bus].first : _out_pin_arr[bus].second;
+}
+
+std::string Vst2Plugin::get_plugin_path() {
+  std::string path = get_module_dir();
+  if (!path.empty() && !_settings_root.empty()) path += "\\" + _settings_root;
+  return path;
+}
+
+void Vst2Plugin::fit_program(ProgramSlot& prog) {
+  const int nbr_param = _dsp_ptr->get_nbr_param();
+  const int nbr_val = prog.get_nbr_param();
+  if (nbr_val >= nbr_param) return;
+  prog.set_nbr_param(nbr_param);
+  if (_dsp_init_flag) {
+    for (int index = nbr_val; index < nbr_param; ++index) prog[index] = _dsp_ptr->use_param(index).get_nrm_val();
+  }
+}
+
+void Vst2Plugin::setup() {
+  _setup_flag = true;
+  _dsp_ptr->init();
+  _dsp_init_flag = true;
+  {
+    std::lock_guard<std::mutex> lock(_gesture_mutex);
+    _gesture_free_arr.assign(static_cast<size_t>(_dsp_ptr->get_nbr_param()), true);
+    _pending_gesture_list.clear();
+  }
+  if (_dsp_ptr->get_info_num("force_chunk_storage") != 0.0 || _bank.use_program(0).get_extra_size() > 0) {
+    programsAreChunks(true);
+  }
+  // MIDI ports and the settings autoload join the set-up with the MIDI and
+  // settings roads.
+  if (_gui_ptr) _gui_ptr->init();
+}
+
+void Vst2Plugin::start() {
+  _dsp_ptr->set_default_state();
+  if (_gui_ptr) _gui_ptr->set_default_state();
+}
+
+void Vst2Plugin::stop() {
+  if (!_setup_flag || _stopped_flag) return;
+  _stopped_flag = true;
+  _dsp_ptr->deinit();
+  _dsp_init_flag = false;
+  if (_gui_ptr) _gui_ptr->deinit();
+}
+
+void Vst2Plugin::suspend() {
+  try {
+    std::vector<uint8_t>().swap(_chunk_buf);
+    _dsp_ptr->reset();
+  } catch (...) {
+  }
+}
+
+void Vst2Plugin::resume() {
+  try {
+    std::vector<uint8_t>().swap(_chunk_buf);
+    if (_dsp_init_flag) {
+      const int nbr_param = _dsp_ptr->get_nbr_param();
+      if (nbr_param > 0) {
+        int32_t limit = _dsp_ptr->use_param(0).get_level();
+        for (int index = 1; index < nbr_param; ++index) limit = std::max(limit, _dsp_ptr->use_param(index).get_level());
+        _automation_level_limit = limit;
+      }
+    }
+    _dsp_ptr->reset();
+  } catch (...) {
+  }
+}
+
+void Vst2Plugin::setSampleRate(float sample_rate) {
+  try {
+    AudioEffectX::setSampleRate(sample_rate);
+    _dsp_ptr->set_sample_freq(sample_rate);
+    _dsp_ptr->reset();
+  } catch (...) {
+  }
+}
+
+void Vst2Plugin::setProgramName(char* name_ptr) {
+  try {
+    use_cur_program().set_name(name_ptr);
+    _dsp_ptr->set_prog_name(use_cur_program().get_name());
+  } catch (...) {
+  }
+}
+
+void Vst2Plugin::getProgramName(char* name_ptr) {
+  try {
+    copy_name_bounded(name_ptr, use_cur_program().get_name(), kVstMaxProgNameLen - 1);
+  } catch (...) {
+  }
+}
+
+bool Vst2Plugin::getProgramNameIndexed(VstInt32, VstInt32 index, char* text_ptr) {
+  try {
+    if (index < 0 || index >= _bank.get_nbr_programs()) return false;
+    copy_name_bounded(text_ptr, _bank.use_program(index).get_name(), kVstMaxNameLen);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+VstInt32 Vst2Plugin::getChunk(void** data_ptr_ptr, bool is_preset) {
+  try {
+    ProgramSlot& prog = use_cur_program();
+    prog.set_name(_dsp_ptr->get_prog_name());
+    _dsp_ptr->store_prog(prog);
+    prog.set_name(_dsp_ptr->get_prog_name());
+    const basic::SerializableInterface* rec_ptr = &prog;
+    if (!is_preset) {
+      const basic::SerializableInterface* serializer_ptr = _dsp_ptr->use_bank_serializer();
+      rec_ptr = serializer_ptr ? serializer_ptr : &_bank;
+    }
+    const int len = rec_ptr->size();
+    if (len <= 0) return 0;
+    _chunk_buf.assign(static_cast<size_t>(len), 0);
+    if (rec_ptr->write(_chunk_buf.data()) != 0) return 0;
+    *data_ptr_ptr = _chunk_buf.data();
+    return len;
+  } catch (...) {
+    return 0;
+  }
+}
+
+VstInt32 Vst2Plugin::setChunk(void* data_ptr, VstInt32 byte_size, bool is_preset) {
+  try {
+    if (!data_ptr || byte_size <= 0) return 0;
+    if (is_preset) {
+      ProgramSlot prog = use_cur_program();
+      if (prog.read(data_ptr, byte_size) != 0) return 0;
+      fit_program(prog);
+      use_cur_program() = prog;
+      use_cur_program().set_attribute(prog.get_attribute());
+    } else if (basic::SerializableInterface* serializer_ptr = _dsp_ptr->use_bank_serializer()) {
+      if (serializer_ptr->read(data_ptr, byte_size) != 0) return 0;
+      use_cur_program().set_name(_dsp_ptr->get_prog_name());
+      _dsp_ptr->store_prog(use_cur_program());
+    } else {
+      BankManager bank;
+      if (bank.read(data_ptr, byte_size) != 0 || bank.get_nbr_programs() < 1) return 0;
+      for (int index = 0; index < bank.get_nbr_programs(); ++index) fit_program(bank.use_program(index));
+      _bank.swap(bank);
+      // The host hears of the new number of programs; the current program
+      // stays within the bank.
+      _nbr_programs = _bank.get_nbr_programs();
+      _effect.numPrograms = _nbr_programs;
+      _cur_program = std::min(_cur_program, _nbr_programs - 1);
+    }
+    setProgram(_cur_program);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void Vst2Plugin::setProgram(VstInt32 program) { select_program(program); }
+
+void Vst2Plugin::select_program(VstInt32 program) {
+  try {
+    if (program < 0 || program >= _bank.get_nbr_programs()) return;
+    _cur_program = program;
+    apply_program(_bank.use_program(program), SOURCE_PROGRAM, true, false);
+  } catch (...) {
+  }
+}
+
+void Vst2Plugin::processReplacing(float** inputs, float** outputs, VstInt32 nbr_frames) {
+  process_block(inputs, outputs, nbr_frames);
+}
+
+void Vst2Plugin::process_block(float** inputs, float** outputs, VstInt32 nbr_frames) {
+  try {
+    // Bank hand-over from the editor side.
+    if (_bank_buf.is_pending()) {
+      _dsp_ptr->update_bank(_bank_buf);
+      _bank_buf.mark_delivered();
+      updateDisplay();
+    }
+    // Host tempo.
+    if (HostDspInterface* host_ptr = _dsp_ptr->get_host()) {
+      TimeInfo info;
+      info.tempo_wanted = true;
+      host_ptr->get_time_info(info);
+      if (!info.no_info && info.tempo_wanted) {
+        const float tempo = static_cast<float>(info.tempo);
+        if (tempo != _last_tempo) {
+          _dsp_ptr->set_tempo(tempo);
+          if (_gui_ptr) set_editor_tempo(tempo);
+          _last_tempo = tempo;
+        }
+      }
+    }
+    if (nbr_frames > 0 && inputs && outputs) _dsp_ptr->process(outputs, inputs, nbr_frames, false);
+  } catch (...) {
+  }
+}
+
+VstInt32 Vst2Plugin::processEvents(VstEvents*) {
+  // Host MIDI reaches the DSP once the MIDI road is in place.
+  return 1;
+}
+
+void Vst2Plugin::write_bank(BankManager& bank) {
+  if (_gui_ptr) _gui_ptr->on_bank_update(bank);
+  write_bank_no_hook(bank);
+}
+
+void Vst2Plugin::write_bank_no_hook(BankManager& bank) { _bank_buf.write(bank); }
+
+}  // namespace mppi

@@ -1,0 +1,169 @@
+// The VST 2.4 effect: answers the host for any DSP and editor that implement
+// the framework's interfaces. Programs come from its bank, parameters from the
+// DSP's parameter objects (in the order of the parameter ordering), channels
+// from the DSP's buses, product facts from the DSP's information keys. It is
+// also the parameter command road (PluginCmdInterface).
+//
+// Life: construction (by main, through the Windows subclass) -> setup ->
+// start -> suspend/resume and processing -> stop and destruction by the
+// host's close call. After construction the object owns the DSP and the
+// editor object.
+//
+// Invariants kept against outside data: the current program index is below
+// the bank's program count, and every program of the bank holds at least one
+// value per DSP parameter (shorter programs from chunks are completed with the
+// parameters' current values).
+#pragma once
+
+#include <list>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "basic/LockFreeBuffer.h"
+#include "mppi/BankManager.h"
+#include "mppi/DspInterface.h"
+#include "mppi/GuiInterface.h"
+#include "mppi/MidiReceiverInterface.h"
+#include "mppi/ParamPriorityList.h"
+#include "mppi/ParamReorder.h"
+#include "mppi/PluginCmdInterface.h"
+#include "vst2/AudioEffectX.h"
+
+namespace mppi {
+
+class BkgInterface;
+class MidiDevSelDispatcher;
+class MidiMgr;
+class Vst2MidiDevSelComp;
+
+class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
+ public:
+  static constexpr int SOURCE_HOST = 100;
+  static constexpr int SOURCE_MIDI = 125;
+  static constexpr int SOURCE_PROGRAM = 200;
+  static constexpr int SOURCE_GESTURE_PROBE = 1;
+
+  // Throws when it cannot be built; the DSP and the editor then still belong
+  // to the caller.
+  Vst2Plugin(audioMasterCallback audio_master, DspInterface* dsp_ptr, GuiInterface* gui_ptr,
+             MidiReceiverInterface* midi_receiver_ptr, const BankManager& factory_bank, int32_t unique_id);
+  ~Vst2Plugin() override;
+
+  void set_settings_root(const std::string& root) { _settings_root = root; }
+  const std::string& get_settings_root() const { return _settings_root; }
+  // The plug-in's data folder: the library's folder, a backslash and the settings root.
+  std::string get_plugin_path();
+  void setup();
+  void start();
+  void stop();
+
+  // Given the editor side's tempo; the folder of the library.
+  virtual void set_editor_tempo(double tempo) = 0;
+  virtual std::string get_module_dir() = 0;
+
+  // Used by the host adapters.
+  MidiMgr* use_midi_mgr() { return _midi_mgr_ptr; }
+  ParamReorder& use_param_reorder() { return _param_reorder; }
+  int get_in_pin(int bus, int chn) const;
+  int get_out_pin(int bus, int chn) const;
+  void write_bank(BankManager& bank);          // through the editor's bank hook
+  void write_bank_no_hook(BankManager& bank);  // straight to the audio side
+  DspInterface& use_dsp() { return *_dsp_ptr; }
+  GuiInterface* use_gui() { return _gui_ptr; }
+  const BankManager& use_bank() const { return _bank; }
+  BkgInterface* use_dsp_bkg_task() { return _dsp_bkg_ptr; }
+
+  // Ends host gestures whose parameter became free (the background task).
+  void flush_gestures();
+
+  // PluginCmdInterface
+  bool can_change_param(int index, int source) override;
+  bool lock_param(int index, int source) override;
+  void unlock_param(int index, int source) override;
+  bool set_param(int index, float nrm, int source) override;
+  bool notify_host_param(int index, float nrm, int source) override;
+  bool set_param_and_notify(int index, float nrm, int source) override;
+  void apply_program(const ProgramSlot& prog, int source, bool release_flag, bool notify_host_flag) override;
+
+  // AudioEffect / AudioEffectX
+  void suspend() override;
+  void resume() override;
+  void setSampleRate(float sample_rate) override;
+  void processReplacing(float** inputs, float** outputs, VstInt32 nbr_frames) override;
+  void setParameter(VstInt32 index, float value) override;
+  float getParameter(VstInt32 index) override;
+  void setProgram(VstInt32 program) override;
+  void setProgramName(char* name_ptr) override;
+  void getProgramName(char* name_ptr) override;
+  VstInt32 getChunk(void** data_ptr_ptr, bool is_preset) override;
+  VstInt32 setChunk(void* data_ptr, VstInt32 byte_size, bool is_preset) override;
+  bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text_ptr) override;
+  VstInt32 processEvents(VstEvents* events_ptr) override;
+  void getParameterLabel(VstInt32 index, char* text_ptr) override;
+  void getParameterDisplay(VstInt32 index, char* text_ptr) override;
+  void getParameterName(VstInt32 index, char* text_ptr) override;
+  bool canParameterBeAutomated(VstInt32 index) override;
+  bool string2parameter(VstInt32 index, char* text_ptr) override;
+  bool getParameterProperties(VstInt32 index, VstParameterProperties* prop_ptr) override;
+  bool getInputProperties(VstInt32 index, VstPinProperties* prop_ptr) override;
+  bool getOutputProperties(VstInt32 index, VstPinProperties* prop_ptr) override;
+  VstInt32 getGetTailSize() override { return 0; }
+  bool getEffectName(char* text_ptr) override;
+  bool getVendorString(char* text_ptr) override;
+  bool getProductString(char* text_ptr) override;
+  VstInt32 getVendorVersion() override;
+  VstIntPtr vendorSpecific(VstInt32 arg_1, VstIntPtr arg_2, void* ptr, float opt) override;
+  VstInt32 canDo(char* text_ptr) override;
+  VstPlugCategory getPlugCategory() override;
+  bool keysRequired() override { return true; }
+
+ protected:
+  // The block steps, run by the Windows subclass under the floating-point guard.
+  void process_block(float** inputs, float** outputs, VstInt32 nbr_frames);
+  void select_program(VstInt32 program);
+  // The vendor extensions' work, run under the guard by the Windows subclass.
+  VstIntPtr vendor_specific(VstInt32 arg_1, VstIntPtr arg_2, void* ptr, float opt);
+  void parameter_display(VstInt32 index, char* text_ptr);
+
+ private:
+  using PinTable = std::vector<std::pair<int32_t, int32_t>>;
+
+  void build_pin_table(bool input_flag);
+  bool is_param_index(VstInt32 host_index) const;
+  ProgramSlot& use_cur_program() { return _bank.use_program(_cur_program); }
+  // Completes a program with the parameters' current values (or 0 before the
+  // DSP's init) up to the DSP's parameter count.
+  void fit_program(ProgramSlot& prog);
+  bool is_dsp_ready() const { return _dsp_init_flag; }
+  bool fill_pin(const PinTable& pin_table, bool input_flag, VstInt32 index, VstPinProperties* prop_ptr);
+
+  BankManager _bank;
+  basic::LockFreeBuffer<BankManager> _bank_buf;
+  ParamPriorityList _priority_list;
+  MidiMgr* _midi_mgr_ptr = nullptr;
+  MidiDevSelDispatcher* _midi_dispatcher_ptr = nullptr;
+  Vst2MidiDevSelComp* _vst_midi_comp_ptr = nullptr;
+  DspInterface* _dsp_ptr;
+  GuiInterface* _gui_ptr;
+  MidiReceiverInterface* _midi_receiver_ptr;
+  BkgInterface* _dsp_bkg_ptr = nullptr;
+  int32_t _nbr_in_pins = 0;
+  int32_t _nbr_out_pins = 0;
+  int32_t _automation_level_limit = 999999999;
+  float _last_tempo = 0.0f;
+  PinTable _in_pin_arr;
+  PinTable _out_pin_arr;
+  std::string _settings_root;
+  ParamReorder _param_reorder;
+  std::vector<uint8_t> _chunk_buf;
+  std::vector<bool> _gesture_free_arr;
+  std::list<int32_t> _pending_gesture_list;
+  std::mutex _gesture_mutex;  // between the editor's thread and the gesture task
+  bool _dsp_init_flag = false;
+  bool _setup_flag = false;
+  bool _stopped_flag = false;
+};
+
+}  // namespace mppi

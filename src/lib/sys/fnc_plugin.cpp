@@ -1,0 +1,34 @@
+#include "sys/fnc_plugin.h"
+
+#include <mmsystem.h>
+
+namespace sys {
+
+namespace {
+HMODULE g_module = nullptr;
+}
+
+HMODULE get_module_handle() { return g_module; }
+
+void set_module_handle(HMODULE module) { g_module = module; }
+
+double get_time_s() { return timeGetTime() * 0.001; }
+
+const void* get_resource(const char* type_ptr, const char* name_ptr, DWORD* size_ptr) {
+  if (size_ptr) *size_ptr = 0;
+  HRSRC found = FindResourceA(g_module, name_ptr, type_ptr);
+  HGLOBAL loaded = found ? LoadResource(g_module, found) : nullptr;
+  const void* data_ptr = loaded ? LockResource(loaded) : nullptr;
+  if (!data_ptr) {
+    OutputDebugStringA("sys::get_resource: Error: couldn't load ressource. Name : ");
+    OutputDebugStringA(name_ptr);
+    OutputDebugStringA(", Type : ");
+    OutputDebugStringA(type_ptr);
+    OutputDebugStringA("\n");
+    return nullptr;
+  }
+  if (size_ptr) *size_ptr = SizeofResource(g_module, found);
+  return data_ptr;
+}
+
+}  // namespace sys

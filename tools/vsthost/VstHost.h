@@ -1,0 +1,119 @@
+// A small VST 2.4 host: loads a plug-in library by path (dlopen, its `main`),
+// answers the host callback, drives the dispatcher and processes audio. The
+// vsthost program and the plug-in's tests use it, so tests load the built
+// library as a host does.
+//
+//   vsthost::PluginLibrary lib;
+//   if (!lib.open(path, &error)) ...;
+//   vsthost::HostConfig config;
+//   std::unique_ptr<vsthost::HostedEffect> fx = vsthost::HostedEffect::create(lib.entry(), config);
+//   fx->start(44100.0f, 512);
+//   fx->process(in, out, frames);
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vst2/AEffect.h"
+
+namespace vsthost {
+
+typedef AEffect* (*PluginEntry)(audioMasterCallback);
+
+class PluginLibrary {
+ public:
+  PluginLibrary() = default;
+  ~PluginLibrary();
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+  bool open(const std::string& path, std::string* error_ptr = nullptr);
+  void close();
+  PluginEntry entry() const { return _entry; }
+
+ private:
+  void* _handle = nullptr;
+  PluginEntry _entry = nullptr;
+};
+
+// How the host answers the plug-in.
+struct HostConfig {
+  VstIntPtr version = 2400;  // 0: a host that cannot tell its version
+  std::string vendor = "Velbrin Test";
+  std::string product = "vsthost";
+  std::string directory;     // answer of audioMasterGetDirectory; empty: none
+  bool give_time = true;     // answer audioMasterGetTime
+  double tempo = 120.0;
+};
+
+// What the plug-in told the host.
+struct HostLog {
+  std::vector<int> opcode_arr;  // every call, in order
+  std::vector<std::pair<int, float>> automate_arr;
+  std::vector<int> begin_edit_arr;
+  std::vector<int> end_edit_arr;
+  int nbr_update_display = 0;
+  int nbr_version_asked = 0;
+};
+
+class HostedEffect {
+ public:
+  // Calls the entry with the host callback; null when the plug-in answered no
+  // effect. What the plug-in asked meanwhile goes to creation_log_ptr.
+  static std::unique_ptr<HostedEffect> create(PluginEntry entry, const HostConfig& config,
+                                              HostLog* creation_log_ptr = nullptr);
+  ~HostedEffect();  // effClose
+  HostedEffect(const HostedEffect&) = delete;
+  HostedEffect& operator=(const HostedEffect&) = delete;
+
+  AEffect* effect() const { return _effect; }
+  VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f);
+  // Sample rate, block size and resume.
+  void start(float sample_rate, int block_size);
+  void stop();  // suspend
+  // Planar channels; as many as the effect reports (missing inputs read silence).
+  void process(const std::vector<std::vector<float>>& input, std::vector<std::vector<float>>& output);
+
+  std::string get_text(VstInt32 opcode, VstInt32 index = 0, size_t len = 256);
+  std::string param_name(int index) { return get_text(effGetParamName, index); }
+  std::string param_display(int index) { return get_text(effGetParamDisplay, index); }
+  std::string param_label(int index) { return get_text(effGetParamLabel, index); }
+  std::string program_name_indexed(int index);
+  std::vector<uint8_t> get_chunk(bool is_preset);
+  bool set_chunk(const std::vector<uint8_t>& chunk, bool is_preset);
+
+  HostLog log() const;
+  void clear_log();
+  HostConfig& config() { return _config; }
+
+ private:
+  HostedEffect(const HostConfig& config) : _config(config) {}
+  static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+
+  HostConfig _config;
+  AEffect* _effect = nullptr;
+  float _sample_rate = 44100.0f;
+  int _block_size = 512;
+  VstTimeInfo _time_info = {};
+  mutable std::mutex _mutex;
+  HostLog _log;
+};
+
+// Audio files: 16-, 24- and 32-bit PCM and 32-bit float WAV in; 32-bit float WAV out.
+struct Audio {
+  int sample_rate = 44100;
+  std::vector<std::vector<float>> channels;
+  size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
+};
+bool read_wav(const std::string& path, Audio& audio, std::string* error_ptr = nullptr);
+bool write_wav(const std::string& path, const Audio& audio, std::string* error_ptr = nullptr);
+
+// A four-character code as text ("Qzvk").
+std::string fourcc_text(VstInt32 code);
+
+}  // namespace vsthost
