@@ -14,6 +14,7 @@
 #include "nuv/sys/ThreadBase.h"
 #include "nuv/sys/ThreadMgr.h"
 #include "nuv/sys/ThreadSync.h"
+#include "nuv/sys/TimerReliable.h"
 #include "nuv/sys/win32/LocalUseOle.h"
 
 using nuv::sys::ThreadBase;
@@ -27,7 +28,9 @@ namespace {
 // object of the body reports when the body's stack is unwound.
 class GatedThread : public ThreadBase {
  public:
-  ThreadSync release;
+  ThreadSync own_release;
+  ThreadSync& release;  // may outlive the object
+  explicit GatedThread(ThreadSync* outside = nullptr) : release(outside ? *outside : own_release) {}
   std::atomic<int> runs{0};
   std::atomic<bool>* unwound = nullptr;  // set when the body's stack unwinds
   std::atomic<unsigned> body_thread_id{0};
@@ -90,7 +93,8 @@ TEST(ThreadBase, DestroyingAnEndedThreadNeitherLogsNorKills) {
 TEST(ThreadBase, DestroyingARunningThreadKillsIt) {
   LogCapture log;
   std::atomic<bool> unwound{false};
-  auto* thread = new GatedThread;
+  ThreadSync never;  // the body's members are gone before the base kills it
+  auto* thread = new GatedThread(&never);
   thread->unwound = &unwound;
   thread->start();
   while (thread->runs.load() == 0) std::this_thread::yield();
@@ -262,4 +266,17 @@ TEST(LocalUseOle, InitialisesForItsLifetime) {
                                                         "ctor(): OleInitialize() failed. Returned code -2147417850."}));
     CoUninitialize();
   }).join();
+}
+
+TEST(TimerReliable, CountsSecondsFromItsCreation) {
+  auto start = std::chrono::steady_clock::now();
+  double first = nuv::sys::TimerReliable::use_instance().get();
+  win32test::advance_clock_ms(1500);
+  double later = nuv::sys::TimerReliable::use_instance().get();
+  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(first, 0.0);
+  EXPECT_LE(first, real + 0.001);
+  EXPECT_GE(later - first, 1.5);
+  EXPECT_LE(later - first, 1.5 + real + 0.002);
+  EXPECT_EQ(later * 1000.0, double(int64_t(later * 1000.0 + 0.5)));  // whole milliseconds
 }

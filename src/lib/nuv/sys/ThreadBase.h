@@ -2,7 +2,9 @@
 // thread body; the thread is created suspended in the constructor, so the
 // subclass finishes its own construction before `start` lets the body run.
 // `wait_for_death` joins with a time-out; destroying the object while the
-// body still runs kills the thread first.
+// body still runs kills the thread first. That kill comes after the
+// subclass's own members are destroyed: a body that uses them must be ended
+// (or have ended) before the subclass's destructor finishes.
 //
 //   class Worker : public nuv::sys::ThreadBase {
 //     void run() override { ... }
