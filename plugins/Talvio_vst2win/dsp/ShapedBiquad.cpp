@@ -1,0 +1,51 @@
+#include "dsp/ShapedBiquad.h"
+
+ShapedBiquad::ShapedBiquad() {
+  for (int i = 0; i < 3; ++i) {
+    _s_num[i] = 1;
+    _s_den[i] = 1;
+  }
+  transform_s_to_z();
+}
+
+void ShapedBiquad::update() {
+  switch (_shape) {
+    case FilterShape::low_pass:
+      _s_num[0] = 1;
+      _s_num[1] = 0;
+      _s_num[2] = 0;
+      _s_den[1] = 1 / _reso;
+      break;
+    case FilterShape::high_pass:
+      _s_num[0] = 0;
+      _s_num[1] = 0;
+      _s_num[2] = 1;
+      _s_den[1] = 1 / _reso;
+      break;
+    case FilterShape::peak:
+      _s_num[0] = 1;
+      _s_num[1] = _reso / _q;
+      _s_num[2] = 1;
+      _s_den[1] = 1 / _q;
+      break;
+    case FilterShape::band_pass:
+      _s_num[0] = 0;
+      _s_num[1] = _reso / _q;
+      _s_num[2] = 0;
+      _s_den[1] = 1 / _q;
+      break;
+    default:
+      // An unknown shape keeps the previous prototype.
+      break;
+  }
+  _s_den[0] = 1;
+  _s_den[2] = 1;
+  transform_s_to_z();
+}
+
+void ShapedBiquad::copy_settings(const ShapedBiquad& other) {
+  BiquadS::copy_settings(other);
+  _shape = other._shape;
+  _reso = other._reso;
+  _q = other._q;
+}

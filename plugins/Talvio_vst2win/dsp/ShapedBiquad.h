@@ -1,0 +1,37 @@
+// A BiquadS whose prototype follows one of four shapes: resonant low-pass and
+// high-pass (_reso is their Q), peak and band-pass (_q is their Q, _reso
+// their linear gain at _freq). The setters only write; update () builds the
+// prototype and runs the transform.
+//
+//   ShapedBiquad bp;
+//   bp.set_shape (FilterShape::band_pass);
+//   bp.set_freq (2000); bp.set_q (3); bp.set_reso (1);
+//   bp.update ();
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/BiquadS.h"
+
+enum class FilterShape : int32_t { low_pass = 0, high_pass = 1, peak = 2, band_pass = 3 };
+
+class ShapedBiquad : public BiquadS {
+ public:
+  // A peak of gain 1: the identity.
+  ShapedBiquad();
+
+  void update();
+  void copy_settings(const ShapedBiquad& other);
+
+  void set_shape(FilterShape shape) { _shape = shape; }
+  void set_reso(float reso) { _reso = reso; }
+  void set_q(float q) { _q = q; }
+  FilterShape get_shape() const { return _shape; }
+  float get_reso() const { return _reso; }
+  float get_q() const { return _q; }
+
+ private:
+  FilterShape _shape = FilterShape::peak;
+  float _reso = 1;
+  float _q = 1;
+};
