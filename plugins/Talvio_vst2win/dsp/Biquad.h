@@ -8,7 +8,7 @@
 // designing subclasses (BiquadS, ShapedBiquad).
 //
 //   ShapedBiquad lp;                    // a Biquad with a design on top
-//   lp.process_block (dst, src, 64);    // dst may be src
+//   lp.process_block(dst, src, 64);    // dst may be src
 #pragma once
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 // passes its input unchanged until its owner designs it.
 //
 //   BiquadS f;
-//   f.set_sample_freq (48000); f.set_freq (500);
-//   f.set_s_eq (num, den);
-//   f.transform_s_to_z ();
+//   f.set_sample_freq(48000); f.set_freq(500);
+//   f.set_s_eq(num, den);
+//   f.transform_s_to_z();
 #pragma once
 
 #include "dsp/Biquad.h"

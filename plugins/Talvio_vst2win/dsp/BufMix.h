@@ -15,8 +15,8 @@
 // n must be at least 1, except for clear, copy_1_2 and copy_2_2. A destination
 // may be the array of a source read at the same index; no other overlap.
 //
-//   BufMix::copy_2_1_gain (mono, left, right, n, 0.5f);
-//   BufMix::mix_1_1_ramp (out, wet, n, g_prev, g_new);
+//   BufMix::copy_2_1_gain(mono, left, right, n, 0.5f);
+//   BufMix::mix_1_1_ramp(out, wet, n, g_prev, g_new);
 #pragma once
 
 #include <cstdint>

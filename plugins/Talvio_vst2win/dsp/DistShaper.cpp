@@ -62,7 +62,7 @@ void DistShaper::init_table() {
 }
 
 float DistShaper::process_sample(float x) {
-  // Nearest integer to x + 31.5 (ties to even): the segment floor (x + 32).
+  // Nearest integer to x + 31.5 (ties to even): the segment floor(x + 32).
   const float t = x + 31.5f;
   if (!(t >= -0.5f)) {
     return below_val;  // Also NaN

@@ -1,4 +1,4 @@
-// The distortion curve S (x) = (2/pi) atan (x pi/2): odd, slope 1 at 0,
+// The distortion curve S (x) = (2/pi) atan(x pi/2): odd, slope 1 at 0,
 // approaching +/-1. process_sample evaluates it through a table of 64 cubic
 // segments over [-32, 32), one per unit interval (Hermite cubics through the
 // curve and its slope at the integers), constant beyond; shape_exact computes
@@ -8,7 +8,7 @@
 // first construction, before any audio runs; afterwards it is only read.
 //
 //   DistShaper shaper;                   // builds the table if needed
-//   y = DistShaper::process_sample (drive * x);
+//   y = DistShaper::process_sample(drive * x);
 #pragma once
 
 class DistShaper {

@@ -4,7 +4,7 @@
 // owner sets all three fields; nothing here derives them from times.
 //
 //   EnvFollower env { 0.f, 0.01f, 0.0001f };
-//   filter.process_block_limited (dst, src, n, env, 1.f);
+//   filter.process_block_limited(dst, src, n, env, 1.f);
 #pragma once
 
 struct EnvFollower {

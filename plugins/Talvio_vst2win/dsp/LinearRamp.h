@@ -4,9 +4,9 @@
 // moves in steps of one block. A step of 0 means settled.
 //
 //   LinearRamp cutoff;                  // 0.1 s at 44100 Hz
-//   cutoff.set_sample_freq (fs);
-//   cutoff.set_target (2000);
-//   cutoff.tick (64);  float f = cutoff.get_value ();
+//   cutoff.set_sample_freq(fs);
+//   cutoff.set_target(2000);
+//   cutoff.tick(64);  float f = cutoff.get_value();
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 // prototype and runs the transform.
 //
 //   ShapedBiquad bp;
-//   bp.set_shape (FilterShape::band_pass);
-//   bp.set_freq (2000); bp.set_q (3); bp.set_reso (1);
-//   bp.update ();
+//   bp.set_shape(FilterShape::band_pass);
+//   bp.set_freq(2000); bp.set_q(3); bp.set_reso(1);
+//   bp.update();
 #pragma once
 
 #include <cstdint>

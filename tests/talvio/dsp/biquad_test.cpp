@@ -66,9 +66,9 @@ TEST(Biquad, ShapesFollowTheirPrototypesThroughTheWarp) {
     float fs, f0, reso, q;
   };
   const Case cases[] = {
-      {FilterShape::low_pass, 44100, 1000, 1, 1},  {FilterShape::low_pass, 48000, 5000, 8, 1},
+      {FilterShape::low_pass, 44100, 1000, 1, 1},    {FilterShape::low_pass, 48000, 5000, 8, 1},
       {FilterShape::high_pass, 44100, 300, 0.7f, 1}, {FilterShape::peak, 96000, 2000, 4, 2},
-      {FilterShape::peak, 44100, 2000, 1, 3},      {FilterShape::band_pass, 44100, 1500, 1, 5},
+      {FilterShape::peak, 44100, 2000, 1, 3},        {FilterShape::band_pass, 44100, 1500, 1, 5},
       {FilterShape::band_pass, 8000, 1900, 2, 1},
   };
   for (const Case& c : cases) {

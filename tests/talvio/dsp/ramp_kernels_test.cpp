@@ -93,8 +93,8 @@ std::vector<float> ramp_gains(float b, float e, int n) {
 
 struct KernelCase {
   const char* name;
-  std::function<void(Bufs&, int, float, float)> kernel;   // the _ramp form
-  std::function<void(Bufs&, int, float)> element;         // element i with gain g
+  std::function<void(Bufs&, int, float, float)> kernel;  // the _ramp form
+  std::function<void(Bufs&, int, float)> element;        // element i with gain g
 };
 
 TEST(BufMix, RampKernelsMatchTheirElementFormulas) {
@@ -109,8 +109,7 @@ TEST(BufMix, RampKernelsMatchTheirElementFormulas) {
        [](Bufs& b, int i, float g) { b[0][i] = b[1][i] = g * b[2][i]; }},
       {"copy_2_1", [](Bufs& b, int n, float g0, float g1) { BufMix::copy_2_1_ramp(b[0], b[2], b[3], n, g0, g1); },
        [](Bufs& b, int i, float g) { b[0][i] = g * (b[2][i] + b[3][i]); }},
-      {"copy_2_2",
-       [](Bufs& b, int n, float g0, float g1) { BufMix::copy_2_2_ramp(b[0], b[1], b[2], b[3], n, g0, g1); },
+      {"copy_2_2", [](Bufs& b, int n, float g0, float g1) { BufMix::copy_2_2_ramp(b[0], b[1], b[2], b[3], n, g0, g1); },
        [](Bufs& b, int i, float g) { b[0][i] = g * b[2][i], b[1][i] = g * b[3][i]; }},
       {"xfade", [](Bufs& b, int n, float g0, float g1) { BufMix::xfade_ramp(b[0], b[2], b[3], n, g0, g1); },
        [](Bufs& b, int i, float g) { b[0][i] = b[2][i] + g * (b[3][i] - b[2][i]); }},
