@@ -128,28 +128,29 @@ BUFMIX_ELEM(Fill, (float* b;), b[i] = g)
 
 #undef BUFMIX_ELEM
 
+// Stores (ADD false) or adds (ADD true).
+template <bool ADD>
+inline void put(float& d, float v) {
+  if (ADD) {
+    d += v;
+  } else {
+    d = v;
+  }
+}
+
+template <bool ADD>
 struct Pan12 {
   float* d0;
   float* d1;
   const float* s;
   inline void operator()(int32_t i, float g0, float g1) const {
     const float v = s[i];
-    d0[i] = g0 * v;
-    d1[i] = g1 * v;
+    put<ADD>(d0[i], g0 * v);
+    put<ADD>(d1[i], g1 * v);
   }
 };
 
-struct MixPan12 {
-  float* d0;
-  float* d1;
-  const float* s;
-  inline void operator()(int32_t i, float g0, float g1) const {
-    const float v = s[i];
-    d0[i] += g0 * v;
-    d1[i] += g1 * v;
-  }
-};
-
+template <bool ADD>
 struct Matrix22 {
   float* d0;
   float* d1;
@@ -158,21 +159,8 @@ struct Matrix22 {
   inline void operator()(int32_t i, const MixMatrix& m) const {
     const float l = s0[i];
     const float r = s1[i];
-    d0[i] = m.get(0) * l + m.get(2) * r;
-    d1[i] = m.get(1) * l + m.get(3) * r;
-  }
-};
-
-struct MixMatrix22 {
-  float* d0;
-  float* d1;
-  const float* s0;
-  const float* s1;
-  inline void operator()(int32_t i, const MixMatrix& m) const {
-    const float l = s0[i];
-    const float r = s1[i];
-    d0[i] += m.get(0) * l + m.get(2) * r;
-    d1[i] += m.get(1) * l + m.get(3) * r;
+    put<ADD>(d0[i], m.get(0) * l + m.get(2) * r);
+    put<ADD>(d1[i], m.get(1) * l + m.get(3) * r);
   }
 };
 
@@ -226,75 +214,53 @@ void BufMix::copy_2_2(float dst0[], float dst1[], const float src0[], const floa
   std::memmove(dst1, src1, len);
 }
 
-void BufMix::xfade(float dst[], const float src0[], const float src1[], int32_t n, float g) {
-  each(n, g, Xfade{dst, src0, src1});
-}
+// Families whose constant form has no suffix: the cross-fade (one gain), the
+// pans (two gains) and the matrices.
+#define BUFMIX_XFADE(name, Elem)                                                                                       \
+  void BufMix::name(float dst[], const float src0[], const float src1[], int32_t n, float g) {                         \
+    each(n, g, Elem{dst, src0, src1});                                                                                 \
+  }                                                                                                                    \
+  void BufMix::name##_ramp(float dst[], const float src0[], const float src1[], int32_t n, float g_beg, float g_end) { \
+    ramp(n, g_beg, g_end, Elem{dst, src0, src1});                                                                      \
+  }                                                                                                                    \
+  void BufMix::name##_auto(float dst[], const float src0[], const float src1[], int32_t n, float g_beg, float g_end) { \
+    autog(n, g_beg, g_end, Elem{dst, src0, src1});                                                                     \
+  }
+#define BUFMIX_PAN(name, Elem)                                                                                   \
+  void BufMix::name(float dst0[], float dst1[], const float src[], int32_t n, float g0, float g1) {              \
+    each2(n, g0, g1, Elem{dst0, dst1, src});                                                                     \
+  }                                                                                                              \
+  void BufMix::name##_ramp(float dst0[], float dst1[], const float src[], int32_t n, float g0_beg, float g1_beg, \
+                           float g0_end, float g1_end) {                                                         \
+    ramp2(n, g0_beg, g1_beg, g0_end, g1_end, Elem{dst0, dst1, src});                                             \
+  }                                                                                                              \
+  void BufMix::name##_auto(float dst0[], float dst1[], const float src[], int32_t n, float g0_beg, float g1_beg, \
+                           float g0_end, float g1_end) {                                                         \
+    auto2(n, g0_beg, g1_beg, g0_end, g1_end, Elem{dst0, dst1, src});                                             \
+  }
+#define BUFMIX_MATRIX(name, Elem)                                                                         \
+  void BufMix::name(float dst0[], float dst1[], const float src0[], const float src1[], int32_t n,        \
+                    const MixMatrix& m) {                                                                 \
+    each(n, m, Elem{dst0, dst1, src0, src1});                                                             \
+  }                                                                                                       \
+  void BufMix::name##_ramp(float dst0[], float dst1[], const float src0[], const float src1[], int32_t n, \
+                           const MixMatrix& m_beg, const MixMatrix& m_end) {                              \
+    ramp_m(n, m_beg, m_end, Elem{dst0, dst1, src0, src1});                                                \
+  }                                                                                                       \
+  void BufMix::name##_auto(float dst0[], float dst1[], const float src0[], const float src1[], int32_t n, \
+                           const MixMatrix& m_beg, const MixMatrix& m_end) {                              \
+    auto_m(n, m_beg, m_end, Elem{dst0, dst1, src0, src1});                                                \
+  }
 
-void BufMix::xfade_ramp(float dst[], const float src0[], const float src1[], int32_t n, float g_beg, float g_end) {
-  ramp(n, g_beg, g_end, Xfade{dst, src0, src1});
-}
+BUFMIX_XFADE(xfade, Xfade)
+BUFMIX_PAN(pan_1_2, Pan12<false>)
+BUFMIX_PAN(mix_pan_1_2, Pan12<true>)
+BUFMIX_MATRIX(matrix_2_2, Matrix22<false>)
+BUFMIX_MATRIX(mix_matrix_2_2, Matrix22<true>)
 
-void BufMix::xfade_auto(float dst[], const float src0[], const float src1[], int32_t n, float g_beg, float g_end) {
-  autog(n, g_beg, g_end, Xfade{dst, src0, src1});
-}
-
-void BufMix::pan_1_2(float dst0[], float dst1[], const float src[], int32_t n, float g0, float g1) {
-  each2(n, g0, g1, Pan12{dst0, dst1, src});
-}
-
-void BufMix::pan_1_2_ramp(float dst0[], float dst1[], const float src[], int32_t n, float g0_beg, float g1_beg,
-                          float g0_end, float g1_end) {
-  ramp2(n, g0_beg, g1_beg, g0_end, g1_end, Pan12{dst0, dst1, src});
-}
-
-void BufMix::pan_1_2_auto(float dst0[], float dst1[], const float src[], int32_t n, float g0_beg, float g1_beg,
-                          float g0_end, float g1_end) {
-  auto2(n, g0_beg, g1_beg, g0_end, g1_end, Pan12{dst0, dst1, src});
-}
-
-void BufMix::mix_pan_1_2(float dst0[], float dst1[], const float src[], int32_t n, float g0, float g1) {
-  each2(n, g0, g1, MixPan12{dst0, dst1, src});
-}
-
-void BufMix::mix_pan_1_2_ramp(float dst0[], float dst1[], const float src[], int32_t n, float g0_beg, float g1_beg,
-                              float g0_end, float g1_end) {
-  ramp2(n, g0_beg, g1_beg, g0_end, g1_end, MixPan12{dst0, dst1, src});
-}
-
-void BufMix::mix_pan_1_2_auto(float dst0[], float dst1[], const float src[], int32_t n, float g0_beg, float g1_beg,
-                              float g0_end, float g1_end) {
-  auto2(n, g0_beg, g1_beg, g0_end, g1_end, MixPan12{dst0, dst1, src});
-}
-
-void BufMix::matrix_2_2(float dst0[], float dst1[], const float src0[], const float src1[], int32_t n,
-                        const MixMatrix& m) {
-  each(n, m, Matrix22{dst0, dst1, src0, src1});
-}
-
-void BufMix::matrix_2_2_ramp(float dst0[], float dst1[], const float src0[], const float src1[], int32_t n,
-                             const MixMatrix& m_beg, const MixMatrix& m_end) {
-  ramp_m(n, m_beg, m_end, Matrix22{dst0, dst1, src0, src1});
-}
-
-void BufMix::matrix_2_2_auto(float dst0[], float dst1[], const float src0[], const float src1[], int32_t n,
-                             const MixMatrix& m_beg, const MixMatrix& m_end) {
-  auto_m(n, m_beg, m_end, Matrix22{dst0, dst1, src0, src1});
-}
-
-void BufMix::mix_matrix_2_2(float dst0[], float dst1[], const float src0[], const float src1[], int32_t n,
-                            const MixMatrix& m) {
-  each(n, m, MixMatrix22{dst0, dst1, src0, src1});
-}
-
-void BufMix::mix_matrix_2_2_ramp(float dst0[], float dst1[], const float src0[], const float src1[], int32_t n,
-                                 const MixMatrix& m_beg, const MixMatrix& m_end) {
-  ramp_m(n, m_beg, m_end, MixMatrix22{dst0, dst1, src0, src1});
-}
-
-void BufMix::mix_matrix_2_2_auto(float dst0[], float dst1[], const float src0[], const float src1[], int32_t n,
-                                 const MixMatrix& m_beg, const MixMatrix& m_end) {
-  auto_m(n, m_beg, m_end, MixMatrix22{dst0, dst1, src0, src1});
-}
+#undef BUFMIX_MATRIX
+#undef BUFMIX_PAN
+#undef BUFMIX_XFADE
 
 void BufMix::mult_1_1(float dst[], const float src[], int32_t n) {
   for (int32_t i = 0; i < n; ++i) {

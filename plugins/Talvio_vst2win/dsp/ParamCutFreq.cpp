@@ -7,15 +7,6 @@
 #include <numbers>
 
 #include "dsp/DspMath.h"
-#include "dsp/ParamText.h"
-
-void ParamCutFreq::get_name(char* buf_ptr, int max_len) const {
-  param_text::copy_bounded(buf_ptr, "Cutoff Freq", max_len, max_len);
-}
-
-void ParamCutFreq::get_unit(char* buf_ptr, int max_len) const {
-  param_text::copy_bounded(buf_ptr, "Hz", max_len, max_len);
-}
 
 double ParamCutFreq::conv_nrm_to_nat(float nrm) const { return conv_nrm_to_hz(nrm); }
 
@@ -33,11 +24,11 @@ void ParamCutFreq::conv_nat_to_str(double nat, char* buf_ptr, int max_len) const
     }
     txt[5] = '\0';
   }
-  param_text::copy_bounded(buf_ptr, txt, max_len, 16);
+  copy_text(buf_ptr, txt, max_len, 16);
 }
 
 double ParamCutFreq::conv_str_to_nat(const char* txt_ptr, bool* ok_ptr) const {
-  if (!is_note_mode()) return param_text::parse_limited(txt_ptr, ok_ptr, MIN_NAT, MAX_NAT);
+  if (!is_note_mode()) return FilterParam::conv_str_to_nat(txt_ptr, ok_ptr);
   const float hz = conv_note_to_freq(txt_ptr);
   if (hz != -1 && ok_ptr != nullptr) *ok_ptr = true;
   return hz;

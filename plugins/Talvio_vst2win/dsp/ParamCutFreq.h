@@ -6,16 +6,16 @@
 
 #include <atomic>
 
-#include "mppi/NormalizedParamInterface.h"
+#include "dsp/FilterParam.h"
 
-class ParamCutFreq : public mppi::NormalizedParamInterface {
+class ParamCutFreq : public FilterParam {
  public:
   // The natural range, Hz
   static constexpr double MIN_NAT = 40;
   static constexpr double MAX_NAT = 10240;
 
-  void get_name(char* buf_ptr, int max_len) const override;
-  void get_unit(char* buf_ptr, int max_len) const override;
+  ParamCutFreq() : FilterParam("Cutoff Freq", "Hz", 0, MIN_NAT, MAX_NAT) {}
+
   double conv_nrm_to_nat(float nrm) const override;
   float conv_nat_to_nrm(double nat) const override;
   void conv_nat_to_str(double nat, char* buf_ptr, int max_len) const override;

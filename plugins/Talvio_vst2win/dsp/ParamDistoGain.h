@@ -1,19 +1,16 @@
-// "Dist Gain": the drive into the distortion curve, 1 to 10, on a logarithmic scale (10^n).
+// "Dist Gain": the drive into the distortion curve, 1 to 10, on a logarithmic
+// scale (10^n).
 #pragma once
 
-#include "mppi/NormalizedParamInterface.h"
+#include "dsp/FilterParam.h"
 
-class ParamDistoGain : public mppi::NormalizedParamInterface {
+class ParamDistoGain : public FilterParam {
  public:
-  // The natural range
   static constexpr double MIN_NAT = 1;
   static constexpr double MAX_NAT = 10;
 
-  void get_name(char* buf_ptr, int max_len) const override;
-  void get_unit(char* buf_ptr, int max_len) const override;
+  ParamDistoGain() : FilterParam("Dist Gain", "", 0, MIN_NAT, MAX_NAT) {}
 
   double conv_nrm_to_nat(float nrm) const override;
   float conv_nat_to_nrm(double nat) const override;
-  void conv_nat_to_str(double nat, char* buf_ptr, int max_len) const override;
-  double conv_str_to_nat(const char* txt_ptr, bool* ok_ptr) const override;
 };

@@ -1,17 +1,16 @@
-// "Dist Routing": 0 "Pre" (the distortion on the main branch only) or 1 "Post" (on the sum of bank and main branch).
+// "Dist Routing": 0 "Pre" (the distortion on the main branch only) or 1
+// "Post" (on the sum of bank and main branch).
 #pragma once
 
-#include "mppi/NormalizedParamInterface.h"
+#include "dsp/FilterParam.h"
 
-class ParamDistoRouting : public mppi::NormalizedParamInterface {
+class ParamDistoRouting : public FilterParam {
  public:
-  // The natural range
   static constexpr double MIN_NAT = 0;
   static constexpr double MAX_NAT = 1;
 
-  void get_name(char* buf_ptr, int max_len) const override;
-  void get_unit(char* buf_ptr, int max_len) const override;
-  int get_type() const override;
+  ParamDistoRouting() : FilterParam("Dist Routing", "", 1, MIN_NAT, MAX_NAT) {}
+
   double conv_nrm_to_nat(float nrm) const override;
   float conv_nat_to_nrm(double nat) const override;
   void conv_nat_to_str(double nat, char* buf_ptr, int max_len) const override;

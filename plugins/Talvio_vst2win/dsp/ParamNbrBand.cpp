@@ -4,17 +4,6 @@
 #include <cstdio>
 
 #include "dsp/DspMath.h"
-#include "dsp/ParamText.h"
-
-void ParamNbrBand::get_name(char* buf_ptr, int max_len) const {
-  param_text::copy_bounded(buf_ptr, "Nbr Bands", max_len, max_len);
-}
-
-void ParamNbrBand::get_unit(char* buf_ptr, int max_len) const {
-  param_text::copy_bounded(buf_ptr, "", max_len, max_len);
-}
-
-int ParamNbrBand::get_type() const { return 1; }
 
 double ParamNbrBand::conv_nrm_to_nat(float nrm) const {
   const float steps = 15 * nrm;
@@ -27,9 +16,9 @@ void ParamNbrBand::conv_nat_to_str(double nat, char* buf_ptr, int max_len) const
   char txt[16];
   std::snprintf(txt, sizeof(txt), "%d", round_int(nat));
   txt[2] = '\0';
-  param_text::copy_bounded(buf_ptr, txt, max_len, 3);
+  copy_text(buf_ptr, txt, max_len, 3);
 }
 
 double ParamNbrBand::conv_str_to_nat(const char* txt_ptr, bool* ok_ptr) const {
-  return std::floor(param_text::parse_limited(txt_ptr, ok_ptr, MIN_NAT, MAX_NAT) + 0.5);
+  return std::floor(FilterParam::conv_str_to_nat(txt_ptr, ok_ptr) + 0.5);
 }

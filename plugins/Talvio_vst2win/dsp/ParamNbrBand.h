@@ -1,17 +1,16 @@
-// "Nbr Bands": the number of bands, main filter included, 1 to 16 (whole numbers).
+// "Nbr Bands": the number of bands, the main filter included, 1 to 16 (whole
+// numbers). Its text holds two characters at most.
 #pragma once
 
-#include "mppi/NormalizedParamInterface.h"
+#include "dsp/FilterParam.h"
 
-class ParamNbrBand : public mppi::NormalizedParamInterface {
+class ParamNbrBand : public FilterParam {
  public:
-  // The natural range
   static constexpr double MIN_NAT = 1;
   static constexpr double MAX_NAT = 16;
 
-  void get_name(char* buf_ptr, int max_len) const override;
-  void get_unit(char* buf_ptr, int max_len) const override;
-  int get_type() const override;
+  ParamNbrBand() : FilterParam("Nbr Bands", "", 1, MIN_NAT, MAX_NAT) {}
+
   double conv_nrm_to_nat(float nrm) const override;
   float conv_nat_to_nrm(double nat) const override;
   void conv_nat_to_str(double nat, char* buf_ptr, int max_len) const override;

@@ -247,20 +247,19 @@ void TalvioDsp::init_bands() {
 // Audio rate
 
 bool TalvioDsp::process(float* const* dst_arr, const float* const* src_arr, int nbr_spl, bool flag) {
-  update_stereo();
-  for (int pos = 0; pos < nbr_spl; pos += BLOCK_LEN) {
-    const int n = std::min(nbr_spl - pos, BLOCK_LEN);
-    _ctrl_spl_count += n;
-    if (_ctrl_spl_count >= BLOCK_LEN) {
-      update_ctrl(BLOCK_LEN);
-      _ctrl_spl_count -= BLOCK_LEN;
-    }
-    process_sub_block(dst_arr, src_arr, pos, n, false);
-  }
+  run_blocks(dst_arr, src_arr, nbr_spl, false);
   return flag;
 }
 
 bool TalvioDsp::process_twin(float* const* dst_arr, const float* const* src_arr, int nbr_spl, bool flag) {
+  run_blocks(dst_arr, src_arr, nbr_spl, true);
+  return flag;
+}
+
+// Sub-blocks of at most 64 samples; the control update runs once per 64
+// counted samples, before the sub-block in which the count reaches 64, and
+// the count carries over from call to call.
+void TalvioDsp::run_blocks(float* const* dst_arr, const float* const* src_arr, int nbr_spl, bool add_flag) {
   update_stereo();
   for (int pos = 0; pos < nbr_spl; pos += BLOCK_LEN) {
     const int n = std::min(nbr_spl - pos, BLOCK_LEN);
@@ -269,9 +268,8 @@ bool TalvioDsp::process_twin(float* const* dst_arr, const float* const* src_arr,
       update_ctrl(BLOCK_LEN);
       _ctrl_spl_count -= BLOCK_LEN;
     }
-    process_sub_block(dst_arr, src_arr, pos, n, true);
+    process_sub_block(dst_arr, src_arr, pos, n, add_flag);
   }
-  return flag;
 }
 
 // The six roads (routing x channel layout), replacing the outputs or, for

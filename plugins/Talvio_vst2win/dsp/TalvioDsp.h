@@ -109,6 +109,7 @@ class TalvioDsp : public mppi::MidiReceiverInterface,
   float limit_freq(float f) const;
   void update_main_filters();
 
+  void run_blocks(float* const* dst_arr, const float* const* src_arr, int nbr_spl, bool add_flag);
   // One sub-block of n samples at the given offset.
   void process_sub_block(float* const* dst_arr, const float* const* src_arr, int pos, int n, bool add_flag);
   void run_main(int chn, float* dst_ptr, const float* src_ptr, int n);

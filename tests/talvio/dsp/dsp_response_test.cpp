@@ -142,26 +142,18 @@ const Settings settings_cases[] = {
     {800, 2, 8, 1, 1, 2.5, 0, 0},
 };
 
-TEST(DspResponse, PostRoadsFollowTheModel) {
-  for (const Settings& s : settings_cases) {
-    for (int road = 0; road < 3; ++road) {
-      Measure m;
-      m.setup = {48000, road >= 1, road != 1};
-      m.settings = s;
-      check_road(m, "post road " + std::to_string(road) + " cutoff " + std::to_string(s.cutoff));
-    }
-  }
-}
-
-TEST(DspResponse, PreRoadsFollowTheModel) {
-  for (const Settings& base : settings_cases) {
-    Settings s = base;
-    s.routing = 0;
-    for (int road = 0; road < 3; ++road) {
-      Measure m;
-      m.setup = {44100, road >= 1, road != 1};
-      m.settings = s;
-      check_road(m, "pre road " + std::to_string(road) + " cutoff " + std::to_string(s.cutoff));
+TEST(DspResponse, RoadsFollowTheModel) {
+  for (double routing : {1.0, 0.0}) {
+    for (const Settings& base : settings_cases) {
+      Settings s = base;
+      s.routing = routing;
+      for (int road = 0; road < 3; ++road) {
+        Measure m;
+        m.setup = {routing == 1 ? 48000.f : 44100.f, road >= 1, road != 1};
+        m.settings = s;
+        check_road(m, std::string(routing == 1 ? "post" : "pre") + " road " + std::to_string(road) + " cutoff " +
+                          std::to_string(s.cutoff));
+      }
     }
   }
 }
