@@ -50,7 +50,11 @@ bool PluginLibrary::open(const std::string& path, std::string* error_ptr) {
 }
 
 void PluginLibrary::close() {
+  // Under the address sanitizer a library stays loaded: the leak checker
+  // cannot follow pointers held in an unloaded library's memory.
+#ifndef __SANITIZE_ADDRESS__
   if (_handle) dlclose(_handle);
+#endif
   _handle = nullptr;
   _entry = nullptr;
 }
