@@ -6,6 +6,8 @@
 
 #include "mppi/BkgInterface.h"
 #include "mppi/HostDspInterface.h"
+#include "mppi/SettingAutoload.h"
+#include "mppi/SettingMgr.h"
 #include "mppi/TimeInfo.h"
 
 namespace mppi {
@@ -122,9 +124,12 @@ void Vst2Plugin::setup() {
   if (_dsp_ptr->get_info_num("force_chunk_storage") != 0.0 || _bank.use_program(0).get_extra_size() > 0) {
     programsAreChunks(true);
   }
-  // MIDI ports and the settings autoload join the set-up with the MIDI and
-  // settings roads.
+  // MIDI ports join the set-up with the MIDI road.
   if (_gui_ptr) _gui_ptr->init();
+  // The latest settings file, when the user asked for it; one that cannot be
+  // loaded is reported and skipped, and the plug-in starts with its defaults.
+  SettingMgr& setting_mgr = _dsp_ptr->use_setting_mgr();
+  if (setting_mgr.has_autoload()) setting_mgr.use_autoload().load_latest_if_enabled();
 }
 
 void Vst2Plugin::start() {
