@@ -54,7 +54,18 @@ void delete_key(HKEY hive, const std::string& key) {
   RegDeleteKeyA(hive, key.c_str());
 }
 
-TEST(RegistryKeyList, InstallLocationWrittenForTheUserAndReadBackWithTheMachineAsFallback) {
+// Each test starts from empty "SOFTWARE" keys in both hives.
+class RegistryKeyList : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      delete_key(hive, "SOFTWARE");
+      set_raw(hive, "SOFTWARE", "marker", "1");
+    }
+  }
+};
+
+TEST_F(RegistryKeyList, InstallLocationWrittenForTheUserAndReadBackWithTheMachineAsFallback) {
   const char* name = "VST Install Location 64";
   const std::string folder = "C:\\Program Files\\Caf\xC3\xA9 Plugins";
   {
@@ -105,7 +116,7 @@ TEST(RegistryKeyList, InstallLocationWrittenForTheUserAndReadBackWithTheMachineA
   }
 }
 
-TEST(RegistryKeyList, ExistingKeysFoundByTheirNormalisedName) {
+TEST_F(RegistryKeyList, ExistingKeysFoundByTheirNormalisedName) {
   struct Case {
     const char* existing;  // a maker's key already in the user's hive
     bool matches;
@@ -147,7 +158,7 @@ TEST(RegistryKeyList, ExistingKeysFoundByTheirNormalisedName) {
   EXPECT_EQ(raw_value(HKEY_CURRENT_USER, "SOFTWARE\\123\\Velbrin", "v"), "<none>");
 }
 
-TEST(RegistryKeyList, NameRules) {
+TEST_F(RegistryKeyList, NameRules) {
   struct Normal {
     const char* name;
     const char* normal;
@@ -176,7 +187,7 @@ TEST(RegistryKeyList, NameRules) {
   EXPECT_FALSE(list.is_name_syntax_valid("caf\xC3\xA9"));
 }
 
-TEST(RegistryKeyList, ValueLengths) {
+TEST_F(RegistryKeyList, ValueLengths) {
   PersistentKeyList list("Tarvel", "Lengths", false);
   list.change_dir("", true);
   const std::string longest(PersistentKeyList::MAX_VALUE_LEN, 'v');
@@ -195,7 +206,7 @@ TEST(RegistryKeyList, ValueLengths) {
   EXPECT_EQ(untouched, "kept");
 }
 
-TEST(RegistryKeyList, DirectoriesListedErasedAndCleared) {
+TEST_F(RegistryKeyList, DirectoriesListedErasedAndCleared) {
   set_raw(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarvel\\Dirs\\machine_only", "m", "1");
   set_raw(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarvel\\Dirs\\both", "m", "1");
   set_raw(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarvel\\Dirs", "machine value", "1");
@@ -233,7 +244,7 @@ TEST(RegistryKeyList, DirectoriesListedErasedAndCleared) {
   EXPECT_EQ(names, (std::vector<std::string>{"both", "machine_only"}));
 }
 
-TEST(RegistryKeyList, NothingToOpenIsAWarning) {
+TEST_F(RegistryKeyList, NothingToOpenIsAWarning) {
   nuv_test::LogCapture log;
   PersistentKeyList list("Tarvel", "Nowhere", false);
   EXPECT_EQ(list.change_dir("x", false), PersistentKeyList::Err_OPEN_KEY);

@@ -13,31 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "system_test_util.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string wide(const std::string& s) {
-  std::u16string out;
-  for (unsigned char c : s) out += static_cast<char16_t>(c);  // test texts are ASCII
-  return out;
-}
-
-std::string narrow(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) out += static_cast<char>(*s);
-  return out;
-}
+using nuv_test::drive_c;
+using nuv_test::narrow;
+using nuv_test::read_text;
+using nuv_test::wide;
+using nuv_test::write_text;
 
 std::string world() { return win32test::world_folder(); }
-std::string drive_c() { return world() + "/drive_c"; }
-
-void write_text(const std::string& host, const std::string& text) { std::ofstream(host, std::ios::binary) << text; }
-
-std::string read_text(const std::string& host) {
-  std::ifstream in(host, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 HANDLE open(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
   return CreateFileW(wide(path).c_str(), access, share, nullptr, disposition, flags, nullptr);

@@ -8,15 +8,13 @@
 #include <set>
 #include <string>
 
+#include "system_test_util.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string narrow(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) out += static_cast<char>(*s);
-  return out;
-}
+using nuv_test::narrow;
 
 uint64_t ticks(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 

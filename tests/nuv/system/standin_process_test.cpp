@@ -12,33 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "system_test_util.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string wide(const std::string& s) {
-  std::u16string out;
-  for (unsigned char c : s) out += static_cast<char16_t>(c);
-  return out;
-}
+using nuv_test::narrow;
+using nuv_test::wide;
 
-std::string narrow(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) out += static_cast<char>(*s);
-  return out;
-}
-
-std::vector<std::string> read_lines(const std::string& host) {
-  std::vector<std::string> lines;
-  // The child writes the file as it starts: wait for it to be complete.
-  for (int i = 0; i < 500 && lines.empty(); ++i) {
-    std::ifstream in(host);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    if (lines.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return lines;
-}
+std::vector<std::string> read_lines(const std::string& host) { return nuv_test::wait_for_lines(host); }
 
 std::string child_name() { return fs::path(CHILD_PROGRAM).filename().string(); }
 
