@@ -2,10 +2,12 @@
 // modifiers, the bounded buffer and cut output.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,76 @@ TEST(Formatter, strings_and_characters) {
   Print p;
   p.print("%1%").arg(typeid(int));
   EXPECT_EQ(p.get_string(), typeid(int).name());
+}
+
+TEST(Formatter, floating_point) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  check_cases({
+    // Default modifiers: general notation, 6 decimals, trailing zeros dropped.
+    {"%1%", args(2.5), "2.5"},
+    {"%1%", args(100.0), "100"},
+    {"%1%", args(1.0 / 3), "0.333333"},
+    {"%1%", args(0.1), "0.1"},
+    {"%1%", args(0.0), "0"},
+    {"%1%", args(-0.0), "0"},
+    {"%1%", args(-1.25), "-1.25"},
+    {"%1%", args(1e-6), "0.000001"},
+    {"%1%", args(1e-7), "1e-7"},
+    {"%1%", args(9999999999.0), "9999999999"},
+    {"%1%", args(12345678901.0), "1.234568e10"},
+    {"%1%", args(5e-324), "5e-324"},
+    {"%1%", args(DBL_MAX), "1.797693e308"},
+    {"%1%", args(1.5f), "1.5"},
+    {"%1%", args(2.5L), "2.5"},
+    // The plug-in's parameter display.
+    {"%1fp7%", args(0.5), "0.5"},
+    {"%1fp7%", args(440.0), "440"},
+    {"%1fp7%", args(1.0 / 3), "0.3333333"},
+    // Notations, precision, rounding, truncation, kept zeros.
+    {"%1ep2%", args(12345.0), "1.23e4"},
+    {"%1e3%", args(0.00015), "1.5e-004"},
+    {"%1es3%", args(12345.0), "12.345e3"},
+    {"%1es3%", args(0.00012345), "123.45e-6"},
+    {"%1fp2%", args(0.125), "0.13"},
+    {"%1fp2%", args(-0.125), "-0.13"},
+    {"%1fvp3%", args(2.5), "2.500"},
+    {"%1ftp1%", args(0.99), "0.9"},
+    {"%1fp1%", args(9.96), "10"},
+    {"%1fvp1%", args(9.96), "10.0"},
+    {"%1fp0%", args(0.5), "1"},
+    {"%1fvp0%", args(2.5), "3"},
+    {"%1f%", args(1e20), "100000000000000000000"},
+    {"%1fp100%", args(1e-300), "0"},
+    {"%1ep0%", args(DBL_MAX), "2e308"},  // rounding past the largest double
+    {"%1ep30%", args(9.999999999999999e22), "9.999999999999999e22"},
+    {"%1e%", args(0.0), "0e0"},
+    {"%1Ep2+%", args(12345.0), "+1.23e+4"},  // only b, d and x choose the case
+    {"%1Dep2%", args(12345.0), "1.23E4"},
+    {"%1e-%", args(1.0), " 1e+0"},
+    // Width: decimals give way first, then the number does not fit.
+    {"%1m6%", args(3.14159), "3.1416"},
+    {"%1m5%", args(123456.0), "#"},
+    {"%1m5r%", args(123456.0), "#####"},
+    {"%1m4vp3%", args(123.4), "123."},
+    {"%1m8c%", args(1.5), "  1.5   "},
+    {"%1m8rw0%", args(-3.25), "-0003.25"},
+    {"%1s3f%", args(1234567.5), "1 234 567.5"},
+    {"%1s3rm14w0f%", args(1234.5), " 000 001 234.5"},
+    // Other radices.
+    {"%1x%", args(255.5), "ff.8"},
+    {"%1X%", args(255.5), "FF.8"},
+    {"%1b%", args(0.375), "0.011"},
+    {"%1xp3%", args(0.1), "0.19a"},
+    // NaN and infinities.
+    {"%1%", args(nan), "nan"},
+    {"%1X%", args(nan), "NAN"},
+    {"%1%", args(inf), "inf"},
+    {"%1%", args(-inf), "-inf"},
+    {"%1+%", args(inf), "+inf"},
+    {"%1m6rw0%", args(-inf), "  -inf"},
+    {"%1m2%", args(inf), "#"},
+  });
 }
 
 TEST(Formatter, modifier_numbers_and_errors) {

@@ -1,17 +1,214 @@
 #include "nuv/txt/out/ArgFloat.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "nuv/txt/out/PrintInterface.h"
+
 namespace nuv::txt::out {
 
-ArgFloat::ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val)
-: ArgNumBase(dev, fmt), _val(val) {}
+namespace {
 
-// Doubles are not printed yet.
-void ArgFloat::print() {}
+using Float = nuv::math::FloatMultiPrec<4>;
+using DigitGen = nuv::math::FloatMultiPrecPrint<4>;
 
-int ArgFloat::get_total_length() { return 0; }
+int floor_div(int a, int b) {
+  const int q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
 
-void ArgFloat::print_sign() {}
+int count_digits(unsigned int v, int radix) {
+  int n = 1;
+  while (v >= unsigned(radix)) {
+    v /= unsigned(radix);
+    ++n;
+  }
+  return n;
+}
 
-void ArgFloat::print_digits(int, int) {}
+int clamp_int(std::int64_t v) { return v > 0x7FFFFFFF ? 0x7FFFFFFF : (v < 0 ? 0 : int(v)); }
+
+}  // namespace
+
+ArgFloat::ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val) : ArgNumBase(dev, fmt), _val(val) {}
+
+void ArgFloat::print() {
+  const bool nan_flag = std::isnan(_val);
+  const bool neg_flag = !nan_flag && std::signbit(_val) && _val != 0.0;
+  if (!nan_flag && (_fmt._sign != FmtInfo::Sign_MINUS || neg_flag)) {
+    _nbr_sign_chars = 1;
+    _sign_char = neg_flag ? '-' : (_fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ');
+  }
+  if (nan_flag || std::isinf(_val)) {
+    _special_0 = nan_flag ? "nan" : "inf";
+    _zero_fill_flag = false;
+    _len_no_dec = _nbr_sign_chars + 3;
+    print_number(0, 0, 0);
+    return;
+  }
+
+  const double mag = std::fabs(_val);
+  if (mag != 0.0) collect_digits(mag);
+  layout(_lead_pos);
+  const bool fits_flag = !_fmt.has_width() || _len_no_dec <= _fmt._width;
+  if (fits_flag && !_fmt._truncate_flag && mag != 0.0) {
+    const int lead_pos = _lead_pos;
+    const std::int64_t last = std::int64_t(_exp_form_flag ? _exponent : 0) - _nbr_decimals;
+    // Far below the smallest double, half a unit can move nothing.
+    if (double(last) * std::log2(double(_fmt._radix)) >= -1200.0) {
+      Float half = DigitGen::power(_fmt._radix, int(last));
+      half.mul_pow2(-1);
+      Float sum;
+      sum.from_dbl(mag);
+      sum.add(half);
+      const double rounded = sum.to_dbl();
+      if (std::isinf(rounded)) {
+        // Beyond the largest double: round the digits themselves.
+        round_digits_at(int(last));
+      } else {
+        collect_digits(rounded);
+      }
+      if (_lead_pos != lead_pos) layout(_lead_pos);
+    }
+  }
+  trim_decimals();
+  print_number(_nbr_int_digits, 0, 0);
+}
+
+void ArgFloat::collect_digits(double mag) {
+  _gen.init(mag, _fmt._radix);
+  _gen.start();
+  _nbr_digits = 0;
+  for (;;) {
+    if (_nbr_digits < MAX_NBR_DIGITS) _digit_arr[_nbr_digits++] = static_cast<unsigned char>(_gen.get_digit());
+    if (_gen.is_done()) break;
+    _gen.next_digit();
+  }
+  _lead_pos = _gen.get_k() - 1;
+}
+
+void ArgFloat::layout(int lead_pos) {
+  const int radix = _fmt._radix;
+  _exp_form_flag = _fmt._notation == FmtInfo::Notation_EXP ||
+                   (_fmt._notation == FmtInfo::Notation_GENERAL && (lead_pos >= 10 || lead_pos < -_fmt._precision));
+  std::int64_t len = 0;
+  if (_exp_form_flag) {
+    const int group = _fmt._group > 0 ? _fmt._group : 1;
+    _exponent = floor_div(lead_pos, group) * group;
+    _nbr_int_digits = clamp_int(std::int64_t(lead_pos) - _exponent + 1);
+    _nbr_exp_sign_chars = (_exponent < 0 || _fmt._sign != FmtInfo::Sign_MINUS) ? 1 : 0;
+    const int needed = count_digits(unsigned(_exponent < 0 ? -_exponent : _exponent), radix);
+    _nbr_exp_digits = needed > _fmt._exp_digits ? needed : _fmt._exp_digits;
+    len = 1 + std::int64_t(_nbr_exp_sign_chars) + _nbr_exp_digits;
+  } else {
+    _exponent = 0;
+    _nbr_int_digits = lead_pos < 0 ? 1 : lead_pos + 1;
+    _nbr_exp_sign_chars = 0;
+    _nbr_exp_digits = 0;
+  }
+  const int sep = _fmt._group > 0 ? (_nbr_int_digits - 1) / _fmt._group : 0;
+  len += std::int64_t(_nbr_int_digits) + sep + _nbr_sign_chars;
+  _len_no_dec = clamp_int(len);
+  _nbr_decimals = _fmt._precision;
+  if (_fmt.has_width()) {
+    const std::int64_t room = std::int64_t(_fmt._width) - len - 1;
+    if (room < _nbr_decimals) _nbr_decimals = room > 0 ? int(room) : 0;
+  }
+}
+
+void ArgFloat::trim_decimals() {
+  if (_fmt._keep_zeros_flag || _special_0 != nullptr) return;
+  // Only the printed places count: the digits beyond them were cut.
+  const std::int64_t base = _exp_form_flag ? _exponent : 0;
+  const std::int64_t last_printed = std::int64_t(_lead_pos) - (base - _nbr_decimals);
+  int decimals = 0;
+  for (std::int64_t i = (last_printed < _nbr_digits - 1 ? last_printed : _nbr_digits - 1); i >= 0; --i) {
+    if (_digit_arr[i] != 0) {
+      const std::int64_t wanted = base - (std::int64_t(_lead_pos) - i);
+      decimals = wanted > 0 ? int(wanted) : 0;
+      break;
+    }
+  }
+  _nbr_decimals = decimals;
+}
+
+void ArgFloat::round_digits_at(int pos) {
+  const int radix = _fmt._radix;
+  const bool up = 2 * digit_at(std::int64_t(pos) - 1) >= radix;
+  int keep = _lead_pos - pos + 1;  // digits at the places lead_pos .. pos
+  if (keep < 0) keep = 0;
+  if (keep > MAX_NBR_DIGITS - 1) keep = MAX_NBR_DIGITS - 1;
+  for (int i = _nbr_digits; i < keep; ++i) _digit_arr[i] = 0;
+  _nbr_digits = keep;
+  if (!up) return;
+  if (keep == 0) {
+    _digit_arr[0] = 1;
+    _nbr_digits = 1;
+    _lead_pos = pos;
+    return;
+  }
+  for (int i = keep - 1; i >= 0; --i) {
+    if (++_digit_arr[i] < radix) return;
+    _digit_arr[i] = 0;
+  }
+  for (int i = _nbr_digits; i > 0; --i) _digit_arr[i] = _digit_arr[i - 1];
+  _digit_arr[0] = 1;
+  ++_nbr_digits;
+  ++_lead_pos;
+}
+
+int ArgFloat::digit_at(std::int64_t pos) const {
+  if (pos > _lead_pos || _nbr_digits == 0) return 0;
+  const std::int64_t i = _lead_pos - pos;
+  return i < _nbr_digits ? _digit_arr[i] : 0;
+}
+
+void ArgFloat::put_digit(int d) {
+  const char letter_a = (_fmt._case == FmtInfo::Case_LOWER) ? 'a' : 'A';
+  _dev.put_char(d < 10 ? char('0' + d) : char(letter_a + d - 10));
+}
+
+int ArgFloat::get_total_length() {
+  if (_special_0 != nullptr) return _len_no_dec;
+  const bool point = _fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag);
+  return clamp_int(std::int64_t(_len_no_dec) + (point ? 1 : 0) + _nbr_decimals);
+}
+
+int ArgFloat::get_fit_length() { return _len_no_dec; }
+
+void ArgFloat::print_sign() {
+  if (_nbr_sign_chars > 0) _dev.put_char(_sign_char);
+}
+
+void ArgFloat::print_digits(int, int) {
+  if (_special_0 != nullptr) {
+    for (const char* c = _special_0; *c != '\0'; ++c) {
+      _dev.put_char(_fmt._case == FmtInfo::Case_UPPER ? char(*c - 'a' + 'A') : *c);
+    }
+    return;
+  }
+  const int base = _exp_form_flag ? _exponent : 0;
+  const int group = _fmt._group;
+  for (int r = _nbr_int_digits - 1; r >= 0; --r) {
+    put_digit(digit_at(std::int64_t(base) + r));
+    if (group > 0 && r > 0 && r % group == 0) _dev.put_char(' ');
+  }
+  if (_fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag)) {
+    _dev.put_char('.');
+    for (int j = 1; j <= _nbr_decimals; ++j) put_digit(digit_at(std::int64_t(base) - j));
+  }
+  if (!_exp_form_flag) return;
+  _dev.put_char(_fmt._case == FmtInfo::Case_UPPER ? 'E' : 'e');
+  if (_nbr_exp_sign_chars > 0) _dev.put_char(_exponent < 0 ? '-' : '+');
+  const unsigned mag = unsigned(_exponent < 0 ? -_exponent : _exponent);
+  const int needed = count_digits(mag, _fmt._radix);
+  for (int i = needed; i < _nbr_exp_digits; ++i) _dev.put_char('0');
+  unsigned div = 1;
+  for (int i = 1; i < needed; ++i) div *= unsigned(_fmt._radix);
+  for (unsigned rest = mag; div > 0; div /= unsigned(_fmt._radix)) {
+    put_digit(int(rest / div));
+    rest %= div;
+  }
+}
 
 }  // namespace nuv::txt::out

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstdint>
+
+#include "nuv/math/FloatMultiPrecPrint.h"
 #include "nuv/txt/out/ArgNumBase.h"
 
 namespace nuv::txt::out {
 
 // Prints a double in general, fixed or exponent notation from its shortest
-// identifying digits.
+// identifying digits (nuv::math::FloatMultiPrecPrint). Rounding to the
+// printed decimals adds half a unit of the last printed place and takes the
+// digits of the nearest double to the sum, cut after that place. NaN and
+// infinities print as "nan", "inf" and "-inf".
 class ArgFloat : public ArgNumBase {
 public:
   ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val);
@@ -13,11 +19,36 @@ public:
   void print();
 
   int get_total_length() override;
+  int get_fit_length() override;
   void print_sign() override;
   void print_digits(int first_pos, int count) override;
 
 private:
+  static constexpr int MAX_NBR_DIGITS = 208;
+
+  void collect_digits(double mag);
+  void layout(int lead_pos);
+  void round_digits_at(int pos);
+  int digit_at(std::int64_t pos) const;
+  void put_digit(int d);
+  void trim_decimals();
+
   double _val;
+  nuv::math::FloatMultiPrecPrint<4> _gen;
+  unsigned char _digit_arr[MAX_NBR_DIGITS];  // from the leading digit down
+  int _nbr_digits = 0;
+  int _lead_pos = 0;  // E: the power of the radix of the leading digit
+
+  const char* _special_0 = nullptr;  // "nan" or "inf" instead of digits
+  int _nbr_sign_chars = 0;
+  char _sign_char = '\0';
+  bool _exp_form_flag = false;
+  int _exponent = 0;  // of the exponent form; 0 in fixed form
+  int _nbr_exp_sign_chars = 0;
+  int _nbr_exp_digits = 0;
+  int _nbr_int_digits = 0;
+  int _nbr_decimals = 0;
+  int _len_no_dec = 0;
 };
 
 }  // namespace nuv::txt::out

@@ -5,17 +5,17 @@
 namespace nuv::txt::out {
 
 void ArgNumBase::print_number(int int_digit_count, int first_pos, int count) {
-  const int total = get_total_length();
-  if (_fmt.has_width() && total > _fmt._width) {
+  if (_fmt.has_width() && get_fit_length() > _fmt._width) {
     _fits_flag = false;
     put_repeat('#', _fmt._align == FmtInfo::Align_LEFT ? 1 : _fmt._width);
     return;
   }
-  const int pad = _fmt.has_width() ? _fmt._width - total : 0;
+  const int total = get_total_length();
+  const int pad = (_fmt.has_width() && _fmt._width > total) ? _fmt._width - total : 0;
   switch (_fmt._align) {
   case FmtInfo::Align_RIGHT:
     _lead_pad = pad;
-    _lead_char = _fmt._fill;
+    _lead_char = (_fmt._fill == '0' && !_zero_fill_flag) ? ' ' : _fmt._fill;
     break;
   case FmtInfo::Align_CENTER:
     _lead_pad = pad / 2;

@@ -73,10 +73,12 @@ PrintInterface& PrintInterface::print_cont(const char* format_0) {
 }
 
 void PrintInterface::clear() {
+  // Records beyond the received count are never read: clearing the used
+  // ones empties the table.
+  for (int i = 0; i < _nbr_received; ++i) _arg_arr[i] = ArgRecord();
   _format_0 = nullptr;
   _nbr_expected = 0;
   _nbr_received = 0;
-  for (ArgRecord& rec : _arg_arr) rec = ArgRecord();
   _continuing_flag = false;
   _started_flag = false;
 }
