@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 #include <win32_testing.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,11 +23,24 @@ namespace {
 
 std::string log_path() { return win32test::world_folder() + "/log.txt"; }
 
+// Reads through the platform, which takes Windows and host paths alike.
+std::string read_file(const std::string& path) {
+  WCHAR wide[1024];
+  EXPECT_GT(MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide, 1024), 0);
+  HANDLE file = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+  std::string text;
+  char chunk[65536];
+  DWORD got = 0;
+  while (file != INVALID_HANDLE_VALUE && ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    text.append(chunk, got);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return text;
+}
+
 std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  std::string text = all.str();
+  std::string text = read_file(path);
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -186,6 +198,26 @@ TEST(LogFile, ReopeningStartsAFreshFileAndKeepsCounting) {
 
   EXPECT_EQ(writer.open((win32test::world_folder() + "/missing/log.txt").c_str()), -1);
   EXPECT_EQ(LogMgr::print(4, "nowhere", "S", "", 3), 0);
+}
+
+TEST(LogFile, OpenedInTheRoamingApplicationDataFolder) {
+  WCHAR appdata[MAX_PATH];
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appdata), S_OK);
+  char appdata_utf8[4 * MAX_PATH];
+  ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, appdata, -1, appdata_utf8, sizeof appdata_utf8, nullptr, nullptr), 0);
+  std::string path = std::string(appdata_utf8) + "\\Tarv\xC3\xA9l\\PluginInstaller\\log.txt";
+
+  for (const char* text : {"first", "second"}) {  // the second run finds its folders made
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LogMgr::open_log("Tarv\xC3\xA9l", "PluginInstaller", "log.txt"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "opening log " + path);
+    LogMgr::print(4, text, "S", "", 1);
+    LogWriter::use_instance()->close();
+    auto lines = read_lines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(fields(lines[0])[3], "Log started");
+    EXPECT_EQ(fields(lines[1])[5], text);
+  }
 }
 
 TEST(LogModes, PrintedEntriesEndWithANewline) {

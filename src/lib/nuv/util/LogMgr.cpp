@@ -1,6 +1,7 @@
 #include "nuv/util/LogMgr.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -179,6 +180,40 @@ int LogMgr::forward_record(int kind, void* raw) {
     default:
       return -2;
   }
+}
+
+}  // namespace nuv::util
+
+namespace nuv::util {
+
+int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_name, bool, bool, bool, bool, bool,
+                     bool, int) {
+  constexpr int kPathSize = 1285;
+  WCHAR path[kPathSize];
+  path[0] = 0;
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) path[0] = 0;
+
+  // A name that does not fit its buffer converts to nothing.
+  WCHAR name1[512];
+  WCHAR name2[256];
+  if (MultiByteToWideChar(CP_UTF8, 0, or_empty(folder1), -1, name1, 512) <= 0) name1[0] = 0;
+  if (MultiByteToWideChar(CP_UTF8, 0, or_empty(folder2), -1, name2, 256) <= 0) name2[0] = 0;
+
+  append_bounded(path, u"\\", kPathSize);
+  append_bounded(path, name1, kPathSize);
+  CreateDirectoryW(path, nullptr);  // an existing folder is fine
+  append_bounded(path, u"\\", kPathSize);
+  append_bounded(path, name2, kPathSize);
+  CreateDirectoryW(path, nullptr);
+
+  char path_utf8[kPathSize];
+  if (WideCharToMultiByte(CP_UTF8, 0, path, -1, path_utf8, kPathSize, nullptr, nullptr) <= 0) path_utf8[0] = '\0';
+  append_bounded(path_utf8, "\\", kPathSize);
+  append_bounded(path_utf8, or_empty(file_name), kPathSize);
+
+  std::printf("opening log %s", path_utf8);
+  LogWriter* writer = LogWriter::use_instance();
+  return writer ? writer->open(path_utf8) : -1;
 }
 
 }  // namespace nuv::util

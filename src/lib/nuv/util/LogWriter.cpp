@@ -69,8 +69,14 @@ int LogWriter::open(const char* path) {
   sys::CritSec lock(_mutex);
   try {
     close_locked();
-    FILE* file = path ? std::fopen(path, "w") : nullptr;
-    if (!file) return -1;
+    if (!path) return -1;
+    int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+    if (length <= 0) return -1;
+    std::basic_string<WCHAR> wide_path(static_cast<size_t>(length), 0);
+    if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide_path.data(), length) <= 0) return -1;
+    HANDLE file = CreateFileW(wide_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
     _file = file;
     _file_name = path;
     queue_locked("Log started", "", -1);
@@ -128,14 +134,17 @@ void LogWriter::flush_locked() {
     while (!_ring.is_empty()) {
       int count = 0;
       const LogLine* line = _ring.get_read_ptr(count);
-      if (_file) {
-        std::fprintf(_file, "%ld\t%ld\t%.3f\t", static_cast<long>(line->_index),
-                     static_cast<long>(sys::ThreadMgr::get_current_thread_id()), line->_time);
-        std::fprintf(_file, "%s\t", line->_text);
-        std::fprintf(_file, "%s", line->_second_text);
-        if (line->_value > 0) std::fprintf(_file, ", %ld", static_cast<long>(line->_value));
-        std::fputs("\n", _file);
-        written = true;
+      if (_file != INVALID_HANDLE_VALUE) {
+        char text[2 * LogLine::TEXT_SIZE + 128];
+        int length = std::snprintf(text, sizeof(text), "%ld\t%ld\t%.3f\t%s\t%s", static_cast<long>(line->_index),
+                                   static_cast<long>(sys::ThreadMgr::get_current_thread_id()), line->_time,
+                                   line->_text, line->_second_text);
+        if (line->_value > 0)
+          length += std::snprintf(text + length, sizeof(text) - size_t(length), ", %ld",
+                                  static_cast<long>(line->_value));
+        text[length++] = '\n';
+        DWORD done = 0;
+        WriteFile(_file, text, static_cast<DWORD>(length), &done, nullptr);
       }
       if (_mirror) {
         std::fprintf(_mirror, "%s\t\n", line->_text);
@@ -143,10 +152,7 @@ void LogWriter::flush_locked() {
       }
       _ring.advance_read(1);
     }
-    if (written) {
-      if (_file) std::fflush(_file);
-      if (_mirror) std::fflush(_mirror);
-    }
+    if (written) std::fflush(_mirror);
   } catch (...) {
     // The log never reports its own problems.
   }
@@ -154,8 +160,8 @@ void LogWriter::flush_locked() {
 
 void LogWriter::close_locked() {
   flush_locked();
-  if (_file) std::fclose(_file);
-  _file = nullptr;
+  if (_file != INVALID_HANDLE_VALUE) CloseHandle(_file);
+  _file = INVALID_HANDLE_VALUE;
   _file_name.clear();
 }
 

@@ -8,6 +8,8 @@
 //   if (LogWriter* writer = LogWriter::use_instance()) writer->write_and_flush(text, "", -1);
 #pragma once
 
+#include <windows.h>
+
 #include <cstdio>
 #include <string>
 
@@ -27,7 +29,8 @@ class LogWriter {
   LogWriter(const LogWriter&) = delete;
   LogWriter& operator=(const LogWriter&) = delete;
 
-  // Opens (empties) the file and writes "Log started"; 0, or -1.
+  // Opens (empties) the file at the UTF-8 path and writes "Log started";
+  // 0, or -1.
   int open(const char* path);
   void write(const char* text, const char* second_text, int value);
   void write_and_flush(const char* text, const char* second_text, int value);
@@ -49,7 +52,9 @@ class LogWriter {
   int _max_nbr_lines = 1000000;
   int _nbr_lines = 0;
   mem::LockFreeRingFifo<LogLine> _ring{64};
-  FILE* _file = nullptr;
+  // Written through the wide Win32 file functions, so that a path in any
+  // script (and in the platform's own form) opens.
+  HANDLE _file = INVALID_HANDLE_VALUE;
   std::string _file_name;
   FILE* _mirror = nullptr;
 };
