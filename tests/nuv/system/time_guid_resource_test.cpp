@@ -16,6 +16,7 @@
 #include "nuv/sys/UtcTime.h"
 #include "nuv/sys/win32/LocalUseCom.h"
 #include "nuv/util/Date.h"
+#include "nuv/util/FileDescriptor.h"
 
 namespace {
 
@@ -215,6 +216,25 @@ TEST(UtcTime, FailedConversionsAreReported) {
 
   UtcTime now = UtcTime::get_current_time();
   EXPECT_GT(now.get_ticks(), UtcTime(Date(2020, 0, 0, 0, 0, 0.0), true).get_ticks());
+}
+
+TEST(FileDescriptor, FlagsSizeAndTimesAreKeptByCopies) {
+  using nuv::util::FileDescriptor;
+  UtcTime created, written;
+  created.set_ticks(10);
+  written.set_ticks(20);
+  for (int flags = 0; flags < 16; ++flags) {
+    const FileDescriptor source("name.txt", created, written, 0xFFFFFFFFu, 2, flags);
+    const FileDescriptor copy(source);
+    EXPECT_EQ(copy.is_dir(), (flags & FileDescriptor::Flag_DIR) != 0);
+    EXPECT_EQ(copy.is_read_only(), (flags & FileDescriptor::Flag_READ_ONLY) != 0);
+    EXPECT_EQ(copy.is_hidden(), (flags & FileDescriptor::Flag_HIDDEN) != 0);
+    EXPECT_EQ(copy.is_system(), (flags & FileDescriptor::Flag_SYSTEM) != 0);
+    EXPECT_EQ(copy.get_size(), 0x2FFFFFFFFull);
+    EXPECT_EQ(copy.get_name(), "name.txt");
+    EXPECT_EQ(copy.get_creation_time(), created);
+    EXPECT_EQ(copy.get_last_write_time(), written);
+  }
 }
 
 }  // namespace
