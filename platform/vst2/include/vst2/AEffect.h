@@ -64,13 +64,19 @@ struct AEffect {
   char future[56];
 };
 
-// AEffect::flags
+// AEffect::flags. The deprecated bits keep their places: a plug-in never sets
+// them, and no new meaning may take them.
 enum : VstInt32 {
   effFlagsHasEditor = 1 << 0,
+  effFlagsHasClip = 1 << 1,  // deprecated
+  effFlagsHasVu = 1 << 2,    // deprecated
+  effFlagsCanMono = 1 << 3,  // deprecated
   effFlagsCanReplacing = 1 << 4,
   effFlagsProgramChunks = 1 << 5,
   effFlagsIsSynth = 1 << 8,
   effFlagsNoSoundInStop = 1 << 9,
+  effFlagsExtIsAsync = 1 << 10,    // deprecated
+  effFlagsExtHasBuffer = 1 << 11,  // deprecated
   effFlagsCanDoubleReplacing = 1 << 12,
 };
 
@@ -211,6 +217,35 @@ enum : VstInt32 {
   audioMasterGetInputSpeakerArrangement = 49,
 };
 
+// Answers of audioMasterGetCurrentProcessLevel: which thread the plug-in is
+// called on.
+enum : VstInt32 {
+  kVstProcessLevelUnknown = 0,
+  kVstProcessLevelUser = 1,      // the user interface thread
+  kVstProcessLevelRealtime = 2,  // the audio thread
+  kVstProcessLevelPrefetch = 3,  // a thread ahead of the audio one
+  kVstProcessLevelOffline = 4,
+};
+
+// Answers of audioMasterGetAutomationState.
+enum : VstInt32 {
+  kVstAutomationUnsupported = 0,
+  kVstAutomationOff = 1,
+  kVstAutomationRead = 2,
+  kVstAutomationWrite = 3,
+  kVstAutomationReadWrite = 4,
+};
+
+// Answers of audioMasterGetLanguage.
+enum : VstInt32 {
+  kVstLangEnglish = 1,
+  kVstLangGerman = 2,
+  kVstLangFrench = 3,
+  kVstLangItalian = 4,
+  kVstLangSpanish = 5,
+  kVstLangJapanese = 6,
+};
+
 // Text buffer sizes, terminator included.
 enum : VstInt32 {
   kVstMaxProgNameLen = 24,
@@ -234,8 +269,14 @@ struct VstEvent {
   char data[16];
 };
 
+// VstEvent::type. The deprecated types keep their numbers; a plug-in skips
+// events of a type it does not know, using byteSize only through the list.
 enum : VstInt32 {
   kVstMidiType = 1,
+  kVstAudioType = 2,      // deprecated
+  kVstVideoType = 3,      // deprecated
+  kVstParameterType = 4,  // deprecated
+  kVstTriggerType = 5,    // deprecated
   kVstSysExType = 6,
 };
 
@@ -307,6 +348,22 @@ enum : VstInt32 {
   kVstClockValid = 1 << 15,
 };
 
+// VstTimeInfo::smpteFrameRate.
+enum : VstInt32 {
+  kVstSmpte24fps = 0,
+  kVstSmpte25fps = 1,
+  kVstSmpte2997fps = 2,
+  kVstSmpte30fps = 3,
+  kVstSmpte2997dfps = 4,
+  kVstSmpte30dfps = 5,
+  kVstSmpteFilm16mm = 6,
+  kVstSmpteFilm35mm = 7,
+  kVstSmpte239fps = 10,
+  kVstSmpte249fps = 11,
+  kVstSmpte599fps = 12,
+  kVstSmpte60fps = 13,
+};
+
 // effGetInputProperties / effGetOutputProperties.
 struct VstPinProperties {
   char label[kVstMaxLabelLen];
@@ -319,7 +376,104 @@ struct VstPinProperties {
 enum : VstInt32 {
   kVstPinIsActive = 1 << 0,
   kVstPinIsStereo = 1 << 1,
-  kVstPinUseSpeaker = 1 << 2,
+  kVstPinUseSpeaker = 1 << 2,  // arrangementType holds a speaker arrangement
+};
+
+// VstPinProperties::arrangementType and VstSpeakerArrangement::type.
+enum VstSpeakerArrangementType : VstInt32 {
+  kSpeakerArrUserDefined = -2,
+  kSpeakerArrEmpty = -1,
+  kSpeakerArrMono = 0,
+  kSpeakerArrStereo = 1,
+  kSpeakerArrStereoSurround = 2,
+  kSpeakerArrStereoCenter = 3,
+  kSpeakerArrStereoSide = 4,
+  kSpeakerArrStereoCLfe = 5,
+  kSpeakerArr30Cine = 6,
+  kSpeakerArr30Music = 7,
+  kSpeakerArr31Cine = 8,
+  kSpeakerArr31Music = 9,
+  kSpeakerArr40Cine = 10,
+  kSpeakerArr40Music = 11,
+  kSpeakerArr41Cine = 12,
+  kSpeakerArr41Music = 13,
+  kSpeakerArr50 = 14,
+  kSpeakerArr51 = 15,
+  kSpeakerArr60Cine = 16,
+  kSpeakerArr60Music = 17,
+  kSpeakerArr61Cine = 18,
+  kSpeakerArr61Music = 19,
+  kSpeakerArr70Cine = 20,
+  kSpeakerArr70Music = 21,
+  kSpeakerArr71Cine = 22,
+  kSpeakerArr71Music = 23,
+  kSpeakerArr80Cine = 24,
+  kSpeakerArr80Music = 25,
+  kSpeakerArr81Cine = 26,
+  kSpeakerArr81Music = 27,
+  kSpeakerArr102 = 28,
+  kNumSpeakerArr = 29,
+};
+
+// VstSpeakerProperties::type.
+enum : VstInt32 {
+  kSpeakerUndefined = 0x7FFFFFFF,
+  kSpeakerM = 0,
+  kSpeakerL = 1,
+  kSpeakerR = 2,
+  kSpeakerC = 3,
+  kSpeakerLfe = 4,
+  kSpeakerLs = 5,
+  kSpeakerRs = 6,
+  kSpeakerLc = 7,
+  kSpeakerRc = 8,
+  kSpeakerS = 9,
+  kSpeakerCs = kSpeakerS,
+  kSpeakerSl = 10,
+  kSpeakerSr = 11,
+  kSpeakerTm = 12,
+  kSpeakerTfl = 13,
+  kSpeakerTfc = 14,
+  kSpeakerTfr = 15,
+  kSpeakerTrl = 16,
+  kSpeakerTrc = 17,
+  kSpeakerTrr = 18,
+  kSpeakerLfe2 = 19,
+};
+
+struct VstSpeakerProperties {
+  float azimuth;  // radians
+  float elevation;
+  float radius;
+  float reserved;
+  char name[kVstMaxNameLen];
+  VstInt32 type;
+  char future[28];
+};
+
+// effSetSpeakerArrangement (value: the input arrangement, ptr: the output
+// one) and effGetSpeakerArrangement (value and ptr: where to answer pointers
+// to them). `speakers` holds numChannels entries in practice.
+struct VstSpeakerArrangement {
+  VstInt32 type;  // VstSpeakerArrangementType
+  VstInt32 numChannels;
+  VstSpeakerProperties speakers[8];
+};
+
+// effSetPanLaw (value: the law, opt: the gain).
+enum : VstInt32 {
+  kLinearPanLaw = 0,
+  kEqualPowerPanLaw = 1,
+};
+
+// effBeginLoadBank / effBeginLoadProgram: what the host is about to load. The
+// plug-in answers -1 to refuse it.
+struct VstPatchChunkInfo {
+  VstInt32 version;  // of the bank or program format
+  VstInt32 pluginUniqueID;
+  VstInt32 pluginVersion;
+  VstInt32 numElements;  // programs in a bank, parameters in a program
+  char future[48];
 };
 
 // effGetParameterProperties.
@@ -360,11 +514,79 @@ struct ERect {
   VstInt16 right;
 };
 
-// effEditKeyDown / effEditKeyUp.
+// effEditKeyDown / effEditKeyUp (index: the character, value: the virtual
+// key, opt: the modifiers).
 struct VstKeyCode {
   VstInt32 character;
-  unsigned char virt;
-  unsigned char modifier;
+  unsigned char virt;      // VstVirtualKey, 0 for a plain character
+  unsigned char modifier;  // VstModifierKey bits
+};
+
+enum VstVirtualKey : VstInt32 {
+  VKEY_BACK = 1,
+  VKEY_TAB = 2,
+  VKEY_CLEAR = 3,
+  VKEY_RETURN = 4,
+  VKEY_PAUSE = 5,
+  VKEY_ESCAPE = 6,
+  VKEY_SPACE = 7,
+  VKEY_NEXT = 8,
+  VKEY_END = 9,
+  VKEY_HOME = 10,
+  VKEY_LEFT = 11,
+  VKEY_UP = 12,
+  VKEY_RIGHT = 13,
+  VKEY_DOWN = 14,
+  VKEY_PAGEUP = 15,
+  VKEY_PAGEDOWN = 16,
+  VKEY_SELECT = 17,
+  VKEY_PRINT = 18,
+  VKEY_ENTER = 19,
+  VKEY_SNAPSHOT = 20,
+  VKEY_INSERT = 21,
+  VKEY_DELETE = 22,
+  VKEY_HELP = 23,
+  VKEY_NUMPAD0 = 24,
+  VKEY_NUMPAD1 = 25,
+  VKEY_NUMPAD2 = 26,
+  VKEY_NUMPAD3 = 27,
+  VKEY_NUMPAD4 = 28,
+  VKEY_NUMPAD5 = 29,
+  VKEY_NUMPAD6 = 30,
+  VKEY_NUMPAD7 = 31,
+  VKEY_NUMPAD8 = 32,
+  VKEY_NUMPAD9 = 33,
+  VKEY_MULTIPLY = 34,
+  VKEY_ADD = 35,
+  VKEY_SEPARATOR = 36,
+  VKEY_SUBTRACT = 37,
+  VKEY_DECIMAL = 38,
+  VKEY_DIVIDE = 39,
+  VKEY_F1 = 40,
+  VKEY_F2 = 41,
+  VKEY_F3 = 42,
+  VKEY_F4 = 43,
+  VKEY_F5 = 44,
+  VKEY_F6 = 45,
+  VKEY_F7 = 46,
+  VKEY_F8 = 47,
+  VKEY_F9 = 48,
+  VKEY_F10 = 49,
+  VKEY_F11 = 50,
+  VKEY_F12 = 51,
+  VKEY_NUMLOCK = 52,
+  VKEY_SCROLL = 53,
+  VKEY_SHIFT = 54,
+  VKEY_CONTROL = 55,
+  VKEY_ALT = 56,
+  VKEY_EQUALS = 57,
+};
+
+enum VstModifierKey : VstInt32 {
+  MODIFIER_SHIFT = 1 << 0,
+  MODIFIER_ALTERNATE = 1 << 1,  // Alt
+  MODIFIER_COMMAND = 1 << 2,    // Control on a Mac
+  MODIFIER_CONTROL = 1 << 3,    // Ctrl on a PC
 };
 
 // effGetPlugCategory.
