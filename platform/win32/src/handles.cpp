@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "kernel_object.h"
+#include "stand_in.h"
 
 namespace win32 {
 namespace {
@@ -175,6 +176,7 @@ void sleep_ms(DWORD milliseconds) { wait_on(nullptr, 0, false, milliseconds); }
 using namespace win32;
 
 extern "C" BOOL WINAPI CloseHandle(HANDLE hObject) {
+  if (win32::injected_failure("CloseHandle")) return FALSE;
   if (hObject == GetCurrentThread() || hObject == GetCurrentProcess()) return TRUE;
   return close_handle(hObject) ? TRUE : FALSE;
 }
