@@ -238,58 +238,58 @@ int File::get_fileref(mem::SharedPtr<FileRef>& ref) {
   return 0;
 }
 
-int File::set_creation_date(const UtcTime& date) {
+namespace {
+
+// The two dates of a file, set and read the same way.
+struct DateKind {
+  bool creation;
+  const char* convert_text;
+  const char* set_text;
+  const char* get_text;
+  int set_error;
+  int get_error;
+};
+
+const DateKind kCreation{true, "set_creation_date(): Cannot convert date.",
+                         "set_creation_date(): Cannot set date. Returned Windows error code 0x%1rm8w0X%.",
+                         "get_creation_date(): Cannot set date. Returned Windows error code 0x%1rm8w0X%.",
+                         File::Err_SET_CREATION_DATE, File::Err_GET_CREATION_DATE};
+const DateKind kModification{false, "set_modification_date(): Cannot convert date.",
+                             "set_modification_date(): Cannot set date. Returned Windows error code 0x%1rm8w0X%.",
+                             "get_modification_date(): Cannot set date. Returned Windows error code 0x%1rm8w0X%.",
+                             File::Err_SET_MODIFICATION_DATE, File::Err_GET_MODIFICATION_DATE};
+
+int set_date(HANDLE handle, const UtcTime& date, const DateKind& kind) {
   // A time that is not set would read as "leave the date as it is".
   if (!date.is_valid()) {
-    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "set_creation_date(): Cannot convert date.");
-    return Err_DATE_CONVERSION;
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, kind.convert_text);
+    return File::Err_DATE_CONVERSION;
   }
   FILETIME time;
   date.to_filetime(time);
-  if (!SetFileTime(_record_aptr->handle, &time, nullptr, nullptr)) {
-    util::log_fmt(2, NUV_LOG_SRC, __LINE__,
-                  "set_creation_date(): Cannot set date. Returned Windows error code 0x%1rm8w0X%.", last_error());
-    return Err_SET_CREATION_DATE;
+  if (!SetFileTime(handle, kind.creation ? &time : nullptr, nullptr, kind.creation ? nullptr : &time)) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, kind.set_text, last_error());
+    return kind.set_error;
   }
   return 0;
 }
 
-int File::set_modification_date(const UtcTime& date) {
-  if (!date.is_valid()) {
-    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "set_modification_date(): Cannot convert date.");
-    return Err_DATE_CONVERSION;
-  }
-  FILETIME time;
-  date.to_filetime(time);
-  if (!SetFileTime(_record_aptr->handle, nullptr, nullptr, &time)) {
-    util::log_fmt(2, NUV_LOG_SRC, __LINE__,
-                  "set_modification_date(): Cannot set date. Returned Windows error code 0x%1rm8w0X%.", last_error());
-    return Err_SET_MODIFICATION_DATE;
-  }
-  return 0;
-}
-
-int File::get_creation_date(UtcTime& date) {
+int get_date(HANDLE handle, UtcTime& date, const DateKind& kind) {
   FILETIME time{};
-  if (!GetFileTime(_record_aptr->handle, &time, nullptr, nullptr)) {
-    util::log_fmt(2, NUV_LOG_SRC, __LINE__,
-                  "get_creation_date(): Cannot set date. Returned Windows error code 0x%1rm8w0X%.", last_error());
-    return Err_GET_CREATION_DATE;
+  if (!GetFileTime(handle, kind.creation ? &time : nullptr, nullptr, kind.creation ? nullptr : &time)) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, kind.get_text, last_error());
+    return kind.get_error;
   }
   date.set_from_filetime(time);
   return 0;
 }
 
-int File::get_modification_date(UtcTime& date) {
-  FILETIME time{};
-  if (!GetFileTime(_record_aptr->handle, nullptr, nullptr, &time)) {
-    util::log_fmt(2, NUV_LOG_SRC, __LINE__,
-                  "get_modification_date(): Cannot set date. Returned Windows error code 0x%1rm8w0X%.", last_error());
-    return Err_GET_MODIFICATION_DATE;
-  }
-  date.set_from_filetime(time);
-  return 0;
-}
+}  // namespace
+
+int File::set_creation_date(const UtcTime& date) { return set_date(_record_aptr->handle, date, kCreation); }
+int File::set_modification_date(const UtcTime& date) { return set_date(_record_aptr->handle, date, kModification); }
+int File::get_creation_date(UtcTime& date) { return get_date(_record_aptr->handle, date, kCreation); }
+int File::get_modification_date(UtcTime& date) { return get_date(_record_aptr->handle, date, kModification); }
 
 bool File::exist(const char* path, int mask) {
   std::u16string wide;
