@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,45 @@ TEST(Formatter, modifier_numbers_and_errors) {
     {"[%1zq?%]", args(7), "[7]"},  // unknown modifiers are ignored
     {"[%1r8w0b%]", args(5), "[101]"},
   });
+}
+
+TEST(Formatter, random_modifiers_stay_in_bounds) {
+  // Any mix of modifiers and argument kinds: the bounded device never writes
+  // past its buffer and counts exactly what the unbounded one produces.
+  const char alphabet[] = "+-bBcdDeEfgkKlmoprstvwxX0123456789!$%.";
+  std::mt19937 rng(3);
+  const double doubles[] = {0.0, -1.5, 1e300, 5e-324, 123.456, 1.0 / 3, -0.0, 9.995,
+                            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (int round = 0; round < 20000; ++round) {
+    std::string format = "<%1a";  // "a" ends the argument number and means nothing
+    const int nbr_mod = int(rng() % 8);
+    for (int i = 0; i < nbr_mod; ++i) {
+      char c = alphabet[rng() % (sizeof alphabet - 1)];
+      if (c == '%') c = 'm';
+      format += c;
+    }
+    format += "%>";
+    Print big;
+    char buf[40];
+    std::memset(buf, 'G', sizeof buf);
+    PrintNa small(buf, 20);
+    const int kind = int(rng() % 4);
+    const int e = int(rng() % 40) - 5;
+    const std::uint32_t r = rng();
+    for (PrintInterface* p : {static_cast<PrintInterface*>(&big), static_cast<PrintInterface*>(&small)}) {
+      p->print(format.c_str());
+      switch (kind) {
+      case 0: p->arg(std::int64_t(r) - (1ll << 31), e, 7, 300, -3); break;
+      case 1: p->arg(doubles[r % 10], e, 7, 30, -3); break;
+      case 2: p->arg("some text", e, 7, 300, -3); break;
+      default: p->arg(static_cast<unsigned long long>(r) << 33, e, 7, 300, -3); break;
+      }
+    }
+    SCOPED_TRACE(format);
+    ASSERT_EQ(small.get_length(), big.get_length());
+    for (int i = 21; i < 40; ++i) ASSERT_EQ(buf[i], 'G');
+    ASSERT_EQ(std::string(buf), big.get_string().substr(0, 20));
+  }
 }
 
 TEST(Formatter, bounded_buffer) {

@@ -42,6 +42,9 @@ const double REM_ERR_START = std::ldexp(1.0, -75);
 
 constexpr int MAX_NBR_DIGITS = 200;
 
+// The value of the top limb's lowest bit in a number in fraction form.
+const double TOP_LIMB_UNIT = std::ldexp(1.0, -IntMultiPrec<4>::LIMB_BITS);
+
 // Distances to the double closer than 2^-80 of it are taken as equal.
 constexpr int TIE_TOLERANCE_BITS = 80;
 
@@ -168,7 +171,13 @@ void FloatMultiPrecPrint<NL>::next_digit() {
 template <int NL>
 bool FloatMultiPrecPrint<NL>::may_end() const {
   // R is v - T in units of the digit: T can be inside when R is below the
-  // lower margin, U when 1 - R is below the upper one.
+  // lower margin, U when 1 - R is below the upper one. While both margins
+  // are below the top limb's unit, its value alone mostly settles it.
+  const double high_limit = _margin_high * MARGIN_SLACK + _rem_err;  // the upper margin is the wider
+  if (high_limit < TOP_LIMB_UNIT) {
+    const std::uint32_t top = _rem.use_mant().get_limb(NL - 1);
+    if (top != 0 && top != IntMultiPrec<NL>::LIMB_MASK) return false;
+  }
   return _rem.frac_to_approx_dbl() < _margin_low * MARGIN_SLACK + _rem_err ||
          _rem.frac_compl_to_approx_dbl() < _margin_high * MARGIN_SLACK + _rem_err;
 }

@@ -11,11 +11,19 @@ ArgInt::ArgInt(PrintInterface& dev, const FmtInfo& fmt, std::uint64_t magnitude,
     _nbr_sign_chars = 1;
     _sign_char = neg_flag ? '-' : (_fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ');
   }
-  std::uint64_t rest = magnitude;
-  const std::uint64_t radix = std::uint64_t(_radix);
+  switch (_radix) {
+  case 2: split_digits<2>(magnitude); break;
+  case 16: split_digits<16>(magnitude); break;
+  default: split_digits<10>(magnitude); break;
+  }
+}
+
+// A constant radix lets the compiler divide by multiplying.
+template <unsigned RADIX>
+void ArgInt::split_digits(std::uint64_t rest) {
   do {
-    _digit_arr[_nbr_digits++] = static_cast<unsigned char>(rest % radix);
-    rest /= radix;
+    _digit_arr[_nbr_digits++] = static_cast<unsigned char>(rest % RADIX);
+    rest /= RADIX;
   } while (rest != 0 && _nbr_digits < 64);
 }
 

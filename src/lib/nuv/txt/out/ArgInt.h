@@ -19,6 +19,9 @@ public:
   void print_digits(int first_pos, int count) override;
 
 private:
+  template <unsigned RADIX>
+  void split_digits(std::uint64_t rest);
+
   int _nbr_digits = 0;
   int _sign = 0;  // -1, 0, 1
   int _nbr_sign_chars = 0;

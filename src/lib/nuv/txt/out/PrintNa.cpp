@@ -8,8 +8,10 @@ PrintNa::PrintNa(char* buf_ptr, int capacity)
 void PrintNa::begin() { _pos = 0; }
 
 void PrintNa::put_char(char c) {
-  if (_pos < _capacity) _buf_ptr[_pos] = c;
-  if (_pos < 0x7FFFFFFF) ++_pos;
+  // The position is read once: the store into the buffer could alias it.
+  const int pos = _pos;
+  if (pos < _capacity) _buf_ptr[pos] = c;
+  _pos = pos < 0x7FFFFFFF ? pos + 1 : pos;
 }
 
 void PrintNa::terminate() {
