@@ -1,0 +1,103 @@
+// The signal path at its heaviest: stereo in and out, fifteen bands with
+// spread taps, distortion after the mix, at 44.1, 96 and 384 kHz, in host
+// blocks of 512 frames; once with the parameters still and once with the
+// cutoff sweeping (new band layout and filter designs at every control
+// update). Reported per sample frame and as the share of real time (1 = the
+// processing takes as long as the audio lasts), with SI prefixes: 80n = 80 ns,
+// 3.5m = 0.35 %. The main filter alone (one band, mono) is the baseline,
+// beside the bare section loop.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dsp/ShapedBiquad.h"
+#include "dsp_fixture.h"
+#include "test_signal.h"
+
+namespace {
+
+using namespace dsp_fixture;
+
+constexpr int block_len = 512;
+
+void report(benchmark::State& state, double fs) {
+  const double frames = double(state.iterations()) * block_len;
+  // Seconds per frame (shown with its SI prefix, "76n" = 76 ns).
+  state.counters["time_per_frame"] =
+      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["real_time_share"] =
+      benchmark::Counter(frames / fs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(int64_t(frames));
+}
+
+// range(0): rate in Hz; range(1): 1 when the cutoff sweeps.
+void BM_DspMaxLoad(benchmark::State& state) {
+  const float fs = float(state.range(0));
+  const bool sweep = state.range(1) != 0;
+  auto dsp = make_dsp({fs, true, true});
+  set_nat(*dsp, CUTOFF, 400);
+  set_nat(*dsp, SPACING, 2);
+  set_nat(*dsp, NBR_BANDS, 16);
+  set_nat(*dsp, RESO, 20);
+  set_nat(*dsp, DRIVE, 4);
+  set_nat(*dsp, ROUTING, 1);
+  set_nat(*dsp, EVOLUTION, 5);
+  set_nat(*dsp, TONE, 0.6);
+  dsp->reset();
+  if (dsp->use_tap_stage().get_nbr_proc_bands() != 15) state.SkipWithError("not all bands fit");
+
+  const std::vector<float> in_l = test_signal::noise(block_len, 1), in_r = test_signal::noise(block_len, 2);
+  std::vector<float> out_l(block_len), out_r(block_len);
+  const float* src[2] = {in_l.data(), in_r.data()};
+  float* dst[2] = {out_l.data(), out_r.data()};
+  float phase = 0;
+  for (auto _ : state) {
+    if (sweep) {
+      // Between 300 and 400 Hz: the cutoff ramp never rests.
+      phase += 0.05f;
+      set_nat(*dsp, CUTOFF, 350 + 50 * std::sin(phase));
+    }
+    dsp->process(dst, src, block_len, false);
+    benchmark::DoNotOptimize(out_l.data());
+    benchmark::DoNotOptimize(out_r.data());
+  }
+  report(state, fs);
+}
+BENCHMARK(BM_DspMaxLoad)->ArgsProduct({{44100, 96000, 384000}, {0, 1}});
+
+void BM_DspMainFilterOnly(benchmark::State& state) {
+  const float fs = float(state.range(0));
+  auto dsp = make_dsp({fs, false, false});
+  const std::vector<float> in = test_signal::noise(block_len, 3);
+  std::vector<float> out_l(block_len), out_r(block_len);
+  const float* src[2] = {in.data(), in.data()};
+  float* dst[2] = {out_l.data(), out_r.data()};
+  for (auto _ : state) {
+    dsp->process(dst, src, block_len, false);
+    benchmark::DoNotOptimize(out_l.data());
+  }
+  report(state, fs);
+}
+BENCHMARK(BM_DspMainFilterOnly)->Arg(44100);
+
+void BM_BiquadBlock(benchmark::State& state) {
+  ShapedBiquad filter;
+  filter.set_shape(FilterShape::band_pass);
+  filter.set_freq(1000);
+  filter.set_q(4);
+  filter.update();
+  const std::vector<float> in = test_signal::noise(64, 4);
+  std::vector<float> out(64);
+  for (auto _ : state) {
+    filter.process_block(out.data(), in.data(), 64);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["time_per_sample"] =
+      benchmark::Counter(double(state.iterations()) * 64, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BiquadBlock);
+
+}  // namespace
+
+BENCHMARK_MAIN();
