@@ -1,6 +1,10 @@
 #include "mppi/ParamPriorityList.h"
 
+#include <cstddef>
+
 namespace mppi {
+
+void ParamPriorityList::resize(int count) { _entry_arr.resize(count > 0 ? static_cast<size_t>(count) : 0); }
 
 void ParamPriorityList::reset_all() {
   for (ParamPriority& entry : _entry_arr) entry.reset();

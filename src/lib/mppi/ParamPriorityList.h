@@ -1,12 +1,17 @@
-// One ParamPriority per internal parameter index: the arbiter between host
-// automation (100), bound MIDI controllers (125), program changes (200) and
-// the editor's controls. Times are seconds from sys::get_time_s.
+// The arbiter between the sources of parameter changes: one ParamPriority per
+// internal parameter index. The plug-in object sizes it to the DSP's parameter
+// count once, when it is built; from then on the host's threads, the editor,
+// MIDI controllers on the audio thread and the background gesture task consult
+// it concurrently, without a lock (see ParamPriority). Sources: 100 host
+// automation, 125 a bound MIDI controller, 200 a program selected by the host,
+// 1 the gesture task's probe, and the editor's own numbers for its controls.
+// Times are seconds on the plug-in's clock (sys::get_time_s).
 //
-//   list.resize(8);
-//   if (list.claim(3, sys::get_time_s(), 100)) { ...store the value... }
+//   list.resize(dsp.get_nbr_param());
+//   if (list.claim(index, sys::get_time_s(), 100)) { ...store the value... }
+//   list.release(index, editor_code);   // at the end of an editor drag
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "mppi/ParamPriority.h"
@@ -17,11 +22,17 @@ class ParamPriorityList {
  public:
   virtual ~ParamPriorityList() = default;
 
-  void resize(int count) { _entry_arr.resize(count > 0 ? static_cast<size_t>(count) : 0); }
+  // Added entries are fresh (time 0, hold 0.5 s, free); surplus ones at the
+  // end are dropped. Not while other threads use the list.
+  void resize(int count);
   int size() const { return static_cast<int>(_entry_arr.size()); }
+
+  // 0 <= index < size(); indices are not range-tested.
   bool may_change(int index, double now, int source) const { return _entry_arr[index].may_change(now, source); }
   bool claim(int index, double now, int source) { return _entry_arr[index].claim(now, source); }
   void release(int index, int source) { _entry_arr[index].release(source); }
+  const ParamPriority& use_entry(int index) const { return _entry_arr[index]; }
+
   void reset_all();
   void set_hold_all(double hold);
 
