@@ -134,6 +134,27 @@ HRSRC find_resource(HMODULE module, Id name, Id type) {
   return nullptr;
 }
 
+// Calls `callback` for every resource of `type`, with the name made by
+// `make_id` (an integer identifier or the upper-case text).
+template <typename Type, typename Callback, typename MakeId>
+BOOL enum_resource_names(HMODULE module, Type type, Callback callback, LONG_PTR param, MakeId make_id) {
+  if (!type || !callback) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  size_t count;
+  const VelbrinResource* table = table_for(module, count);
+  std::string type_key = resource_key(type);
+  bool any = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (type_key != table[i].type) continue;
+    any = true;
+    if (!callback(module ? module : GetModuleHandleA(nullptr), type, make_id(table[i].name), param)) break;
+  }
+  if (!any) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  return any ? TRUE : FALSE;
+}
+
 const VelbrinResource* entry(HRSRC resource) { return reinterpret_cast<const VelbrinResource*>(resource); }
 
 template <typename Char>
@@ -301,44 +322,17 @@ DWORD WINAPI SizeofResource(HMODULE, HRSRC resource) {
 BOOL WINAPI FreeResource(HGLOBAL) { return FALSE; }
 
 BOOL WINAPI EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA callback, LONG_PTR param) {
-  if (!type || !callback) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  size_t count;
-  const VelbrinResource* table = table_for(module, count);
-  std::string type_key = resource_key(type);
-  bool any = false;
-  for (size_t i = 0; i < count; ++i) {
-    if (type_key != table[i].type) continue;
-    any = true;
-    const char* name = table[i].name;
-    LPSTR id = name[0] == '#' ? MAKEINTRESOURCEA(std::atoi(name + 1)) : const_cast<LPSTR>(name);
-    if (!callback(module ? module : GetModuleHandleA(nullptr), type, id, param)) break;
-  }
-  if (!any) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-  return any ? TRUE : FALSE;
+  return enum_resource_names(module, type, callback, param, [](const char* name) {
+    return name[0] == '#' ? MAKEINTRESOURCEA(std::atoi(name + 1)) : const_cast<LPSTR>(name);
+  });
 }
 
 BOOL WINAPI EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW callback, LONG_PTR param) {
-  if (!type || !callback) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  size_t count;
-  const VelbrinResource* table = table_for(module, count);
-  std::string type_key = resource_key(type);
-  bool any = false;
-  for (size_t i = 0; i < count; ++i) {
-    if (type_key != table[i].type) continue;
-    any = true;
-    const char* name = table[i].name;
-    std::u16string wide = win32::utf8_to_utf16(name);
-    LPWSTR id = name[0] == '#' ? MAKEINTRESOURCEW(std::atoi(name + 1)) : wide.data();
-    if (!callback(module ? module : GetModuleHandleA(nullptr), type, id, param)) break;
-  }
-  if (!any) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-  return any ? TRUE : FALSE;
+  std::u16string wide;
+  return enum_resource_names(module, type, callback, param, [&wide](const char* name) {
+    wide = win32::utf8_to_utf16(name);
+    return name[0] == '#' ? MAKEINTRESOURCEW(std::atoi(name + 1)) : wide.data();
+  });
 }
 
 }  // extern "C"
