@@ -108,8 +108,8 @@ class EventArgs {
 };
 
 Event::Event(const Event& other)
-    : _name(other._name), _cell(other._cell), _ref_count(other._ref_count), _args(other._args) {
-  if (_args) _args->add_share();
+    : _name(other._name), _cell(other._cell), _ref_count(other._ref_count), _args(other.use_args()) {
+  _args->add_share();
   if (_ref_count) {
     int32_t before, after;
     conc::aio_exec(*_ref_count, conc::AioAdd<int32_t>(1), before, after);
@@ -138,6 +138,11 @@ Event::~Event() {
 }
 
 bool Event::is_base() const { return _cell && this == &_cell->_val._base; }
+
+EventArgs* Event::use_args() const {
+  if (!_args) _args = new EventArgs;
+  return _args;
+}
 
 void Event::release() {
   if (_ref_count) {
@@ -169,8 +174,7 @@ void Event::give_back() {
 }
 
 void Event::push_entry(const EventArgType& type, const void* value, bool front) {
-  if (!_args) _args = new EventArgs;
-  _args->push(type, value, front);
+  use_args()->push(type, value, front);
 }
 
 const void* Event::read_entry(const EventArgType& expected, void* raw, size_t raw_size) {

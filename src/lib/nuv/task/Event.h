@@ -118,6 +118,7 @@ class Event {
   friend class Port;
 
   bool is_base() const;
+  EventArgs* use_args() const;
   void release();
   // Empties the cell's own event for its next use (the buffer keeps its
   // capacity).
@@ -131,7 +132,9 @@ class Event {
   const char* _name = nullptr;
   EventCell* _cell = nullptr;
   conc::AtomicInt<int32_t>* _ref_count = nullptr;
-  EventArgs* _args = nullptr;
+  // Made on first need, before it is shared, so that every handle of one
+  // event sees the same arguments.
+  mutable EventArgs* _args = nullptr;
   uint32_t _read_pos = 0;
 };
 

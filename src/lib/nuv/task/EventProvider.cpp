@@ -30,6 +30,7 @@ Event& EventProvider::take(const char* name) {
   event._cell = cell;
   event._ref_count = &slot._ref_count;
   event._read_pos = 0;
+  event.use_args();  // once per cell: the buffer stays with it
   return event;
 }
 

@@ -20,6 +20,11 @@ struct GiveBack {
 
 RunLoopBase::~RunLoopBase() {
   if (EventProvider::is_alive()) drop_events();
+  // Observers and timers that outlive the loop must not reach back into it.
+  for (ObserverEntry& entry : _observer_list)
+    if (entry.state != State_REMOVED) entry.observer->_run_loop.store(nullptr);
+  for (TimerEntry& entry : _timer_list)
+    if (entry.state != State_REMOVED && entry.timer->_run_loop == this) entry.timer->_run_loop = nullptr;
 }
 
 bool RunLoopBase::run() {

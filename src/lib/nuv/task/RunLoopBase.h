@@ -42,7 +42,8 @@ class RunLoopBase {
   enum EntryState { State_NEW = 0, State_ACTIVE = 1, State_REMOVED = 2 };
 
   RunLoopBase() = default;
-  // Drops the events still queued (each logged at level 4).
+  // Drops the events still queued (each logged at level 4) and unlinks the
+  // observers and timers still attached.
   virtual ~RunLoopBase();
   RunLoopBase(const RunLoopBase&) = delete;
   RunLoopBase& operator=(const RunLoopBase&) = delete;
