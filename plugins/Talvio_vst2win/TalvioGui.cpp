@@ -2,8 +2,12 @@
 
 #include "mppi/DspInterface.h"
 #include "mppi/HostGuiInterface.h"
+#include "pengui/WindowInterface.h"
 
-TalvioGui::~TalvioGui() { delete _host_ptr; }
+TalvioGui::~TalvioGui() {
+  delete _window_ptr;
+  delete _host_ptr;
+}
 
 void TalvioGui::init() {
   if (_host_ptr) _host_ptr->init();

@@ -32,5 +32,5 @@ class TalvioGui : public mppi::GuiInterface {
  private:
   mppi::HostGuiInterface* _host_ptr = nullptr;
   mppi::DspInterface* _dsp_ptr = nullptr;
-  pengui::WindowInterface* _window_ptr = nullptr;  // none until the editor has windows
+  pengui::WindowInterface* _window_ptr = nullptr;  // owned; shows nothing until the editor has windows
 };

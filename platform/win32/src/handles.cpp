@@ -105,7 +105,27 @@ int try_acquire_any(Waitable* const* objects, DWORD count) {
 
 }  // namespace
 
+namespace {
+
+DWORD wait_on_objects(Waitable* const* objects, DWORD count, bool wait_all, DWORD milliseconds, ExtraWaitSource* extra);
+
+}  // namespace
+
 DWORD wait_on_ex(Waitable* const* objects, DWORD count, bool wait_all, DWORD milliseconds, ExtraWaitSource* extra) {
+  const DWORD result = wait_on_objects(objects, count, wait_all, milliseconds, extra);
+  if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) {
+    if (wait_all) {
+      for (DWORD i = 0; i < count; ++i) objects[i]->on_wait_satisfied();
+    } else {
+      objects[result - WAIT_OBJECT_0]->on_wait_satisfied();
+    }
+  }
+  return result;
+}
+
+namespace {
+
+DWORD wait_on_objects(Waitable* const* objects, DWORD count, bool wait_all, DWORD milliseconds, ExtraWaitSource* extra) {
   auto attempt = [&]() -> DWORD {
     if (count > 0) {
       if (wait_all) {
@@ -164,6 +184,8 @@ DWORD wait_on_ex(Waitable* const* objects, DWORD count, bool wait_all, DWORD mil
   unregister();
   return result;
 }
+
+}  // namespace
 
 DWORD wait_on(Waitable* const* objects, DWORD count, bool wait_all, DWORD milliseconds) {
   return wait_on_ex(objects, count, wait_all, milliseconds, nullptr);

@@ -90,6 +90,9 @@ class Waitable : public KernelObject {
   // consume it) and answers true.
   virtual bool try_acquire_locked() = 0;
   virtual bool is_signaled_locked() const = 0;
+  // Called without our locks once a wait was satisfied by this object (a
+  // thread is then joined, so that it has left its module's code).
+  virtual void on_wait_satisfied() {}
 
   std::mutex& mutex() { return _mutex; }
   void add_waiter(Waiter* waiter);

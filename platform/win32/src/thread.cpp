@@ -39,8 +39,26 @@ class Thread final : public Waitable {
   std::atomic<int> priority{THREAD_PRIORITY_NORMAL};
   std::u16string description;  // guarded by gate_mutex
 
+  // The pthread is joinable: a satisfied wait joins it, so that the waiter
+  // knows the thread has left the module's code (a host may unload the module
+  // next, as Windows allows once the thread handle is signalled). A thread
+  // nobody waited for is detached when its last reference goes.
+  bool created = false;
+  std::mutex join_mutex;
+  bool joined = false;  // guarded by join_mutex
+
+  ~Thread() override {
+    if (created && !joined) pthread_detach(pthread);
+  }
+
   bool try_acquire_locked() override { return ended; }
   bool is_signaled_locked() const override { return ended; }
+  void on_wait_satisfied() override {
+    std::lock_guard<std::mutex> lock(join_mutex);
+    if (!created || joined || pthread_equal(pthread, pthread_self())) return;
+    pthread_join(pthread, nullptr);
+    joined = true;
+  }
 
   void finish(DWORD code) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -159,10 +177,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack_size, LPTHREAD_ST
 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   if (stack_size > 0) pthread_attr_setstacksize(&attr, std::max<SIZE_T>(stack_size, 64 * 1024));
   int err = pthread_create(&thread->pthread, &attr, trampoline, thread);
   pthread_attr_destroy(&attr);
+  thread->created = err == 0;
   if (err != 0) {
     thread->drop_ref();
     thread->drop_ref();

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "mppi/Vst2WinEditor.h"
 #include "mppi/Vst2WinPlugin.h"
+#include "pengui/WindowInterface.h"
 
 namespace mppi {
 
@@ -33,7 +35,9 @@ void HostGuiVst2Win::write_bank(BankManager& bank) { _plugin_ptr->write_bank_no_
 
 int HostGuiVst2Win::resize(int width, int height) {
   if (std::fabs(get_info_num("can_resize_window")) > 1e-9 && !_plugin_ptr->sizeWindow(width, height)) return -1;
-  // The editor window takes the size once the editor holder has a window.
+  if (Vst2WinEditor* holder_ptr = _plugin_ptr->use_editor_holder()) {
+    if (pengui::WindowInterface* window_ptr = holder_ptr->use_window()) window_ptr->set_size(width, height);
+  }
   return 0;
 }
 

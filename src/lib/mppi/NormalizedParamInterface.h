@@ -6,12 +6,15 @@
 // Every change from outside follows one pattern (apply_nrm_val): store the
 // normalised value, convert it to the natural value, run on_change, then tell
 // the notified object (the DSP), which reads the natural value at its next
-// control-rate update. No lock is taken.
+// control-rate update. No lock is taken: the two values are atomic words, so
+// a reader on another thread sees each either before or after a change.
 //
 //   param.init(1000.0, 2);           // natural default, automation level
 //   param.apply_nrm_val(0.25f);      // as the framework does on a change
 //   double hz = param.get_nat_val();
 #pragma once
+
+#include <atomic>
 
 #include "mppi/NotifierInterface.h"
 
@@ -44,17 +47,17 @@ class NormalizedParamInterface : public NotifierInterface {
   // on_change, notification.
   void apply_nrm_val(float nrm);
 
-  float get_nrm_val() const { return _nrm_val; }
-  void set_nrm_val(float nrm) { _nrm_val = nrm; }
-  void set_nat_val(double nat) { _nat_val = nat; }
+  float get_nrm_val() const { return _nrm_val.load(std::memory_order_relaxed); }
+  void set_nrm_val(float nrm) { _nrm_val.store(nrm, std::memory_order_relaxed); }
+  void set_nat_val(double nat) { _nat_val.store(nat, std::memory_order_relaxed); }
   float get_def_nrm_val() const { return _def_nrm_val; }
   // The automation level given to init (-1 before).
   int get_level() const { return _level; }
   void set_aux_val(float aux) { _aux_val = aux; }
 
  private:
-  double _nat_val = 0.0;
-  float _nrm_val = 0.0f;
+  std::atomic<double> _nat_val{0.0};
+  std::atomic<float> _nrm_val{0.0f};
   int _level = -1;
   float _aux_val = 0.0f;
   float _def_nrm_val = 0.0f;

@@ -4,30 +4,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "basic/fnc.h"
 #include "mppi/BkgInterface.h"
 #include "mppi/HostDspInterface.h"
 #include "mppi/SettingAutoload.h"
 #include "mppi/SettingMgr.h"
 #include "mppi/TimeInfo.h"
+#include "nuv/sys/CritSec.h"
 
 namespace mppi {
 
 namespace {
 
 int nbr_host_params(DspInterface& dsp) { return dsp.get_info_num("hide_parameters") != 0.0 ? 0 : dsp.get_nbr_param(); }
-
-bool equal_nocase(const std::string& a, const char* b) {
-  const size_t len = std::strlen(b);
-  if (a.size() != len) return false;
-  for (size_t pos = 0; pos < len; ++pos) {
-    char ca = a[pos];
-    char cb = b[pos];
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
-    if (ca != cb) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -51,7 +40,7 @@ Vst2Plugin::Vst2Plugin(audioMasterCallback audio_master, DspInterface* dsp_ptr, 
     setNumOutputs(_nbr_out_pins);
     canProcessReplacing(true);
     // The MIDI manager and its device selection join here with the MIDI road.
-    isSynth(equal_nocase(_dsp_ptr->get_info_str("plugin_category"), "instrument"));
+    isSynth(basic::is_equal_nocase(_dsp_ptr->get_info_str("plugin_category").c_str(), "instrument"));
     setUniqueID(unique_id);
   } catch (...) {
     delete _dsp_bkg_ptr;
@@ -117,7 +106,7 @@ void Vst2Plugin::setup() {
   _dsp_ptr->init();
   _dsp_init_flag = true;
   {
-    std::lock_guard<std::mutex> lock(_gesture_mutex);
+    nuv::sys::CritSec lock(_gesture_mutex);
     _gesture_free_arr.assign(static_cast<size_t>(_dsp_ptr->get_nbr_param()), true);
     _pending_gesture_list.clear();
   }
@@ -273,34 +262,52 @@ void Vst2Plugin::processReplacing(float** inputs, float** outputs, VstInt32 nbr_
 
 void Vst2Plugin::process_block(float** inputs, float** outputs, VstInt32 nbr_frames) {
   try {
-    // Bank hand-over from the editor side.
-    if (_bank_buf.is_pending()) {
-      _dsp_ptr->update_bank(_bank_buf);
-      _bank_buf.mark_delivered();
-      updateDisplay();
-    }
-    // Host tempo.
-    if (HostDspInterface* host_ptr = _dsp_ptr->get_host()) {
-      TimeInfo info;
-      info.tempo_wanted = true;
-      host_ptr->get_time_info(info);
-      if (!info.no_info && info.tempo_wanted) {
-        const float tempo = static_cast<float>(info.tempo);
-        if (tempo != _last_tempo) {
-          _dsp_ptr->set_tempo(tempo);
-          if (_gui_ptr) set_editor_tempo(tempo);
-          _last_tempo = tempo;
-        }
-      }
-    }
+    process_pre();
     if (nbr_frames > 0 && inputs && outputs) _dsp_ptr->process(outputs, inputs, nbr_frames, false);
+    // End of block, with the MIDI manager: its on_time_offset (0) and
+    // process_post join here, skipped when the block raised.
   } catch (...) {
   }
 }
 
+void Vst2Plugin::process_pre() {
+  hand_over_bank();
+  follow_host_tempo();
+  // With the MIDI manager, its process_pre joins here: the MIDI input
+  // delivers what came since the last block (bound controllers reach the
+  // command road with source 125) and the output hands its events to the host.
+}
+
+void Vst2Plugin::hand_over_bank() {
+  if (!_bank_buf.is_pending()) return;
+  _dsp_ptr->update_bank(_bank_buf);
+  _bank_buf.mark_delivered();
+  updateDisplay();
+}
+
+void Vst2Plugin::follow_host_tempo() {
+  HostDspInterface* host_ptr = _dsp_ptr->get_host();
+  if (!host_ptr) return;
+  TimeInfo info;
+  info.tempo_wanted = true;
+  host_ptr->get_time_info(info);
+  if (info.no_info || !info.tempo_wanted) return;
+  const float tempo = static_cast<float>(info.tempo);
+  if (tempo == _last_tempo) return;
+  _dsp_ptr->set_tempo(tempo);
+  if (_gui_ptr) set_editor_tempo(tempo);
+  _last_tempo = tempo;
+}
+
 VstInt32 Vst2Plugin::processEvents(VstEvents*) {
-  // Host MIDI reaches the DSP once the MIDI road is in place.
+  // With the MIDI manager and the host's MIDI input open, each MIDI event
+  // goes to that input's decoder here; until then every event is ignored.
   return 1;
+}
+
+void Vst2Plugin::disown_dsp_and_gui() {
+  _dsp_ptr = nullptr;
+  _gui_ptr = nullptr;
 }
 
 void Vst2Plugin::write_bank(BankManager& bank) {

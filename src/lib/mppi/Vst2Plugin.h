@@ -13,10 +13,22 @@
 // the bank's program count, and every program of the bank holds at least one
 // value per DSP parameter (shorter programs from chunks are completed with the
 // parameters' current values).
+//
+// The command road (every parameter change, whatever its source) runs on the
+// caller's thread without a lock: the priority list arbitrates, the value goes
+// into the current program and the DSP's parameter object, and the editor
+// shows it. Edits the host must record are reported as automation inside a
+// begin/end-edit gesture: the gesture opens at the first report and the
+// background task (flush_gestures) ends it once the parameter is free again.
+// The gesture state is the one thing guarded by a lock, and the host is never
+// called while it is held.
+//
+//   host:   setParameter(i, v)          -> set_param(to_internal(i), v, 100)
+//   editor: lock_param(i, code); set_param_and_notify(i, v, code)...; unlock_param(i, code)
+//   thread: flush_gestures()            -> endEdit once i is free
 #pragma once
 
 #include <list>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +41,7 @@
 #include "mppi/ParamPriorityList.h"
 #include "mppi/ParamReorder.h"
 #include "mppi/PluginCmdInterface.h"
+#include "nuv/sys/Mutex.h"
 #include "vst2/AudioEffectX.h"
 
 namespace mppi {
@@ -78,7 +91,8 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   // Ends host gestures whose parameter became free (the background task).
   void flush_gestures();
 
-  // PluginCmdInterface
+  // PluginCmdInterface. Indices are internal; an index outside the DSP's
+  // parameters changes nothing (false).
   bool can_change_param(int index, int source) override;
   bool lock_param(int index, int source) override;
   void unlock_param(int index, int source) override;
@@ -123,6 +137,9 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   // The block steps, run by the Windows subclass under the floating-point guard.
   void process_block(float** inputs, float** outputs, VstInt32 nbr_frames);
   void select_program(VstInt32 program);
+  // When a subclass's construction fails: the DSP and the editor go back to
+  // the caller instead of being deleted with the base.
+  void disown_dsp_and_gui();
   // The vendor extensions' work, run under the guard by the Windows subclass.
   VstIntPtr vendor_specific(VstInt32 arg_1, VstIntPtr arg_2, void* ptr, float opt);
   void parameter_display(VstInt32 index, char* text_ptr);
@@ -132,6 +149,16 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
 
   void build_pin_table(bool input_flag);
   bool is_param_index(VstInt32 host_index) const;
+  bool is_internal_index(int index) const { return index >= 0 && index < _priority_list.size(); }
+  // Start of block: a bank handed over, the host tempo.
+  void process_pre();
+  void hand_over_bank();
+  void follow_host_tempo();
+  // Opens the host gesture of a parameter when it is free (beginEdit).
+  void open_gesture(int index);
+  // The oldest pending gesture whose parameter is free, taken off the list
+  // (its flag stays clear until endEdit has been sent); -1 when none.
+  int take_free_gesture();
   ProgramSlot& use_cur_program() { return _bank.use_program(_cur_program); }
   // Completes a program with the parameters' current values (or 0 before the
   // DSP's init) up to the DSP's parameter count.
@@ -158,9 +185,11 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   std::string _settings_root;
   ParamReorder _param_reorder;
   std::vector<uint8_t> _chunk_buf;
+  // Host gestures: changed by the editor's thread (notify_host_param) and the
+  // gesture task (flush_gestures), under the gesture lock.
   std::vector<bool> _gesture_free_arr;
   std::list<int32_t> _pending_gesture_list;
-  std::mutex _gesture_mutex;  // between the editor's thread and the gesture task
+  nuv::sys::Mutex _gesture_mutex;
   bool _dsp_init_flag = false;
   bool _setup_flag = false;
   bool _stopped_flag = false;

@@ -1,6 +1,8 @@
 // The parameter command road and the host's parameter entries.
-#include "mppi/Vst2Plugin.h"
+#include <algorithm>
 
+#include "mppi/Vst2Plugin.h"
+#include "nuv/sys/CritSec.h"
 #include "sys/fnc_plugin.h"
 
 namespace mppi {
@@ -26,14 +28,19 @@ float Vst2Plugin::getParameter(VstInt32 index) {
 }
 
 bool Vst2Plugin::can_change_param(int index, int source) {
-  return _priority_list.may_change(index, sys::get_time_s(), source);
+  return is_internal_index(index) && _priority_list.may_change(index, sys::get_time_s(), source);
 }
 
-bool Vst2Plugin::lock_param(int index, int source) { return _priority_list.claim(index, sys::get_time_s(), source); }
+bool Vst2Plugin::lock_param(int index, int source) {
+  return is_internal_index(index) && _priority_list.claim(index, sys::get_time_s(), source);
+}
 
-void Vst2Plugin::unlock_param(int index, int source) { _priority_list.release(index, source); }
+void Vst2Plugin::unlock_param(int index, int source) {
+  if (is_internal_index(index)) _priority_list.release(index, source);
+}
 
 bool Vst2Plugin::set_param(int index, float nrm, int source) {
+  if (!is_internal_index(index) || !_dsp_init_flag) return false;
   if (!_priority_list.claim(index, sys::get_time_s(), source)) return false;
   use_cur_program()[index] = nrm;
   NormalizedParamInterface& param = _dsp_ptr->use_param(index);
@@ -44,19 +51,25 @@ bool Vst2Plugin::set_param(int index, float nrm, int source) {
 
 bool Vst2Plugin::notify_host_param(int index, float nrm, int) {
   if (_dsp_ptr->get_info_num("hide_parameters") != 0.0 || _dsp_ptr->get_nbr_param() < 1) return true;
-  // MIDI feedback of the value joins here with the MIDI road.
-  const int host_index = _param_reorder.to_host(index);
-  {
-    std::lock_guard<std::mutex> lock(_gesture_mutex);
-    if (index >= 0 && index < int(_gesture_free_arr.size()) && _gesture_free_arr[index]) {
-      beginEdit(host_index);
-      _gesture_free_arr[index] = false;
-      _pending_gesture_list.push_back(index);
-    }
-  }
-  if (_audio_master) _audio_master(&_effect, audioMasterAutomate, host_index, 0, nullptr, nrm);
+  if (!is_internal_index(index)) return true;
+  // MIDI feedback of the value to the bound controller joins here with the
+  // MIDI manager.
+  open_gesture(index);
+  if (_audio_master) _audio_master(&_effect, audioMasterAutomate, _param_reorder.to_host(index), 0, nullptr, nrm);
   if (!_gui_ptr) updateDisplay();
   return true;
+}
+
+void Vst2Plugin::open_gesture(int index) {
+  {
+    nuv::sys::CritSec lock(_gesture_mutex);
+    if (index >= int(_gesture_free_arr.size()) || !_gesture_free_arr[index]) return;
+    _gesture_free_arr[index] = false;
+  }
+  // Pending only once the host heard the begin, so that its end cannot come first.
+  beginEdit(_param_reorder.to_host(index));
+  nuv::sys::CritSec lock(_gesture_mutex);
+  _pending_gesture_list.push_back(index);
 }
 
 bool Vst2Plugin::set_param_and_notify(int index, float nrm, int source) {
@@ -67,7 +80,7 @@ bool Vst2Plugin::set_param_and_notify(int index, float nrm, int source) {
 
 void Vst2Plugin::apply_program(const ProgramSlot& prog, int source, bool release_flag, bool notify_host_flag) {
   const double now = sys::get_time_s();
-  const int nbr_val = std::min(prog.get_nbr_param(), _dsp_ptr->get_nbr_param());
+  const int nbr_val = std::min(prog.get_nbr_param(), _priority_list.size());
   ProgramSlot& cur_prog = use_cur_program();
   if (&cur_prog != &prog) cur_prog = prog;
   fit_program(cur_prog);
@@ -77,6 +90,7 @@ void Vst2Plugin::apply_program(const ProgramSlot& prog, int source, bool release
     if (!_priority_list.claim(index, now, source)) continue;
     const float nrm = _dsp_ptr->use_param(index).get_nrm_val();
     if (_gui_ptr) _gui_ptr->set_param_val(index, nrm, source);
+    // MIDI feedback of the value joins here with the MIDI manager.
     if (notify_host_flag && _audio_master) {
       _audio_master(&_effect, audioMasterAutomate, _param_reorder.to_host(index), 0, nullptr, nrm);
     }
@@ -85,20 +99,24 @@ void Vst2Plugin::apply_program(const ProgramSlot& prog, int source, bool release
   updateDisplay();
 }
 
+int Vst2Plugin::take_free_gesture() {
+  nuv::sys::CritSec lock(_gesture_mutex);
+  for (auto it = _pending_gesture_list.begin(); it != _pending_gesture_list.end(); ++it) {
+    const int index = *it;
+    if (!can_change_param(index, SOURCE_GESTURE_PROBE)) continue;
+    _pending_gesture_list.erase(it);
+    return index;
+  }
+  return -1;
+}
+
 void Vst2Plugin::flush_gestures() {
-  std::lock_guard<std::mutex> lock(_gesture_mutex);
-  bool found_flag = true;
-  while (found_flag) {
-    found_flag = false;
-    for (auto it = _pending_gesture_list.begin(); it != _pending_gesture_list.end(); ++it) {
-      const int index = *it;
-      if (!can_change_param(index, SOURCE_GESTURE_PROBE)) continue;
-      _pending_gesture_list.erase(it);
-      _gesture_free_arr[index] = true;
-      endEdit(_param_reorder.to_host(index));
-      found_flag = true;
-      break;
-    }
+  // Each end restarts the walk from the oldest entry.
+  for (int index = take_free_gesture(); index >= 0; index = take_free_gesture()) {
+    endEdit(_param_reorder.to_host(index));
+    // Free again only now: a new gesture cannot begin before this one ended.
+    nuv::sys::CritSec lock(_gesture_mutex);
+    _gesture_free_arr[index] = true;
   }
 }
 

@@ -4,27 +4,27 @@
 #include <cstdio>
 #include <cstring>
 
+#include "basic/fnc.h"
 #include "mppi/Vst2Plugin.h"
+#include "nuv/txt/out/PrintNa.h"
 
 namespace mppi {
 
 namespace {
 
 constexpr VstIntPtr VENDOR_ANSWER = 0xBEEF;
-constexpr int PARAM_TEXT_LEN = 24;  // 23 characters and the terminator
+// Parameter names, units and display texts: hosts give room for 23
+// characters and the terminator, more than the interface's minimum of 8.
+constexpr int PARAM_TEXT_LEN = 24;
+// The text of the vendor text-to-value extension: the host's buffer holds 256 bytes.
+constexpr int VENDOR_TEXT_LEN = 256;
 
 void copy_text(char* dst_ptr, const char* src_ptr, int max_len) { copy_name_bounded(dst_ptr, src_ptr, max_len); }
 
-std::string lower_ascii(std::string txt) {
-  for (char& c : txt) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return txt;
-}
-
-// Floor and round half up as the nearest integers to 2x -/+ 0.5, halved.
-int floor_int(double x) { return static_cast<int>(std::lrint(2.0 * x - 0.5)) >> 1; }
-int round_int(double x) { return static_cast<int>(std::lrint(2.0 * x + 0.5)) >> 1; }
+// Floor and round half up, whatever the caller's rounding mode (not every
+// query runs under the floating-point guard).
+int floor_int(double x) { return static_cast<int>(std::floor(x)); }
+int round_int(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
 }  // namespace
 
@@ -207,8 +207,11 @@ VstIntPtr Vst2Plugin::vendor_specific(VstInt32 arg_1, VstIntPtr arg_2, void* ptr
       bool ok_flag = false;
       const double nat = param.conv_str_to_nat(text_ptr, &ok_flag);
       if (!ok_flag) return (arg_2 == 0 && text_ptr[0] == '\0') ? VENDOR_ANSWER : 0;
-      // The caller's buffer holds 256 bytes.
-      std::snprintf(text_ptr, 256, "%.7f", double(param.conv_nat_to_nrm(nat)));
+      char buf[VENDOR_TEXT_LEN] = {};
+      nuv::txt::out::PrintNa print(buf, VENDOR_TEXT_LEN - 1);
+      // Seven decimals, trailing zeros kept: 0.5 becomes 0.5000000.
+      print.print("%1fp7v%").arg(double(param.conv_nat_to_nrm(nat)));
+      copy_text(text_ptr, buf, VENDOR_TEXT_LEN);
       return VENDOR_ANSWER;
     }
     return 0;
@@ -218,19 +221,20 @@ VstIntPtr Vst2Plugin::vendor_specific(VstInt32 arg_1, VstIntPtr arg_2, void* ptr
 }
 
 VstInt32 Vst2Plugin::canDo(char* text_ptr) {
-  const std::string txt(text_ptr);
-  if (txt == vst2_can_do::kSendVstMidiEvent || txt == vst2_can_do::kSendVstEvents ||
-      txt == vst2_can_do::kReceiveVstMidiEvent || txt == vst2_can_do::kReceiveVstEvents) {
+  if (!text_ptr) return 0;
+  const auto is = [text_ptr](const char* txt_ptr) { return std::strcmp(text_ptr, txt_ptr) == 0; };
+  if (is(vst2_can_do::kSendVstMidiEvent) || is(vst2_can_do::kSendVstEvents) || is(vst2_can_do::kReceiveVstMidiEvent) ||
+      is(vst2_can_do::kReceiveVstEvents)) {
     return _midi_mgr_ptr ? 1 : -1;
   }
-  if (txt == vst2_can_do::kReceiveVstTimeInfo) return 1;
-  if (txt == "hasCockosExtensions" || txt == "hasKelvraExtensions") return static_cast<VstInt32>(0xBEEF0000u);
+  if (is(vst2_can_do::kReceiveVstTimeInfo)) return 1;
+  if (is("hasCockosExtensions") || is("hasKelvraExtensions")) return static_cast<VstInt32>(0xBEEF0000u);
   return 0;
 }
 
 VstPlugCategory Vst2Plugin::getPlugCategory() {
   try {
-    const std::string category = lower_ascii(_dsp_ptr->get_info_str("plugin_category"));
+    const std::string category = basic::to_lower_copy(_dsp_ptr->get_info_str("plugin_category"));
     if (category.empty() || category == "effect" || category == "hybrid") return kPlugCategEffect;
     if (category == "instrument") return kPlugCategSynth;
     if (category == "analyser") return kPlugCategAnalysis;

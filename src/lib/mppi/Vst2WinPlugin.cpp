@@ -2,33 +2,13 @@
 
 #include <windows.h>
 
-#include <cstring>
-
+#include "basic/fnc.h"
 #include "mppi/FpuGuard.h"
+#include "mppi/Vst2WinEditor.h"
+#include "sys/fnc.h"
 #include "sys/fnc_plugin.h"
 
 namespace mppi {
-
-namespace {
-
-bool equal_nocase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char ca = *a;
-    char cb = *b;
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
-    if (ca != cb) return false;
-  }
-  return *a == *b;
-}
-
-// The folder part of a path, without the separator.
-std::string folder_of(const std::string& path) {
-  const size_t pos = path.find_last_of("\\/");
-  return pos == std::string::npos ? std::string() : path.substr(0, pos);
-}
-
-}  // namespace
 
 void Vst2WinPlugin::BkgGesture::process() {
   if (_plugin_ptr) _plugin_ptr->flush_gestures();
@@ -38,28 +18,52 @@ Vst2WinPlugin::Vst2WinPlugin(audioMasterCallback audio_master, DspInterface* dsp
                              MidiReceiverInterface* midi_receiver_ptr, const BankManager& factory_bank,
                              int32_t unique_id)
     : Vst2Plugin(audio_master, dsp_ptr, gui_ptr, midi_receiver_ptr, factory_bank, unique_id) {
-  char vendor[kVstMaxVendorStrLen + 1] = {};
-  char product[kVstMaxProductStrLen + 1] = {};
-  if (getHostVendorString(vendor) && equal_nocase(vendor, "Ableton") && getHostProductString(product) &&
-      equal_nocase(product, "Live")) {
-    _gesture_on_thread_flag = false;
+  try {
+    _gesture_on_thread_flag = !is_host_live();
+    if (use_gui()) _editor_holder_ptr = new Vst2WinEditor(*this, *use_gui());
+    // The Windows MIDI devices join the device dispatcher here, after the
+    // host's, with the MIDI devices.
+    _dsp_task_ptr = use_dsp().create_bkg_task();
+    _bkg_container.set_dsp(&use_dsp());
+    _bkg_gesture.set_dsp(&use_dsp());
+    _bkg_gesture.set_plugin(this);
+    if (_gesture_on_thread_flag) _bkg_container.add(&_bkg_gesture);
+    _bkg_thread.set_task(&_bkg_container);
+    // Without a thread the plug-in works on, only without background tasks.
+    _bkg_thread.start();
+  } catch (...) {
+    stop_bkg_thread();
+    if (_dsp_task_ptr != use_dsp_bkg_task()) delete _dsp_task_ptr;
+    _dsp_task_ptr = nullptr;
+    // The editor holder goes with the SDK base; the DSP and the editor stay
+    // with the caller.
+    disown_dsp_and_gui();
+    throw;
   }
-  // The editor holder (and the host's editor flag) and the Windows MIDI
-  // devices join here with the editor and MIDI roads.
-  _dsp_task_ptr = use_dsp().create_bkg_task();
-  _bkg_container.set_dsp(&use_dsp());
-  _bkg_gesture.set_dsp(&use_dsp());
-  _bkg_gesture.set_plugin(this);
-  if (_gesture_on_thread_flag) _bkg_container.add(&_bkg_gesture);
-  _bkg_thread.set_task(&_bkg_container);
-  _bkg_thread.start();
 }
 
 Vst2WinPlugin::~Vst2WinPlugin() {
-  _bkg_thread.stop();
+  stop_bkg_thread();
   stop();
   if (_dsp_task_ptr != use_dsp_bkg_task()) delete _dsp_task_ptr;
   _dsp_task_ptr = nullptr;
+}
+
+void Vst2WinPlugin::stop_bkg_thread() {
+  _bkg_thread.stop();
+  // A task still running after the time-out uses what destruction deletes next.
+  _bkg_thread.join();
+}
+
+bool Vst2WinPlugin::is_host_live() {
+  char vendor[kVstMaxVendorStrLen + 1] = {};
+  if (!getHostVendorString(vendor)) return false;
+  vendor[kVstMaxVendorStrLen] = '\0';
+  if (!basic::is_equal_nocase(vendor, "Ableton")) return false;
+  char product[kVstMaxProductStrLen + 1] = {};
+  if (!getHostProductString(product)) return false;
+  product[kVstMaxProductStrLen] = '\0';
+  return basic::is_equal_nocase(product, "Live");
 }
 
 void Vst2WinPlugin::processReplacing(float** inputs, float** outputs, VstInt32 nbr_frames) {
@@ -85,23 +89,28 @@ VstIntPtr Vst2WinPlugin::vendorSpecific(VstInt32 arg_1, VstIntPtr arg_2, void* p
 }
 
 VstInt32 Vst2WinPlugin::fxIdle() {
-  if (!_gesture_on_thread_flag) _bkg_gesture.process();
+  try {
+    if (!_gesture_on_thread_flag) _bkg_gesture.process();
+  } catch (...) {
+  }
   return 1;
 }
 
-void Vst2WinPlugin::set_editor_tempo(double tempo) { _editor_tempo = tempo; }
+void Vst2WinPlugin::set_editor_tempo(double tempo) {
+  if (_editor_holder_ptr) _editor_holder_ptr->set_tempo(tempo);
+}
 
 std::string Vst2WinPlugin::get_module_dir() {
   const char* dir_ptr = getDirectory();
   if (dir_ptr && dir_ptr[0] != '\0') {
     std::string dir(dir_ptr);
-    if (dir.size() > 4 && equal_nocase(dir.c_str() + dir.size() - 4, ".dll")) dir = folder_of(dir);
+    if (dir.size() > 4 && basic::is_equal_nocase(dir.c_str() + dir.size() - 4, ".dll")) dir = sys::extract_directory(dir);
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
     return dir;
   }
-  char name[MAX_PATH] = {};
+  char name[MAX_PATH + 1] = {};
   if (GetModuleFileNameA(sys::get_module_handle(), name, MAX_PATH) == 0 || name[0] == '\0') return std::string();
-  return folder_of(name);
+  return sys::extract_directory(name);
 }
 
 int Vst2WinPlugin::start_bkg_task() {

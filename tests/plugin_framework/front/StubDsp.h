@@ -16,6 +16,7 @@
 #include "mppi/NotifiedInterface.h"
 #include "mppi/PluginInternal.h"
 #include "mppi/SettingDspMixin.h"
+#include "pengui/WindowInterface.h"
 
 namespace stub {
 
@@ -165,7 +166,10 @@ namespace stub {
 // An editor object that shows nothing and remembers what it was shown.
 class StubGui : public mppi::GuiInterface {
  public:
-  ~StubGui() override { delete _host_ptr; }
+  ~StubGui() override {
+    delete _window_ptr;
+    delete _host_ptr;
+  }
   void init() override { if (_host_ptr) _host_ptr->init(); }
   void set_default_state() override {}
   void deinit() override {}
@@ -173,8 +177,8 @@ class StubGui : public mppi::GuiInterface {
   void set_host(mppi::HostGuiInterface* host_ptr) override { _host_ptr = host_ptr; }
   mppi::DspInterface* get_dsp() const override { return _dsp_ptr; }
   void set_dsp(mppi::DspInterface* dsp_ptr) override { _dsp_ptr = dsp_ptr; }
-  void set_window(pengui::WindowInterface*) override {}
-  pengui::WindowInterface* use_window() override { return nullptr; }
+  void set_window(pengui::WindowInterface* window_ptr) override { _window_ptr = window_ptr; }
+  pengui::WindowInterface* use_window() override { return _window_ptr; }
   void get_size(int& width, int& height) override { width = height = 0; }
   void get_max_size(int& width, int& height) override { width = height = 0; }
   int open(void*) override { return -1; }
@@ -190,6 +194,7 @@ class StubGui : public mppi::GuiInterface {
  private:
   mppi::HostGuiInterface* _host_ptr = nullptr;
   mppi::DspInterface* _dsp_ptr = nullptr;
+  pengui::WindowInterface* _window_ptr = nullptr;  // owned
 };
 
 // The stub DSP with eight parameters, as the plug-in object creates it.

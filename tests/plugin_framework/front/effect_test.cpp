@@ -47,8 +47,8 @@ TEST_F(EffectTest, RecordDescribesTheEffect) {
   EXPECT_EQ(e->numPrograms, 8);
   EXPECT_EQ(e->numInputs, 2);
   EXPECT_EQ(e->numOutputs, 2);
-  EXPECT_EQ(e->flags & effFlagsCanReplacing, effFlagsCanReplacing);
-  EXPECT_EQ(e->flags & (effFlagsHasEditor | effFlagsIsSynth | effFlagsProgramChunks), 0);
+  EXPECT_EQ(e->flags & (effFlagsCanReplacing | effFlagsHasEditor), effFlagsCanReplacing | effFlagsHasEditor);
+  EXPECT_EQ(e->flags & (effFlagsIsSynth | effFlagsProgramChunks), 0);
   EXPECT_EQ(fx->dispatch(effGetVstVersion), 2400);
   EXPECT_EQ(fx->dispatch(effGetProgram), 0);
   EXPECT_EQ(fx->get_text(effGetVendorString), "Tarvel");

@@ -38,8 +38,8 @@ TEST_F(PluginHost, EffectRecordAndProductFacts) {
   EXPECT_EQ(e->numPrograms, 8);
   EXPECT_EQ(e->numInputs, 2);
   EXPECT_EQ(e->numOutputs, 2);
-  EXPECT_EQ(e->flags & effFlagsCanReplacing, effFlagsCanReplacing);
-  EXPECT_EQ(e->flags & (effFlagsHasEditor | effFlagsIsSynth | effFlagsProgramChunks), 0);
+  EXPECT_EQ(e->flags & (effFlagsCanReplacing | effFlagsHasEditor), effFlagsCanReplacing | effFlagsHasEditor);
+  EXPECT_EQ(e->flags & (effFlagsIsSynth | effFlagsProgramChunks), 0);
   EXPECT_EQ(fx->get_text(effGetEffectName), "Velbrin");
   EXPECT_EQ(fx->get_text(effGetVendorString), "Tarvel");
   EXPECT_EQ(fx->get_text(effGetProductString), "Tarvel Velbrin 1.60");
