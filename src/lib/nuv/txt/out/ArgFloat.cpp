@@ -47,9 +47,12 @@ void ArgFloat::print() {
     return;
   }
 
+  // The first pass needs only the place of the leading digit: the digits
+  // themselves come from the rounded value, unless nothing is rounded.
   const double mag = std::fabs(_val);
-  if (mag != 0.0) collect_digits(mag);
+  if (mag != 0.0) start_digits(mag);
   layout(_lead_pos);
+  bool digits_flag = mag == 0.0;
   const bool fits_flag = !_fmt.has_width() || _len_no_dec <= _fmt._width;
   if (fits_flag && !_fmt._truncate_flag && mag != 0.0) {
     const int lead_pos = _lead_pos;
@@ -64,27 +67,34 @@ void ArgFloat::print() {
       const double rounded = sum.to_dbl();
       if (std::isinf(rounded)) {
         // Beyond the largest double: round the digits themselves.
+        collect_rest();
         round_digits_at(int(last));
       } else {
-        collect_digits(rounded);
+        start_digits(rounded);
+        collect_rest();
       }
+      digits_flag = true;
       if (_lead_pos != lead_pos) layout(_lead_pos);
     }
   }
+  if (!digits_flag) collect_rest();
   trim_decimals();
   print_number(_nbr_int_digits, 0, 0);
 }
 
-void ArgFloat::collect_digits(double mag) {
+void ArgFloat::start_digits(double mag) {
   _gen.init(mag, _fmt._radix);
   _gen.start();
   _nbr_digits = 0;
+  _lead_pos = _gen.get_k() - 1;
+}
+
+void ArgFloat::collect_rest() {
   for (;;) {
     if (_nbr_digits < MAX_NBR_DIGITS) _digit_arr[_nbr_digits++] = static_cast<unsigned char>(_gen.get_digit());
     if (_gen.is_done()) break;
     _gen.next_digit();
   }
-  _lead_pos = _gen.get_k() - 1;
 }
 
 void ArgFloat::layout(int lead_pos) {

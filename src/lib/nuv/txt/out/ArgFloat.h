@@ -26,7 +26,10 @@ public:
 private:
   static constexpr int MAX_NBR_DIGITS = 208;
 
-  void collect_digits(double mag);
+  // Sets up the digits of mag and the place of the leading one.
+  void start_digits(double mag);
+  // Reads the digits of the started sequence.
+  void collect_rest();
   void layout(int lead_pos);
   void round_digits_at(int pos);
   int digit_at(std::int64_t pos) const;
