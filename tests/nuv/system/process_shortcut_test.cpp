@@ -16,6 +16,7 @@
 
 #include "log_capture.h"
 #include "nuv/sys/win32/fnc_win32.h"
+#include "nuv/util/LogMgr.h"
 #include "system_test_util.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +219,28 @@ TEST(SpecialFolders, PathsAndFailures) {
   EXPECT_EQ(log.messages(), std::vector<std::string>{
                                 "FileRefFactory_get_csidl_path(): Cannot retrieve specific directory (CSIDL "
                                 "0x00000077). Returned Windows error code 0x00000057."});
+}
+
+TEST(SpecialFolders, TheLogNeverLandsAtADriveRoot) {
+  const std::string tag = std::to_string(getpid());
+  const std::string maker = "Tarvel_" + tag, file = "log_" + tag + ".txt";
+  // Without the roaming folder.
+  win32test::inject_failure("SHGetFolderPathW", ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(nuv::util::LogMgr::open_log(maker.c_str(), "PluginInstaller", file.c_str()), -1);
+  EXPECT_FALSE(fs::exists("/" + maker));
+  // Names whose path does not fit the buffer once in UTF-8.
+  std::string long1, long2;
+  for (int i = 0; i < 500; ++i) long1 += "\xC3\xA9";
+  for (int i = 0; i < 250; ++i) long2 += "\xC3\xA9";
+  EXPECT_EQ(nuv::util::LogMgr::open_log(long1.c_str(), long2.c_str(), file.c_str()), -1);
+  const bool at_root = fs::exists("/" + file);
+  if (at_root) fs::remove("/" + file);
+  EXPECT_FALSE(at_root);
+  // A file name that would be cut.
+  EXPECT_EQ(nuv::util::LogMgr::open_log(maker.c_str(), "PluginInstaller", std::string(1300, 'n').c_str()), -1);
+
+  EXPECT_EQ(nuv::util::LogMgr::open_log(maker.c_str(), "PluginInstaller", file.c_str()), 0);
+  EXPECT_TRUE(fs::exists(drive_c() + "/Users/user/AppData/Roaming/" + maker + "/PluginInstaller/" + file));
 }
 
 }  // namespace

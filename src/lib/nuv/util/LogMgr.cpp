@@ -192,6 +192,9 @@ int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_
   WCHAR path[kPathSize];
   path[0] = 0;
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) path[0] = 0;
+  // Without the roaming folder the folders and the log would land at a
+  // drive's root: no log file then.
+  if (path[0] == 0) return -1;
 
   // A name that does not fit its buffer converts to nothing.
   WCHAR name1[512];
@@ -208,6 +211,10 @@ int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_
 
   char path_utf8[kPathSize];
   if (WideCharToMultiByte(CP_UTF8, 0, path, -1, path_utf8, kPathSize, nullptr, nullptr) <= 0) path_utf8[0] = '\0';
+  // A folder path too long for the buffer converts to nothing, which would
+  // put the log at a drive's root; a cut file name would put it elsewhere.
+  if (path_utf8[0] == '\0' || std::strlen(path_utf8) + 1 + std::strlen(or_empty(file_name)) >= size_t(kPathSize))
+    return -1;
   append_bounded(path_utf8, "\\", kPathSize);
   append_bounded(path_utf8, or_empty(file_name), kPathSize);
 
