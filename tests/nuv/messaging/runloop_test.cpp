@@ -218,25 +218,31 @@ TEST(RunLoop, AStopFromTheOwnerEndsTheLoopAfterThePass) {
 }
 
 TEST(RunLoop, AForeignStopReturnsOnlyAfterRunHasReturned) {
-  std::atomic<bool> run_returned{false};
+  // The pass's end delegate runs inside `run`, before it signals the stopper.
+  struct PassEnd {
+    std::atomic<bool> ended{false};
+    void end() { ended = true; }
+  } pass;
+  Observer observer("test.pass");
+  observer.set_end_delegate(Delegate::bind<&PassEnd::end>(&pass));
   std::atomic<bool> stop_returned{false};
   RunLoopOnce loop(false);
   RunLoopManager::use_instance().register_run_loop(&loop);
+  loop.add_observer(observer);
   std::thread stopper([&] {
     loop.stop();
-    EXPECT_TRUE(run_returned.load());
+    EXPECT_TRUE(pass.ended.load());
     stop_returned = true;
   });
   // The loop is not running: the stopper waits until some thread runs it.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(stop_returned.load());
   while (loop.get_nbr_pending() == 0) std::this_thread::yield();
-  bool first = loop.run();
-  run_returned = true;
+  EXPECT_TRUE(loop.run());
   stopper.join();
-  EXPECT_TRUE(first);
   EXPECT_TRUE(stop_returned.load());
   EXPECT_FALSE(loop.run());
+  loop.remove_observer(observer);
   RunLoopManager::use_instance().unregister_run_loop(&loop);
 }
 

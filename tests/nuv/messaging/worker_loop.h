@@ -65,3 +65,42 @@ class WorkerThread {
 };
 
 }  // namespace messaging_test
+
+#include "nuv/task/Observer.h"
+#include "nuv/task/EventProvider.h"
+#include "nuv/task/Port.h"
+#include "nuv/util/Delegate.h"
+
+namespace messaging_test {
+
+// Runs functions on a loop's thread, through an observer attached to it,
+// and waits for them to finish.
+class Runner {
+ public:
+  Runner() { _observer.set_process_delegate(nuv::util::Delegate::bind<&Runner::handle>(this)); }
+  nuv::task::Observer& observer() { return _observer; }
+
+  void call(std::function<void()> f) {
+    nuv::task::Event& event = nuv::task::take_event("Runner::call");
+    event.push(&f);
+    event.push(&_done);
+    _observer.post(event);
+    nuv::task::Event reply;
+    _done.wait(reply);
+  }
+
+ private:
+  int handle(nuv::task::Event& event) {
+    auto* f = event.pop<std::function<void()>*>();
+    auto* done = event.pop<nuv::task::Port*>();
+    (*f)();
+    nuv::task::Event& reply = nuv::task::take_event("Runner::handle");
+    done->send(reply);
+    return 0;
+  }
+
+  nuv::task::Observer _observer{"test.Runner"};
+  nuv::task::Port _done;
+};
+
+}  // namespace messaging_test
