@@ -63,7 +63,8 @@ void BM_FprintfSameLine(benchmark::State& state) {
   int line = 0;
   for (auto _ : state) {
     std::fprintf(file, "%d\t%d\t%.3f\tmain\tINFO\t%s\t%s\t\t%d\t\t\n", line, 1, 0.0,
-                 "run(): one step of the benchmark done.", "bench/core_bench.cpp, Jan 1 2026", ++line);
+                 "run(): one step of the benchmark done.", "bench/core_bench.cpp, Jan 1 2026", line + 1);
+    ++line;
     std::fflush(file);
   }
   std::fclose(file);

@@ -113,7 +113,7 @@ DWORD wait_on_objects(Waitable* const* objects, DWORD count, bool wait_all, DWOR
 
 DWORD wait_on_ex(Waitable* const* objects, DWORD count, bool wait_all, DWORD milliseconds, ExtraWaitSource* extra) {
   const DWORD result = wait_on_objects(objects, count, wait_all, milliseconds, extra);
-  if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) {
+  if (result - WAIT_OBJECT_0 < count) {  // WAIT_OBJECT_0 is 0: one unsigned test covers both ends
     if (wait_all) {
       for (DWORD i = 0; i < count; ++i) objects[i]->on_wait_satisfied();
     } else {

@@ -158,8 +158,12 @@ TEST(LogFile, LinesWithoutFlushWaitInTheRing) {
   LogWriter& writer = open_log_file();
   for (int i = 0; i < 100; ++i) {
     LogMgr::print_no_flush(5, "queued", "S", "", i);
-    if (i == 62) EXPECT_EQ(read_lines(log_path()).size(), 1u);   // 63 queued, none written
-    if (i == 63) EXPECT_EQ(read_lines(log_path()).size(), 64u);  // the 64th flushed the first 63
+    if (i == 62) {
+      EXPECT_EQ(read_lines(log_path()).size(), 1u);  // 63 queued, none written
+    }
+    if (i == 63) {
+      EXPECT_EQ(read_lines(log_path()).size(), 64u);  // the 64th flushed the first 63
+    }
   }
   EXPECT_EQ(read_lines(log_path()).size(), 64u);
   writer.flush();
