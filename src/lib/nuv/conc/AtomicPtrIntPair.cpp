@@ -10,12 +10,4 @@ bool AtomicPtrIntPair::cas(void* new_ptr, int64_t new_count, void* expected_ptr,
                                        static_cast<LONGLONG>(reinterpret_cast<intptr_t>(new_ptr)), expected) != 0;
 }
 
-void AtomicPtrIntPair::set_ptr(void* ptr) {
-  for (;;) {
-    int64_t count = get_count();
-    void* old = get_ptr();
-    if (cas(ptr, count + 1, old, count)) return;
-  }
-}
-
 }  // namespace nuv::conc

@@ -36,9 +36,15 @@ class alignas(16) AtomicPtrIntPair {
   // One double-width compare-and-swap; true when it took place.
   bool cas(void* new_ptr, int64_t new_count, void* expected_ptr, int64_t expected_count);
 
-  // Sets the pointer and moves the counter on (a compare-and-swap loop), for
-  // the holder of a link that no container references any more.
-  void set_ptr(void* ptr);
+  // Sets the pointer and moves the counter on, for the holder of a link that
+  // no container references any more: the only writers it can meet are
+  // compare-and-swaps that expect an older counter, and fail.
+  void set_ptr(void* ptr) {
+    std::atomic_ref<int64_t> count(_words[1]);
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::atomic_ref<int64_t>(_words[0]).store(static_cast<int64_t>(reinterpret_cast<intptr_t>(ptr)),
+                                              std::memory_order_release);
+  }
 
  private:
   int64_t _words[2] = {0, 0};  // pointer, counter
