@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "nuv/sys/UtcTime.h"
 #include "nuv/util/BinaryStreamInput.h"
 #include "nuv/util/BinaryStreamOutputBase.h"
 #include "nuv/util/Date.h"
@@ -243,6 +244,8 @@ TEST(Date, TextForm) {
       {Date(2000, 1, 28, 23, 59, 59.0), "Tue Feb 29 23:59:59 2000"},
       {Date(1, 0, 0, 0, 0, 0.0), "Mon Jan 01 00:00:00 0001"},
       {Date(0, 0, 0, 0, 0, 0.0), "Sat Jan 01 00:00:00 0000"},
+      {Date(nuv::sys::UtcTime(int64_t(0))), "Thu Jan 01 00:00:00 1970"},
+      {Date(nuv::sys::UtcTime(int64_t(1334307907))), "Fri Apr 13 09:05:07 2012"},
   };
   for (const Case& c : cases) EXPECT_EQ(text_of(c.date), c.text);
 }

@@ -32,54 +32,23 @@ int BinaryStreamInput::read_bytes(uint64_t& value, int width, const char* messag
   return 0;
 }
 
-int BinaryStreamInput::read_uint8(uint8_t& value, const char* message) {
+template <class T>
+int BinaryStreamInput::read_as(T& value, int width, const char* message) {
   uint64_t raw;
-  if (read_bytes(raw, 1, message) != 0) return ERR_READ;
-  value = static_cast<uint8_t>(raw);
+  if (read_bytes(raw, width, message) != 0) return ERR_READ;
+  value = static_cast<T>(raw);  // modular for the signed types, non-zero is true
   return 0;
 }
 
-int BinaryStreamInput::read_int8(int8_t& value, const char* message) {
-  uint64_t raw;
-  if (read_bytes(raw, 1, message) != 0) return ERR_READ;
-  value = static_cast<int8_t>(static_cast<uint8_t>(raw));
-  return 0;
-}
-
-int BinaryStreamInput::read_bool(bool& value, const char* message) {
-  uint64_t raw;
-  if (read_bytes(raw, 1, message) != 0) return ERR_READ;
-  value = raw != 0;
-  return 0;
-}
-
-int BinaryStreamInput::read_uint16(uint16_t& value, const char* message) {
-  uint64_t raw;
-  if (read_bytes(raw, 2, message) != 0) return ERR_READ;
-  value = static_cast<uint16_t>(raw);
-  return 0;
-}
-
-int BinaryStreamInput::read_int16(int16_t& value, const char* message) {
-  uint64_t raw;
-  if (read_bytes(raw, 2, message) != 0) return ERR_READ;
-  value = static_cast<int16_t>(static_cast<uint16_t>(raw));
-  return 0;
-}
-
-int BinaryStreamInput::read_uint32(uint32_t& value, const char* message) {
-  uint64_t raw;
-  if (read_bytes(raw, 4, message) != 0) return ERR_READ;
-  value = static_cast<uint32_t>(raw);
-  return 0;
-}
-
-int BinaryStreamInput::read_int32(int32_t& value, const char* message) {
-  uint64_t raw;
-  if (read_bytes(raw, 4, message) != 0) return ERR_READ;
-  value = static_cast<int32_t>(static_cast<uint32_t>(raw));
-  return 0;
-}
+int BinaryStreamInput::read_uint8(uint8_t& value, const char* message) { return read_as(value, 1, message); }
+int BinaryStreamInput::read_int8(int8_t& value, const char* message) { return read_as(value, 1, message); }
+int BinaryStreamInput::read_bool(bool& value, const char* message) { return read_as(value, 1, message); }
+int BinaryStreamInput::read_uint16(uint16_t& value, const char* message) { return read_as(value, 2, message); }
+int BinaryStreamInput::read_int16(int16_t& value, const char* message) { return read_as(value, 2, message); }
+int BinaryStreamInput::read_uint32(uint32_t& value, const char* message) { return read_as(value, 4, message); }
+int BinaryStreamInput::read_int32(int32_t& value, const char* message) { return read_as(value, 4, message); }
+int BinaryStreamInput::read_uint8(int& value, const char* message) { return read_as(value, 1, message); }
+int BinaryStreamInput::read_uint32(unsigned long& value, const char* message) { return read_as(value, 4, message); }
 
 // Two 32-bit reads, the high word first: a failure of the second leaves the
 // position after the first.
@@ -110,20 +79,6 @@ int BinaryStreamInput::read_string(std::string& value, const char* message) {
   if (count > get_remaining()) return fail(message);  // the count stays consumed
   value.assign(reinterpret_cast<const char*>(_data + _position), count);
   _position += count;
-  return 0;
-}
-
-int BinaryStreamInput::read_uint8(int& value, const char* message) {
-  uint8_t raw;
-  if (read_uint8(raw, message) != 0) return ERR_READ;
-  value = raw;
-  return 0;
-}
-
-int BinaryStreamInput::read_uint32(unsigned long& value, const char* message) {
-  uint32_t raw;
-  if (read_uint32(raw, message) != 0) return ERR_READ;
-  value = raw;
   return 0;
 }
 

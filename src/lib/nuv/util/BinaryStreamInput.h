@@ -56,6 +56,8 @@ class BinaryStreamInput {
  private:
   // Reads `width` bytes big-endian into `value`.
   int read_bytes(uint64_t& value, int width, const char* message);
+  template <class T>
+  int read_as(T& value, int width, const char* message);
   static int fail(const char* message);
 
   const uint8_t* _data = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "nuv/sys/UtcTime.h"
 #include "nuv/util/BinaryStreamInput.h"
 #include "nuv/util/BinaryStreamOutputBase.h"
 #include "nuv/util/log_fmt.h"
@@ -41,6 +42,8 @@ int parse_failure(const char* text) {
 
 Date::Date(int year, int month, int day, int hour, int minute, double second)
     : _year(year), _month(month), _day(day), _hour(hour), _minute(minute), _second(second) {}
+
+Date::Date(const sys::UtcTime& time) { time.conv_to_date(*this, true); }
 
 Date::Date(const char* text) {
   if (parse(text) != 0) throw std::runtime_error("nuv::sys::Date::Date(): Invalid string.");

@@ -10,6 +10,10 @@
 //   date.to_string(text);
 #pragma once
 
+namespace nuv::sys {
+class UtcTime;
+}
+
 namespace nuv::util {
 
 class BinaryStreamInput;
@@ -21,6 +25,9 @@ class Date {
 
   Date() = default;
   Date(int year, int month, int day, int hour, int minute, double second);
+  // The calendar date of the time, in UTC; throws std::runtime_error when the
+  // time has none.
+  explicit Date(const sys::UtcTime& time);
   // Throws std::runtime_error "nuv::sys::Date::Date(): Invalid string." when
   // the text does not parse.
   explicit Date(const char* text);
