@@ -16,6 +16,7 @@
 #include "nuv/task/Port.h"
 #include "nuv/task/RunLoopManager.h"
 #include "nuv/task/RunLoopOnce.h"
+#include "nuv/task/Timer.h"
 #include "worker_loop.h"
 
 namespace {
@@ -284,6 +285,30 @@ TEST(RunLoop, PostsToAnUnregisteredLoopAreDroppedAndTheirCellsReturn) {
   loop.remove_observer(probe.observer);
   probe.post(2);  // attached to no loop
   EXPECT_EQ(provider.get_nbr_avail(), before);
+}
+
+TEST(RunLoop, ALoopThatGoesUnlinksWhatIsStillAttached) {
+  std::vector<std::string> journal;
+  Probe probe("p", &journal);
+  nuv::task::Timer timer("test.orphan");
+  timer.set_one_shot(0.05);
+  EventProvider& provider = EventProvider::use_instance();
+  const unsigned avail = provider.get_nbr_avail();
+  {
+    CountingLoop loop;
+    RunLoopManager::use_instance().register_run_loop(&loop);
+    loop.add_observer(probe.observer);
+    loop.add_timer(timer);
+    EXPECT_EQ(probe.observer.get_run_loop(), &loop);
+    EXPECT_EQ(timer.get_run_loop(), &loop);
+    RunLoopManager::use_instance().unregister_run_loop(&loop);
+  }
+  EXPECT_EQ(probe.observer.get_run_loop(), nullptr);
+  EXPECT_EQ(timer.get_run_loop(), nullptr);
+  probe.post(1);  // attached to nothing: dropped
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the disarmed timer never fires
+  EXPECT_EQ(provider.get_nbr_avail(), avail);
+  EXPECT_TRUE(probe.received.empty());
 }
 
 TEST(RunLoop, NestedRegistrationsPerThread) {

@@ -75,6 +75,9 @@ class CellPool : public CellPoolBase {
 
   Cell* take(bool grow = true) { return Cell::from_link(CellPoolBase::take(grow)); }
   void give_back(Cell* cell) { CellPoolBase::give_back(cell); }
+  // Frees every zone, cells still handed out included: their users must be
+  // gone.
+  using CellPoolBase::clear;
 
  protected:
   void construct_cells(void* cells, unsigned count) override {

@@ -6,13 +6,22 @@
 #include "nuv/task/RunLoopManager.h"
 
 namespace nuv::task {
+namespace {
+
+std::atomic<bool> g_alive{false};
+
+}  // namespace
 
 Clock::Clock() {
   _pool.expand_to(2);
   start();
+  g_alive.store(true);
 }
 
+bool Clock::is_alive() { return g_alive.load(); }
+
 Clock::~Clock() {
+  g_alive.store(false);
   // The thread must be gone before the map, the pool and the queue are.
   kill_thread();
   wait_for_death(-1.0);

@@ -42,6 +42,8 @@ class Clock : public util::SingletonBase<Clock>, public sys::ThreadBase {
   // Disarms every arming of the timer for the loop; any thread.
   void remove(RunLoopBase* loop, Timer* timer);
   void kill_thread();
+  // False once the clock is gone at exit (and before it was ever made).
+  static bool is_alive();
 
  protected:
   void run() override;

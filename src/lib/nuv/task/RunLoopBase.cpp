@@ -2,6 +2,7 @@
 
 #include "nuv/conc/AioAdd.h"
 #include "nuv/sys/ThreadMgr.h"
+#include "nuv/task/Clock.h"
 #include "nuv/task/EventProvider.h"
 #include "nuv/task/Observer.h"
 #include "nuv/task/Timer.h"
@@ -23,8 +24,11 @@ RunLoopBase::~RunLoopBase() {
   // Observers and timers that outlive the loop must not reach back into it.
   for (ObserverEntry& entry : _observer_list)
     if (entry.state != State_REMOVED) entry.observer->_run_loop.store(nullptr);
-  for (TimerEntry& entry : _timer_list)
-    if (entry.state != State_REMOVED && entry.timer->_run_loop == this) entry.timer->_run_loop = nullptr;
+  for (TimerEntry& entry : _timer_list) {
+    if (entry.state == State_REMOVED || entry.timer->_run_loop != this) continue;
+    if (Clock::is_alive()) entry.timer->detach();
+    entry.timer->_run_loop = nullptr;
+  }
 }
 
 bool RunLoopBase::run() {
