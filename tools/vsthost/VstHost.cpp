@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -13,6 +15,11 @@ namespace {
 // The effect being created: the plug-in calls back before `main` returns,
 // when the record cannot point at its host yet.
 thread_local HostedEffect* t_creating = nullptr;
+
+// The real-time probe: set while the plug-in's processReplacing runs.
+thread_local bool t_watching = false;
+std::atomic<long> g_nbr_alloc{0};
+std::atomic<long> g_nbr_lock{0};
 
 uint32_t rd_u32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t rd_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -96,8 +103,10 @@ void HostedEffect::stop() {
   dispatch(effMainsChanged, 0, 0);
 }
 
-void HostedEffect::process(const std::vector<std::vector<float>>& input, std::vector<std::vector<float>>& output) {
+void HostedEffect::process(const std::vector<std::vector<float>>& input, std::vector<std::vector<float>>& output,
+                           int block_size) {
   const size_t frames = input.empty() ? 0 : input[0].size();
+  const size_t block_len = static_cast<size_t>(block_size > 0 ? block_size : std::max(_block_size, 1));
   const int nbr_in = std::max(_effect->numInputs, 0);
   const int nbr_out = std::max(_effect->numOutputs, 0);
   output.assign(static_cast<size_t>(nbr_out), std::vector<float>(frames, 0.0f));
@@ -105,15 +114,19 @@ void HostedEffect::process(const std::vector<std::vector<float>>& input, std::ve
   std::vector<std::vector<float>> in_blocks(static_cast<size_t>(nbr_in));
   std::vector<float*> in_ptr(static_cast<size_t>(nbr_in));
   std::vector<float*> out_ptr(static_cast<size_t>(nbr_out));
-  for (size_t pos = 0; pos < frames; pos += static_cast<size_t>(_block_size)) {
-    const size_t len = std::min(frames - pos, static_cast<size_t>(_block_size));
+  for (size_t pos = 0; pos < frames; pos += block_len) {
+    const size_t len = std::min(frames - pos, block_len);
     for (int chn = 0; chn < nbr_in; ++chn) {
       const std::vector<float>& src = chn < int(input.size()) ? input[chn] : silence;
       in_blocks[chn].assign(src.begin() + long(pos), src.begin() + long(pos + len));
       in_ptr[chn] = in_blocks[chn].data();
     }
     for (int chn = 0; chn < nbr_out; ++chn) out_ptr[chn] = output[chn].data() + pos;
-    _effect->processReplacing(_effect, in_ptr.data(), out_ptr.data(), static_cast<VstInt32>(len));
+    {
+      RtWatch watch(true);
+      _effect->processReplacing(_effect, in_ptr.data(), out_ptr.data(), static_cast<VstInt32>(len));
+    }
+    std::lock_guard<std::mutex> lock(_mutex);
     _time_info.samplePos += double(len);
   }
 }
@@ -155,8 +168,52 @@ void HostedEffect::clear_log() {
   _log = HostLog();
 }
 
+bool HostedEffect::wait_for(const std::function<bool(const HostLog&)>& pred, double timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  for (;;) {
+    if (pred(log())) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void HostedEffect::change_config(const std::function<void(HostConfig&)>& change) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  change(_config);
+}
+
+HostConfig HostedEffect::config() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _config;
+}
+
+std::string HostLog::edits() const {
+  std::string text;
+  size_t automate = 0, begin = 0, end = 0;
+  for (int opcode : opcode_arr) {
+    char kind = 0;
+    int index = 0;
+    if (opcode == audioMasterBeginEdit && begin < begin_edit_arr.size()) {
+      kind = 'B';
+      index = begin_edit_arr[begin++];
+    } else if (opcode == audioMasterAutomate && automate < automate_arr.size()) {
+      kind = 'A';
+      index = automate_arr[automate++].first;
+    } else if (opcode == audioMasterEndEdit && end < end_edit_arr.size()) {
+      kind = 'E';
+      index = end_edit_arr[end++];
+    } else {
+      continue;
+    }
+    if (!text.empty()) text += ' ';
+    text += kind + std::to_string(index);
+  }
+  return text;
+}
+
 VstIntPtr HostedEffect::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt) {
+  RtWatch host_side(false);
   HostedEffect* host = (effect && effect->user) ? static_cast<HostedEffect*>(effect->user) : t_creating;
   if (!host) return opcode == audioMasterVersion ? 2400 : 0;
   return host->answer(opcode, index, value, ptr, opt);
@@ -182,19 +239,28 @@ VstIntPtr HostedEffect::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       return 1;
     case audioMasterEndEdit:
       _log.end_edit_arr.push_back(index);
+      _log.end_edit_thread_arr.push_back(std::this_thread::get_id());
       return 1;
     case audioMasterUpdateDisplay:
       ++_log.nbr_update_display;
       return 1;
     case audioMasterGetTime:
+      ++_log.nbr_get_time;
       if (!_config.give_time) return 0;
       _time_info.sampleRate = _sample_rate;
       _time_info.tempo = _config.tempo;
       _time_info.timeSigNumerator = 4;
       _time_info.timeSigDenominator = 4;
-      _time_info.flags = kVstTempoValid | kVstTimeSigValid | kVstTransportPlaying;
+      _time_info.flags = (_config.tempo_valid ? kVstTempoValid : 0) | kVstTimeSigValid | kVstTransportPlaying;
       (void)value;
       return reinterpret_cast<VstIntPtr>(&_time_info);
+    case audioMasterGetParameterQuantization:
+      return _config.param_quantization;
+    case audioMasterPinConnected:
+      return _config.pin_answer;
+    case audioMasterSizeWindow:
+      _log.size_window_arr.emplace_back(index, static_cast<int>(value));
+      return _config.accept_size ? 1 : 0;
     case audioMasterGetSampleRate:
       return static_cast<VstIntPtr>(_sample_rate);
     case audioMasterGetBlockSize:
@@ -298,6 +364,33 @@ bool write_wav(const std::string& path, const Audio& audio, std::string* error_p
   out.close();
   return out ? true : set_error(error_ptr, "cannot write " + path);
 }
+
+RtCounts rt_counts() {
+  RtCounts counts;
+  counts.nbr_alloc = g_nbr_alloc.load();
+  counts.nbr_lock = g_nbr_lock.load();
+  return counts;
+}
+
+void rt_reset() {
+  g_nbr_alloc = 0;
+  g_nbr_lock = 0;
+}
+
+// The hooks' library answers true.
+__attribute__((weak)) bool rt_hooks_active() { return false; }
+
+RtWatch::RtWatch(bool watch) : _saved(t_watching) { t_watching = watch; }
+
+RtWatch::~RtWatch() { t_watching = _saved; }
+
+namespace rt_probe {
+
+bool is_watching() { return t_watching; }
+void note_alloc() { g_nbr_alloc.fetch_add(1, std::memory_order_relaxed); }
+void note_lock() { g_nbr_lock.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace rt_probe
 
 std::string fourcc_text(VstInt32 code) {
   const uint32_t u = static_cast<uint32_t>(code);

@@ -11,9 +11,11 @@
 //   fx->process(in, out, frames);
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,7 +48,11 @@ struct HostConfig {
   std::string product = "vsthost";
   std::string directory;     // answer of audioMasterGetDirectory; empty: none
   bool give_time = true;     // answer audioMasterGetTime
+  bool tempo_valid = true;   // the time record's flags carry kVstTempoValid
   double tempo = 120.0;
+  VstIntPtr param_quantization = 0;  // answer of audioMasterGetParameterQuantization
+  VstIntPtr pin_answer = 0;          // answer of audioMasterPinConnected (0: connected)
+  bool accept_size = true;           // answer of audioMasterSizeWindow
 };
 
 // What the plug-in told the host.
@@ -55,8 +61,14 @@ struct HostLog {
   std::vector<std::pair<int, float>> automate_arr;
   std::vector<int> begin_edit_arr;
   std::vector<int> end_edit_arr;
+  std::vector<std::thread::id> end_edit_thread_arr;  // the thread of each end edit
+  std::vector<std::pair<int, int>> size_window_arr;
   int nbr_update_display = 0;
   int nbr_version_asked = 0;
+  int nbr_get_time = 0;
+
+  // The begin, automate and end edit calls, in order, as text: "B2 A2 A2 E2".
+  std::string edits() const;
 };
 
 class HostedEffect {
@@ -75,8 +87,11 @@ class HostedEffect {
   // Sample rate, block size and resume.
   void start(float sample_rate, int block_size);
   void stop();  // suspend
-  // Planar channels; as many as the effect reports (missing inputs read silence).
-  void process(const std::vector<std::vector<float>>& input, std::vector<std::vector<float>>& output);
+  // Planar channels; as many as the effect reports (missing inputs read
+  // silence), in blocks of the size given to start, or of block_size.
+  void process(const std::vector<std::vector<float>>& input, std::vector<std::vector<float>>& output,
+               int block_size = 0);
+  VstIntPtr idle() { return dispatch(effIdle); }
 
   std::string get_text(VstInt32 opcode, VstInt32 index = 0, size_t len = 256);
   std::string param_name(int index) { return get_text(effGetParamName, index); }
@@ -88,7 +103,12 @@ class HostedEffect {
 
   HostLog log() const;
   void clear_log();
-  HostConfig& config() { return _config; }
+  // Waits until the log satisfies the predicate or the time-out (seconds)
+  // has passed; answers whether it did.
+  bool wait_for(const std::function<bool(const HostLog&)>& pred, double timeout_s);
+  // The plug-in may call back from its own threads: change the answers only here.
+  void change_config(const std::function<void(HostConfig&)>& change);
+  HostConfig config() const;
 
  private:
   HostedEffect(const HostConfig& config) : _config(config) {}
@@ -115,5 +135,36 @@ bool write_wav(const std::string& path, const Audio& audio, std::string* error_p
 
 // A four-character code as text ("Qzvk").
 std::string fourcc_text(VstInt32 code);
+
+// What the plug-in's processReplacing does on the audio thread besides its
+// arithmetic: memory allocations and lock calls are counted while it runs
+// inside HostedEffect::process (the host's own work in its callback is not).
+// The counting hooks come with the library vsthost_rt_hooks; without it, and
+// in sanitizer builds (whose runtimes own these functions), nothing is counted.
+struct RtCounts {
+  long nbr_alloc = 0;
+  long nbr_lock = 0;
+};
+RtCounts rt_counts();
+void rt_reset();
+bool rt_hooks_active();
+// Watches the calling thread for its scope (watch false: stops watching, as
+// the host's callback does), then restores the state before it.
+class RtWatch {
+ public:
+  explicit RtWatch(bool watch = true);
+  ~RtWatch();
+  RtWatch(const RtWatch&) = delete;
+  RtWatch& operator=(const RtWatch&) = delete;
+
+ private:
+  bool _saved;
+};
+namespace rt_probe {
+// For the hooks: whether the calling thread is inside a watched plug-in call.
+bool is_watching();
+void note_alloc();
+void note_lock();
+}  // namespace rt_probe
 
 }  // namespace vsthost
