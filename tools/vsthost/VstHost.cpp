@@ -138,6 +138,23 @@ std::string HostedEffect::get_text(VstInt32 opcode, VstInt32 index, size_t len) 
   return std::string(buf.data());
 }
 
+GuardedText HostedEffect::get_text_guarded(VstInt32 opcode, VstInt32 index, size_t room, VstIntPtr value, float opt) {
+  constexpr char kFill = 0x7F;
+  constexpr size_t kGuardLen = 256;
+  std::vector<char> buf(room + kGuardLen, kFill);
+  dispatch(opcode, index, value, buf.data(), opt);
+  GuardedText result;
+  for (size_t pos = 0; pos < room; ++pos) {
+    if (buf[pos] != kFill) result.touched = true;
+  }
+  const auto room_end = buf.begin() + static_cast<long>(room);
+  const auto nul = std::find(buf.begin(), room_end, '\0');
+  result.terminated = nul != room_end;
+  result.text.assign(buf.begin(), nul);
+  result.overrun = std::any_of(room_end, buf.end(), [](char c) { return c != kFill; });
+  return result;
+}
+
 std::string HostedEffect::program_name_indexed(int index) {
   char buf[256] = {};
   if (dispatch(effGetProgramNameIndexed, index, -1, buf) == 0) return std::string();

@@ -71,6 +71,14 @@ struct HostLog {
   std::string edits() const;
 };
 
+// A text asked into a host buffer of a given room, followed by guard bytes.
+struct GuardedText {
+  std::string text;         // up to the terminator, or the whole room
+  bool touched = false;     // the plug-in wrote into the room
+  bool terminated = false;  // a terminator lies within the room
+  bool overrun = false;     // the plug-in wrote past the room
+};
+
 class HostedEffect {
  public:
   // Calls the entry with the host callback; null when the plug-in answered no
@@ -94,6 +102,7 @@ class HostedEffect {
   VstIntPtr idle() { return dispatch(effIdle); }
 
   std::string get_text(VstInt32 opcode, VstInt32 index = 0, size_t len = 256);
+  GuardedText get_text_guarded(VstInt32 opcode, VstInt32 index, size_t room, VstIntPtr value = 0, float opt = 0.0f);
   std::string param_name(int index) { return get_text(effGetParamName, index); }
   std::string param_display(int index) { return get_text(effGetParamDisplay, index); }
   std::string param_label(int index) { return get_text(effGetParamLabel, index); }

@@ -279,10 +279,11 @@ void Vst2Plugin::process_pre() {
 }
 
 void Vst2Plugin::hand_over_bank() {
-  if (!_bank_buf.is_pending()) return;
-  _dsp_ptr->update_bank(_bank_buf);
-  _bank_buf.mark_delivered();
-  updateDisplay();
+  // The DSP may read the pending bank inside its update_bank; a bank that a
+  // writer is filling right now waits for the next block.
+  if (_bank_buf.take_pending([this](basic::LockFreeBuffer<BankManager>& buf) { _dsp_ptr->update_bank(buf); })) {
+    updateDisplay();
+  }
 }
 
 void Vst2Plugin::follow_host_tempo() {

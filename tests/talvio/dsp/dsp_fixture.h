@@ -9,6 +9,7 @@
 
 #include "dsp/TalvioDsp.h"
 #include "mppi/HostDspInterface.h"
+#include "mppi/ParamReorder.h"
 
 namespace dsp_fixture {
 
@@ -34,11 +35,14 @@ class FakeHost : public mppi::HostDspInterface {
   bool notify_host_param(int, float, int) override { return true; }
   bool set_param(int, float, int) override { return true; }
   void apply_program(const mppi::ProgramSlot&, int) override {}
-  mppi::ParamReorder& use_param_reorder() override { std::abort(); }
+  // The DSP registers it as a settings client.
+  mppi::ParamReorder& use_param_reorder() override { return _param_reorder; }
   void write_bank(mppi::BankManager&) override {}
   int start_bkg_task() override { return 0; }
   void stop_bkg_task() override {}
   std::string get_plugin_path() override { return std::string(); }
+
+  mppi::ParamReorder _param_reorder;
 };
 
 struct Setup {

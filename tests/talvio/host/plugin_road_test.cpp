@@ -50,20 +50,6 @@ class PluginRoad : public testing::Test {
 
 vsthost::PluginLibrary PluginRoad::_lib;
 
-// A host buffer with a guard pattern: the plug-in writes at most `room` bytes.
-struct GuardedText {
-  explicit GuardedText(size_t room) : room(room) { std::memset(buf, 'g', sizeof buf); }
-  std::string text() const { return std::string(buf, strnlen(buf, room)); }
-  bool guard_intact() const {
-    for (size_t pos = room; pos < sizeof buf; ++pos) {
-      if (buf[pos] != 'g') return false;
-    }
-    return true;
-  }
-  size_t room;
-  char buf[512];
-};
-
 TEST_F(PluginRoad, ParameterTextsAndProperties) {
   auto fx = make();
   struct Expected {
@@ -87,12 +73,15 @@ TEST_F(PluginRoad, ParameterTextsAndProperties) {
     const Expected& want = expected_arr[index];
     // Names, units and display texts: 23 characters and the terminator at most.
     for (VstInt32 opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay}) {
-      GuardedText text(24);
-      fx->dispatch(opcode, index, 0, text.buf);
-      EXPECT_TRUE(text.guard_intact()) << opcode;
-      if (opcode == effGetParamName) EXPECT_EQ(text.text(), want.name);
-      if (opcode == effGetParamLabel) EXPECT_EQ(text.text(), want.label);
-      if (opcode == effGetParamDisplay) EXPECT_FALSE(text.text().empty());
+      const vsthost::GuardedText text = fx->get_text_guarded(opcode, index, 24);
+      EXPECT_TRUE(text.terminated && !text.overrun) << opcode;
+      if (opcode == effGetParamName) {
+        EXPECT_EQ(text.text, want.name);
+      } else if (opcode == effGetParamLabel) {
+        EXPECT_EQ(text.text, want.label);
+      } else {
+        EXPECT_FALSE(text.text.empty());
+      }
     }
     EXPECT_EQ(fx->dispatch(effCanBeAutomated, index), 1);
     VstParameterProperties prop;
@@ -109,9 +98,7 @@ TEST_F(PluginRoad, ParameterTextsAndProperties) {
     EXPECT_EQ(prop.category, 0x5A5A);
   }
   // Beyond the parameters: the host's text stays, properties are refused.
-  GuardedText text(24);
-  fx->dispatch(effGetParamName, 8, 0, text.buf);
-  EXPECT_EQ(text.buf[0], 'g');
+  EXPECT_FALSE(fx->get_text_guarded(effGetParamName, 8, 24).touched);
   VstParameterProperties prop = {};
   EXPECT_EQ(fx->dispatch(effGetParameterProperties, 8, 0, &prop), 0);
   EXPECT_EQ(fx->dispatch(effCanBeAutomated, 8), 1);
@@ -135,14 +122,13 @@ TEST_F(PluginRoad, PinsProductAndCapabilities) {
   EXPECT_EQ(fx->dispatch(effGetInputProperties, 2, 0, &none), 0);
   EXPECT_EQ(static_cast<unsigned char>(none.label[0]), 0x33);
 
-  GuardedText effect_name(31), vendor(64), product(64);
-  EXPECT_EQ(fx->dispatch(effGetEffectName, 0, 0, effect_name.buf), 1);
-  EXPECT_EQ(fx->dispatch(effGetVendorString, 0, 0, vendor.buf), 1);
-  EXPECT_EQ(fx->dispatch(effGetProductString, 0, 0, product.buf), 1);
-  EXPECT_EQ(effect_name.text(), "Velbrin");
-  EXPECT_EQ(vendor.text(), "Tarvel");
-  EXPECT_EQ(product.text(), "Tarvel Velbrin 1.60");
-  EXPECT_TRUE(effect_name.guard_intact() && vendor.guard_intact() && product.guard_intact());
+  const vsthost::GuardedText effect_name = fx->get_text_guarded(effGetEffectName, 0, 31);
+  const vsthost::GuardedText vendor = fx->get_text_guarded(effGetVendorString, 0, 64);
+  const vsthost::GuardedText product = fx->get_text_guarded(effGetProductString, 0, 64);
+  EXPECT_EQ(effect_name.text, "Velbrin");
+  EXPECT_EQ(vendor.text, "Tarvel");
+  EXPECT_EQ(product.text, "Tarvel Velbrin 1.60");
+  EXPECT_FALSE(effect_name.overrun || vendor.overrun || product.overrun);
   EXPECT_EQ(fx->dispatch(effGetVendorVersion), 0x160);
   EXPECT_EQ(fx->dispatch(effGetPlugCategory), kPlugCategEffect);
   EXPECT_EQ(fx->dispatch(effGetTailSize), 0);

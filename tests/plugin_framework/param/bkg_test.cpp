@@ -1,0 +1,142 @@
+// The background thread and its task container.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "mppi/BkgContainer.h"
+#include "mppi/BkgThreadWin32.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+template <class Pred>
+bool wait_until(Pred pred, double timeout_s = 10.0) {
+  const auto start = Clock::now();
+  while (!pred()) {
+    if (seconds_since(start) > timeout_s) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Counts its runs; can be made to raise, or to block until released.
+class ProbeTask : public mppi::BkgInterface {
+ public:
+  void process() override {
+    _running = true;
+    ++_nbr_runs;
+    if (_block) {
+      std::unique_lock<std::mutex> lock(_mutex);
+      _cv.wait(lock, [this] { return !_block; });
+    }
+    _running = false;
+    if (_throw) throw std::runtime_error("ProbeTask::process(): Cannot run.");
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _block = false;
+    _cv.notify_all();
+  }
+
+  std::atomic<int> _nbr_runs{0};
+  std::atomic<bool> _running{false};
+  std::atomic<bool> _throw{false};
+  bool _block = false;  // set before the thread starts
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _cv;
+};
+
+TEST(BkgThread, RunsItsTaskUntilStopped) {
+  ProbeTask task;
+  mppi::BkgThreadWin32 thread;
+  thread.stop();  // never started: returns at once
+  EXPECT_FALSE(thread.is_running());
+  thread.set_task(&task);
+  ASSERT_EQ(thread.start(), 0);
+  EXPECT_EQ(thread.start(), 0);  // already running
+  EXPECT_TRUE(wait_until([&] { return task._nbr_runs >= 3; }));
+  const auto stop_start = Clock::now();
+  thread.stop();
+  EXPECT_LT(seconds_since(stop_start), 2.0);  // woken from its 50 ms wait
+  EXPECT_FALSE(thread.is_running());
+  const int nbr_runs = task._nbr_runs;
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  EXPECT_EQ(task._nbr_runs, nbr_runs);
+  // Started again.
+  ASSERT_EQ(thread.start(), 0);
+  EXPECT_TRUE(wait_until([&] { return task._nbr_runs > nbr_runs; }));
+}
+
+TEST(BkgThread, ARaisingTaskDoesNotEndTheThread) {
+  ProbeTask task;
+  task._throw = true;
+  mppi::BkgThreadWin32 thread;
+  thread.set_task(&task);
+  ASSERT_EQ(thread.start(), 0);
+  EXPECT_TRUE(wait_until([&] { return task._nbr_runs >= 3; }));
+}
+
+// A task that runs longer than the 4 s of a stop: stop returns before the
+// thread has left, and join waits for it.
+TEST(BkgThread, StopGivesUpAfterFourSecondsAndJoinWaits) {
+  ProbeTask task;
+  task._block = true;
+  mppi::BkgThreadWin32 thread;
+  thread.set_task(&task);
+  ASSERT_EQ(thread.start(), 0);
+  ASSERT_TRUE(wait_until([&] { return task._running.load(); }));
+  const auto stop_start = Clock::now();
+  thread.stop();
+  const double stop_s = seconds_since(stop_start);
+  EXPECT_GE(stop_s, 3.9);
+  EXPECT_LT(stop_s, 30.0);
+  EXPECT_TRUE(task._running);
+  EXPECT_FALSE(thread.is_running());
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    task.release();
+  });
+  thread.join();
+  EXPECT_FALSE(task._running);
+  releaser.join();
+  EXPECT_EQ(task._nbr_runs, 1);
+}
+
+// Tasks come and go while the thread runs the list; a removed task is not
+// running any more once remove_last has returned.
+TEST(BkgContainer, ChangesWhileTheThreadRunsTheList) {
+  ProbeTask first, second;
+  mppi::BkgContainer container;
+  EXPECT_EQ(container.get_nbr_tasks(), 0);
+  container.remove_last();  // nothing to remove
+  container.add(&first);
+  mppi::BkgThreadWin32 thread;
+  thread.set_task(&container);
+  ASSERT_EQ(thread.start(), 0);
+  for (int round = 0; round < 200; ++round) {
+    container.add(&second);
+    if (round % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    container.remove_last();
+    ASSERT_FALSE(second._running);
+  }
+  EXPECT_TRUE(wait_until([&] { return first._nbr_runs >= 2; }));
+  EXPECT_EQ(container.get_nbr_tasks(), 1);
+  // The list runs in order.
+  thread.stop();
+  thread.join();
+  const int nbr_first = first._nbr_runs;
+  container.add(&second);
+  container.process();
+  EXPECT_EQ(first._nbr_runs, nbr_first + 1);
+}
+
+}  // namespace
