@@ -55,8 +55,10 @@ class ProbeTask : public mppi::BkgInterface {
   std::condition_variable _cv;
 };
 
+// A task that raises does not end the thread either.
 TEST(BkgThread, RunsItsTaskUntilStopped) {
   ProbeTask task;
+  task._throw = true;
   mppi::BkgThreadWin32 thread;
   thread.stop();  // never started: returns at once
   EXPECT_FALSE(thread.is_running());
@@ -74,15 +76,6 @@ TEST(BkgThread, RunsItsTaskUntilStopped) {
   // Started again.
   ASSERT_EQ(thread.start(), 0);
   EXPECT_TRUE(wait_until([&] { return task._nbr_runs > nbr_runs; }));
-}
-
-TEST(BkgThread, ARaisingTaskDoesNotEndTheThread) {
-  ProbeTask task;
-  task._throw = true;
-  mppi::BkgThreadWin32 thread;
-  thread.set_task(&task);
-  ASSERT_EQ(thread.start(), 0);
-  EXPECT_TRUE(wait_until([&] { return task._nbr_runs >= 3; }));
 }
 
 // A task that runs longer than the 4 s of a stop: stop returns before the

@@ -1,133 +1,25 @@
 // The audio path allocates nothing, takes no lock and makes no system call.
 // Allocation and lock functions of the C library are wrapped for the whole
-// test program, counting calls made while the audio path runs; a child
-// process runs the audio path under a system-call filter that kills it at
-// the first call.
-#include <dlfcn.h>
+// test program (the test host's real-time probe), counting calls made while
+// the audio path runs; a child process runs the audio path under a
+// system-call filter that kills it at the first call.
 #include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pthread.h>
-#include <semaphore.h>
 #include <stddef.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cstdlib>
 #include <vector>
 
+#include "VstHost.h"
 #include "dsp_fixture.h"
 #include "test_signal.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VELBRIN_RT_HOOKS 0  // the sanitizers own these functions
-#else
-#define VELBRIN_RT_HOOKS 1
-#endif
-
-namespace {
-
-thread_local bool t_watch = false;
-std::atomic<int> g_nbr_alloc{0};
-std::atomic<int> g_nbr_lock{0};
-
-inline void count(std::atomic<int>& counter) {
-  if (t_watch) counter.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-#if VELBRIN_RT_HOOKS
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-
-void* malloc(size_t size) {
-  count(g_nbr_alloc);
-  return __libc_malloc(size);
-}
-void* calloc(size_t nbr, size_t size) {
-  count(g_nbr_alloc);
-  return __libc_calloc(nbr, size);
-}
-void* realloc(void* ptr, size_t size) {
-  count(g_nbr_alloc);
-  return __libc_realloc(ptr, size);
-}
-void free(void* ptr) {
-  if (ptr != nullptr) count(g_nbr_alloc);
-  __libc_free(ptr);
-}
-void* memalign(size_t align, size_t size) {
-  count(g_nbr_alloc);
-  return __libc_memalign(align, size);
-}
-void* aligned_alloc(size_t align, size_t size) {
-  count(g_nbr_alloc);
-  return __libc_memalign(align, size);
-}
-int posix_memalign(void** ptr_ptr, size_t align, size_t size) {
-  count(g_nbr_alloc);
-  *ptr_ptr = __libc_memalign(align, size);
-  return *ptr_ptr != nullptr ? 0 : 12;  // ENOMEM
-}
-
-}  // extern "C"
-
-namespace {
-
-// The C library's lock functions, found once before any test runs.
-template <class F>
-F next_fn(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-using MutexFn = int (*)(pthread_mutex_t*);
-using RwFn = int (*)(pthread_rwlock_t*);
-using SemFn = int (*)(sem_t*);
-MutexFn real_mutex_lock = next_fn<MutexFn>("pthread_mutex_lock");
-MutexFn real_mutex_trylock = next_fn<MutexFn>("pthread_mutex_trylock");
-RwFn real_rdlock = next_fn<RwFn>("pthread_rwlock_rdlock");
-RwFn real_wrlock = next_fn<RwFn>("pthread_rwlock_wrlock");
-SemFn real_sem_wait = next_fn<SemFn>("sem_wait");
-
-}  // namespace
-
-extern "C" {
-int pthread_mutex_lock(pthread_mutex_t* m) {
-  count(g_nbr_lock);
-  if (!real_mutex_lock) real_mutex_lock = next_fn<MutexFn>("pthread_mutex_lock");
-  return real_mutex_lock(m);
-}
-int pthread_mutex_trylock(pthread_mutex_t* m) {
-  count(g_nbr_lock);
-  if (!real_mutex_trylock) real_mutex_trylock = next_fn<MutexFn>("pthread_mutex_trylock");
-  return real_mutex_trylock(m);
-}
-int pthread_rwlock_rdlock(pthread_rwlock_t* l) {
-  count(g_nbr_lock);
-  if (!real_rdlock) real_rdlock = next_fn<RwFn>("pthread_rwlock_rdlock");
-  return real_rdlock(l);
-}
-int pthread_rwlock_wrlock(pthread_rwlock_t* l) {
-  count(g_nbr_lock);
-  if (!real_wrlock) real_wrlock = next_fn<RwFn>("pthread_rwlock_wrlock");
-  return real_wrlock(l);
-}
-int sem_wait(sem_t* s) {
-  count(g_nbr_lock);
-  if (!real_sem_wait) real_sem_wait = next_fn<SemFn>("sem_wait");
-  return real_sem_wait(s);
-}
-}  // extern "C"
-
-#endif  // VELBRIN_RT_HOOKS
 
 namespace {
 
@@ -169,32 +61,32 @@ std::vector<std::unique_ptr<TalvioDsp>> make_all_roads() {
 }
 
 TEST(AudioPath, AllocatesNothingAndTakesNoLock) {
-  if (!VELBRIN_RT_HOOKS) GTEST_SKIP() << "allocation hooks are off in sanitizer builds";
+  if (!vsthost::rt_hooks_active()) GTEST_SKIP() << "allocation hooks are off in sanitizer builds";
   auto dsps = make_all_roads();
   // The hooks themselves see allocations and locks.
-  t_watch = true;
-  void* probe = malloc(16);
-  free(probe);
-  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-  pthread_mutex_lock(&mutex);
-  pthread_mutex_unlock(&mutex);
-  t_watch = false;
-  ASSERT_EQ(g_nbr_alloc.load(), 2);
-  ASSERT_EQ(g_nbr_lock.load(), 1);
+  vsthost::rt_reset();
+  {
+    vsthost::RtWatch watch;
+    void* volatile probe = malloc(16);  // kept: the compiler may drop a pair it can see through
+    free(probe);
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_mutex_lock(&mutex);
+    pthread_mutex_unlock(&mutex);
+  }
+  ASSERT_EQ(vsthost::rt_counts().nbr_alloc, 2);
+  ASSERT_EQ(vsthost::rt_counts().nbr_lock, 1);
 
-  g_nbr_alloc = 0;
-  g_nbr_lock = 0;
+  vsthost::rt_reset();
   run_workload(dsps, [](auto&& fn) {
-    t_watch = true;
+    vsthost::RtWatch watch;
     fn();
-    t_watch = false;
   });
-  EXPECT_EQ(g_nbr_alloc.load(), 0);
-  EXPECT_EQ(g_nbr_lock.load(), 0);
+  EXPECT_EQ(vsthost::rt_counts().nbr_alloc, 0);
+  EXPECT_EQ(vsthost::rt_counts().nbr_lock, 0);
 }
 
 TEST(AudioPath, MakesNoSystemCall) {
-  if (!VELBRIN_RT_HOOKS) GTEST_SKIP() << "the sanitizers' runtimes make calls of their own";
+  if (!vsthost::rt_hooks_active()) GTEST_SKIP() << "the sanitizers' runtimes make calls of their own";
   auto dsps = make_all_roads();
   // Once here, so that nothing runs for the first time in the child.
   run_workload(dsps, [](auto&& fn) { fn(); });
