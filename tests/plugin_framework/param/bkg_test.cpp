@@ -9,6 +9,7 @@
 
 #include "mppi/BkgContainer.h"
 #include "mppi/BkgThreadWin32.h"
+#include "win32_testing.h"
 
 namespace {
 
@@ -76,6 +77,19 @@ TEST(BkgThread, RunsItsTaskUntilStopped) {
   // Started again.
   ASSERT_EQ(thread.start(), 0);
   EXPECT_TRUE(wait_until([&] { return task._nbr_runs > nbr_runs; }));
+}
+
+// Without a thread the plug-in works on, only without background tasks.
+TEST(BkgThread, StartFailsWhenNoThreadCanBeMade) {
+  ProbeTask task;
+  mppi::BkgThreadWin32 thread;
+  thread.set_task(&task);
+  win32test::inject_failure("CreateThread", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(thread.start(), -1);
+  EXPECT_FALSE(thread.is_running());
+  thread.stop();
+  EXPECT_EQ(thread.start(), 0);
+  EXPECT_TRUE(wait_until([&] { return task._nbr_runs >= 1; }));
 }
 
 // A task that runs longer than the 4 s of a stop: stop returns before the
