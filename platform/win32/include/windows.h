@@ -19,3 +19,4 @@
 #include "win32/process_api.h"
 #include "win32/rpc.h"
 #include "win32/crtfile.h"
+#include "win32/midi.h"
