@@ -131,6 +131,26 @@ void HostedEffect::process(const std::vector<std::vector<float>>& input, std::ve
   }
 }
 
+VstIntPtr HostedEffect::send_midi(const std::vector<std::array<int, 3>>& msg_arr, char detune) {
+  std::vector<VstMidiEvent> event_arr(msg_arr.size());
+  // A VstEvents block with room for every pointer.
+  std::vector<VstIntPtr> block((sizeof(VstEvents) + sizeof(VstEvent*) * msg_arr.size()) / sizeof(VstIntPtr) + 1);
+  auto* events = reinterpret_cast<VstEvents*>(block.data());
+  events->numEvents = static_cast<VstInt32>(msg_arr.size());
+  VstEvent** list = events->events;
+  for (size_t index = 0; index < msg_arr.size(); ++index) {
+    VstMidiEvent& event = event_arr[index];
+    event = VstMidiEvent();
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(VstMidiEvent);
+    event.deltaFrames = static_cast<VstInt32>(index);
+    for (size_t pos = 0; pos < 3; ++pos) event.midiData[pos] = static_cast<char>(msg_arr[index][pos]);
+    event.detune = detune;
+    list[index] = reinterpret_cast<VstEvent*>(&event);
+  }
+  return dispatch(effProcessEvents, 0, 0, events);
+}
+
 std::string HostedEffect::get_text(VstInt32 opcode, VstInt32 index, size_t len) {
   std::vector<char> buf(std::max<size_t>(len, 256), '\0');
   dispatch(opcode, index, 0, buf.data());
@@ -258,6 +278,17 @@ VstIntPtr HostedEffect::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       _log.end_edit_arr.push_back(index);
       _log.end_edit_thread_arr.push_back(std::this_thread::get_id());
       return 1;
+    case audioMasterProcessEvents: {
+      std::vector<VstMidiEvent> event_arr;
+      if (const auto* events = static_cast<const VstEvents*>(ptr)) {
+        VstEvent* const* list = events->events;
+        for (VstInt32 i = 0; i < events->numEvents; ++i) {
+          if (list[i] && list[i]->type == kVstMidiType) event_arr.push_back(*reinterpret_cast<VstMidiEvent*>(list[i]));
+        }
+      }
+      _log.midi_out_arr.push_back(event_arr);
+      return 1;
+    }
     case audioMasterUpdateDisplay:
       ++_log.nbr_update_display;
       return 1;

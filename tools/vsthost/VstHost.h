@@ -11,6 +11,7 @@
 //   fx->process(in, out, frames);
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,8 @@ struct HostLog {
   std::vector<std::thread::id> end_edit_thread_arr;  // the thread of each end edit
   std::vector<std::pair<int, int>> size_window_arr;
   int nbr_update_display = 0;
+  // MIDI events the plug-in sent (audioMasterProcessEvents), one list a call.
+  std::vector<std::vector<VstMidiEvent>> midi_out_arr;
   int nbr_version_asked = 0;
   int nbr_get_time = 0;
 
@@ -100,6 +103,10 @@ class HostedEffect {
   void process(const std::vector<std::vector<float>>& input, std::vector<std::vector<float>>& output,
                int block_size = 0);
   VstIntPtr idle() { return dispatch(effIdle); }
+
+  // Short MIDI messages (status, data 1, data 2) as one effProcessEvents
+  // call, event i at delta frame i; the plug-in's answer.
+  VstIntPtr send_midi(const std::vector<std::array<int, 3>>& msg_arr, char detune = 0);
 
   std::string get_text(VstInt32 opcode, VstInt32 index = 0, size_t len = 256);
   GuardedText get_text_guarded(VstInt32 opcode, VstInt32 index, size_t room, VstIntPtr value = 0, float opt = 0.0f);

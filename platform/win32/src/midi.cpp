@@ -325,12 +325,18 @@ MMRESULT WINAPI midiInStart(HMIDIIN handle) {
 
 MMRESULT WINAPI midiInStop(HMIDIIN handle) {
   if (!is_input(handle)) return MMSYSERR_INVALHANDLE;
+  if (win32::injected_failure("midiInStop")) return MMSYSERR_ERROR;
   handle->started.store(false, std::memory_order_release);
   return MMSYSERR_NOERROR;
 }
 
 // No long-message buffers exist here, so a reset only stops the input.
-MMRESULT WINAPI midiInReset(HMIDIIN handle) { return midiInStop(handle); }
+MMRESULT WINAPI midiInReset(HMIDIIN handle) {
+  if (!is_input(handle)) return MMSYSERR_INVALHANDLE;
+  if (win32::injected_failure("midiInReset")) return MMSYSERR_ERROR;
+  handle->started.store(false, std::memory_order_release);
+  return MMSYSERR_NOERROR;
+}
 
 MMRESULT WINAPI midiInClose(HMIDIIN handle) {
   if (!is_input(handle)) return MMSYSERR_INVALHANDLE;

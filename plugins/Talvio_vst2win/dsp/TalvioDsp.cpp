@@ -13,6 +13,7 @@
 #include "dsp/ParamReso.h"
 #include "mppi/CountedPtr.h"
 #include "mppi/HostDspInterface.h"
+#include "mppi/MidiMgr.h"
 #include "mppi/PluginInfo.h"
 
 namespace {
@@ -64,6 +65,11 @@ int TalvioDsp::init() {
   _tap_stage.init(*this, &_work_arr[0][0]);
   update_stereo();
 
+  // Every parameter answers its own NRPN until the settings bind it otherwise.
+  if (mppi::MidiMgr* midi_mgr_ptr = (_host_ptr != nullptr) ? _host_ptr->use_midi_mgr() : nullptr) {
+    midi_mgr_ptr->load_autobind_settings(get_info_str("plugin_name"));
+    midi_mgr_ptr->reset_bindings();
+  }
   return init_settings();
 }
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <functional>
+
 #include "mppi/MciMidiIn.h"
 #include "mppi/MciMidiOut.h"
 #include "mppi/MidiDevSelDispatcher.h"
@@ -20,60 +22,65 @@ int MciMidiDevSelComp::stop() {
   return 0;
 }
 
-int MciMidiDevSelComp::list_in_ports() {
-  const UINT nbr_dev = midiInGetNumDevs();
+namespace {
+
+// One port per device, named by its product name; the first device whose
+// capabilities cannot be read stops the listing.
+template <typename Caps>
+int list_devices(UINT nbr_dev, MMRESULT(WINAPI* get_caps)(UINT_PTR, Caps*, UINT),
+                 const std::function<void(const char*)>& add_port) {
   for (UINT dev = 0; dev < nbr_dev; ++dev) {
-    MIDIINCAPSA caps = {};
-    if (midiInGetDevCapsA(dev, &caps, sizeof(caps)) != MMSYSERR_NOERROR) return -1;
+    Caps caps = {};
+    if (get_caps(dev, &caps, sizeof(caps)) != MMSYSERR_NOERROR) return -1;
     caps.szPname[MAXPNAMELEN - 1] = '\0';
-    use_dispatcher()->add_in_port({caps.szPname});
+    add_port(caps.szPname);
   }
   return 0;
+}
+
+// The device of the port at `local` within the component's run, created,
+// held, attached to the manager and started.
+template <typename Held, typename Dev, typename Make>
+int create_device(Held*& held_ptr, int local, int count, MidiMgr* mgr_ptr, Dev*& dev_ptr, Make make) {
+  delete held_ptr;
+  held_ptr = nullptr;
+  if (local < 0 || local >= count) return 0;
+  try {
+    held_ptr = make(local);
+    if (mgr_ptr) held_ptr->attach(*mgr_ptr);
+    const int result = held_ptr->start();
+    if (result != 0) return result;
+  } catch (...) {
+    delete held_ptr;
+    held_ptr = nullptr;
+    return -1;
+  }
+  dev_ptr = held_ptr;
+  return 0;
+}
+
+}  // namespace
+
+int MciMidiDevSelComp::list_in_ports() {
+  return list_devices<MIDIINCAPSA>(midiInGetNumDevs(), &midiInGetDevCapsA,
+                                   [this](const char* name_ptr) { use_dispatcher()->add_in_port({name_ptr}); });
 }
 
 int MciMidiDevSelComp::list_out_ports() {
-  const UINT nbr_dev = midiOutGetNumDevs();
-  for (UINT dev = 0; dev < nbr_dev; ++dev) {
-    MIDIOUTCAPSA caps = {};
-    if (midiOutGetDevCapsA(dev, &caps, sizeof(caps)) != MMSYSERR_NOERROR) return -1;
-    caps.szPname[MAXPNAMELEN - 1] = '\0';
-    use_dispatcher()->add_out_port({caps.szPname});
-  }
-  return 0;
+  return list_devices<MIDIOUTCAPSA>(midiOutGetNumDevs(), &midiOutGetDevCapsA,
+                                    [this](const char* name_ptr) { use_dispatcher()->add_out_port({name_ptr}); });
 }
 
 int MciMidiDevSelComp::open_in_port(int index, MidiInInterface*& dev_ptr) {
-  release_in_port();
-  const int local = index - get_in_base();
-  if (get_in_base() < 0 || local < 0 || local >= get_in_count()) return 0;
-  try {
-    _in_ptr = new MciMidiIn(local, RING_CAPACITY);
-    if (MidiMgr* mgr_ptr = use_dispatcher()->use_midi_mgr()) _in_ptr->attach(*mgr_ptr);
-    const int result = _in_ptr->start();
-    if (result != 0) return result;
-  } catch (...) {
-    release_in_port();
-    return -1;
-  }
-  dev_ptr = _in_ptr;
-  return 0;
+  const int local = get_in_base() < 0 ? -1 : index - get_in_base();
+  return create_device(_in_ptr, local, get_in_count(), use_dispatcher()->use_midi_mgr(), dev_ptr,
+                       [](int dev) { return new MciMidiIn(dev, RING_CAPACITY); });
 }
 
 int MciMidiDevSelComp::open_out_port(int index, MidiOutInterface*& dev_ptr) {
-  release_out_port();
-  const int local = index - get_out_base();
-  if (get_out_base() < 0 || local < 0 || local >= get_out_count()) return 0;
-  try {
-    _out_ptr = new MciMidiOut(local);
-    if (MidiMgr* mgr_ptr = use_dispatcher()->use_midi_mgr()) _out_ptr->attach(*mgr_ptr);
-    const int result = _out_ptr->start();
-    if (result != 0) return result;
-  } catch (...) {
-    release_out_port();
-    return -1;
-  }
-  dev_ptr = _out_ptr;
-  return 0;
+  const int local = get_out_base() < 0 ? -1 : index - get_out_base();
+  return create_device(_out_ptr, local, get_out_count(), use_dispatcher()->use_midi_mgr(), dev_ptr,
+                       [](int dev) { return new MciMidiOut(dev); });
 }
 
 int MciMidiDevSelComp::release_in_port() {

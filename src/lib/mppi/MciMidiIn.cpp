@@ -1,9 +1,25 @@
 #include "mppi/MciMidiIn.h"
 
+#include <mutex>
+#include <vector>
+
 #include "mppi/MidiMgr.h"
 #include "mppi/MidiReceiverInterface.h"
 
 namespace mppi {
+
+namespace {
+
+// Rings of inputs whose driver refused to close: the driver may still write
+// into them, so they stay as long as the process (and stay reachable).
+void keep_for_driver(MciMidiIn::Ring* ring_ptr) {
+  static std::mutex* mutex_ptr = new std::mutex;
+  static auto* kept_arr_ptr = new std::vector<MciMidiIn::Ring*>;
+  std::lock_guard<std::mutex> lock(*mutex_ptr);
+  kept_arr_ptr->push_back(ring_ptr);
+}
+
+}  // namespace
 
 MciMidiIn::MciMidiIn(int device_number, int capacity) : _device_number(device_number), _ring_ptr(new Ring(capacity)) {}
 
@@ -11,7 +27,10 @@ MciMidiIn::~MciMidiIn() {
   if (_handle && midiInClose(_handle) != MMSYSERR_NOERROR) {
     // The driver may still call back: stop its input and try once more.
     midiInReset(_handle);
-    if (midiInClose(_handle) != MMSYSERR_NOERROR) return;  // the ring stays with the driver
+    if (midiInClose(_handle) != MMSYSERR_NOERROR) {
+      keep_for_driver(_ring_ptr);
+      return;
+    }
   }
   _handle = nullptr;
   delete _ring_ptr;

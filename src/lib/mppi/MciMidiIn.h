@@ -50,6 +50,7 @@ class MciMidiIn : public MidiInCcMixin {
 
   int get_device_number() const { return _device_number; }
   bool is_open() const { return _handle != nullptr; }
+  HMIDIIN use_handle() const { return _handle; }
   const Ring& use_ring() const { return *_ring_ptr; }
 
   // The driver's callback (MIM_DATA only).

@@ -137,39 +137,27 @@ void MidiChannelState::set_nrpn_number_msb(int val) {
   _param_mode = 1;
 }
 
-void MidiChannelState::data_entry_msb(int val) {
-  if (_param_mode == 1) {
-    if (_nrpn_number >= 0 && _nrpn_number < int(_nrpn_val_arr.size())) {
-      uint16_t& stored = _nrpn_val_arr[size_t(_nrpn_number)];
-      stored = uint16_t(set_high_7(stored, val));
-    }
-    return;
-  }
-  switch (_rpn_number) {
-    case 0: _bend_range_val = set_high_7(_bend_range_val, val); break;
-    case 1: _tuning_val = set_high_7(_tuning_val, val); break;
-    case 2: _tuning_val = (val & 127) << 7; break;
-    case RPN_NULL:
-      _bend_range_val = kDefaultBendRange;
-      _tuning_val = kNoTuning;
-      _rpn_number = 0;
-      break;
-    default: return;
-  }
-  update_bend_and_tuning();
-}
+void MidiChannelState::data_entry_msb(int val) { data_entry(val, true); }
 
-void MidiChannelState::data_entry_lsb(int val) {
+void MidiChannelState::data_entry_lsb(int val) { data_entry(val, false); }
+
+void MidiChannelState::data_entry(int val, bool msb_flag) {
+  const auto set_bits = msb_flag ? set_high_7 : set_low_7;
   if (_param_mode == 1) {
     if (_nrpn_number >= 0 && _nrpn_number < int(_nrpn_val_arr.size())) {
       uint16_t& stored = _nrpn_val_arr[size_t(_nrpn_number)];
-      stored = uint16_t(set_low_7(stored, val));
+      stored = uint16_t(set_bits(stored, val));
     }
     return;
   }
   switch (_rpn_number) {
-    case 0: _bend_range_val = set_low_7(_bend_range_val, val); break;
-    case 1: _tuning_val = set_low_7(_tuning_val, val); break;
+    case 0: _bend_range_val = set_bits(_bend_range_val, val); break;
+    case 1: _tuning_val = set_bits(_tuning_val, val); break;
+    case 2:
+      // Coarse tuning: whole semitones only.
+      if (!msb_flag) return;
+      _tuning_val = (val & 127) << 7;
+      break;
     case RPN_NULL:
       _bend_range_val = kDefaultBendRange;
       _tuning_val = kNoTuning;

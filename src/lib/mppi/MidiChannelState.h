@@ -82,6 +82,8 @@ class MidiChannelState : public basic::SerializableInterface {
 
   void update_bend_and_tuning();
   void update_held();
+  // Data entry of the high (msb_flag) or low seven bits.
+  void data_entry(int val, bool msb_flag);
 
   MidiReceiverInterface* _receiver_ptr = nullptr;
   int _chn = -1;

@@ -1,5 +1,7 @@
 #include "mppi/MidiDevSelDispatcher.h"
 
+#include <functional>
+
 #include "mppi/MidiDevSelCompInterface.h"
 #include "mppi/MidiInInterface.h"
 #include "mppi/MidiMgr.h"
@@ -55,43 +57,52 @@ int MidiDevSelDispatcher::notify_out_port() {
   return 0;
 }
 
-int MidiDevSelDispatcher::list_in_ports() {
-  for (MidiDevSelCompInterface* comp_ptr : _comp_arr) {
-    const int base = get_nbr_in_ports();
-    const int result = comp_ptr->list_in_ports();
+namespace {
+
+using Comp = MidiDevSelCompInterface;
+
+// Each component appends its ports after the ones listed so far and owns
+// that run; the first failure stops the listing.
+int list_ports(const std::vector<Comp*>& comp_arr, int (Comp::*list)(), std::function<int()> count,
+               void (Comp::*set_range)(int, int)) {
+  for (Comp* comp_ptr : comp_arr) {
+    const int base = count();
+    const int result = (comp_ptr->*list)();
     if (result != 0) return result;
-    comp_ptr->set_in_range(base, get_nbr_in_ports() - base);
+    (comp_ptr->*set_range)(base, count() - base);
   }
   return 0;
+}
+
+// The component that owns the port gives its device, every other one
+// releases its own.
+template <typename Dev>
+int open_port(const std::vector<Comp*>& comp_arr, int index, Dev*& dev_ptr, bool (Comp::*has_port)(int) const,
+              int (Comp::*open)(int, Dev*&), int (Comp::*release)()) {
+  dev_ptr = nullptr;
+  for (Comp* comp_ptr : comp_arr) {
+    const int result = (comp_ptr->*has_port)(index) ? (comp_ptr->*open)(index, dev_ptr) : (comp_ptr->*release)();
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int MidiDevSelDispatcher::list_in_ports() {
+  return list_ports(_comp_arr, &Comp::list_in_ports, [this] { return get_nbr_in_ports(); }, &Comp::set_in_range);
 }
 
 int MidiDevSelDispatcher::list_out_ports() {
-  for (MidiDevSelCompInterface* comp_ptr : _comp_arr) {
-    const int base = get_nbr_out_ports();
-    const int result = comp_ptr->list_out_ports();
-    if (result != 0) return result;
-    comp_ptr->set_out_range(base, get_nbr_out_ports() - base);
-  }
-  return 0;
+  return list_ports(_comp_arr, &Comp::list_out_ports, [this] { return get_nbr_out_ports(); }, &Comp::set_out_range);
 }
 
 int MidiDevSelDispatcher::open_in_port(int index, MidiInInterface*& dev_ptr) {
-  dev_ptr = nullptr;
-  for (MidiDevSelCompInterface* comp_ptr : _comp_arr) {
-    const int result = comp_ptr->has_in_port(index) ? comp_ptr->open_in_port(index, dev_ptr) : comp_ptr->release_in_port();
-    if (result != 0) return result;
-  }
-  return 0;
+  return open_port(_comp_arr, index, dev_ptr, &Comp::has_in_port, &Comp::open_in_port, &Comp::release_in_port);
 }
 
 int MidiDevSelDispatcher::open_out_port(int index, MidiOutInterface*& dev_ptr) {
-  dev_ptr = nullptr;
-  for (MidiDevSelCompInterface* comp_ptr : _comp_arr) {
-    const int result =
-        comp_ptr->has_out_port(index) ? comp_ptr->open_out_port(index, dev_ptr) : comp_ptr->release_out_port();
-    if (result != 0) return result;
-  }
-  return 0;
+  return open_port(_comp_arr, index, dev_ptr, &Comp::has_out_port, &Comp::open_out_port, &Comp::release_out_port);
 }
 
 }  // namespace mppi

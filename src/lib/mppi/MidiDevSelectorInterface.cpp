@@ -24,46 +24,46 @@ int MidiDevSelectorInterface::refresh() {
   return list_out_ports();
 }
 
-int MidiDevSelectorInterface::select_in_port(int index) {
-  if (_midi_mgr_ptr) {
-    if (MidiInInterface* cur_ptr = _midi_mgr_ptr->use_in_dev()) {
+namespace {
+
+// The steps of a selection, for either direction: close the manager's device,
+// let the components give out the new one, open it, hand it to the manager.
+template <typename Dev, typename Use, typename Set, typename Open>
+int select_port(MidiMgr* mgr_ptr, int index, int nbr_ports, int& selected, Use use_dev, Set set_dev, Open open_port) {
+  if (mgr_ptr) {
+    if (Dev* cur_ptr = use_dev(*mgr_ptr)) {
       const int result = cur_ptr->close();
       if (result != 0) return result;
     }
   }
-  _in_port = -1;
-  if (_midi_mgr_ptr) _midi_mgr_ptr->set_in_dev(nullptr);
-  MidiInInterface* dev_ptr = nullptr;
-  int result = open_in_port(index, dev_ptr);
+  selected = -1;
+  if (mgr_ptr) set_dev(*mgr_ptr, nullptr);
+  Dev* dev_ptr = nullptr;
+  int result = open_port(index, dev_ptr);
   if (result != 0) return result;
   if (dev_ptr) {
     result = dev_ptr->open();
     if (result != 0) return result;
   }
-  _in_port = (index >= 0 && index < get_nbr_in_ports()) ? index : -1;
-  if (_midi_mgr_ptr) _midi_mgr_ptr->set_in_dev(dev_ptr);
+  selected = (index >= 0 && index < nbr_ports) ? index : -1;
+  if (mgr_ptr) set_dev(*mgr_ptr, dev_ptr);
   return 0;
 }
 
+}  // namespace
+
+int MidiDevSelectorInterface::select_in_port(int index) {
+  return select_port<MidiInInterface>(
+      _midi_mgr_ptr, index, get_nbr_in_ports(), _in_port, [](MidiMgr& mgr) { return mgr.use_in_dev(); },
+      [](MidiMgr& mgr, MidiInInterface* dev_ptr) { mgr.set_in_dev(dev_ptr); },
+      [this](int port, MidiInInterface*& dev_ptr) { return open_in_port(port, dev_ptr); });
+}
+
 int MidiDevSelectorInterface::select_out_port(int index) {
-  if (_midi_mgr_ptr) {
-    if (MidiOutInterface* cur_ptr = _midi_mgr_ptr->use_out_dev()) {
-      const int result = cur_ptr->close();
-      if (result != 0) return result;
-    }
-  }
-  _out_port = -1;
-  if (_midi_mgr_ptr) _midi_mgr_ptr->set_out_dev(nullptr);
-  MidiOutInterface* dev_ptr = nullptr;
-  int result = open_out_port(index, dev_ptr);
-  if (result != 0) return result;
-  if (dev_ptr) {
-    result = dev_ptr->open();
-    if (result != 0) return result;
-  }
-  _out_port = (index >= 0 && index < get_nbr_out_ports()) ? index : -1;
-  if (_midi_mgr_ptr) _midi_mgr_ptr->set_out_dev(dev_ptr);
-  return 0;
+  return select_port<MidiOutInterface>(
+      _midi_mgr_ptr, index, get_nbr_out_ports(), _out_port, [](MidiMgr& mgr) { return mgr.use_out_dev(); },
+      [](MidiMgr& mgr, MidiOutInterface* dev_ptr) { mgr.set_out_dev(dev_ptr); },
+      [this](int port, MidiOutInterface*& dev_ptr) { return open_out_port(port, dev_ptr); });
 }
 
 int MidiDevSelectorInterface::find_port(const std::vector<Port>& port_arr, const std::string& name) const {

@@ -1,6 +1,7 @@
 #include "mppi/SettingDspMixin.h"
 
 #include "mppi/HostDspInterface.h"
+#include "mppi/MidiMgr.h"
 #include "mppi/ParamReorder.h"
 
 namespace mppi {
@@ -12,8 +13,11 @@ int SettingDspMixin::init_settings() {
   const int result = _setting_mgr.init(*this);
   if (result != 0 || !host_ptr) return result;
   // Load and save visit the clients in the order they register: the MIDI
-  // manager (it joins here first, with the MIDI road), then the parameter
-  // ordering.
+  // manager, then the parameter ordering.
+  if (MidiMgr* midi_mgr_ptr = host_ptr->use_midi_mgr()) {
+    const int midi_result = _setting_mgr.add_client(*midi_mgr_ptr);
+    if (midi_result != 0) return midi_result;
+  }
   return _setting_mgr.add_client(host_ptr->use_param_reorder());
 }
 

@@ -7,6 +7,9 @@
 #include "basic/fnc.h"
 #include "mppi/BkgInterface.h"
 #include "mppi/HostDspInterface.h"
+#include "mppi/MidiDevSelDispatcher.h"
+#include "mppi/MidiMgr.h"
+#include "mppi/Vst2MidiDevSelComp.h"
 #include "mppi/SettingAutoload.h"
 #include "mppi/SettingMgr.h"
 #include "mppi/TimeInfo.h"
@@ -39,10 +42,11 @@ Vst2Plugin::Vst2Plugin(audioMasterCallback audio_master, DspInterface* dsp_ptr, 
     setNumInputs(_nbr_in_pins);
     setNumOutputs(_nbr_out_pins);
     canProcessReplacing(true);
-    // The MIDI manager and its device selection join here with the MIDI road.
+    if (_midi_receiver_ptr) create_midi();
     isSynth(basic::is_equal_nocase(_dsp_ptr->get_info_str("plugin_category").c_str(), "instrument"));
     setUniqueID(unique_id);
   } catch (...) {
+    delete_midi();
     delete _dsp_bkg_ptr;
     _dsp_bkg_ptr = nullptr;
     throw;
@@ -51,12 +55,31 @@ Vst2Plugin::Vst2Plugin(audioMasterCallback audio_master, DspInterface* dsp_ptr, 
 
 Vst2Plugin::~Vst2Plugin() {
   stop();
+  delete_midi();
   delete _dsp_ptr;
   _dsp_ptr = nullptr;
   delete _gui_ptr;
   _gui_ptr = nullptr;
   delete _dsp_bkg_ptr;
   _dsp_bkg_ptr = nullptr;
+}
+
+void Vst2Plugin::create_midi() {
+  _midi_mgr_ptr = new MidiMgr;
+  _vst_midi_comp_ptr = new Vst2MidiDevSelComp;
+  _midi_dispatcher_ptr = new MidiDevSelDispatcher;
+  _midi_mgr_ptr->init(_midi_receiver_ptr, _dsp_ptr, _midi_dispatcher_ptr, this);
+  _midi_dispatcher_ptr->add_component(*_vst_midi_comp_ptr);
+  _vst_midi_comp_ptr->set_plugin(this);
+}
+
+void Vst2Plugin::delete_midi() {
+  delete _midi_dispatcher_ptr;
+  _midi_dispatcher_ptr = nullptr;
+  delete _vst_midi_comp_ptr;
+  _vst_midi_comp_ptr = nullptr;
+  delete _midi_mgr_ptr;
+  _midi_mgr_ptr = nullptr;
 }
 
 void Vst2Plugin::build_pin_table(bool input_flag) {
@@ -113,7 +136,12 @@ void Vst2Plugin::setup() {
   if (_dsp_ptr->get_info_num("force_chunk_storage") != 0.0 || _bank.use_program(0).get_extra_size() > 0) {
     programsAreChunks(true);
   }
-  // MIDI ports join the set-up with the MIDI road.
+  if (_midi_mgr_ptr) {
+    // The host's MIDI events are the default input; there is no default output.
+    _midi_mgr_ptr->refresh_ports();
+    _midi_dispatcher_ptr->start();
+    _midi_dispatcher_ptr->select_default_ports(true, false);
+  }
   if (_gui_ptr) _gui_ptr->init();
   // The latest settings file, when the user asked for it; one that cannot be
   // loaded is reported and skipped, and the plug-in starts with its defaults.
@@ -123,6 +151,7 @@ void Vst2Plugin::setup() {
 
 void Vst2Plugin::start() {
   _dsp_ptr->set_default_state();
+  if (_midi_mgr_ptr) _midi_mgr_ptr->start();
   if (_gui_ptr) _gui_ptr->set_default_state();
 }
 
@@ -131,6 +160,10 @@ void Vst2Plugin::stop() {
   _stopped_flag = true;
   _dsp_ptr->deinit();
   _dsp_init_flag = false;
+  if (_midi_mgr_ptr) {
+    _midi_dispatcher_ptr->stop();
+    _midi_mgr_ptr->stop();
+  }
   if (_gui_ptr) _gui_ptr->deinit();
 }
 
@@ -264,8 +297,10 @@ void Vst2Plugin::process_block(float** inputs, float** outputs, VstInt32 nbr_fra
   try {
     process_pre();
     if (nbr_frames > 0 && inputs && outputs) _dsp_ptr->process(outputs, inputs, nbr_frames, false);
-    // End of block, with the MIDI manager: its on_time_offset (0) and
-    // process_post join here, skipped when the block raised.
+    if (_midi_mgr_ptr) {
+      _midi_mgr_ptr->on_time_offset(0);
+      _midi_mgr_ptr->process_post();
+    }
   } catch (...) {
   }
 }
@@ -273,9 +308,10 @@ void Vst2Plugin::process_block(float** inputs, float** outputs, VstInt32 nbr_fra
 void Vst2Plugin::process_pre() {
   hand_over_bank();
   follow_host_tempo();
-  // With the MIDI manager, its process_pre joins here: the MIDI input
-  // delivers what came since the last block (bound controllers reach the
-  // command road with source 125) and the output hands its events to the host.
+  // The MIDI input delivers what came since the last block (bound
+  // controllers reach the command road with source 125) and the output hands
+  // its events to the host.
+  if (_midi_mgr_ptr) _midi_mgr_ptr->process_pre();
 }
 
 void Vst2Plugin::hand_over_bank() {
@@ -300,9 +336,20 @@ void Vst2Plugin::follow_host_tempo() {
   _last_tempo = tempo;
 }
 
-VstInt32 Vst2Plugin::processEvents(VstEvents*) {
-  // With the MIDI manager and the host's MIDI input open, each MIDI event
-  // goes to that input's decoder here; until then every event is ignored.
+VstInt32 Vst2Plugin::processEvents(VstEvents* events_ptr) {
+  try {
+    if (!_midi_mgr_ptr || !events_ptr) return 1;
+    Vst2MidiIn& midi_in = _vst_midi_comp_ptr->use_midi_in();
+    if (!midi_in.is_open()) return 1;
+    VstEvent* const* event_arr = events_ptr->events;
+    for (VstInt32 index = 0; index < events_ptr->numEvents; ++index) {
+      const VstEvent* event_ptr = event_arr[index];
+      if (event_ptr && event_ptr->type == kVstMidiType) {
+        midi_in.process_event(*reinterpret_cast<const VstMidiEvent*>(event_ptr));
+      }
+    }
+  } catch (...) {
+  }
   return 1;
 }
 

@@ -78,6 +78,9 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
 
   // Used by the host adapters.
   MidiMgr* use_midi_mgr() { return _midi_mgr_ptr; }
+  // The MIDI device selection and the host's MIDI ports; null without MIDI.
+  MidiDevSelDispatcher* use_midi_dispatcher() { return _midi_dispatcher_ptr; }
+  Vst2MidiDevSelComp* use_vst_midi_comp() { return _vst_midi_comp_ptr; }
   ParamReorder& use_param_reorder() { return _param_reorder; }
   int get_in_pin(int bus, int chn) const;
   int get_out_pin(int bus, int chn) const;
@@ -148,6 +151,8 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   using PinTable = std::vector<std::pair<int32_t, int32_t>>;
 
   void build_pin_table(bool input_flag);
+  void create_midi();
+  void delete_midi();
   bool is_param_index(VstInt32 host_index) const;
   bool is_internal_index(int index) const { return index >= 0 && index < _priority_list.size(); }
   // Start of block: a bank handed over, the host tempo.

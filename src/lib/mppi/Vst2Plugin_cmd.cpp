@@ -1,6 +1,7 @@
 // The parameter command road and the host's parameter entries.
 #include <algorithm>
 
+#include "mppi/MidiMgr.h"
 #include "mppi/Vst2Plugin.h"
 #include "nuv/sys/CritSec.h"
 #include "sys/fnc_plugin.h"
@@ -52,8 +53,7 @@ bool Vst2Plugin::set_param(int index, float nrm, int source) {
 bool Vst2Plugin::notify_host_param(int index, float nrm, int) {
   if (_dsp_ptr->get_info_num("hide_parameters") != 0.0 || _dsp_ptr->get_nbr_param() < 1) return true;
   if (!is_internal_index(index)) return true;
-  // MIDI feedback of the value to the bound controller joins here with the
-  // MIDI manager.
+  if (_midi_mgr_ptr) _midi_mgr_ptr->send_feedback(0, index, nrm);
   open_gesture(index);
   if (_audio_master) _audio_master(&_effect, audioMasterAutomate, _param_reorder.to_host(index), 0, nullptr, nrm);
   if (!_gui_ptr) updateDisplay();
@@ -90,7 +90,7 @@ void Vst2Plugin::apply_program(const ProgramSlot& prog, int source, bool release
     if (!_priority_list.claim(index, now, source)) continue;
     const float nrm = _dsp_ptr->use_param(index).get_nrm_val();
     if (_gui_ptr) _gui_ptr->set_param_val(index, nrm, source);
-    // MIDI feedback of the value joins here with the MIDI manager.
+    if (_midi_mgr_ptr) _midi_mgr_ptr->send_feedback(0, index, nrm);
     if (notify_host_flag && _audio_master) {
       _audio_master(&_effect, audioMasterAutomate, _param_reorder.to_host(index), 0, nullptr, nrm);
     }

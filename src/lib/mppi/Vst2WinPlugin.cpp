@@ -4,6 +4,8 @@
 
 #include "basic/fnc.h"
 #include "mppi/FpuGuard.h"
+#include "mppi/MciMidiDevSelComp.h"
+#include "mppi/MidiDevSelDispatcher.h"
 #include "mppi/Vst2WinEditor.h"
 #include "sys/fnc.h"
 #include "sys/fnc_plugin.h"
@@ -21,8 +23,11 @@ Vst2WinPlugin::Vst2WinPlugin(audioMasterCallback audio_master, DspInterface* dsp
   try {
     _gesture_on_thread_flag = !is_host_live();
     if (use_gui()) _editor_holder_ptr = new Vst2WinEditor(*this, *use_gui());
-    // The Windows MIDI devices join the device dispatcher here, after the
-    // host's, with the MIDI devices.
+    // The Windows MIDI devices are listed after the host's.
+    if (MidiDevSelDispatcher* dispatcher_ptr = use_midi_dispatcher()) {
+      _mci_midi_comp_ptr = new MciMidiDevSelComp;
+      dispatcher_ptr->add_component(*_mci_midi_comp_ptr);
+    }
     _dsp_task_ptr = use_dsp().create_bkg_task();
     _bkg_container.set_dsp(&use_dsp());
     _bkg_gesture.set_dsp(&use_dsp());
@@ -33,6 +38,8 @@ Vst2WinPlugin::Vst2WinPlugin(audioMasterCallback audio_master, DspInterface* dsp
     _bkg_thread.start();
   } catch (...) {
     stop_bkg_thread();
+    delete _mci_midi_comp_ptr;
+    _mci_midi_comp_ptr = nullptr;
     if (_dsp_task_ptr != use_dsp_bkg_task()) delete _dsp_task_ptr;
     _dsp_task_ptr = nullptr;
     // The editor holder goes with the SDK base; the DSP and the editor stay
@@ -45,6 +52,8 @@ Vst2WinPlugin::Vst2WinPlugin(audioMasterCallback audio_master, DspInterface* dsp
 Vst2WinPlugin::~Vst2WinPlugin() {
   stop_bkg_thread();
   stop();
+  delete _mci_midi_comp_ptr;
+  _mci_midi_comp_ptr = nullptr;
   if (_dsp_task_ptr != use_dsp_bkg_task()) delete _dsp_task_ptr;
   _dsp_task_ptr = nullptr;
 }

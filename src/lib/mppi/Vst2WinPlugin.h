@@ -20,6 +20,7 @@
 
 namespace mppi {
 
+class MciMidiDevSelComp;
 class Vst2WinEditor;
 
 class Vst2WinPlugin : public Vst2Plugin {
@@ -63,7 +64,7 @@ class Vst2WinPlugin : public Vst2Plugin {
   void stop_bkg_thread();
 
   Vst2WinEditor* _editor_holder_ptr = nullptr;  // the SDK base owns it
-  // The Windows MIDI device component joins here with the MIDI devices.
+  MciMidiDevSelComp* _mci_midi_comp_ptr = nullptr;  // the Windows MIDI devices as ports
   BkgThreadWin32 _bkg_thread;
   BkgContainer _bkg_container;
   BkgGesture _bkg_gesture;

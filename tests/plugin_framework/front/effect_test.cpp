@@ -57,7 +57,7 @@ TEST_F(EffectTest, RecordDescribesTheEffect) {
   EXPECT_EQ(fx->dispatch(effGetVendorVersion), 352);
   EXPECT_EQ(fx->dispatch(effGetPlugCategory), kPlugCategEffect);
   EXPECT_EQ(fx->dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstTimeInfo")), 1);
-  EXPECT_EQ(fx->dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")), -1);
+  EXPECT_EQ(fx->dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")), 1);  // the DSP takes MIDI
   EXPECT_EQ(fx->dispatch(effCanDo, 0, 0, const_cast<char*>("somethingElse")), 0);
   EXPECT_EQ(fx->param_name(2), "P2");
   VstPinProperties pin = {};

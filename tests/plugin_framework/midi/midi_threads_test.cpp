@@ -1,0 +1,114 @@
+// MIDI between threads: the ring between a producer and a consumer, and the
+// effect running blocks while a port's driver fills its ring, the host sends
+// events, and the editor's thread changes bindings, learns, sends feedback
+// and switches ports. Meant for the thread sanitizer as much as for itself.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <thread>
+
+#include "basic/ConfKeyMulti.h"
+#include "basic/LockFreeRingFifo.h"
+#include "midi_fixture.h"
+#include "mppi/MciMidiIn.h"
+
+namespace {
+
+using midi_test::Effect;
+
+TEST(MidiThreads, TheRingKeepsOrderAndDropsOnlyWhenFull) {
+  basic::LockFreeRingFifo<mppi::MciMidiIn::Event> ring(64);
+  constexpr int kCount = 200000;
+  std::atomic<bool> done{false};
+  int pushed = 0;
+  std::thread producer([&] {
+    mppi::MciMidiIn::Event event;
+    for (int index = 0; index < kCount; ++index) {
+      event.time = index;
+      event.status = index & 0xFF;
+      if (ring.push(event)) ++pushed;
+      if ((index & 1023) == 0) std::this_thread::yield();
+    }
+    done.store(true);
+  });
+  int popped = 0;
+  int last = -1;
+  mppi::MciMidiIn::Event event;
+  for (;;) {
+    const bool finished = done.load();
+    while (ring.pop(event)) {
+      ASSERT_GT(event.time, last);
+      ASSERT_EQ(event.status, event.time & 0xFF);
+      last = event.time;
+      ++popped;
+    }
+    if (finished) break;
+  }
+  producer.join();
+  EXPECT_EQ(popped, pushed);
+  EXPECT_GT(popped, 0);
+}
+
+TEST(MidiThreads, BlocksRunWhileThePortAndTheEditorWork) {
+  ASSERT_TRUE(win32test::set_midi_ports({"Loop"}, {"Loop"}));
+  Effect fx;
+  ASSERT_TRUE(fx.ok());
+  mppi::MidiMgr& mgr = fx.mgr();
+  mppi::MidiDevSelDispatcher& selector = fx.selector();
+  mgr.bind_ctrl(1, 74, 0);
+  ASSERT_EQ(selector.select_in_port_by_name("Loop"), 0);
+  ASSERT_EQ(selector.select_out_port_by_name("VST MIDI Out interface"), 0);
+
+  std::atomic<bool> stop{false};
+  // The device on the other end of the cable.
+  std::thread device([&] {
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    for (int index = 0; !stop.load(); ++index) {
+      midiOutShortMsg(out, 0xB0 | DWORD(74) << 8 | DWORD(index & 127) << 16);
+      if ((index & 63) == 0) std::this_thread::yield();
+    }
+    midiOutClose(out);
+  });
+  // The editor: bindings, learning, feedback, settings, ports.
+  std::thread editor([&] {
+    for (int round = 0; !stop.load(); ++round) {
+      mgr.bind_ctrl(round & 7, 20 + (round & 3), 0);
+      mgr.set_autobind_target(round % 3 == 0 ? 3 : -1);
+      for (int param = 0; param < 8; ++param) mgr.send_feedback(0, param, float(round & 15) / 15.0f);
+      int param = 0;
+      int code = 0;
+      mgr.get_last_autobind(param, code);
+      basic::ConfKeyMulti section("Stub_config_section");
+      mgr.save(section);
+      if (round % 5 == 0) selector.select_in_port(round % 10 == 0 ? 0 : 1);
+      if (round % 7 == 0) mgr.reset_bindings();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  int nbr_blocks = 0;
+  while (std::chrono::steady_clock::now() < end || nbr_blocks < 200) {
+    fx.send({{0xB0, 74, nbr_blocks & 127}, {0xB0, 21, 5}});
+    fx.block();
+    ++nbr_blocks;
+  }
+  stop.store(true);
+  editor.join();
+  device.join();
+  mgr.clear_autobind_target();
+
+  // Whatever happened, every parameter is bound at most once.
+  std::vector<int> count(16, 0);
+  for (const auto& entry : mgr.get_bindings()) {
+    ASSERT_GE(entry.second, 0);
+    ASSERT_LT(entry.second, 16);
+    EXPECT_EQ(++count[size_t(entry.second)], 1);
+  }
+  EXPECT_FALSE(fx.take_midi_out().empty());
+}
+
+}  // namespace
