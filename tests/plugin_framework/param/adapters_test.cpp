@@ -52,7 +52,8 @@ TEST_F(HostAdapters, DspAdapterAsksTheHost) {
   EXPECT_TRUE(host.is_input_connected(0, 1));
   e.fx->change_config([](vsthost::HostConfig& c) { c.pin_answer = 1; });
   EXPECT_FALSE(host.is_output_connected(0, 0));
-  EXPECT_EQ(host.use_midi_mgr(), nullptr);
+  EXPECT_EQ(host.use_midi_mgr(), e.plugin->use_midi_mgr());  // the DSP takes MIDI
+  EXPECT_NE(host.use_midi_mgr(), nullptr);
   EXPECT_EQ(host.use_reserved(), nullptr);
   EXPECT_EQ(&host.use_param_reorder(), &e.plugin->use_param_reorder());
 }
@@ -67,7 +68,8 @@ TEST_F(HostAdapters, EditorAdapterResizesOnlyThePluginsWindow) {
   EXPECT_EQ(info.rfind("VST is a trademark of Steinberg Media AG.\n", 0), 0u);
   EXPECT_GT(info.size(), 42u);
   EXPECT_EQ(host.get_about_text("interface"), "");
-  EXPECT_EQ(host.use_midi_mgr(), nullptr);
+  EXPECT_EQ(host.use_midi_mgr(), e.plugin->use_midi_mgr());  // the DSP takes MIDI
+  EXPECT_NE(host.use_midi_mgr(), nullptr);
 
   auto* window_ptr = dynamic_cast<mppi::HeadlessEditorWindow*>(e.gui->use_window());
   ASSERT_NE(window_ptr, nullptr);

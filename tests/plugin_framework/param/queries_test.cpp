@@ -216,10 +216,10 @@ TEST_F(HostQueries, Capabilities) {
     const char* text;
     VstIntPtr answer;
   };
-  // Without a MIDI manager the plug-in neither sends nor receives MIDI.
+  // The DSP takes MIDI, so the plug-in has a MIDI manager: it sends and receives MIDI.
   const Case case_arr[] = {
-      {"sendVstMidiEvent", -1},    {"sendVstEvents", -1},
-      {"receiveVstMidiEvent", -1}, {"receiveVstEvents", -1},
+      {"sendVstMidiEvent", 1},    {"sendVstEvents", 1},
+      {"receiveVstMidiEvent", 1}, {"receiveVstEvents", 1},
       {"receiveVstTimeInfo", 1},   {"hasCockosExtensions", static_cast<VstInt32>(0xBEEF0000u)},
       {"hasKelvraExtensions", static_cast<VstInt32>(0xBEEF0000u)},
       {"receiveVstTimeInfo2", 0},  {"bypass", 0},
