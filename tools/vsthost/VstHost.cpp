@@ -148,6 +148,8 @@ VstIntPtr HostedEffect::send_midi(const std::vector<std::array<int, 3>>& msg_arr
     event.detune = detune;
     list[index] = reinterpret_cast<VstEvent*>(&event);
   }
+  // An audio-thread entry, watched like processReplacing.
+  RtWatch watch(true);
   return dispatch(effProcessEvents, 0, 0, events);
 }
 

@@ -105,7 +105,8 @@ class HostedEffect {
   VstIntPtr idle() { return dispatch(effIdle); }
 
   // Short MIDI messages (status, data 1, data 2) as one effProcessEvents
-  // call, event i at delta frame i; the plug-in's answer.
+  // call, event i at delta frame i, watched by the real-time probe; the
+  // plug-in's answer.
   VstIntPtr send_midi(const std::vector<std::array<int, 3>>& msg_arr, char detune = 0);
 
   std::string get_text(VstInt32 opcode, VstInt32 index = 0, size_t len = 256);

@@ -140,4 +140,34 @@ TEST_F(PluginMidi, TheSettingsFileBindsControllersAndPicksThePorts) {
   EXPECT_TRUE(take_midi_out(*fx).empty());
 }
 
+TEST_F(PluginMidi, MidiOnTheAudioPathAllocatesNothingAndTakesNoLock) {
+  ASSERT_TRUE(win32test::set_midi_ports({"Keys"}, {}));
+  auto from_host = create();  // the host's events, the default input
+  autoload(
+      "      control_map =\r\n      {\r\n         id_3 = cc_74\r\n      }\r\n"
+      "      port_in =\r\n      {\r\n         name = Keys\r\n      }\r\n"
+      "      port_out =\r\n      {\r\n         name = \"VST MIDI Out interface\"\r\n      }\r\n");
+  auto from_port = create();
+  ASSERT_TRUE(from_port && from_host);
+  ASSERT_TRUE(from_host->dispatch(effSetProgram, 0, 1) >= 0);
+  std::vector<std::vector<float>> in(2, std::vector<float>(kBlock * 4, 0.0f));
+  std::vector<std::vector<float>> out;
+  from_port->process(in, out);  // the first block hands the factory bank over
+  from_host->process(in, out);
+  for (int index = 0; index < 100; ++index) ASSERT_TRUE(win32test::midi_inject("Keys", 0x4AB0 | (index & 127) << 16));
+  from_port->dispatch(effSetProgram, 0, 3);  // feedback waits for the next block
+  const std::vector<Msg> nrpn_3 = {{0xB0, 99, 0}, {0xB0, 98, 3}, {0xB0, 6, 99}, {0xB0, 38, 5}};
+  vsthost::rt_reset();
+  from_port->process(in, out);
+  from_host->send_midi(nrpn_3);
+  from_host->process(in, out);
+  const vsthost::RtCounts counts = vsthost::rt_counts();
+  EXPECT_FLOAT_EQ(param(*from_port, 3), (99 << 7) / 16383.0f);
+  EXPECT_FLOAT_EQ(param(*from_host, 3), ((99 << 7) + 5) / 16383.0f);
+  EXPECT_FALSE(take_midi_out(*from_port).empty());
+  if (!vsthost::rt_hooks_active()) GTEST_SKIP() << "the sanitizers' runtimes own the allocation and lock functions";
+  EXPECT_EQ(counts.nbr_alloc, 0);
+  EXPECT_EQ(counts.nbr_lock, 0);
+}
+
 }  // namespace
