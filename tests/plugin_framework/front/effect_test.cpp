@@ -7,33 +7,27 @@
 #include "VstHost.h"
 #include "mppi/BankManager.h"
 #include "mppi/RecordReader.h"
+#include "plugin_suite.h"
 
 namespace {
 
-class EffectTest : public testing::Test {
+class EffectTest : public PluginSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    ASSERT_TRUE(_lib.open(STUB_PLUGIN_PATH, &error)) << error;
-  }
-  static void TearDownTestSuite() { _lib.close(); }
+  static void SetUpTestSuite() { load(STUB_PLUGIN_PATH); }
 
   std::unique_ptr<vsthost::HostedEffect> make(const vsthost::HostConfig& config = vsthost::HostConfig()) {
-    auto fx = vsthost::HostedEffect::create(_lib.entry(), config);
+    auto fx = vsthost::HostedEffect::create(entry(), config);
     EXPECT_TRUE(fx);
     return fx;
   }
 
-  static vsthost::PluginLibrary _lib;
 };
-
-vsthost::PluginLibrary EffectTest::_lib;
 
 TEST_F(EffectTest, HostWithoutVersionGetsNothing) {
   vsthost::HostConfig config;
   config.version = 0;
   vsthost::HostLog log;
-  EXPECT_FALSE(vsthost::HostedEffect::create(_lib.entry(), config, &log));
+  EXPECT_FALSE(vsthost::HostedEffect::create(entry(), config, &log));
   // Nothing was built: the version question was the only call.
   EXPECT_EQ(log.opcode_arr, std::vector<int>{audioMasterVersion});
 }

@@ -15,18 +15,15 @@
 #include "VstHost.h"
 #include "fresh_world.h"
 #include "sys/PersistentKeyList.h"
+#include "plugin_suite.h"
 
 namespace {
 
 const std::string kPluginName = AUTOLOAD_PLUGIN_NAME;
 
-class PluginAutoload : public FreshWorld {
+class PluginAutoload : public PluginSuiteOn<FreshWorld> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    ASSERT_TRUE(_lib.open(AUTOLOAD_PLUGIN_PATH, &error)) << error;
-  }
-  static void TearDownTestSuite() { _lib.close(); }
+  static void SetUpTestSuite() { load(AUTOLOAD_PLUGIN_PATH); }
 
   // The registry values the setup menu leaves behind.
   static void remember(const std::string& file, const char* flag) {
@@ -49,7 +46,7 @@ class PluginAutoload : public FreshWorld {
     const int saved = dup(STDERR_FILENO);
     const int file = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(file, STDERR_FILENO);
-    fx = vsthost::HostedEffect::create(_lib.entry(), vsthost::HostConfig());
+    fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
     fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
@@ -64,10 +61,7 @@ class PluginAutoload : public FreshWorld {
     return kPluginName + "_config_section =\r\n{\r\n   version = 1.60\r\n" + body + "}";
   }
 
-  static vsthost::PluginLibrary _lib;
 };
-
-vsthost::PluginLibrary PluginAutoload::_lib;
 
 // The latest file is a pipe here, so the test sees the plug-in read it: the
 // plug-in's open waits until the test writes the settings text into it.

@@ -9,22 +9,16 @@
 #include "VstHost.h"
 #include "dsp_fixture.h"
 #include "test_signal.h"
+#include "plugin_suite.h"
 
 namespace {
 
 using namespace dsp_fixture;
 
-class HostRoad : public testing::Test {
+class HostRoad : public PluginSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    ASSERT_TRUE(_lib.open(VELBRIN_PLUGIN_PATH, &error)) << error;
-  }
-  static void TearDownTestSuite() { _lib.close(); }
-  static vsthost::PluginLibrary _lib;
+  static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
 };
-
-vsthost::PluginLibrary HostRoad::_lib;
 
 std::vector<float> stereo_signal(int n, unsigned seed) {
   std::vector<float> x = test_signal::noise(n, seed, 0.5f);
@@ -37,7 +31,7 @@ std::vector<float> stereo_signal(int n, unsigned seed) {
 TEST_F(HostRoad, SameSoundAsTheDspDrivenDirectly) {
   const float nrm[8] = {0.45f, 0.3f, 0.6f, 0.4f, 1.f, 0.2f, 0.7f, 0.65f};
   for (float fs : {8000.f, 44100.f, 96000.f}) {
-    auto fx = vsthost::HostedEffect::create(_lib.entry(), vsthost::HostConfig());
+    auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
     ASSERT_TRUE(fx);
     for (int i = 0; i < 8; ++i) fx->effect()->setParameter(fx->effect(), i, nrm[i]);
     fx->start(fs, 300);
@@ -61,7 +55,7 @@ TEST_F(HostRoad, SameSoundAsTheDspDrivenDirectly) {
 
 TEST_F(HostRoad, ExtremesAtEveryRateStayFinite) {
   for (float fs : {4000.f, 11025.f, 44100.f, 192000.f, 384000.f}) {
-    auto fx = vsthost::HostedEffect::create(_lib.entry(), vsthost::HostConfig());
+    auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
     ASSERT_TRUE(fx);
     fx->start(fs, 512);
     const int n = 2048;

@@ -5,31 +5,25 @@
 #include <cstring>
 
 #include "VstHost.h"
+#include "plugin_suite.h"
 
 namespace {
 
-class PluginHost : public testing::Test {
+class PluginHost : public PluginSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    ASSERT_TRUE(_lib.open(VELBRIN_PLUGIN_PATH, &error)) << error;
-  }
-  static void TearDownTestSuite() { _lib.close(); }
-  static vsthost::PluginLibrary _lib;
+  static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
 };
-
-vsthost::PluginLibrary PluginHost::_lib;
 
 TEST_F(PluginHost, HostWithoutVersionGetsNothing) {
   vsthost::HostConfig config;
   config.version = 0;
   vsthost::HostLog log;
-  EXPECT_FALSE(vsthost::HostedEffect::create(_lib.entry(), config, &log));
+  EXPECT_FALSE(vsthost::HostedEffect::create(entry(), config, &log));
   EXPECT_EQ(log.opcode_arr, std::vector<int>{audioMasterVersion});
 }
 
 TEST_F(PluginHost, EffectRecordAndProductFacts) {
-  auto fx = vsthost::HostedEffect::create(_lib.entry(), vsthost::HostConfig());
+  auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
   ASSERT_TRUE(fx);
   AEffect* e = fx->effect();
   EXPECT_EQ(e->magic, kEffectMagic);
@@ -53,8 +47,8 @@ TEST_F(PluginHost, EffectRecordAndProductFacts) {
 }
 
 TEST_F(PluginHost, InstancesAreIndependentAndChunksRoundTrip) {
-  auto a = vsthost::HostedEffect::create(_lib.entry(), vsthost::HostConfig());
-  auto b = vsthost::HostedEffect::create(_lib.entry(), vsthost::HostConfig());
+  auto a = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
+  auto b = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
   ASSERT_TRUE(a && b);
   a->dispatch(effSetProgram, 0, 2);
   a->effect()->setParameter(a->effect(), 7, 0.125f);
@@ -72,7 +66,7 @@ TEST_F(PluginHost, InstancesAreIndependentAndChunksRoundTrip) {
 }
 
 TEST_F(PluginHost, ProcessesTheDemoSignal) {
-  auto fx = vsthost::HostedEffect::create(_lib.entry(), vsthost::HostConfig());
+  auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
   ASSERT_TRUE(fx);
   fx->dispatch(effSetProgram, 0, 1);
   fx->start(44100.0f, 256);

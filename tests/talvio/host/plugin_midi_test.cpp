@@ -10,22 +10,19 @@
 #include "sys/PersistentKeyList.h"
 #include "win32_testing.h"
 #include "win32_testing_midi.h"
+#include "plugin_suite.h"
 
 namespace {
 
 constexpr int kBlock = 64;
 using Msg = std::array<int, 3>;
 
-class PluginMidi : public testing::Test {
+class PluginMidi : public PluginSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    ASSERT_TRUE(_lib.open(VELBRIN_PLUGIN_PATH, &error)) << error;
-  }
-  static void TearDownTestSuite() { _lib.close(); }
+  static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
 
   static std::unique_ptr<vsthost::HostedEffect> create() {
-    auto fx = vsthost::HostedEffect::create(_lib.entry(), vsthost::HostConfig());
+    auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
     if (fx) fx->start(44100.0f, kBlock);
     return fx;
   }
@@ -61,10 +58,7 @@ class PluginMidi : public testing::Test {
     return out;
   }
 
-  static vsthost::PluginLibrary _lib;
 };
-
-vsthost::PluginLibrary PluginMidi::_lib;
 
 TEST_F(PluginMidi, HostNrpnsMoveTheirParameters) {
   auto fx = create();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "VstHost.h"
+#include "plugin_suite.h"
 
 #ifndef STRESS_CYCLES
 #define STRESS_CYCLES 1000
@@ -19,16 +20,12 @@
 
 namespace {
 
-class PluginRoad : public testing::Test {
+class PluginRoad : public PluginSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    ASSERT_TRUE(_lib.open(VELBRIN_PLUGIN_PATH, &error)) << error;
-  }
-  static void TearDownTestSuite() { _lib.close(); }
+  static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
 
   static std::unique_ptr<vsthost::HostedEffect> make(const vsthost::HostConfig& config = vsthost::HostConfig()) {
-    auto fx = vsthost::HostedEffect::create(_lib.entry(), config);
+    auto fx = vsthost::HostedEffect::create(entry(), config);
     EXPECT_TRUE(fx);
     return fx;
   }
@@ -45,10 +42,7 @@ class PluginRoad : public testing::Test {
     return in;
   }
 
-  static vsthost::PluginLibrary _lib;
 };
-
-vsthost::PluginLibrary PluginRoad::_lib;
 
 TEST_F(PluginRoad, ParameterTextsAndProperties) {
   auto fx = make();
