@@ -8,9 +8,11 @@ namespace mppi {
 
 void copy_name_bounded(char* dst_ptr, const char* src_ptr, int max_len) {
   if (max_len <= 0) return;
+  // Nothing past the terminator is touched: hosts may give less room than
+  // max_len when the text is short.
   for (int pos = 0; pos < max_len; ++pos) {
     dst_ptr[pos] = src_ptr[pos];
-    if (src_ptr[pos] == '\0') break;
+    if (src_ptr[pos] == '\0') return;
   }
   dst_ptr[max_len - 1] = '\0';
 }

@@ -192,6 +192,12 @@ void Vst2Plugin::resume() {
 }
 
 void Vst2Plugin::setSampleRate(float sample_rate) {
+  // A rate no audio interface runs at (0, negative, not a number, infinite,
+  // or far outside the audio range) would turn the filter coefficients into
+  // NaN or size the delays beyond memory: the previous rate stays.
+  constexpr float MIN_RATE = 1000.0f;
+  constexpr float MAX_RATE = 1000000.0f;
+  if (!(sample_rate >= MIN_RATE && sample_rate <= MAX_RATE)) return;
   try {
     AudioEffectX::setSampleRate(sample_rate);
     _dsp_ptr->set_sample_freq(sample_rate);

@@ -1,5 +1,6 @@
 // The parameter command road and the host's parameter entries.
 #include <algorithm>
+#include <cmath>
 
 #include "mppi/MidiMgr.h"
 #include "mppi/Vst2Plugin.h"
@@ -13,6 +14,9 @@ bool Vst2Plugin::is_param_index(VstInt32 host_index) const {
 }
 
 void Vst2Plugin::setParameter(VstInt32 index, float value) {
+  // Values are not clamped, but one that is not a number at all would reach
+  // the signal path and come back to the host: refused.
+  if (!std::isfinite(value)) return;
   try {
     if (is_param_index(index)) set_param(_param_reorder.to_internal(index), value, SOURCE_HOST);
   } catch (...) {
