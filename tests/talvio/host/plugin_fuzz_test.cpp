@@ -329,7 +329,10 @@ class Fuzzer {
         std::unique_ptr<uint8_t[]> data(new uint8_t[std::max<size_t>(bytes.size(), 1)]);
         std::memcpy(data.get(), bytes.data(), bytes.size());
         _last = desc.str() + " chunk of " + std::to_string(bytes.size());
-        _fx->dispatch(opcode, index & 1, static_cast<VstIntPtr>(bytes.size()), data.get(), opt);
+        // Values in a chunk the plug-in takes travel unclamped like the host's own.
+        if (_fx->dispatch(opcode, index & 1, static_cast<VstIntPtr>(bytes.size()), data.get(), opt) != 0) {
+          _host_out_of_range = true;
+        }
         break;
       }
       case Arg::events:
