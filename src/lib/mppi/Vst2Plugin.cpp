@@ -224,7 +224,9 @@ void Vst2Plugin::getProgramName(char* name_ptr) {
 bool Vst2Plugin::getProgramNameIndexed(VstInt32, VstInt32 index, char* text_ptr) {
   try {
     if (index < 0 || index >= _bank.get_nbr_programs()) return false;
-    copy_name_bounded(text_ptr, _bank.use_program(index).get_name(), kVstMaxNameLen);
+    // Names in the bank hold up to 63 characters, but the interface grants
+    // a program name only kVstMaxProgNameLen bytes here.
+    copy_name_bounded(text_ptr, _bank.use_program(index).get_name(), kVstMaxProgNameLen);
     return true;
   } catch (...) {
     return false;

@@ -80,7 +80,8 @@ TEST_F(EffectTest, ProgramsNamesAndSelection) {
   std::strcpy(name, "An extremely long program name of forty");
   fx->dispatch(effSetProgramName, 0, 0, name);
   EXPECT_EQ(fx->get_text(effGetProgramName), std::string(name).substr(0, 22));
-  EXPECT_EQ(fx->program_name_indexed(3), name);
+  // The bank keeps the whole name; the host's room for it is 24 bytes.
+  EXPECT_EQ(fx->program_name_indexed(3), std::string(name).substr(0, 23));
 }
 
 TEST_F(EffectTest, ParametersGoThroughTheCommandRoad) {

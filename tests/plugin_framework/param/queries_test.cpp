@@ -134,7 +134,8 @@ TEST_F(HostQueries, ParameterPropertiesAndTextBounds) {
   }
   EXPECT_EQ(e.fx->get_text_guarded(effGetParamName, 3, 24).text, long_name.substr(0, 23));
 
-  // Program names: 22 characters for the current one, 63 by index.
+  // Program names: 22 characters for the current one, 23 by index (the
+  // interface's room for a program name).
   const std::string long_prog(80, 'p');
   std::vector<char> name(long_prog.begin(), long_prog.end());
   name.push_back('\0');
@@ -142,8 +143,8 @@ TEST_F(HostQueries, ParameterPropertiesAndTextBounds) {
   const vsthost::GuardedText current = e.fx->get_text_guarded(effGetProgramName, 0, 23);
   EXPECT_EQ(current.text, long_prog.substr(0, 22));
   EXPECT_FALSE(current.overrun);
-  const vsthost::GuardedText indexed = e.fx->get_text_guarded(effGetProgramNameIndexed, 0, 64, -1);
-  EXPECT_EQ(indexed.text, long_prog.substr(0, 63));
+  const vsthost::GuardedText indexed = e.fx->get_text_guarded(effGetProgramNameIndexed, 0, kVstMaxProgNameLen, -1);
+  EXPECT_EQ(indexed.text, long_prog.substr(0, 23));
   EXPECT_FALSE(indexed.overrun);
 }
 

@@ -49,9 +49,8 @@ OpShape shape_of(VstInt32 opcode) {
   switch (opcode) {
     case effGetProgramName:
       return {Arg::text_out, kVstMaxProgNameLen};
-    // Names in the bank take up to 63 characters: hosts give that room here.
     case effGetProgramNameIndexed:
-      return {Arg::text_out, kVstMaxNameLen};
+      return {Arg::text_out, kVstMaxProgNameLen};
     // The plug-in's parameter texts take up to 23 characters: the room hosts give.
     case effGetParamLabel:
     case effGetParamDisplay:
