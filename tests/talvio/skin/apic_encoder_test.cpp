@@ -256,7 +256,7 @@ std::vector<uint8_t> mutate_structure(const std::vector<uint8_t>& seed, std::mt1
   std::vector<uint8_t> raw;
   for (const auto& c : chunks)
     if (c.type == "IDAT") raw.insert(raw.end(), c.data.begin(), c.data.end());
-  uLongf size = 1 << 20;
+  uLongf size = 1 << 16;  // more than any seed's rows
   std::vector<uint8_t> rows(size);
   if (uncompress(rows.data(), &size, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) return seed;
   rows.resize(size);
