@@ -9,7 +9,7 @@ import os
 import png_io
 from gen_skin import (FIELDS, HIT_BOXES, KN11, KN12, KNOBS, MEMORY, ROUTING, SAVE, SETUP, SKIN, SNAP, SPIN,
                       STORE, TEXT, TONE, FADE, FADE_FIELD, LOAD, BANDS_FIELD, draw_font_text, value_angle)
-from raster import Canvas, clamp, rgb, sd_segment
+from raster import PI, Canvas, cos, rgb, sd_segment, sin
 
 SCALE = 2
 
@@ -32,7 +32,7 @@ def _place(c, pics, name, pos):
 
 def _pointer(c, centre, radius, length, angle):
     cx, cy = centre[0] + 0.5, centre[1] + 0.5
-    ux, uy = math.cos(angle), -math.sin(angle)
+    ux, uy = cos(angle), -sin(angle)
     ax, ay = cx + ux * radius, cy + uy * radius
     bx, by = cx + ux * (radius + length - 1.5), cy + uy * (radius + length - 1.5)
     box = (min(ax, bx) - 3, min(ay, by) - 3, max(ax, bx) + 3, max(ay, by) + 3)
@@ -52,7 +52,7 @@ def editor(pics):
         _place(c, pics, kind + "_p", centre)
         look = KN11 if kind == "kn_11" else KN12
         r = math.ceil(look.radius) + 1
-        c.supersample(look.shader(centre[0] + 0.5, centre[1] + 0.5, a / (2 * math.pi)), n=3,
+        c.supersample(look.shader(centre[0] + 0.5, centre[1] + 0.5, a / (2 * PI)), n=3,
                       bbox=(centre[0] - r, centre[1] - r, centre[0] + r + 1, centre[1] + r + 1))
         if kind == "kn_11":
             _pointer(c, centre, 25, 13, a)

@@ -21,8 +21,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import png_io  # noqa: E402
 from glyphs import CELL_HEIGHT, TOP_ROW, glyph_rows, glyph_width  # noqa: E402
-from raster import (Canvas, bbox_of, blurred_alpha, clamp, median_cut, mix, rgb, sd_circle,  # noqa: E402
-                    sd_polygon, sd_ring, sd_round_rect, sd_segment, text_width)
+from raster import (PI, Canvas, atan2, bbox_of, blurred_alpha, clamp, cos, ipow, median_cut, mix, rgb,  # noqa: E402
+                    sd_circle, sd_polygon, sd_ring, sd_round_rect, sd_segment, sin, text_width)
 
 # -- the skin table: name, anchor, (width, height), kind, bits, marker ----------
 # Kinds: 0 opaque, 1 with alpha, 2 one-colour font. Everything drawn over the
@@ -210,7 +210,7 @@ def _shade(nx, ny, base, ambient, diffuse, spec_amount, shininess):
     if d < 0.0:
         d = 0.0
     s = nx * HALF[0] + ny * HALF[1] + nz * HALF[2]
-    s = s ** shininess if s > 0.0 else 0.0
+    s = ipow(s, shininess) if s > 0.0 else 0.0
     k = ambient + diffuse * d
     return (base[0] * k + spec_amount * s, base[1] * k + spec_amount * s, base[2] * k + spec_amount * s)
 
@@ -231,7 +231,7 @@ class KnobLook:
 
     def shader(self, cx, cy, turns):
         R, N, depth, rc = self.radius, self.teeth, self.tooth_depth, self.cap
-        phase = 2.0 * math.pi * turns
+        phase = 2.0 * PI * turns
         body = rgb(0x2B2926)
         metal = rgb(0xC9C7C2)
 
@@ -240,9 +240,9 @@ class KnobLook:
             r = math.hypot(dx, dy)
             if r > R + 0.5:
                 return None
-            th = math.atan2(-dy, dx)
+            th = atan2(-dy, dx)
             tg = th - phase
-            cn = math.cos(N * tg)
+            cn = cos(N * tg)
             edge = R - depth * (0.5 - 0.5 * cn)
             if r > edge:
                 return None
@@ -254,9 +254,9 @@ class KnobLook:
                 # only, so it looks the same however the face turns) and a
                 # sheen that stays with the light.
                 hr = -0.22 * r / rc
-                c = _shade(-hr * ur[0], -hr * ur[1], metal, 0.55, 0.45, 0.35, 30.0)
-                brush = 0.035 * math.sin(r * 5.3) + 0.025 * math.sin(r * 11.9 + 1.3) + 0.015 * math.sin(r * 23.1)
-                sheen = 0.10 * math.cos(2.0 * (th - 2.2))
+                c = _shade(-hr * ur[0], -hr * ur[1], metal, 0.55, 0.45, 0.35, 30)
+                brush = 0.035 * sin(r * 5.3) + 0.025 * sin(r * 11.9 + 1.3) + 0.015 * sin(r * 23.1)
+                sheen = 0.10 * cos(2.0 * (th - 2.2))
                 k = 1.0 + brush + sheen
                 c = (c[0] * k, c[1] * k, c[2] * k)
                 if r > rc - 1.0:
@@ -265,7 +265,7 @@ class KnobLook:
             if r < rc + 1.1:
                 return (0.09, 0.085, 0.08, alpha)
             # Body: a gentle slope outward, grips (or lobes), a rounded edge.
-            sn = math.sin(N * tg)
+            sn = sin(N * tg)
             hr = -0.18
             ht = 0.0
             if not self.lobes:
@@ -278,7 +278,7 @@ class KnobLook:
                 ht += de * (-depth * 0.5 * N * sn)
             gx = hr * ur[0] + ht / r * ut[0]
             gy = hr * ur[1] + ht / r * ut[1]
-            c = _shade(-gx, -gy, body, 0.45, 1.0, 0.45, 18.0)
+            c = _shade(-gx, -gy, body, 0.45, 1.0, 0.45, 18)
             return (clamp(c[0]), clamp(c[1]), clamp(c[2]), alpha)
         return f
 
@@ -295,7 +295,7 @@ def knob_face(look, size, anchor, turns):
 
 def value_angle(v):
     """Pointer angle in radians for a value: 225 degrees at 0, -45 at 1."""
-    return 2.0 * math.pi * (0.625 - 0.75 * v)
+    return 2.0 * PI * (0.625 - 0.75 * v)
 
 
 def knob_plate(size, anchor, face_radius, tick_in, tick_out, major_out):
@@ -309,7 +309,7 @@ def knob_plate(size, anchor, face_radius, tick_in, tick_out, major_out):
             c.blend(i % w, i // w, rgb(0x1E1810), a * 0.42)
     for k in range(11):
         a = value_angle(k / 10.0)
-        ux, uy = math.cos(a), -math.sin(a)
+        ux, uy = cos(a), -sin(a)
         major = k in (0, 5, 10)
         r1, r2 = tick_in, major_out if major else tick_out
         seg = sd_segment(cx + ux * r1, cy + uy * r1, cx + ux * r2, cy + uy * r2, 0.62 if major else 0.45)
@@ -388,8 +388,8 @@ def setup_button(pressed):
     def gear(x, y):
         dx, dy = x - cx, y - gy
         r = math.hypot(dx, dy)
-        th = math.atan2(dy, dx)
-        wave = math.cos(8.0 * th + math.pi / 8.0)
+        th = atan2(dy, dx)
+        wave = cos(8.0 * th + PI / 8.0)
         tooth = clamp((wave - 0.05) * 3.0, -1.0, 1.0) * 0.5 + 0.5
         edge = 6.3 + 2.4 * tooth
         return max(r - edge, 2.6 - r)
@@ -443,7 +443,7 @@ def fader_handle(w, h):
 
     def body(x, y):
         u = (x - cx) / (w / 2.0)
-        k = 0.55 + 0.45 * math.cos(u * 1.3) - 0.12 * (y / h)
+        k = 0.55 + 0.45 * cos(u * 1.3) - 0.12 * (y / h)
         return mix(rgb(0x1E1C1A), rgb(0x6A6560), clamp(k))
     c.shape(sd_round_rect(1.2, 1.2, w - 1.2, h - 1.2, 1.4), (0, 0, w, h), body)
     step = 2 if h > 20 else 2
@@ -478,9 +478,9 @@ def spin_handle(pressed):
 
     def body(x, y):
         u = (x - 13.5) / 13.0
-        ridge = math.sin((y - 2.0) * math.pi / 2.5)
+        ridge = sin((y - 2.0) * PI / 2.5)
         gy = -0.9 * ridge
-        c2 = _shade(-u * 0.5, -gy, base, 0.5, 0.9, 0.35, 16.0)
+        c2 = _shade(-u * 0.5, -gy, base, 0.5, 0.9, 0.35, 16)
         return (clamp(c2[0]), clamp(c2[1]), clamp(c2[2]))
     c.shape(sd_round_rect(2.0, 2.0, 25.0, 27.0, 3.0), (0, 0, 27, 29), body)
     mark = ACCENT if pressed else rgb(0xD8D2C6)

@@ -308,3 +308,89 @@ def median_cut(colors, limit=256):
         for c in box:
             mapping[c[0]] = avg
     return mapping
+
+
+# -- trigonometry from arithmetic alone -----------------------------------------
+# The C library's sin, cos, atan2 and pow may pick other code paths on other
+# processors and differ in the last bit; these use only IEEE arithmetic, so
+# the pictures come out the same on every machine.
+PI = 3.141592653589793
+_PIO2_HI = 1.5707963267341256
+_PIO2_LO = 6.077100506506192e-11
+_SIN = [(1.0 if k % 2 == 0 else -1.0) / math.factorial(2 * k + 1) for k in range(9)]
+_COS = [(1.0 if k % 2 == 0 else -1.0) / math.factorial(2 * k) for k in range(9)]
+_T8 = 0.41421356237309503   # tan(pi / 8)
+_T16 = 0.198912367379658    # tan(pi / 16)
+
+
+def _sin_poly(r):
+    r2 = r * r
+    acc = 0.0
+    for c in reversed(_SIN):
+        acc = acc * r2 + c
+    return acc * r
+
+
+def _cos_poly(r):
+    r2 = r * r
+    acc = 0.0
+    for c in reversed(_COS):
+        acc = acc * r2 + c
+    return acc
+
+
+def _quadrant(x):
+    k = math.floor(x / (_PIO2_HI + _PIO2_LO) + 0.5)
+    return int(k) % 4, (x - k * _PIO2_HI) - k * _PIO2_LO
+
+
+def sin(x):
+    q, r = _quadrant(x)
+    return (_sin_poly(r), _cos_poly(r), -_sin_poly(r), -_cos_poly(r))[q]
+
+
+def cos(x):
+    q, r = _quadrant(x)
+    return (_cos_poly(r), -_sin_poly(r), -_cos_poly(r), _sin_poly(r))[q]
+
+
+def _atan_small(z):
+    z2 = z * z
+    acc = 0.0
+    for k in range(13, -1, -1):
+        acc = acc * z2 + (1.0 if k % 2 == 0 else -1.0) / (2 * k + 1)
+    return acc * z
+
+
+def atan(x):
+    if x < 0.0:
+        return -atan(-x)
+    if x > 1.0:
+        return PI / 2.0 - atan(1.0 / x)
+    base = 0.0
+    if x > _T16 * 2.0:
+        x = (x - _T8) / (1.0 + x * _T8)
+        base = PI / 8.0
+    if x > _T16:
+        x = (x - _T16) / (1.0 + x * _T16)
+        base += PI / 16.0
+    return base + _atan_small(x)
+
+
+def atan2(y, x):
+    if x > 0.0:
+        return atan(y / x)
+    if x < 0.0:
+        return atan(y / x) + (PI if y >= 0.0 else -PI)
+    return PI / 2.0 if y > 0.0 else -PI / 2.0 if y < 0.0 else 0.0
+
+
+def ipow(x, n):
+    """x to a whole power n >= 0."""
+    out = 1.0
+    while n:
+        if n & 1:
+            out *= x
+        x *= x
+        n >>= 1
+    return out
