@@ -21,6 +21,9 @@ void clear_injected_failures();
 // counter) by `ms` milliseconds; waits and sleeps are not affected.
 void advance_clock_ms(int64_t ms);
 int64_t clock_offset_ms();
+// Stops (true) or restarts (false) the stand-in clocks, so that they move only
+// by advance_clock_ms; a restarted clock goes on from where it stood.
+void hold_clock(bool hold);
 
 // Receives OutputDebugString texts instead of standard error; an empty
 // function restores standard error.

@@ -8,6 +8,9 @@
 namespace {
 
 std::atomic<int64_t> g_offset_ms{0};
+// While held, the clocks read the monotonic time taken when the hold began.
+std::atomic<bool> g_held{false};
+std::atomic<int64_t> g_held_ns{0};
 
 int64_t monotonic_ns() {
   timespec ts;
@@ -15,15 +18,28 @@ int64_t monotonic_ns() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+int64_t base_ns() { return g_held.load() ? g_held_ns.load() : monotonic_ns(); }
+
 }  // namespace
 
 namespace win32 {
-int64_t now_ms() { return monotonic_ns() / 1000000 + g_offset_ms.load(std::memory_order_relaxed); }
+int64_t now_ms() { return base_ns() / 1000000 + g_offset_ms.load(std::memory_order_relaxed); }
 }  // namespace win32
 
 namespace win32test {
 void advance_clock_ms(int64_t ms) { g_offset_ms.fetch_add(ms); }
 int64_t clock_offset_ms() { return g_offset_ms.load(); }
+void hold_clock(bool hold) {
+  if (hold == g_held.load()) return;
+  if (hold) {
+    g_held_ns.store(monotonic_ns());
+    g_held.store(true);
+  } else {
+    // Go on from the held time: the time spent held never shows.
+    g_offset_ms.fetch_sub(monotonic_ns() / 1000000 - g_held_ns.load() / 1000000);
+    g_held.store(false);
+  }
+}
 }  // namespace win32test
 
 extern "C" {
@@ -44,7 +60,7 @@ MMRESULT WINAPI timeGetDevCaps(LPTIMECAPS caps, UINT size) {
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
   if (!count) return FALSE;
-  count->QuadPart = monotonic_ns() + g_offset_ms.load(std::memory_order_relaxed) * 1000000;
+  count->QuadPart = base_ns() + g_offset_ms.load(std::memory_order_relaxed) * 1000000;
   return TRUE;
 }
 

@@ -1,7 +1,5 @@
 #include "sys/fnc_plugin.h"
 
-#include <mmsystem.h>
-
 namespace sys {
 
 namespace {
@@ -12,7 +10,9 @@ HMODULE get_module_handle() { return g_module; }
 
 void set_module_handle(HMODULE module) { g_module = module; }
 
-double get_time_s() { return timeGetTime() * 0.001; }
+// A 64-bit tick: the 32-bit one jumps back after 49.7 days of uptime, which
+// would stop every editor timer and the parameter priority's hold.
+double get_time_s() { return static_cast<double>(GetTickCount64()) * 0.001; }
 
 const void* get_resource(const char* type_ptr, const char* name_ptr, DWORD* size_ptr) {
   if (size_ptr) *size_ptr = 0;

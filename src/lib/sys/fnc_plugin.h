@@ -9,8 +9,8 @@ namespace sys {
 HMODULE get_module_handle();
 void set_module_handle(HMODULE module);
 
-// Seconds since the system started, from the multimedia millisecond timer
-// (wraps after about 49.7 days).
+// Seconds since the system started, from the system's 64-bit millisecond
+// tick (it does not wrap).
 double get_time_s();
 
 // The bytes of the library's resource of that type and name (compared without

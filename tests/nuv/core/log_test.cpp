@@ -125,13 +125,14 @@ TEST(LogFile, FourThreadsWriteCompleteTabSeparatedLines) {
 }
 
 TEST(LogFile, LineOfIndexTwoAtOneAndAHalfSeconds) {
+  // Only the test moves the clock, so the time holds on any machine.
+  win32test::hold_clock(true);
   LogWriter& writer = open_log_file();
-  auto start = std::chrono::steady_clock::now();
   LogMgr::print(4, "first", "S", "", 1);
   win32test::advance_clock_ms(1500);
   LogMgr::print(2, "M", "S", "", 12);
-  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   writer.close();
+  win32test::hold_clock(false);
 
   auto lines = read_lines(log_path());
   ASSERT_EQ(lines.size(), 3u);
@@ -139,8 +140,7 @@ TEST(LogFile, LineOfIndexTwoAtOneAndAHalfSeconds) {
   ASSERT_EQ(f.size(), 11u);
   EXPECT_EQ(lines[2], "2\t" + me() + "\t" + f[2] + "\tmain\tERROR\tM\tS\t\t12\t\t");
   EXPECT_TRUE(std::regex_match(f[2], kSeconds));
-  EXPECT_GE(std::stod(f[2]), 1.5);
-  EXPECT_LE(std::stod(f[2]), 1.5 + real + 0.002);
+  EXPECT_DOUBLE_EQ(std::stod(f[2]), 1.5);
 }
 
 TEST(LogFile, LongMessagesAreCutToTheLineBuffer) {
