@@ -1,0 +1,315 @@
+// The pixel loops shared by the four picture classes, written once over a
+// pixel source (an 8-bit palette picture or a 32-bit one, with or without
+// alpha). Every loop clips to the source rectangle, the data and the buffer
+// before it touches a pixel, so a caller's rectangles never lead outside.
+// Internal to the toolkit.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "pengui/Rect.h"
+#include "pengui/RenderingBufferInterface.h"
+#include "pengui/fnc.h"
+
+namespace pengui::blit {
+
+inline int ch(uint32_t px, int n) { return int((px >> (8 * n)) & 255u); }
+inline uint32_t with_ch(uint32_t px, int n, int v) {
+  return (px & ~(255u << (8 * n))) | (uint32_t(v & 255) << (8 * n));
+}
+inline uint32_t load_u32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);  // little-endian bytes b, g, r, 4th; no alignment assumed
+  return v;
+}
+
+// Sources: the 4-byte colour of pixel i (bytes b, g, r, 4th) and its alpha.
+struct Pal8 {
+  const uint8_t* pixels_ptr;
+  const uint8_t* palette_ptr;
+  static constexpr bool kAlpha = false;
+  static constexpr int kStep = 1;
+  uint32_t color(size_t i) const { return load_u32(palette_ptr + 4 * size_t(pixels_ptr[i])); }
+  int alpha(size_t) const { return 255; }
+};
+struct Rgb24 {
+  const uint8_t* pixels_ptr;
+  static constexpr bool kAlpha = false;
+  static constexpr int kStep = 4;
+  uint32_t color(size_t i) const { return load_u32(pixels_ptr + 4 * i); }
+  int alpha(size_t) const { return 255; }
+};
+struct AlphaPal8 {
+  const uint8_t* pixels_ptr;
+  const uint8_t* palette_ptr;
+  static constexpr bool kAlpha = true;
+  static constexpr int kStep = 2;
+  uint32_t color(size_t i) const { return load_u32(palette_ptr + 4 * size_t(pixels_ptr[2 * i])); }
+  int alpha(size_t i) const { return pixels_ptr[2 * i + 1]; }
+};
+struct AlphaRgb24 {
+  const uint8_t* pixels_ptr;
+  static constexpr bool kAlpha = true;
+  static constexpr int kStep = 4;
+  uint32_t color(size_t i) const { return load_u32(pixels_ptr + 4 * i); }
+  int alpha(size_t i) const { return pixels_ptr[4 * i + 3]; }
+};
+
+// The source rectangle limited to the data.
+inline Rect clip_source(const Rect& source, const Point& size) {
+  return Rect(std::max(source.get_x1(), 0), std::max(source.get_y1(), 0), std::min(source.get_x2(), size.get_x()),
+              std::min(source.get_y2(), size.get_y()));
+}
+
+// Calls op(buffer pixel, data index) for every pixel of window ∩ source ∩ data
+// whose buffer position lies inside the buffer.
+template <class Op>
+int32_t for_rect(const Point& data_size, const Rect& window, RenderingBufferInterface& buffer, const Rect& source,
+                 Op op) {
+  uint32_t* pix_ptr = buffer.use_pixels();
+  const int64_t bw = buffer.get_size().get_x(), bh = buffer.get_size().get_y();
+  if (!pix_ptr) return 0;
+  const Rect src = clip_source(source, data_size);
+  const int64_t x0 = std::max(src.get_x1(), window.get_x1());
+  const int64_t y0 = std::max(src.get_y1(), window.get_y1());
+  const int64_t bx = x0 - window.get_x1(), by = y0 - window.get_y1();
+  const int64_t w = std::min({int64_t(src.get_x2()), int64_t(window.get_x2()), x0 + (bw - bx)}) - x0;
+  const int64_t h = std::min({int64_t(src.get_y2()), int64_t(window.get_y2()), y0 + (bh - by)}) - y0;
+  if (w < 1 || h < 1) return 0;
+  const int64_t dw = data_size.get_x();
+  for (int64_t j = 0; j < h; ++j) {
+    uint32_t* d_ptr = pix_ptr + (by + j) * bw + bx;
+    size_t s = size_t((y0 + j) * dw + x0);
+    for (int64_t i = 0; i < w; ++i, ++s) op(d_ptr[i], s);
+  }
+  return 0;
+}
+
+template <class S>
+int32_t copy(const S& src, const Point& size, const Rect& window, RenderingBufferInterface& buffer,
+             const Rect& source) {
+  return for_rect(size, window, buffer, source, [&](uint32_t& d, size_t s) {
+    const uint32_t c = src.color(s);
+    if constexpr (!S::kAlpha) {
+      d = c;
+    } else {
+      const int a = src.alpha(s);
+      if (a == 0) return;
+      if (a == 255) {
+        d = c;
+        return;
+      }
+      uint32_t out = d;
+      for (int n = 0; n < 3; ++n) {
+        const int dc = ch(d, n), cc = ch(c, n);
+        // The two alpha classes blend differently (at d = c = 255, a = 128:
+        // 255 for the palette class, 254 for the 32-bit one).
+        const int v = std::is_same_v<S, AlphaPal8> ? dc + (((cc - dc) * a) >> 8) : ((255 - a) * dc + a * cc) >> 8;
+        out = with_ch(out, n, v);
+      }
+      d = out;
+    }
+  });
+}
+
+template <class S>
+int32_t multiply(const S& src, const Point& size, const Rect& window, RenderingBufferInterface& buffer,
+                 const Rect& source) {
+  return for_rect(size, window, buffer, source, [&](uint32_t& d, size_t s) {
+    const uint32_t c = src.color(s);
+    const int a = src.alpha(s);
+    if (a == 0) return;
+    uint32_t out = d;
+    for (int n = 0; n < 3; ++n) {
+      const int dc = ch(d, n);
+      const int m = (ch(c, n) * dc) >> 8;
+      out = with_ch(out, n, a == 255 ? m : dc + (((m - dc) * a) >> 8));
+    }
+    d = out;
+  });
+}
+
+template <class S>
+int32_t add(const S& src, const Point& size, const Rect& window, RenderingBufferInterface& buffer,
+            const Rect& source) {
+  return for_rect(size, window, buffer, source, [&](uint32_t& d, size_t s) {
+    const uint32_t c = src.color(s);
+    const int a = src.alpha(s);
+    if (a == 0) return;
+    uint32_t out = d;
+    for (int n = 0; n < 3; ++n) {
+      const int dc = ch(d, n);
+      const int m = std::min(dc + ch(c, n), 255);
+      out = with_ch(out, n, a == 255 ? m : dc + (((m - dc) * a) >> 8));
+    }
+    d = out;
+  });
+}
+
+// One buffer pixel from up to four data pixels: each counting pixel weighs
+// its alpha times its share w (the shares sum to at most 256).
+template <class S>
+inline void blend4(const S& src, uint32_t& d, const size_t idx[4], const bool counts[4], const int w[4]) {
+  int sum[3] = {0, 0, 0};
+  const uint32_t old = d;
+  for (int n = 0; n < 4; ++n) {
+    if (!counts[n] || w[n] == 0) continue;
+    const uint32_t c = src.color(idx[n]);
+    const int wt = src.alpha(idx[n]) * w[n];
+    for (int k = 0; k < 3; ++k) sum[k] += (ch(c, k) - ch(old, k)) * wt;
+  }
+  uint32_t out = old;
+  for (int k = 0; k < 3; ++k) out = with_ch(out, k, ch(old, k) + (sum[k] >> 16));
+  d = out;
+}
+
+inline int opacity_floor_256(float opacity) {
+  const float k = opacity * 256.0f;
+  if (!(k > 0.0f)) return 0;
+  return k >= 256.0f ? 256 : int(std::floor(k));
+}
+
+// Sub-pixel copy: (x, y) is the buffer's origin in data coordinates.
+template <class S>
+int32_t copy_sub_pixel(const S& src, const Point& size, float x, float y, const Point& wsize,
+                       RenderingBufferInterface& buffer, const Rect& source, float opacity) {
+  uint32_t* pix_ptr = buffer.use_pixels();
+  const int64_t bw = buffer.get_size().get_x(), bh = buffer.get_size().get_y();
+  if (!pix_ptr || !std::isfinite(x) || !std::isfinite(y)) return 0;
+  const Rect s = clip_source(source, size);
+  const int64_t sw = int64_t(s.get_x2()) - s.get_x1(), sh = int64_t(s.get_y2()) - s.get_y1();
+  if (sw < 1 || sh < 1) return 0;
+  const int k = opacity_floor_256(opacity);
+
+  const float left = std::max(x, float(s.get_x1())), right = std::min(float(s.get_x2()), x + float(wsize.get_x()));
+  const float top = std::max(y, float(s.get_y1())), bottom = std::min(float(s.get_y2()), y + float(wsize.get_y()));
+  const float skip_x = left - x, skip_y = top - y;
+  const double fskip_x = std::floor(skip_x), fskip_y = std::floor(skip_y);
+  const int64_t bx = int64_t(std::clamp(fskip_x, -1.0, 4e9));
+  const int64_t by = int64_t(std::clamp(fskip_y, -1.0, 4e9));
+  int64_t nx = int64_t(std::clamp(std::ceil(double(right) - left + skip_x - fskip_x), -1.0, 4e9));
+  int64_t ny = int64_t(std::clamp(std::ceil(double(bottom) - top + skip_y - fskip_y), -1.0, 4e9));
+  nx = std::min(nx, bw - bx);
+  ny = std::min(ny, bh - by);
+  if (nx < 1 || ny < 1 || bx < 0 || by < 0) return 0;
+
+  const float sx = float(fskip_x) + x, sy = float(fskip_y) + y;
+  const double fsx = std::floor(sx), fsy = std::floor(sy);
+  const float fx = float(sx - fsx), fy = float(sy - fsy);
+  const int w11 = int(std::floor(k * fx * fy));
+  const int kfx = int(std::floor(k * fx)), kfy = int(std::floor(k * fy));
+  const int w[4] = {k - kfx - kfy + w11, kfx - w11, kfy - w11, w11};
+  // Data position of p00 for buffer pixel (bx, by), relative to the source.
+  const int64_t rx0 = int64_t(fsx) - s.get_x1(), ry0 = int64_t(fsy) - s.get_y1();
+  const int64_t dw = size.get_x();
+  for (int64_t j = 0; j < ny; ++j) {
+    const int64_t ry = ry0 + j;
+    uint32_t* d_ptr = pix_ptr + (by + j) * bw + bx;
+    for (int64_t i = 0; i < nx; ++i) {
+      const int64_t rx = rx0 + i;
+      // Each neighbour counts only when it lies on a source pixel.
+      const bool in_x0 = rx >= 0 && rx < sw, in_x1 = rx + 1 >= 0 && rx + 1 < sw;
+      const bool in_y0 = ry >= 0 && ry < sh, in_y1 = ry + 1 >= 0 && ry + 1 < sh;
+      const bool counts[4] = {in_x0 && in_y0, in_x1 && in_y0, in_x0 && in_y1, in_x1 && in_y1};
+      const int64_t px = s.get_x1() + rx, py = s.get_y1() + ry;
+      const size_t idx[4] = {size_t(py * dw + px), size_t(py * dw + px + 1), size_t((py + 1) * dw + px),
+                             size_t((py + 1) * dw + px + 1)};
+      blend4(src, d_ptr[i], idx, counts, w);
+    }
+  }
+  return 0;
+}
+
+// Rotated copy: buffer pixel (i, j) samples the data at
+// (x + i·c − j·s, y + i·s + j·c).
+template <class S>
+int32_t copy_rotated(const S& src, const Point& size, float x, float y, float angle,
+                     RenderingBufferInterface& buffer, const Rect& source, float opacity) {
+  uint32_t* pix_ptr = buffer.use_pixels();
+  const int64_t bw = buffer.get_size().get_x(), bh = buffer.get_size().get_y();
+  if (!pix_ptr || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angle)) return 0;
+  const Rect s = clip_source(source, size);
+  if (s.get_width() < 1 || s.get_height() < 1) return 0;
+  const float c = std::cos(angle), sn = std::sin(angle);
+
+  double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
+  for (int corner = 0; corner < 4; ++corner) {
+    const double cx = corner & 1 ? s.get_x2() : s.get_x1(), cy = corner & 2 ? s.get_y2() : s.get_y1();
+    const double u = std::floor(c * (cx - x) + sn * (cy - y)), v = std::floor(c * (cy - y) - sn * (cx - x));
+    umin = std::min(umin, u);
+    umax = std::max(umax, u);
+    vmin = std::min(vmin, v);
+    vmax = std::max(vmax, v);
+  }
+  const int64_t i0 = int64_t(std::clamp(umin - 1, 0.0, double(bw))), i1 = int64_t(std::clamp(umax + 2, 0.0, double(bw)));
+  const int64_t j0 = int64_t(std::clamp(vmin - 1, 0.0, double(bh))), j1 = int64_t(std::clamp(vmax + 2, 0.0, double(bh)));
+  int k = int(std::floor(double(opacity) * 256 + 0.5));
+  if (!(opacity == opacity)) k = 0;
+  k = std::clamp(k, 0, 256);
+
+  const int64_t x1 = s.get_x1(), x2 = s.get_x2(), y1 = s.get_y1(), y2 = s.get_y2();
+  const int64_t dw = size.get_x();
+  for (int64_t j = j0; j < j1; ++j) {
+    uint32_t* d_ptr = pix_ptr + j * bw;
+    for (int64_t i = i0; i < i1; ++i) {
+      const float sx = x + float(i) * c - float(j) * sn;
+      const float sy = y + float(i) * sn + float(j) * c;
+      const float fsx = std::floor(sx), fsy = std::floor(sy);
+      // Far outside the data nothing counts; this also keeps the integers small.
+      if (!(fsx >= x1 - 2 && fsx < x2 + 1 && fsy >= y1 - 2 && fsy < y2 + 1)) continue;
+      const int64_t ix = int64_t(fsx), iy = int64_t(fsy);
+      const int qx = int((sx - fsx) * 255.99f), qy = int((sy - fsy) * 255.99f);
+      const int w11 = (qx * qy * k) >> 16;
+      const int wx = (qx * k) >> 8, wy = (qy * k) >> 8;
+      const int w[4] = {k - wx - wy + w11, wx - w11, wy - w11, w11};
+      const bool in_x0 = x1 <= ix && ix < x2, in_x1 = x1 - 1 <= ix && ix < x2 - 1;
+      const bool in_y0 = y1 <= iy && iy < y2, in_y1 = y1 - 1 <= iy && iy < y2 - 1;
+      const bool counts[4] = {in_x0 && in_y0, in_x1 && in_y0, in_x0 && in_y1, in_x1 && in_y1};
+      const size_t idx[4] = {size_t(iy * dw + ix), size_t(iy * dw + ix + 1), size_t((iy + 1) * dw + ix),
+                             size_t((iy + 1) * dw + ix + 1)};
+      blend4(src, d_ptr[i], idx, counts, w);
+    }
+  }
+  return 0;
+}
+
+// out channel = t + (o - t) * a / 256 for the first n bytes of each pixel.
+template <class S>
+void mix(const S& self, const S& other, size_t nbr_pixels, uint8_t* out_ptr, float amount) {
+  float af = std::floor(amount * 255.0f);
+  if (!(af == af)) af = 0;
+  const int a = int(std::clamp(af, 0.0f, 255.0f));
+  for (size_t i = 0; i < nbr_pixels; ++i) {
+    const uint32_t t = self.color(i), o = other.color(i);
+    for (int n = 0; n < 3; ++n) out_ptr[4 * i + n] = uint8_t(ch(t, n) + (((ch(o, n) - ch(t, n)) * a) >> 8));
+    if constexpr (S::kAlpha) {
+      const int ta = self.alpha(i), oa = other.alpha(i);
+      out_ptr[4 * i + 3] = uint8_t(ta + (((oa - ta) * a) >> 8));
+    }
+  }
+}
+
+template <class S>
+void accumulate(const S& self, size_t nbr_pixels, uint32_t* sums_ptr) {
+  for (size_t i = 0; i < nbr_pixels; ++i) {
+    const uint32_t c = self.color(i);
+    if constexpr (S::kAlpha) sums_ptr[4 * i] += uint32_t(self.alpha(i));
+    sums_ptr[4 * i + 1] += uint32_t(ch(c, 2));
+    sums_ptr[4 * i + 2] += uint32_t(ch(c, 1));
+    sums_ptr[4 * i + 3] += uint32_t(ch(c, 0));
+  }
+}
+
+template <class S>
+void unpack(const S& self, size_t nbr_pixels, uint8_t* out_ptr) {
+  for (size_t i = 0; i < nbr_pixels; ++i) {
+    const uint32_t c = self.color(i);
+    for (int n = 0; n < 3; ++n) out_ptr[4 * i + n] = uint8_t(ch(c, n));
+    if constexpr (S::kAlpha) out_ptr[4 * i + 3] = uint8_t(self.alpha(i));
+  }
+}
+
+}  // namespace pengui::blit
