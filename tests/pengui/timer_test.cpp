@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pengui/Messages.h"
+#include "mppi/ParamPriorityList.h"
 #include "pengui/TimerManager.h"
 #include "sys/fnc_plugin.h"
 
@@ -144,6 +145,20 @@ TEST(Timers, PeriodicTimerGoesOnAcrossThe32BitWrap) {
     if (receiver.times[i] >= wrap * 0.001) ++after_wrap;
   }
   EXPECT_GE(after_wrap, 10);
+}
+
+// The parameter priority reads the same clock: its 0.5 s hold spans the wrap.
+TEST(Timers, ParameterHoldSpansThe32BitWrap) {
+  HeldClock clock;
+  win32test::advance_clock_ms((int64_t(1) << 32) - 200 - int64_t(GetTickCount64()));
+  mppi::ParamPriorityList list;
+  list.resize(1);
+  const int midi = 125, host = 100;
+  ASSERT_TRUE(list.claim(0, sys::get_time_s(), midi));
+  win32test::advance_clock_ms(400);  // 200 ms past the wrap
+  EXPECT_FALSE(list.claim(0, sys::get_time_s(), host)) << "still held";
+  win32test::advance_clock_ms(200);
+  EXPECT_TRUE(list.claim(0, sys::get_time_s(), host));
 }
 
 }  // namespace
