@@ -5,6 +5,7 @@
 #include "pengui/ControlInterface.h"
 #include "pengui/MouseCompatibilitySetting.h"
 #include "pengui/PicDataFactory.h"
+#include "sys/fnc_plugin.h"
 
 namespace pengui::test {
 
@@ -160,6 +161,12 @@ void ControlWindow::run_to(int64_t ms, int64_t step_ms) {
     clock.set_ms(std::min(ms, clock.now_ms() + step_ms));
     timers.process();
   }
+}
+
+void ControlWindow::notify(ControlInterface& control, int64_t ms) {
+  clock.set_ms(ms);
+  Notify tick(Rect(0, 0, 0, 0), 0, sys::get_time_s());
+  control.handle_message(tick);
 }
 
 void ControlWindow::paint(RenderingBufferInterface& buffer, const Rect& area) {

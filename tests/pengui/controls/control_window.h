@@ -86,6 +86,9 @@ class ControlWindow : public MessageHandlerInterface {
   // The clock moved in steps with a timer pass after each, as the window's
   // thread timer runs them.
   void run_to(int64_t ms, int64_t step_ms = 10);
+  // A timer tick at that time, straight to the control, as the timer
+  // manager's pass would send it.
+  void notify(ControlInterface& control, int64_t ms);
   // Paints the whole buffer in one tile.
   void paint(RenderingBufferInterface& buffer, const Rect& area);
 
