@@ -4,6 +4,7 @@
 // a text box centred on its origin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -102,6 +103,49 @@ TEST(ControlPictures, KnobFacesPointersAndArrow) {
         for (int tx = 0; tx < 16 && x + tx < 132; ++tx)
           ASSERT_EQ(tile.get_pixel(tx, ty), buffer.get_pixel(x + tx, y + ty)) << x + tx << "," << y + ty;
     }
+}
+
+// Four face frames covering 1/128 turn each, repeating every 1/32 turn from
+// an offset of 1/128: frame i is centred on 1/128 + i/128 (+ k/32), and the
+// rest of the angle (under half a frame, either way) is the face's rotation.
+TEST(ControlPictures, FaceFrameFollowsTheAngle) {
+  PictureSet pics;
+  ControlWindow window;
+  Knob knob(Point(8, 8), nullptr, 0.0, Rect(-8, -8, 8, 8));
+  const uint32_t colors[4] = {0xff800000u, 0xff008000u, 0xff000080u, 0xff808000u};
+  knob.set_nbr_face_pics(4);
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t c = colors[i];
+    knob.set_face_pic(i, pics.make(9, 9, Point(4, 4), [c](int, int) { return c; }));
+  }
+  knob.set_face_angle_offset(1.0f / 128);
+  knob.set_face_angle_step(1.0f / 32);
+  knob.set_face_rotation(true);
+  window.add(knob);
+  const double f = 1.0 / 128;
+  struct Case {
+    double turns;
+    int frame;
+  } cases[] = {
+      {f, 0},           {f + 0.45 * f, 0},  {f - 0.45 * f, 0}, {f + 0.55 * f, 1},  {2 * f, 1},
+      {3.4 * f, 2},     {4 * f, 3},         {4.45 * f, 3},     {4.55 * f, 0},      {f + 1.0 / 32, 0},
+      {0.0, 3},         {0.25 + f, 0},      {-0.5 + 2 * f, 1}, {0.625, 3},
+  };
+  for (const auto& c : cases) {
+    knob.set_angle_range(float(c.turns), 0.0f);
+    RenderingBufferMemory pixel(Point(1, 1));
+    pixel.fill(0);
+    window.paint(pixel, Rect(8, 8, 9, 9));
+    // Turned frames are resampled: a channel may lose a step.
+    const uint32_t got = pixel.get_pixel(0, 0);
+    int shown = -1;
+    for (int i = 0; i < 4; ++i) {
+      int worst = 0;
+      for (int n = 0; n < 3; ++n) worst = std::max(worst, std::abs(int(got >> (8 * n) & 255) - int(colors[i] >> (8 * n) & 255)));
+      if (worst <= 2) shown = i;
+    }
+    EXPECT_EQ(shown, c.frame) << c.turns * 128 << "/128 turn";
+  }
 }
 
 TEST(ControlPictures, FaderTextureCrossFade) {
