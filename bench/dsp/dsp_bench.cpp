@@ -6,11 +6,18 @@
 // processing takes as long as the audio lasts), with SI prefixes: 80n = 80 ns,
 // 3.5m = 0.35 %. The main filter alone (one band, mono) is the baseline,
 // beside the bare section loop.
+//
+// The BM_Stage benchmarks split the heaviest load by stage, each over one
+// 64-frame sub-block and reported per stereo frame: the whole band bank
+// (delay-line write, tap reads, band sections, band fades and mix, bank
+// gain), the thirty band sections alone, the two main low-passes, the exact
+// shaper of a stereo pair and the table shaper of one channel.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "dsp/DistShaper.h"
 #include "dsp/ShapedBiquad.h"
 #include "dsp_fixture.h"
 #include "test_signal.h"
@@ -20,9 +27,10 @@ namespace {
 using namespace dsp_fixture;
 
 constexpr int block_len = 512;
+constexpr int sub_len = 64;
 
-void report(benchmark::State& state, double fs) {
-  const double frames = double(state.iterations()) * block_len;
+void report(benchmark::State& state, double fs, int len = block_len) {
+  const double frames = double(state.iterations()) * len;
   // Seconds per frame (shown with its SI prefix, "76n" = 76 ns).
   state.counters["time_per_frame"] =
       benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -31,10 +39,7 @@ void report(benchmark::State& state, double fs) {
   state.SetItemsProcessed(int64_t(frames));
 }
 
-// range(0): rate in Hz; range(1): 1 when the cutoff sweeps.
-void BM_DspMaxLoad(benchmark::State& state) {
-  const float fs = float(state.range(0));
-  const bool sweep = state.range(1) != 0;
+std::unique_ptr<TalvioDsp> make_max_load(benchmark::State& state, float fs) {
   auto dsp = make_dsp({fs, true, true});
   set_nat(*dsp, CUTOFF, 400);
   set_nat(*dsp, SPACING, 2);
@@ -46,6 +51,14 @@ void BM_DspMaxLoad(benchmark::State& state) {
   set_nat(*dsp, TONE, 0.6);
   dsp->reset();
   if (dsp->use_tap_stage().get_nbr_proc_bands() != 15) state.SkipWithError("not all bands fit");
+  return dsp;
+}
+
+// range(0): rate in Hz; range(1): 1 when the cutoff sweeps.
+void BM_DspMaxLoad(benchmark::State& state) {
+  const float fs = float(state.range(0));
+  const bool sweep = state.range(1) != 0;
+  auto dsp = make_max_load(state, fs);
 
   const std::vector<float> in_l = test_signal::noise(block_len, 1), in_r = test_signal::noise(block_len, 2);
   std::vector<float> out_l(block_len), out_r(block_len);
@@ -65,6 +78,89 @@ void BM_DspMaxLoad(benchmark::State& state) {
   report(state, fs);
 }
 BENCHMARK(BM_DspMaxLoad)->ArgsProduct({{44100, 96000, 384000}, {0, 1}});
+
+void BM_StageBank(benchmark::State& state) {
+  auto dsp = make_max_load(state, 48000);
+  FilterTapStage& stage = dsp->use_tap_stage();
+  const std::vector<float> in_l = test_signal::noise(sub_len, 1), in_r = test_signal::noise(sub_len, 2);
+  std::vector<float> out_l(sub_len), out_r(sub_len);
+  const float* src[2] = {in_l.data(), in_r.data()};
+  float* dst[2] = {out_l.data(), out_r.data()};
+  for (auto _ : state) {
+    stage.process_block(dst, src, sub_len);
+    benchmark::DoNotOptimize(out_l.data());
+    benchmark::DoNotOptimize(out_r.data());
+  }
+  report(state, 48000, sub_len);
+}
+BENCHMARK(BM_StageBank);
+
+void BM_StageBandSections(benchmark::State& state) {
+  auto dsp = make_max_load(state, 48000);
+  const FilterTapStage& stage = dsp->use_tap_stage();
+  std::vector<ShapedBiquad> filters;
+  for (int chn = 0; chn < 2; ++chn) {
+    for (int band = 0; band < 15; ++band) filters.push_back(stage.use_band_filter(chn, band));
+  }
+  const std::vector<float> in = test_signal::noise(sub_len, 1);
+  std::vector<float> out(sub_len);
+  for (auto _ : state) {
+    for (ShapedBiquad& filter : filters) filter.process_block_add(out.data(), in.data(), sub_len);
+    benchmark::DoNotOptimize(out.data());
+  }
+  report(state, 48000, sub_len);
+}
+BENCHMARK(BM_StageBandSections);
+
+void BM_StageMainFilters(benchmark::State& state) {
+  ShapedBiquad filters[2];
+  for (ShapedBiquad& filter : filters) {
+    filter.set_shape(FilterShape::low_pass);
+    filter.set_sample_freq(48000);
+    filter.set_freq(400);
+    filter.set_reso(20);
+    filter.update();
+  }
+  const std::vector<float> in_l = test_signal::noise(sub_len, 1), in_r = test_signal::noise(sub_len, 2);
+  std::vector<float> out_l(sub_len), out_r(sub_len);
+  for (auto _ : state) {
+    filters[0].process_block_anti_denormal(out_l.data(), in_l.data(), sub_len);
+    filters[1].process_block_anti_denormal(out_r.data(), in_r.data(), sub_len);
+    benchmark::DoNotOptimize(out_l.data());
+    benchmark::DoNotOptimize(out_r.data());
+  }
+  report(state, 48000, sub_len);
+}
+BENCHMARK(BM_StageMainFilters);
+
+void BM_StageShaperExact(benchmark::State& state) {
+  const std::vector<float> in_l = test_signal::noise(sub_len, 1), in_r = test_signal::noise(sub_len, 2);
+  std::vector<float> out_l(sub_len), out_r(sub_len);
+  const double drive = 4;
+  for (auto _ : state) {
+    for (int i = 0; i < sub_len; ++i) {
+      out_l[i] = float(DistShaper::shape_exact(in_l[i] * drive));
+      out_r[i] = float(DistShaper::shape_exact(in_r[i] * drive));
+    }
+    benchmark::DoNotOptimize(out_l.data());
+    benchmark::DoNotOptimize(out_r.data());
+  }
+  report(state, 48000, sub_len);
+}
+BENCHMARK(BM_StageShaperExact);
+
+void BM_StageShaperTable(benchmark::State& state) {
+  DistShaper::init_table();
+  const std::vector<float> in = test_signal::noise(sub_len, 1);
+  std::vector<float> out(sub_len);
+  const float drive = 4;
+  for (auto _ : state) {
+    for (int i = 0; i < sub_len; ++i) out[i] = DistShaper::process_sample(drive * in[i]);
+    benchmark::DoNotOptimize(out.data());
+  }
+  report(state, 48000, sub_len);
+}
+BENCHMARK(BM_StageShaperTable);
 
 void BM_DspMainFilterOnly(benchmark::State& state) {
   const float fs = float(state.range(0));

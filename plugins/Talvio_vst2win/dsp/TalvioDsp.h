@@ -94,6 +94,7 @@ class TalvioDsp : public mppi::MidiReceiverInterface,
 
   // For inspection
   const FilterTapStage& use_tap_stage() const { return _tap_stage; }
+  FilterTapStage& use_tap_stage() { return _tap_stage; }
   double get_main_gain() const { return _main_gain; }
 
  private:
