@@ -44,6 +44,12 @@ class Biquad {
   void flush_denormals();
 
   void copy_coefs(const Biquad& other);
+  void get_coefs(float& b0, float& b1, float& b2, float& a1, float& a2) const;
+
+  // The newest (x1, y1) and the older (x2, y2) input and output, for a
+  // section run elsewhere (in the lanes of a vector) that continues this one.
+  void get_history(float& x1, float& x2, float& y1, float& y2) const;
+  void set_history(float x1, float x2, float y1, float y2);
 
   int32_t get_mem_pos() const { return _mem_pos; }
   float get_y_mem(int slot) const { return _y_mem[slot]; }
@@ -77,4 +83,28 @@ inline float Biquad::process_sample(float x) {
   _mem_pos = o;
 
   return y;
+}
+
+inline void Biquad::get_coefs(float& b0, float& b1, float& b2, float& a1, float& a2) const {
+  b0 = _b0;
+  b1 = _b1;
+  b2 = _b2;
+  a1 = _a1;
+  a2 = _a2;
+}
+
+inline void Biquad::get_history(float& x1, float& x2, float& y1, float& y2) const {
+  const int p = _mem_pos;
+  x1 = _x_mem[p];
+  x2 = _x_mem[1 - p];
+  y1 = _y_mem[p];
+  y2 = _y_mem[1 - p];
+}
+
+inline void Biquad::set_history(float x1, float x2, float y1, float y2) {
+  _x_mem[0] = x1;
+  _x_mem[1] = x2;
+  _y_mem[0] = y1;
+  _y_mem[1] = y2;
+  _mem_pos = 0;
 }

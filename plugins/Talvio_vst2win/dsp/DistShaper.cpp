@@ -85,6 +85,11 @@ float DistShaper::process_sample(float x) {
 
 double DistShaper::shape_exact(double x) { return std::atan(x * (pi / 2)) * (2 / pi); }
 
+const float* DistShaper::use_table() {
+  static_assert(sizeof(Segment) == 4 * sizeof(float));
+  return &seg_tab[0].c0;
+}
+
 float DistShaper::get_below() { return below_val; }
 
 float DistShaper::get_above() { return above_val; }

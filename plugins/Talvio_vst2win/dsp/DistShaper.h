@@ -23,6 +23,8 @@ class DistShaper {
   static float get_below();
   static float get_above();
   static void get_segment(int index, float coef[4]);
+  // The segments' coefficients c0 to c3, four floats per segment.
+  static const float* use_table();
 
   static constexpr int NBR_SEG = 64;
 };

@@ -11,6 +11,13 @@
 #include "mppi/CountedPtr.h"
 #include "mppi/PluginInternal.h"
 
+namespace {
+
+// The input of a lane without a band.
+alignas(16) const float zero_taps[BankLanes::MAX_BLOCK + BankLanes::TAP_PAD] = {};
+
+}  // namespace
+
 void FilterTapStage::notify(mppi::NotifierInterface&) { _param_change_flag.store(true, std::memory_order_release); }
 
 void FilterTapStage::set_default_state() {
@@ -187,16 +194,29 @@ void FilterTapStage::update_delays() {
   }
 }
 
-// The line only grows, to the power of two that holds 0.75 s.
+// The line only grows, to the power of two that holds 0.75 s; what it held
+// stays, the new part is silent.
 void FilterTapStage::resize_delay() {
   const int32_t wanted = int32_t(0.75 * _sample_freq);
   if (wanted <= _delay_len) return;
   int32_t len = 1;
   while (len < wanted) len *= 2;
-  for (auto& line : _delay_arr) line.resize(size_t(len), 0.f);
+  for (auto& line : _delay_arr) {
+    line.resize(size_t(len + DELAY_MIRROR), 0.f);
+    std::fill(line.begin() + _delay_len, line.begin() + len, 0.f);
+    std::copy(line.begin(), line.begin() + DELAY_MIRROR, line.begin() + len);
+  }
   _delay_len = len;
   _delay_mask = len - 1;
   if (_write_pos >= len) _write_pos = 0;
+}
+
+// After nbr_spl samples written from beg.
+void FilterTapStage::update_mirror(int beg, int nbr_spl) {
+  if (beg >= DELAY_MIRROR && beg + nbr_spl <= _delay_len) return;
+  for (auto& line : _delay_arr) {
+    if (!line.empty()) std::copy(line.begin(), line.begin() + DELAY_MIRROR, line.begin() + _delay_len);
+  }
 }
 
 // The ANSI C example generator; one step per sample, shared by both channels.
@@ -212,6 +232,7 @@ void FilterTapStage::write_delay_mono(const float* src_ptr, int nbr_spl) {
     line_ptr[pos] = src_ptr[i] + next_dither();
     pos = (pos + 1) & _delay_mask;
   }
+  update_mirror(_write_pos, nbr_spl);
   _write_pos = pos;
 }
 
@@ -225,6 +246,7 @@ void FilterTapStage::write_delay_stereo(const float* src_0_ptr, const float* src
     line_1_ptr[pos] = src_1_ptr[i] + d;
     pos = (pos + 1) & _delay_mask;
   }
+  update_mirror(_write_pos, nbr_spl);
   _write_pos = pos;
 }
 
@@ -272,6 +294,50 @@ void FilterTapStage::mix_band(float* const* dst_arr, int band, int nbr_chn, int 
   _band_gain_arr[band] = g;
 }
 
+void FilterTapStage::process_lanes(float* const* dst_arr, int nbr_chn, int nbr_spl) {
+  BankLanes& l = _lanes;
+  const int nbr = _nbr_proc_bands;
+  for (int band = 0; band < BankLanes::NBR_LANES; ++band) {
+    float g = 0;
+    float step = 0;
+    if (band < std::min(_nbr_full_bands, nbr)) {
+      g = 1;
+    } else if (band < std::min(_nbr_tgt_bands, nbr)) {
+      g = _band_gain_arr[band];
+      step = _band_fade_step;
+    } else if (band < nbr) {
+      g = _band_gain_arr[band];
+      step = -_band_fade_step;
+    }
+    l.gain[band] = g;
+    l.gain_step[band] = step;
+  }
+  for (int chn = 0; chn < nbr_chn; ++chn) {
+    const float* line_ptr = _delay_arr[chn].data();
+    for (int band = 0; band < BankLanes::NBR_LANES; ++band) {
+      if (band < nbr) {
+        const ShapedBiquad& filter = _filter_arr[chn][band];
+        filter.get_coefs(l.b0[chn][band], l.b1[chn][band], l.b2[chn][band], l.a1[chn][band], l.a2[chn][band]);
+        filter.get_history(l.x1[chn][band], l.x2[chn][band], l.y1[chn][band], l.y2[chn][band]);
+        l.tap_arr[chn][band] = line_ptr + ((_write_pos - _tap_delay_arr[band] - nbr_spl) & _delay_mask);
+      } else {
+        l.b0[chn][band] = l.b1[chn][band] = l.b2[chn][band] = l.a1[chn][band] = l.a2[chn][band] = 0;
+        l.x1[chn][band] = l.x2[chn][band] = l.y1[chn][band] = l.y2[chn][band] = 0;
+        l.tap_arr[chn][band] = zero_taps;
+      }
+    }
+  }
+
+  _kernels_ptr->run_bank(l, dst_arr, nbr_chn, nbr, nbr_spl);
+
+  for (int chn = 0; chn < nbr_chn; ++chn) {
+    for (int band = 0; band < nbr; ++band) {
+      _filter_arr[chn][band].set_history(l.x1[chn][band], l.x2[chn][band], l.y1[chn][band], l.y2[chn][band]);
+    }
+  }
+  for (int band = _nbr_full_bands; band < nbr; ++band) _band_gain_arr[band] = l.gain[band];
+}
+
 void FilterTapStage::process_block(float* const* dst_arr, const float* const* src_arr, int nbr_spl) {
   write_delay(src_arr, nbr_spl);
   const int nbr_chn = _stereo_flag ? 2 : 1;
@@ -281,16 +347,23 @@ void FilterTapStage::process_block(float* const* dst_arr, const float* const* sr
     return;
   }
 
-  for (int band = 0; band < _nbr_full_bands; ++band) process_band(dst_arr, band, nbr_chn, nbr_spl, true);
-  for (int band = _nbr_full_bands; band < _nbr_tgt_bands; ++band) {
-    process_band(_scratch_arr, band, nbr_chn, nbr_spl, false);
-    mix_band(dst_arr, band, nbr_chn, nbr_spl, true);
+  if (_kernels_ptr != nullptr && _nbr_proc_bands > 0) {
+    process_lanes(dst_arr, nbr_chn, nbr_spl);
+  } else {
+    for (int band = 0; band < _nbr_full_bands; ++band) process_band(dst_arr, band, nbr_chn, nbr_spl, true);
+    for (int band = _nbr_full_bands; band < _nbr_tgt_bands; ++band) {
+      process_band(_scratch_arr, band, nbr_chn, nbr_spl, false);
+      mix_band(dst_arr, band, nbr_chn, nbr_spl, true);
+    }
+    for (int band = _nbr_tgt_bands; band < _nbr_proc_bands; ++band) {
+      process_band(_scratch_arr, band, nbr_chn, nbr_spl, false);
+      mix_band(dst_arr, band, nbr_chn, nbr_spl, false);
+    }
   }
-  for (int band = _nbr_tgt_bands; band < _nbr_proc_bands; ++band) {
-    process_band(_scratch_arr, band, nbr_chn, nbr_spl, false);
-    mix_band(dst_arr, band, nbr_chn, nbr_spl, false);
-  }
+  apply_bank_gain(dst_arr, nbr_chn, nbr_spl);
+}
 
+void FilterTapStage::apply_bank_gain(float* const* dst_arr, int nbr_chn, int nbr_spl) {
   if (_nbr_proc_bands == 0) {
     // Nothing was written (the main branch replaces the outputs); a moving
     // gain moves on all the same.

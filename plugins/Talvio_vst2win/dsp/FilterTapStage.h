@@ -11,6 +11,10 @@
 // channel-0 filter of a band; channel 1 follows at the next control update
 // (or set_stereo(true)).
 //
+// The band sections run side by side in the lanes of the vector kernels
+// given by set_kernels (the processor's widest set unless told otherwise);
+// without kernels they run one after another, the reference form.
+//
 //   stage.init(plugin, work);             // creates "Evolution" and "Tone"
 //   stage.set_sample_freq(fs);  stage.reset();
 //   // audio thread, per 64 samples and per sub-block:
@@ -22,8 +26,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/BankLanes.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/ShapedBiquad.h"
+#include "dsp/SignalKernels.h"
 #include "mppi/NormalizedParamInterface.h"
 #include "mppi/NotifiedInterface.h"
 #include "mppi/NotifierInterface.h"
@@ -39,6 +45,9 @@ class FilterTapStage : public mppi::NotifiedInterface, public mppi::NotifierInte
   static constexpr int MAX_NBR_BANDS = 15;
   static constexpr int MAX_NBR_CHN = 2;
   static constexpr int MAX_BLOCK = 64;
+  // The delay line repeats its first samples past its end, so that every
+  // tap window (with the kernels' read-ahead) is one run of memory.
+  static constexpr int DELAY_MIRROR = BankLanes::MAX_BLOCK + BankLanes::TAP_PAD;
 
   FilterTapStage() = default;
   ~FilterTapStage() override = default;
@@ -69,6 +78,9 @@ class FilterTapStage : public mppi::NotifiedInterface, public mppi::NotifierInte
   void set_band_freq(float freq, int band);
   void set_band_q(float q, int band);
   void set_band_reso(float reso, int band);
+  // nullptr: the scalar sections.
+  void set_kernels(const SignalKernels* kernels_ptr) { _kernels_ptr = kernels_ptr; }
+  const SignalKernels* get_kernels() const { return _kernels_ptr; }
 
   // For inspection
   int get_tap_delay(int band) const { return _tap_delay_arr[band]; }
@@ -83,6 +95,10 @@ class FilterTapStage : public mppi::NotifiedInterface, public mppi::NotifierInte
   void write_delay(const float* const* src_arr, int nbr_spl);
   void write_delay_mono(const float* src_ptr, int nbr_spl);
   void write_delay_stereo(const float* src_0_ptr, const float* src_1_ptr, int nbr_spl);
+  void update_mirror(int beg, int nbr_spl);
+  // Every band of every channel through the vector kernels.
+  void process_lanes(float* const* dst_arr, int nbr_chn, int nbr_spl);
+  void apply_bank_gain(float* const* dst_arr, int nbr_chn, int nbr_spl);
   // Filters n samples of the band's tap into dst (stored when add is false).
   void process_band(float* const* dst_arr, int band, int nbr_chn, int nbr_spl, bool add_flag);
   // The band's scratch output times its fading gain into dst.
@@ -117,4 +133,6 @@ class FilterTapStage : public mppi::NotifiedInterface, public mppi::NotifierInte
   ShapedBiquad _filter_arr[MAX_NBR_CHN][MAX_NBR_BANDS];
   uint32_t _dither_seed = 0;
   TalvioDsp* _dsp_ptr = nullptr;
+  const SignalKernels* _kernels_ptr = &SignalKernels::best();
+  BankLanes _lanes;
 };

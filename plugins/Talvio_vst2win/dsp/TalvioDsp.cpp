@@ -154,6 +154,11 @@ void TalvioDsp::set_main_gain(double gain) {
   _main_gain_step = (gain - _main_gain) * 0.0015625;
 }
 
+void TalvioDsp::set_kernels(const SignalKernels* kernels_ptr) {
+  _kernels_ptr = kernels_ptr;
+  _tap_stage.set_kernels(kernels_ptr);
+}
+
 void TalvioDsp::fix_main_gain() {
   _main_gain = _main_gain_tgt;
   _main_gain_step = 0;
@@ -404,12 +409,21 @@ void TalvioDsp::mix_main(float* const* dst_arr, const float* const* src_arr, int
 
 void TalvioDsp::shape_table_mono(float* dst_ptr, const float* src_ptr, int n) const {
   const float drive = _drive_ramp.get_value();
+  if (_kernels_ptr != nullptr) {
+    _kernels_ptr->shape_table(dst_ptr, src_ptr, n, drive);
+    return;
+  }
   for (int i = 0; i < n; ++i) dst_ptr[i] = DistShaper::process_sample(drive * src_ptr[i]);
 }
 
 void TalvioDsp::shape_exact_stereo(float* dst_0_ptr, float* dst_1_ptr, const float* src_0_ptr, const float* src_1_ptr,
                                    int n) const {
   const double drive = _drive_ramp.get_value();
+  if (_kernels_ptr != nullptr) {
+    _kernels_ptr->shape_exact(dst_0_ptr, src_0_ptr, n, drive);
+    _kernels_ptr->shape_exact(dst_1_ptr, src_1_ptr, n, drive);
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     dst_0_ptr[i] = float(DistShaper::shape_exact(src_0_ptr[i] * drive));
     dst_1_ptr[i] = float(DistShaper::shape_exact(src_1_ptr[i] * drive));
@@ -418,12 +432,21 @@ void TalvioDsp::shape_exact_stereo(float* dst_0_ptr, float* dst_1_ptr, const flo
 
 void TalvioDsp::shape_exact_mono_add(float* dst_ptr, const float* src_ptr, int n) const {
   const double drive = _drive_ramp.get_value();
+  if (_kernels_ptr != nullptr) {
+    _kernels_ptr->shape_exact_add(dst_ptr, src_ptr, n, drive);
+    return;
+  }
   for (int i = 0; i < n; ++i) dst_ptr[i] += float(DistShaper::shape_exact(src_ptr[i] * drive));
 }
 
 void TalvioDsp::shape_exact_stereo_add(float* dst_0_ptr, float* dst_1_ptr, const float* src_0_ptr,
                                        const float* src_1_ptr, int n) const {
   const double drive = _drive_ramp.get_value();
+  if (_kernels_ptr != nullptr) {
+    _kernels_ptr->shape_exact_add(dst_0_ptr, src_0_ptr, n, drive);
+    _kernels_ptr->shape_exact_add(dst_1_ptr, src_1_ptr, n, drive);
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     dst_0_ptr[i] += float(DistShaper::shape_exact(src_0_ptr[i] * drive));
     dst_1_ptr[i] += float(DistShaper::shape_exact(src_1_ptr[i] * drive));

@@ -28,6 +28,7 @@
 #include "dsp/FilterTapStage.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/ShapedBiquad.h"
+#include "dsp/SignalKernels.h"
 #include "mppi/BusInfo.h"
 #include "mppi/MidiReceiverInterface.h"
 #include "mppi/NotifiedInterface.h"
@@ -92,6 +93,11 @@ class TalvioDsp : public mppi::MidiReceiverInterface,
   void set_main_gain(double gain);
   void fix_main_gain();
 
+  // The vector kernels of the band bank and the distortion; nullptr runs
+  // the scalar reference forms. The processor's widest set by default.
+  void set_kernels(const SignalKernels* kernels_ptr);
+  const SignalKernels* get_kernels() const { return _kernels_ptr; }
+
   // For inspection
   const FilterTapStage& use_tap_stage() const { return _tap_stage; }
   FilterTapStage& use_tap_stage() { return _tap_stage; }
@@ -131,6 +137,7 @@ class TalvioDsp : public mppi::MidiReceiverInterface,
   DistShaper _shaper;                           // Builds the shared table
   mppi::HostDspInterface* _host_ptr = nullptr;  // Owned
   mppi::GuiInterface* _gui_ptr = nullptr;
+  const SignalKernels* _kernels_ptr = &SignalKernels::best();
   FilterTapStage _tap_stage;
   mppi::BusInfo _in_bus{2};
   mppi::BusInfo _out_bus{2};

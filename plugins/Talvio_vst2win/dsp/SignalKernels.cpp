@@ -1,0 +1,422 @@
+#include "dsp/SignalKernels.h"
+
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+
+#include "dsp/DistShaper.h"
+
+// The kernels are written once over GCC's generic vectors and instantiated
+// per instruction set through target attributes: each entry point inlines
+// its whole body (flatten), so nothing compiled for a wider set is ever
+// reached on a processor without it. Vectors wider than the set split into
+// several registers. The file is compiled without contraction of a * b + c,
+// so that every lane rounds as the scalar code does.
+
+#define SK_INLINE inline __attribute__((always_inline))
+
+namespace {
+
+template <int W>
+struct Vec {
+  typedef float F __attribute__((vector_size(W * 4)));
+  typedef int32_t I __attribute__((vector_size(W * 4)));
+  typedef double D __attribute__((vector_size(W * 4)));  // W / 2 lanes
+  typedef float F_u __attribute__((vector_size(W * 4), aligned(4)));
+  // Floats as many as the doubles of D.
+  typedef float H __attribute__((vector_size(W * 2)));
+  typedef float H_u __attribute__((vector_size(W * 2), aligned(4)));
+};
+
+typedef float v4sf __attribute__((vector_size(16)));
+typedef float v4sf_u __attribute__((vector_size(16), aligned(4)));
+
+template <class V, class T>
+SK_INLINE V splat(T v) {
+  return V{} + v;
+}
+
+template <class V>
+SK_INLINE V load(const float* p) {
+  return *reinterpret_cast<const V*>(p);
+}
+
+template <class V>
+SK_INLINE void store(float* p, V v) {
+  *reinterpret_cast<V*>(p) = v;
+}
+
+SK_INLINE v4sf load_u(const float* p) { return *reinterpret_cast<const v4sf_u*>(p); }
+
+SK_INLINE void store_u(float* p, v4sf v) { *reinterpret_cast<v4sf_u*>(p) = v; }
+
+SK_INLINE void transpose4(v4sf& r0, v4sf& r1, v4sf& r2, v4sf& r3) {
+  const v4sf t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+  const v4sf t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+  const v4sf t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+  const v4sf t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+  r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// The four lane sums of r0 to r3.
+SK_INLINE v4sf sum_lanes4(v4sf r0, v4sf r1, v4sf r2, v4sf r3) {
+  const v4sf t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5) + __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+  const v4sf t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5) + __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+  return __builtin_shufflevector(t0, t1, 0, 1, 4, 5) + __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+}
+
+// Band bank
+
+typedef float v8sf __attribute__((vector_size(32)));
+
+template <class V>
+SK_INLINE void store(float* p, V v);
+
+// Each band's window of taps into rows of one sample, eight bands and four
+// samples at a time: rows 0-3 and 4-7 share the halves of a register, where
+// one transposition per half does both. nbr_octs groups of eight lanes are
+// filled.
+SK_INLINE void gather_taps(BankLanes& l, int nbr_chn, int nbr_octs, int nbr_spl) {
+  for (int chn = 0; chn < nbr_chn; ++chn) {
+    for (int oct = 0; oct < nbr_octs; ++oct) {
+      const float* const* p = &l.tap_arr[chn][oct * 8];
+      const int lane = chn * BankLanes::NBR_LANES + oct * 8;
+      for (int pos = 0; pos < nbr_spl; pos += 4) {
+        const v8sf t0 = __builtin_shufflevector(load_u(p[0] + pos), load_u(p[4] + pos), 0, 1, 2, 3, 4, 5, 6, 7);
+        const v8sf t1 = __builtin_shufflevector(load_u(p[1] + pos), load_u(p[5] + pos), 0, 1, 2, 3, 4, 5, 6, 7);
+        const v8sf t2 = __builtin_shufflevector(load_u(p[2] + pos), load_u(p[6] + pos), 0, 1, 2, 3, 4, 5, 6, 7);
+        const v8sf t3 = __builtin_shufflevector(load_u(p[3] + pos), load_u(p[7] + pos), 0, 1, 2, 3, 4, 5, 6, 7);
+        const v8sf u0 = __builtin_shufflevector(t0, t1, 0, 8, 1, 9, 4, 12, 5, 13);
+        const v8sf u1 = __builtin_shufflevector(t0, t1, 2, 10, 3, 11, 6, 14, 7, 15);
+        const v8sf u2 = __builtin_shufflevector(t2, t3, 0, 8, 1, 9, 4, 12, 5, 13);
+        const v8sf u3 = __builtin_shufflevector(t2, t3, 2, 10, 3, 11, 6, 14, 7, 15);
+        store(&l.tap_row[pos][lane], __builtin_shufflevector(u0, u2, 0, 1, 8, 9, 4, 5, 12, 13));
+        store(&l.tap_row[pos + 1][lane], __builtin_shufflevector(u0, u2, 2, 3, 10, 11, 6, 7, 14, 15));
+        store(&l.tap_row[pos + 2][lane], __builtin_shufflevector(u1, u3, 0, 1, 8, 9, 4, 5, 12, 13));
+        store(&l.tap_row[pos + 3][lane], __builtin_shufflevector(u1, u3, 2, 3, 10, 11, 6, 7, 14, 15));
+      }
+    }
+  }
+}
+
+// The sixteen lanes of a channel (NG vectors of W) folded to four: with q0
+// to q3 its quarters, (q0 + q2) + (q1 + q3), a missing quarter counting as
+// zero. Every width adds in this order.
+template <int W, int NG>
+SK_INLINE v4sf fold4(const typename Vec<W>::F* v) {
+  if constexpr (W == 4) {
+    if constexpr (NG == 1) return v[0];
+    if constexpr (NG == 2) return v[0] + v[1];
+    if constexpr (NG == 3) return (v[0] + v[2]) + v[1];
+    if constexpr (NG == 4) return (v[0] + v[2]) + (v[1] + v[3]);
+  } else if constexpr (W == 8) {
+    const v8sf h = NG == 1 ? v[0] : v[0] + v[1];
+    return __builtin_shufflevector(h, h, 0, 1, 2, 3) + __builtin_shufflevector(h, h, 4, 5, 6, 7);
+  } else {
+    const v8sf h = __builtin_shufflevector(v[0], v[0], 0, 1, 2, 3, 4, 5, 6, 7) +
+                   __builtin_shufflevector(v[0], v[0], 8, 9, 10, 11, 12, 13, 14, 15);
+    return __builtin_shufflevector(h, h, 0, 1, 2, 3) + __builtin_shufflevector(h, h, 4, 5, 6, 7);
+  }
+}
+
+// The recursion of every section, one sample at a time across the lanes of
+// NG vectors per channel; both channels interleave so that their chains of
+// dependent operations overlap.
+template <int W, int NCH, int NG>
+SK_INLINE void run_sections(BankLanes& l, int nbr_spl) {
+  using V = typename Vec<W>::F;
+  constexpr int NV = NCH * NG;
+  constexpr int LANES = BankLanes::NBR_LANES;
+  V b0[NV], b1[NV], b2[NV], a1[NV], a2[NV], x1[NV], x2[NV], y1[NV], y2[NV];
+  V g[NG], gs[NG];
+#pragma GCC unroll 16
+  for (int j = 0; j < NV; ++j) {
+    const int chn = j / NG;
+    const int ofs = (j % NG) * W;
+    b0[j] = load<V>(&l.b0[chn][ofs]);
+    b1[j] = load<V>(&l.b1[chn][ofs]);
+    b2[j] = load<V>(&l.b2[chn][ofs]);
+    a1[j] = load<V>(&l.a1[chn][ofs]);
+    a2[j] = load<V>(&l.a2[chn][ofs]);
+    x1[j] = load<V>(&l.x1[chn][ofs]);
+    x2[j] = load<V>(&l.x2[chn][ofs]);
+    y1[j] = load<V>(&l.y1[chn][ofs]);
+    y2[j] = load<V>(&l.y2[chn][ofs]);
+  }
+#pragma GCC unroll 16
+  for (int k = 0; k < NG; ++k) {
+    g[k] = load<V>(&l.gain[k * W]);
+    gs[k] = load<V>(&l.gain_step[k * W]);
+  }
+
+  for (int pos = 0; pos < nbr_spl; ++pos) {
+    const float* in_ptr = l.tap_row[pos];
+    V out[NV];
+#pragma GCC unroll 16
+    for (int j = 0; j < NV; ++j) {
+      const int lane = (j / NG) * LANES + (j % NG) * W;
+      const V x = load<V>(in_ptr + lane);
+      // As Biquad: b1 x[n-1] + b2 x[n-2] + b0 x - (a1 y[n-1] + a2 y[n-2])
+      const V y = b1[j] * x1[j] + b2[j] * x2[j] + b0[j] * x - (a1[j] * y1[j] + a2[j] * y2[j]);
+      x2[j] = x1[j];
+      x1[j] = x;
+      y2[j] = y1[j];
+      y1[j] = y;
+      out[j] = g[j % NG] * y;
+    }
+#pragma GCC unroll 2
+    for (int chn = 0; chn < NCH; ++chn) store(&l.part_row[pos][chn * 4], fold4<W, NG>(out + chn * NG));
+#pragma GCC unroll 16
+    for (int k = 0; k < NG; ++k) g[k] += gs[k];
+  }
+
+#pragma GCC unroll 16
+  for (int j = 0; j < NV; ++j) {
+    const int chn = j / NG;
+    const int ofs = (j % NG) * W;
+    store(&l.x1[chn][ofs], x1[j]);
+    store(&l.x2[chn][ofs], x2[j]);
+    store(&l.y1[chn][ofs], y1[j]);
+    store(&l.y2[chn][ofs], y2[j]);
+  }
+#pragma GCC unroll 16
+  for (int k = 0; k < NG; ++k) store(&l.gain[k * W], g[k]);
+}
+
+// Per sample the sum of a channel's four partial sums, pairwise.
+SK_INLINE void sum_bands(BankLanes& l, float* const* dst_arr, int nbr_chn, int nbr_spl) {
+  for (int chn = 0; chn < nbr_chn; ++chn) {
+    float* dst_ptr = dst_arr[chn];
+    for (int pos = 0; pos < nbr_spl; pos += 4) {
+      const v4sf sum = sum_lanes4(load<v4sf>(&l.part_row[pos][chn * 4]), load<v4sf>(&l.part_row[pos + 1][chn * 4]),
+                                  load<v4sf>(&l.part_row[pos + 2][chn * 4]),
+                                  load<v4sf>(&l.part_row[pos + 3][chn * 4]));
+      if (pos + 4 <= nbr_spl) {
+        store_u(dst_ptr + pos, sum);
+      } else {
+        for (int i = 0; pos + i < nbr_spl; ++i) dst_ptr[pos + i] = sum[i];
+      }
+    }
+  }
+}
+
+template <int W, int NCH, int NG>
+SK_INLINE void run_bank_n(BankLanes& l, float* const* dst_arr, int nbr_spl) {
+  gather_taps(l, NCH, (NG * W + 7) / 8, nbr_spl);
+  run_sections<W, NCH, NG>(l, nbr_spl);
+  sum_bands(l, dst_arr, NCH, nbr_spl);
+}
+
+template <int W, int NCH>
+SK_INLINE void run_bank_chn(BankLanes& l, float* const* dst_arr, int nbr_bands, int nbr_spl) {
+  const int nbr_vec = (nbr_bands + W - 1) / W;
+  if constexpr (W == 16) {
+    run_bank_n<W, NCH, 1>(l, dst_arr, nbr_spl);
+  } else if constexpr (W == 8) {
+    if (nbr_vec <= 1) {
+      run_bank_n<W, NCH, 1>(l, dst_arr, nbr_spl);
+    } else {
+      run_bank_n<W, NCH, 2>(l, dst_arr, nbr_spl);
+    }
+  } else {
+    switch (nbr_vec) {
+      case 1:
+        run_bank_n<W, NCH, 1>(l, dst_arr, nbr_spl);
+        break;
+      case 2:
+        run_bank_n<W, NCH, 2>(l, dst_arr, nbr_spl);
+        break;
+      case 3:
+        run_bank_n<W, NCH, 3>(l, dst_arr, nbr_spl);
+        break;
+      default:
+        run_bank_n<W, NCH, 4>(l, dst_arr, nbr_spl);
+        break;
+    }
+  }
+}
+
+template <int W>
+SK_INLINE void run_bank(BankLanes& l, float* const* dst_arr, int nbr_chn, int nbr_bands, int nbr_spl) {
+  if (nbr_chn == 2) {
+    run_bank_chn<W, 2>(l, dst_arr, nbr_bands, nbr_spl);
+  } else {
+    run_bank_chn<W, 1>(l, dst_arr, nbr_bands, nbr_spl);
+  }
+}
+
+// Distortion curves
+
+// The arctangent in double precision: the argument reduced to |r| <= tan
+// (pi/8) through the identities for 1/x and (x - 1)/(x + 1), then a rational
+// approximation of degree 4/5 in r^2 (the classic minimax one).
+template <class VD>
+SK_INLINE VD atan_v(VD x) {
+  constexpr double p0 = -8.750608600031904122785e-01;
+  constexpr double p1 = -1.615753718733365076637e+01;
+  constexpr double p2 = -7.500855792314704667340e+01;
+  constexpr double p3 = -1.228866684490136173410e+02;
+  constexpr double p4 = -6.485021904942025371773e+01;
+  constexpr double q0 = +2.485846490142306297962e+01;
+  constexpr double q1 = +1.650270098316988542046e+02;
+  constexpr double q2 = +4.328810604912902668951e+02;
+  constexpr double q3 = +4.853903996359136964868e+02;
+  constexpr double q4 = +1.945506571482613964425e+02;
+  constexpr double tan_3pi_8 = 2.41421356237309504880;
+  // The part of pi/2 below double precision.
+  constexpr double more_bits = 6.123233995736765886130e-17;
+
+  const VD zero{};
+  const VD one = splat<VD>(1.0);
+  const VD a = x < zero ? -x : x;
+  const auto big = a > tan_3pi_8;
+  const auto mid = a > 0.66;
+  const VD num = big ? -one : (mid ? a - one : a);
+  const VD den = big ? a : (mid ? a + one : one);
+  const VD base = big ? splat<VD>(std::numbers::pi / 2) : (mid ? splat<VD>(std::numbers::pi / 4) : zero);
+  const VD extra = big ? splat<VD>(more_bits) : (mid ? splat<VD>(0.5 * more_bits) : zero);
+  const VD r = num / den;
+  const VD z = r * r;
+  const VD p = (((p0 * z + p1) * z + p2) * z + p3) * z + p4;
+  const VD q = ((((z + q0) * z + q1) * z + q2) * z + q3) * z + q4;
+  const VD t = r * (z * p / q) + r;
+  const VD y = base + (t + extra);
+  return x < zero ? -y : y;
+}
+
+// dst (=, +=) float (atan (src drive pi/2) 2/pi), as DistShaper::shape_exact
+// on a double.
+template <int W, bool ADD>
+SK_INLINE void shape_exact_n(float* dst, const float* src, int nbr_spl, double drive) {
+  using VD = typename Vec<W>::D;
+  using FD = typename Vec<W>::H;
+  using FD_u = typename Vec<W>::H_u;
+  constexpr int WD = W / 2;
+  const double half_pi = std::numbers::pi / 2;
+  const double two_by_pi = 2 / std::numbers::pi;
+  int pos = 0;
+  for (; pos + WD <= nbr_spl; pos += WD) {
+    const FD x = *reinterpret_cast<const FD_u*>(src + pos);
+    const VD xd = __builtin_convertvector(x, VD) * drive;
+    FD y = __builtin_convertvector(atan_v(xd * half_pi) * two_by_pi, FD);
+    if (ADD) y += *reinterpret_cast<const FD_u*>(dst + pos);
+    *reinterpret_cast<FD_u*>(dst + pos) = y;
+  }
+  if (pos < nbr_spl) {
+    FD x{};
+    for (int i = 0; pos + i < nbr_spl; ++i) x[i] = src[pos + i];
+    const VD xd = __builtin_convertvector(x, VD) * drive;
+    const FD y = __builtin_convertvector(atan_v(xd * half_pi) * two_by_pi, FD);
+    for (int i = 0; pos + i < nbr_spl; ++i) {
+      if (ADD) {
+        dst[pos + i] += y[i];
+      } else {
+        dst[pos + i] = y[i];
+      }
+    }
+  }
+}
+
+// As DistShaper::process_sample, W samples at a time.
+template <int W>
+SK_INLINE typename Vec<W>::F shape_table_v(typename Vec<W>::F x, const float* tab, float below, float above) {
+  using F = typename Vec<W>::F;
+  using I = typename Vec<W>::I;
+  const F t = x + 31.5f;
+  const auto below_mask = !(t >= -0.5f);
+  const auto above_mask = t >= 63.5f;
+  // Nearest integer, ties to even: exact here since |t| < 2^22 where the
+  // segment is used.
+  constexpr float round_const = 12582912.0f;  // 1.5 * 2^23
+  const F t_lim = below_mask || above_mask ? F{} : t;
+  const I i = __builtin_convertvector((t_lim + round_const) - round_const, I);
+  const I seg = i < 0 ? I{} : (i > DistShaper::NBR_SEG - 1 ? splat<I>(DistShaper::NBR_SEG - 1) : i);
+  F c0, c1, c2, c3;
+  for (int k = 0; k < W; ++k) {
+    const float* s = tab + seg[k] * 4;
+    c0[k] = s[0];
+    c1[k] = s[1];
+    c2[k] = s[2];
+    c3[k] = s[3];
+  }
+  const F y = ((c3 * x + c2) * x + c1) * x + c0;
+  return below_mask ? splat<F>(below) : (above_mask ? splat<F>(above) : y);
+}
+
+template <int W>
+SK_INLINE void shape_table_n(float* dst, const float* src, int nbr_spl, float drive) {
+  using F = typename Vec<W>::F;
+  using F_u = typename Vec<W>::F_u;
+  const float* tab = DistShaper::use_table();
+  const float below = DistShaper::get_below();
+  const float above = DistShaper::get_above();
+  int pos = 0;
+  for (; pos + W <= nbr_spl; pos += W) {
+    const F x = drive * F(*reinterpret_cast<const F_u*>(src + pos));
+    *reinterpret_cast<F_u*>(dst + pos) = shape_table_v<W>(x, tab, below, above);
+  }
+  if (pos < nbr_spl) {
+    F x{};
+    for (int i = 0; pos + i < nbr_spl; ++i) x[i] = drive * src[pos + i];
+    const F y = shape_table_v<W>(x, tab, below, above);
+    for (int i = 0; pos + i < nbr_spl; ++i) dst[pos + i] = y[i];
+  }
+}
+
+// Entry points, one set per instruction set.
+
+#define SK_DEFINE_SET(SUFFIX, ATTR, W)                                                                         \
+  ATTR void run_bank_##SUFFIX(BankLanes& l, float* const* dst_arr, int nbr_chn, int nbr_bands, int nbr_spl) { \
+    run_bank<W>(l, dst_arr, nbr_chn, nbr_bands, nbr_spl);                                                     \
+  }                                                                                                            \
+  ATTR void shape_exact_##SUFFIX(float* dst, const float* src, int nbr_spl, double drive) {                  \
+    shape_exact_n<W, false>(dst, src, nbr_spl, drive);                                                         \
+  }                                                                                                            \
+  ATTR void shape_exact_add_##SUFFIX(float* dst, const float* src, int nbr_spl, double drive) {              \
+    shape_exact_n<W, true>(dst, src, nbr_spl, drive);                                                          \
+  }                                                                                                            \
+  ATTR void shape_table_##SUFFIX(float* dst, const float* src, int nbr_spl, float drive) {                   \
+    shape_table_n<W>(dst, src, nbr_spl, drive);                                                                \
+  }                                                                                                            \
+  const SignalKernels set_##SUFFIX = {#SUFFIX, run_bank_##SUFFIX, shape_exact_##SUFFIX, shape_exact_add_##SUFFIX, \
+                                      shape_table_##SUFFIX};
+
+SK_DEFINE_SET(sse2, __attribute__((flatten)), 4)
+SK_DEFINE_SET(avx2, __attribute__((target("avx2"), flatten)), 8)
+SK_DEFINE_SET(avx512, __attribute__((target("avx512f"), flatten)), 16)
+
+bool runs_avx2() { return __builtin_cpu_supports("avx2"); }
+
+bool runs_avx512() { return __builtin_cpu_supports("avx512f"); }
+
+const SignalKernels* choose() {
+  __builtin_cpu_init();
+  if (runs_avx512()) return &set_avx512;
+  if (runs_avx2()) return &set_avx2;
+  return &set_sse2;
+}
+
+}  // namespace
+
+const SignalKernels& SignalKernels::best() {
+  static const SignalKernels* const chosen_ptr = choose();
+  return *chosen_ptr;
+}
+
+namespace {
+
+// Chosen while the library loads, before any audio can run.
+const SignalKernels& chosen_at_load = SignalKernels::best();
+
+}  // namespace
+
+std::vector<const SignalKernels*> SignalKernels::supported() {
+  __builtin_cpu_init();
+  std::vector<const SignalKernels*> sets = {&set_sse2};
+  if (runs_avx2()) sets.push_back(&set_avx2);
+  if (runs_avx512()) sets.push_back(&set_avx512);
+  return sets;
+}
