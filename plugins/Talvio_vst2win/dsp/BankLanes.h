@@ -33,6 +33,12 @@ struct BankLanes {
   // are readable from there.
   const float* tap_arr[MAX_NBR_CHN][NBR_LANES] = {};
 
+  // Band-pass designs, one per lane: centre frequency, Q, gain and sample
+  // rate in, the coefficients b0, b1, b2, a1, a2 out.
+  enum { D_FREQ = 0, D_Q, D_RESO, D_FS, D_NBR_IN };
+  alignas(64) float design_in[D_NBR_IN][NBR_LANES] = {};
+  alignas(64) float design_out[5][NBR_LANES] = {};
+
   // Scratch: the taps, one row per sample, channel c in lanes c * 16 to
   // c * 16 + 15; the weighted band outputs folded to four partial sums per
   // channel and sample.

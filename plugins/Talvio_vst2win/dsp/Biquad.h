@@ -49,7 +49,8 @@ class Biquad {
   // The newest (x1, y1) and the older (x2, y2) input and output, for a
   // section run elsewhere (in the lanes of a vector) that continues this one.
   void get_history(float& x1, float& x2, float& y1, float& y2) const;
-  void set_history(float x1, float x2, float y1, float y2);
+  // The newest pair goes into slot mem_pos.
+  void set_history(float x1, float x2, float y1, float y2, int32_t mem_pos = 0);
 
   int32_t get_mem_pos() const { return _mem_pos; }
   float get_y_mem(int slot) const { return _y_mem[slot]; }
@@ -101,10 +102,11 @@ inline void Biquad::get_history(float& x1, float& x2, float& y1, float& y2) cons
   y2 = _y_mem[1 - p];
 }
 
-inline void Biquad::set_history(float x1, float x2, float y1, float y2) {
-  _x_mem[0] = x1;
-  _x_mem[1] = x2;
-  _y_mem[0] = y1;
-  _y_mem[1] = y2;
-  _mem_pos = 0;
+inline void Biquad::set_history(float x1, float x2, float y1, float y2, int32_t mem_pos) {
+  const int p = mem_pos & 1;
+  _x_mem[p] = x1;
+  _x_mem[1 - p] = x2;
+  _y_mem[p] = y1;
+  _y_mem[1 - p] = y2;
+  _mem_pos = p;
 }

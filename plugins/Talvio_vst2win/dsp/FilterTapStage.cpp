@@ -104,8 +104,12 @@ void FilterTapStage::update_ctrl(int nbr_spl) {
   }
 
   if (_bands_dirty_flag) {
+    if (_kernels_ptr != nullptr) {
+      design_bands();
+    } else {
+      for (int band = 0; band < _nbr_proc_bands; ++band) _filter_arr[0][band].update();
+    }
     for (int band = 0; band < _nbr_proc_bands; ++band) {
-      _filter_arr[0][band].update();
       if (_stereo_flag) _filter_arr[1][band].copy_settings(_filter_arr[0][band]);
     }
     _bands_dirty_flag = false;
@@ -136,6 +140,31 @@ void FilterTapStage::update_ctrl(int nbr_spl) {
   if ((_bank_gain_tgt - _bank_gain) * _bank_gain_step < 0) {
     _bank_gain = _bank_gain_tgt;
     _bank_gain_step = 0;
+  }
+}
+
+// The channel-0 band-pass designs in the lanes of the kernels; any other
+// shape through its own update.
+void FilterTapStage::design_bands() {
+  BankLanes& l = _lanes;
+  const int nbr = _nbr_proc_bands;
+  for (int band = 0; band < nbr; ++band) {
+    const ShapedBiquad& filter = _filter_arr[0][band];
+    l.design_in[BankLanes::D_FREQ][band] = filter.get_freq();
+    l.design_in[BankLanes::D_Q][band] = filter.get_q();
+    l.design_in[BankLanes::D_RESO][band] = filter.get_reso();
+    l.design_in[BankLanes::D_FS][band] = filter.get_sample_freq();
+  }
+  _kernels_ptr->design_band_pass(l, nbr);
+  for (int band = 0; band < nbr; ++band) {
+    ShapedBiquad& filter = _filter_arr[0][band];
+    if (filter.get_shape() == FilterShape::band_pass) {
+      const float coef_arr[5] = {l.design_out[0][band], l.design_out[1][band], l.design_out[2][band],
+                                 l.design_out[3][band], l.design_out[4][band]};
+      filter.update_with(coef_arr);
+    } else {
+      filter.update();
+    }
   }
 }
 
@@ -251,6 +280,15 @@ void FilterTapStage::write_delay_stereo(const float* src_0_ptr, const float* src
 }
 
 void FilterTapStage::write_delay(const float* const* src_arr, int nbr_spl) {
+  if (_kernels_ptr != nullptr && nbr_spl > 0) {
+    float* line_1_ptr = _stereo_flag ? _delay_arr[1].data() : nullptr;
+    const float* src_1_ptr = _stereo_flag ? src_arr[1] : nullptr;
+    _kernels_ptr->write_delay(_delay_arr[0].data(), line_1_ptr, src_arr[0], src_1_ptr, nbr_spl, _write_pos, _delay_len,
+                              _dither_seed);
+    update_mirror(_write_pos, nbr_spl);
+    _write_pos = (_write_pos + nbr_spl) & _delay_mask;
+    return;
+  }
   if (_stereo_flag) {
     write_delay_stereo(src_arr[0], src_arr[1], nbr_spl);
   } else {
@@ -332,7 +370,10 @@ void FilterTapStage::process_lanes(float* const* dst_arr, int nbr_chn, int nbr_s
 
   for (int chn = 0; chn < nbr_chn; ++chn) {
     for (int band = 0; band < nbr; ++band) {
-      _filter_arr[chn][band].set_history(l.x1[chn][band], l.x2[chn][band], l.y1[chn][band], l.y2[chn][band]);
+      ShapedBiquad& filter = _filter_arr[chn][band];
+      // Where the scalar loop would have left the newest pair.
+      const int mem_pos = filter.get_mem_pos() ^ (nbr_spl & 1);
+      filter.set_history(l.x1[chn][band], l.x2[chn][band], l.y1[chn][band], l.y2[chn][band], mem_pos);
     }
   }
   for (int band = _nbr_full_bands; band < nbr; ++band) _band_gain_arr[band] = l.gain[band];

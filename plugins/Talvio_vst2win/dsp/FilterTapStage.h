@@ -91,6 +91,7 @@ class FilterTapStage : public mppi::NotifiedInterface, public mppi::NotifierInte
 
  private:
   void update_delays();
+  void design_bands();
   void resize_delay();
   void write_delay(const float* const* src_arr, int nbr_spl);
   void write_delay_mono(const float* src_ptr, int nbr_spl);

@@ -9,6 +9,21 @@ ShapedBiquad::ShapedBiquad() {
 }
 
 void ShapedBiquad::update() {
+  set_prototype();
+  transform_s_to_z();
+}
+
+void ShapedBiquad::update_with(const float coef_arr[5]) {
+  set_prototype();
+  _b0 = coef_arr[0];
+  _b1 = coef_arr[1];
+  _b2 = coef_arr[2];
+  _a0 = 1;
+  _a1 = coef_arr[3];
+  _a2 = coef_arr[4];
+}
+
+void ShapedBiquad::set_prototype() {
   switch (_shape) {
     case FilterShape::low_pass:
       _s_num[0] = 1;
@@ -40,7 +55,6 @@ void ShapedBiquad::update() {
   }
   _s_den[0] = 1;
   _s_den[2] = 1;
-  transform_s_to_z();
 }
 
 void ShapedBiquad::copy_settings(const ShapedBiquad& other) {

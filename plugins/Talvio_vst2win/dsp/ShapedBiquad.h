@@ -21,6 +21,9 @@ class ShapedBiquad : public BiquadS {
   ShapedBiquad();
 
   void update();
+  // As update (), the transform's coefficients (b0, b1, b2, a1, a2) worked
+  // out elsewhere, in the lanes of a vector.
+  void update_with(const float coef_arr[5]);
   void copy_settings(const ShapedBiquad& other);
 
   void set_shape(FilterShape shape) { _shape = shape; }
@@ -31,6 +34,8 @@ class ShapedBiquad : public BiquadS {
   float get_q() const { return _q; }
 
  private:
+  void set_prototype();
+
   FilterShape _shape = FilterShape::peak;
   float _reso = 1;
   float _q = 1;

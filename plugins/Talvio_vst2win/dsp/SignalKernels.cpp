@@ -21,7 +21,9 @@ template <int W>
 struct Vec {
   typedef float F __attribute__((vector_size(W * 4)));
   typedef int32_t I __attribute__((vector_size(W * 4)));
+  typedef uint32_t U __attribute__((vector_size(W * 4)));
   typedef double D __attribute__((vector_size(W * 4)));  // W / 2 lanes
+  typedef int64_t L __attribute__((vector_size(W * 4)));
   typedef float F_u __attribute__((vector_size(W * 4), aligned(4)));
   // Floats as many as the doubles of D.
   typedef float H __attribute__((vector_size(W * 2)));
@@ -248,6 +250,175 @@ SK_INLINE void run_bank(BankLanes& l, float* const* dst_arr, int nbr_chn, int nb
   }
 }
 
+// Delay line
+
+constexpr uint32_t lcg_mul = 1103515245u;
+constexpr uint32_t lcg_add = 12345u;
+
+// The generator's k steps as one: x -> mul x + add (mod 2^32; the mod 2^31
+// of each step can wait until the end).
+struct LcgJump {
+  uint32_t mul = 1;
+  uint32_t add = 0;
+  constexpr explicit LcgJump(int k) {
+    for (int i = 0; i < k; ++i) {
+      mul *= lcg_mul;
+      add = add * lcg_mul + lcg_add;
+    }
+  }
+};
+
+// dst = a + b over n floats.
+template <int W>
+SK_INLINE void add_arrays(float* dst, const float* a, const float* b, int n) {
+  using F_u = typename Vec<W>::F_u;
+  int i = 0;
+  for (; i + W <= n; i += W) {
+    *reinterpret_cast<F_u*>(dst + i) = *reinterpret_cast<const F_u*>(a + i) + *reinterpret_cast<const F_u*>(b + i);
+  }
+  for (; i < n; ++i) dst[i] = a[i] + b[i];
+}
+
+template <int W>
+SK_INLINE void write_delay_n(float* line_0, float* line_1, const float* src_0, const float* src_1, int nbr_spl,
+                             int pos, int len, uint32_t& seed) {
+  using F = typename Vec<W>::F;
+  using U = typename Vec<W>::U;
+  constexpr uint32_t mask = 0x7FFFFFFFu;
+  constexpr LcgJump jump(W);
+  alignas(64) float dither[BankLanes::MAX_BLOCK];
+  U x;
+  uint32_t s = seed;
+  for (int k = 0; k < W; ++k) {
+    s = (s * lcg_mul + lcg_add) & mask;
+    x[k] = s;
+  }
+  for (int i = 0; i < nbr_spl; i += W) {
+    if (i + W >= nbr_spl) seed = x[nbr_spl - 1 - i];
+    store(dither + i, (x & 0x10000u) != 0 ? splat<F>(1e-20f) : splat<F>(-1e-20f));
+    x = (x * jump.mul + jump.add) & mask;
+  }
+
+  const int len_1 = nbr_spl < len - pos ? nbr_spl : len - pos;
+  add_arrays<W>(line_0 + pos, src_0, dither, len_1);
+  add_arrays<W>(line_0, src_0 + len_1, dither + len_1, nbr_spl - len_1);
+  if (line_1 != nullptr) {
+    add_arrays<W>(line_1 + pos, src_1, dither, len_1);
+    add_arrays<W>(line_1, src_1 + len_1, dither + len_1, nbr_spl - len_1);
+  }
+}
+
+// Main low-passes
+
+// As Biquad's paired loop with the bias: the sample standing alone before
+// the pairs and after them goes without it, the first of each pair with it.
+SK_INLINE void run_main_pair_n(float* dst_0, float* dst_1, const float* src_0, const float* src_1, int nbr_spl,
+                               const float coef_arr[2][5], float hist_arr[2][4], int pair_start) {
+  auto lanes = [](float a, float b) { return v4sf{a, b, 0, 0}; };
+  const v4sf b0 = lanes(coef_arr[0][0], coef_arr[1][0]);
+  const v4sf b1 = lanes(coef_arr[0][1], coef_arr[1][1]);
+  const v4sf b2 = lanes(coef_arr[0][2], coef_arr[1][2]);
+  const v4sf a1 = lanes(coef_arr[0][3], coef_arr[1][3]);
+  const v4sf a2 = lanes(coef_arr[0][4], coef_arr[1][4]);
+  v4sf x1 = lanes(hist_arr[0][0], hist_arr[1][0]);
+  v4sf x2 = lanes(hist_arr[0][1], hist_arr[1][1]);
+  v4sf y1 = lanes(hist_arr[0][2], hist_arr[1][2]);
+  v4sf y2 = lanes(hist_arr[0][3], hist_arr[1][3]);
+  auto step = [&](int i, bool bias) __attribute__((always_inline)) {
+    const v4sf x = lanes(src_0[i], src_1[i]);
+    const v4sf f = bias ? b0 * x + 1e-20f : b0 * x;
+    const v4sf y = b1 * x1 + b2 * x2 + f - (a1 * y1 + a2 * y2);
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    dst_0[i] = y[0];
+    dst_1[i] = y[1];
+  };
+  int pos = 0;
+  if (pair_start == 1 && nbr_spl > 0) step(pos++, false);
+  const int pair_end = pos + ((nbr_spl - pos) & ~1);
+  for (; pos < pair_end; pos += 2) {
+    step(pos, true);
+    step(pos + 1, false);
+  }
+  if (pos < nbr_spl) step(pos, false);
+  for (int chn = 0; chn < 2; ++chn) {
+    hist_arr[chn][0] = x1[chn];
+    hist_arr[chn][1] = x2[chn];
+    hist_arr[chn][2] = y1[chn];
+    hist_arr[chn][3] = y2[chn];
+  }
+}
+
+// Band designs
+
+// The tangent in double precision: the argument reduced by multiples of
+// pi/4 (subtracted in three parts), then a rational approximation of degree
+// 2/4 in z^2 (the classic minimax one); 1/tan is taken on the odd octants.
+// Answers 1/tan(x), which is what the transform needs.
+template <int W>
+SK_INLINE typename Vec<W>::D cot_v(typename Vec<W>::D x) {
+  using VD = typename Vec<W>::D;
+  using L = typename Vec<W>::L;
+  constexpr double p0 = -1.30936939181383777646e4;
+  constexpr double p1 = 1.15351664838587416140e6;
+  constexpr double p2 = -1.79565251976484877988e7;
+  constexpr double q1 = 1.36812963470692954678e4;
+  constexpr double q2 = -1.32089234440210967447e6;
+  constexpr double q3 = 2.50083801823357915839e7;
+  constexpr double q4 = -5.38695755929454629881e7;
+  constexpr double dp1 = 7.853981554508209228515625e-1;
+  constexpr double dp2 = 7.94662735614792836714e-9;
+  constexpr double dp3 = 3.06161699786838294307e-17;
+
+  const VD zero{};
+  const VD a = x < zero ? -x : x;
+  L j = __builtin_convertvector(a * (4 / std::numbers::pi), L);
+  j += j & 1;
+  const VD y = __builtin_convertvector(j, VD);
+  const VD z = ((a - y * dp1) - y * dp2) - y * dp3;
+  const VD zz = z * z;
+  const VD p = (p0 * zz + p1) * zz + p2;
+  const VD q = (((zz + q1) * zz + q2) * zz + q3) * zz + q4;
+  const VD t_small = zz > 1e-14 ? z + z * (zz * p / q) : z;
+  // On the odd octants tan = -1 / t_small.
+  const VD cot = (j & 2) != 0 ? -t_small : splat<VD>(1.0) / t_small;
+  return x < zero ? -cot : cot;
+}
+
+template <int W>
+SK_INLINE void design_band_pass_n(BankLanes& l, int nbr_bands) {
+  using VD = typename Vec<W>::D;
+  using H = typename Vec<W>::H;
+  constexpr int WD = W / 2;
+  for (int pos = 0; pos < nbr_bands; pos += WD) {
+    auto in = [&](int index) { return *reinterpret_cast<const H*>(&l.design_in[index][pos]); };
+    const H freq = in(BankLanes::D_FREQ);
+    const H q = in(BankLanes::D_Q);
+    const H reso = in(BankLanes::D_RESO);
+    const H fs = in(BankLanes::D_FS);
+    // As ShapedBiquad::update: N = (0, reso / q, 0), D = (1, 1 / q, 1)
+    const VD n0{};
+    const VD n1 = __builtin_convertvector(reso / q, VD);
+    const VD n2{};
+    const VD d0 = splat<VD>(1.0);
+    const VD d1 = __builtin_convertvector(1.0f / q, VD);
+    const VD d2 = splat<VD>(1.0);
+    // As BiquadS::transform_s_to_z
+    const VD w = std::numbers::pi * __builtin_convertvector(freq, VD) / __builtin_convertvector(fs, VD);
+    const VD k = cot_v<W>(w);
+    const VD k2 = k * k;
+    const VD d = d0 + d1 * k + d2 * k2;
+    auto out = [&](int index, VD v) { *reinterpret_cast<H*>(&l.design_out[index][pos]) = __builtin_convertvector(v, H); };
+    out(0, (n0 + n1 * k + n2 * k2) / d);
+    out(1, 2 * (n0 - n2 * k2) / d);
+    out(2, (n0 - n1 * k + n2 * k2) / d);
+    out(3, 2 * (d0 - d2 * k2) / d);
+    out(4, (d0 - d1 * k + d2 * k2) / d);
+  }
+}
+
 // Distortion curves
 
 // The arctangent in double precision: the argument reduced to |r| <= tan
@@ -372,6 +543,16 @@ SK_INLINE void shape_table_n(float* dst, const float* src, int nbr_spl, float dr
   ATTR void run_bank_##SUFFIX(BankLanes& l, float* const* dst_arr, int nbr_chn, int nbr_bands, int nbr_spl) { \
     run_bank<W>(l, dst_arr, nbr_chn, nbr_bands, nbr_spl);                                                     \
   }                                                                                                            \
+  ATTR void write_delay_##SUFFIX(float* line_0, float* line_1, const float* src_0, const float* src_1, int nbr_spl, \
+                                 int pos, int len, uint32_t& seed) {                                             \
+    write_delay_n<W>(line_0, line_1, src_0, src_1, nbr_spl, pos, len, seed);                                    \
+  }                                                                                                            \
+  ATTR void run_main_pair_##SUFFIX(float* dst_0, float* dst_1, const float* src_0, const float* src_1,         \
+                                   int nbr_spl, const float coef_arr[2][5], float hist_arr[2][4],              \
+                                   int pair_start) {                                                           \
+    run_main_pair_n(dst_0, dst_1, src_0, src_1, nbr_spl, coef_arr, hist_arr, pair_start);                       \
+  }                                                                                                            \
+  ATTR void design_band_pass_##SUFFIX(BankLanes& l, int nbr_bands) { design_band_pass_n<W>(l, nbr_bands); }      \
   ATTR void shape_exact_##SUFFIX(float* dst, const float* src, int nbr_spl, double drive) {                  \
     shape_exact_n<W, false>(dst, src, nbr_spl, drive);                                                         \
   }                                                                                                            \
@@ -381,7 +562,13 @@ SK_INLINE void shape_table_n(float* dst, const float* src, int nbr_spl, float dr
   ATTR void shape_table_##SUFFIX(float* dst, const float* src, int nbr_spl, float drive) {                   \
     shape_table_n<W>(dst, src, nbr_spl, drive);                                                                \
   }                                                                                                            \
-  const SignalKernels set_##SUFFIX = {#SUFFIX, run_bank_##SUFFIX, shape_exact_##SUFFIX, shape_exact_add_##SUFFIX, \
+  const SignalKernels set_##SUFFIX = {#SUFFIX,                                                                 \
+                                      run_bank_##SUFFIX,                                                       \
+                                      write_delay_##SUFFIX,                                                    \
+                                      run_main_pair_##SUFFIX,                                                  \
+                                      design_band_pass_##SUFFIX,                                               \
+                                      shape_exact_##SUFFIX,                                                    \
+                                      shape_exact_add_##SUFFIX,                                                \
                                       shape_table_##SUFFIX};
 
 SK_DEFINE_SET(sse2, __attribute__((flatten)), 4)

@@ -325,8 +325,7 @@ void TalvioDsp::process_sub_block(float* const* dst_arr, const float* const* src
       }
     } else {
       _tap_stage.process_block(_band_out_arr, x_arr, n);
-      run_main(0, m_l, x_l, n);
-      run_main(1, m_r, x_r, n);
+      run_main_stereo(m_l, m_r, x_l, x_r, n);
       mix_main_stereo(_band_out_arr, m_arr, n);
       if (!add_flag) {
         shape_exact_stereo(y_l, y_r, b_l, b_r, n);
@@ -357,8 +356,7 @@ void TalvioDsp::process_sub_block(float* const* dst_arr, const float* const* src
       mix_main_mono(bank_arr, m_arr, n);
       if (add_flag) add_mono(y_l, b_l, n);
     } else {
-      run_main(1, m_r, x_r, n);
-      run_main(0, m_l, x_l, n);
+      run_main_stereo(m_l, m_r, x_l, x_r, n);
       shape_exact_stereo(m_l, m_r, m_l, m_r, n);
       _tap_stage.process_block(bank_arr, x_arr, n);
       mix_main_stereo(bank_arr, m_arr, n);
@@ -369,6 +367,32 @@ void TalvioDsp::process_sub_block(float* const* dst_arr, const float* const* src
 
 void TalvioDsp::run_main(int chn, float* dst_ptr, const float* src_ptr, int n) {
   _main_filter_arr[chn].process_block_anti_denormal(dst_ptr, src_ptr, n);
+}
+
+// Both channels in two lanes when their sections are in step (they always
+// are once stereo has run a block).
+void TalvioDsp::run_main_stereo(float* dst_0_ptr, float* dst_1_ptr, const float* src_0_ptr, const float* src_1_ptr,
+                                int n) {
+  ShapedBiquad& left = _main_filter_arr[0];
+  ShapedBiquad& right = _main_filter_arr[1];
+  if (_kernels_ptr == nullptr || left.get_mem_pos() != right.get_mem_pos()) {
+    run_main(0, dst_0_ptr, src_0_ptr, n);
+    run_main(1, dst_1_ptr, src_1_ptr, n);
+    return;
+  }
+  float coef_arr[2][5];
+  float hist_arr[2][4];
+  for (int chn = 0; chn < 2; ++chn) {
+    const ShapedBiquad& filter = _main_filter_arr[chn];
+    filter.get_coefs(coef_arr[chn][0], coef_arr[chn][1], coef_arr[chn][2], coef_arr[chn][3], coef_arr[chn][4]);
+    filter.get_history(hist_arr[chn][0], hist_arr[chn][1], hist_arr[chn][2], hist_arr[chn][3]);
+  }
+  const int mem_pos = left.get_mem_pos();
+  _kernels_ptr->run_main_pair(dst_0_ptr, dst_1_ptr, src_0_ptr, src_1_ptr, n, coef_arr, hist_arr, mem_pos);
+  for (int chn = 0; chn < 2; ++chn) {
+    _main_filter_arr[chn].set_history(hist_arr[chn][0], hist_arr[chn][1], hist_arr[chn][2], hist_arr[chn][3],
+                                      mem_pos ^ (n & 1));
+  }
 }
 
 void TalvioDsp::mix_main_mono(float* const* dst_arr, const float* const* src_arr, int n) {

@@ -120,6 +120,7 @@ class TalvioDsp : public mppi::MidiReceiverInterface,
   // One sub-block of n samples at the given offset.
   void process_sub_block(float* const* dst_arr, const float* const* src_arr, int pos, int n, bool add_flag);
   void run_main(int chn, float* dst_ptr, const float* src_ptr, int n);
+  void run_main_stereo(float* dst_0_ptr, float* dst_1_ptr, const float* src_0_ptr, const float* src_1_ptr, int n);
   void mix_main_mono(float* const* dst_arr, const float* const* src_arr, int n);
   void mix_main_stereo(float* const* dst_arr, const float* const* src_arr, int n);
   void mix_main(float* const* dst_arr, const float* const* src_arr, int nbr_chn, int n);

@@ -5,6 +5,7 @@
 // automation stay within 1e-6 of full scale of the scalar path.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "dsp/DistShaper.h"
+#include "dsp/ShapedBiquad.h"
 #include "dsp/SignalKernels.h"
 #include "dsp_fixture.h"
 #include "test_signal.h"
@@ -104,6 +106,50 @@ TEST(VectorPath, TableCurveGivesTheSameFloats) {
         ASSERT_EQ(std::memcmp(&y[i], &want, 4), 0) << k->name << " x " << x[i] << ": " << y[i] << " " << want;
       }
     }
+  }
+}
+
+TEST(VectorPath, BandDesignsMatchTheScalarUpdate) {
+  // Every band the layouts can ask for: harmonics of cutoffs from 40 Hz up,
+  // Q = band number, at every rate, and gains other than 1.
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (const SignalKernels* k : SignalKernels::supported()) {
+    BankLanes lanes;
+    int nbr_coefs = 0;
+    int nbr_exact = 0;
+    int64_t worst = 0;
+    for (int round = 0; round < 4000; ++round) {
+      const float fs = std::array<float, 5>{4000, 44100, 48000, 96000, 384000}[round % 5];
+      const int nbr = 1 + round % 16;
+      ShapedBiquad ref[16];
+      for (int band = 0; band < nbr; ++band) {
+        ShapedBiquad& f = ref[band];
+        f.set_shape(FilterShape::band_pass);
+        f.set_sample_freq(fs);
+        f.set_freq(std::min(0.475f * fs, (band + 1) * 40 * std::exp2(unit(gen) * 8)));
+        f.set_q(float(band + 1));
+        f.set_reso(round % 7 == 0 ? 0.5f + unit(gen) : 1.f);
+        f.update();
+        lanes.design_in[BankLanes::D_FREQ][band] = f.get_freq();
+        lanes.design_in[BankLanes::D_Q][band] = f.get_q();
+        lanes.design_in[BankLanes::D_RESO][band] = f.get_reso();
+        lanes.design_in[BankLanes::D_FS][band] = fs;
+      }
+      k->design_band_pass(lanes, nbr);
+      for (int band = 0; band < nbr; ++band) {
+        float want[5];
+        ref[band].get_coefs(want[0], want[1], want[2], want[3], want[4]);
+        for (int c = 0; c < 5; ++c) {
+          const int64_t d = ulp_distance(lanes.design_out[c][band], want[c]);
+          worst = std::max(worst, d);
+          nbr_exact += d == 0;
+          ++nbr_coefs;
+        }
+      }
+    }
+    EXPECT_LE(worst, 1) << k->name;
+    EXPECT_GE(nbr_exact, nbr_coefs - nbr_coefs / 10000) << k->name;
   }
 }
 
