@@ -7,11 +7,16 @@
 // 3.5m = 0.35 %. The main filter alone (one band, mono) is the baseline,
 // beside the bare section loop.
 //
+// Every signal-path benchmark runs twice: vector 0 is the scalar reference
+// (the sections one after another, std::atan per sample), vector 1 the
+// kernels chosen for this processor (named in the label), so that the
+// speed-up is a ratio within one run.
+//
 // The BM_Stage benchmarks split the heaviest load by stage, each over one
 // 64-frame sub-block and reported per stereo frame: the whole band bank
 // (delay-line write, tap reads, band sections, band fades and mix, bank
-// gain), the thirty band sections alone, the two main low-passes, the exact
-// shaper of a stereo pair and the table shaper of one channel.
+// gain), the thirty band sections alone (scalar), the two main low-passes,
+// the exact shaper of a stereo pair and the table shaper of one channel.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,6 +24,7 @@
 
 #include "dsp/DistShaper.h"
 #include "dsp/ShapedBiquad.h"
+#include "dsp/SignalKernels.h"
 #include "dsp_fixture.h"
 #include "test_signal.h"
 
@@ -39,8 +45,16 @@ void report(benchmark::State& state, double fs, int len = block_len) {
   state.SetItemsProcessed(int64_t(frames));
 }
 
-std::unique_ptr<TalvioDsp> make_max_load(benchmark::State& state, float fs) {
+// nullptr for the scalar reference; the label names what ran.
+const SignalKernels* kernels_for(benchmark::State& state, int64_t vector) {
+  const SignalKernels* kernels = vector != 0 ? &SignalKernels::best() : nullptr;
+  state.SetLabel(kernels != nullptr ? kernels->name : "scalar");
+  return kernels;
+}
+
+std::unique_ptr<TalvioDsp> make_max_load(benchmark::State& state, float fs, int64_t vector) {
   auto dsp = make_dsp({fs, true, true});
+  dsp->set_kernels(kernels_for(state, vector));
   set_nat(*dsp, CUTOFF, 400);
   set_nat(*dsp, SPACING, 2);
   set_nat(*dsp, NBR_BANDS, 16);
@@ -54,11 +68,12 @@ std::unique_ptr<TalvioDsp> make_max_load(benchmark::State& state, float fs) {
   return dsp;
 }
 
-// range(0): rate in Hz; range(1): 1 when the cutoff sweeps.
+// range(0): rate in Hz; range(1): 1 when the cutoff sweeps; range(2): 1 for
+// the vector kernels.
 void BM_DspMaxLoad(benchmark::State& state) {
   const float fs = float(state.range(0));
   const bool sweep = state.range(1) != 0;
-  auto dsp = make_max_load(state, fs);
+  auto dsp = make_max_load(state, fs, state.range(2));
 
   const std::vector<float> in_l = test_signal::noise(block_len, 1), in_r = test_signal::noise(block_len, 2);
   std::vector<float> out_l(block_len), out_r(block_len);
@@ -77,10 +92,12 @@ void BM_DspMaxLoad(benchmark::State& state) {
   }
   report(state, fs);
 }
-BENCHMARK(BM_DspMaxLoad)->ArgsProduct({{44100, 96000, 384000}, {0, 1}});
+BENCHMARK(BM_DspMaxLoad)
+    ->ArgsProduct({{44100, 48000, 96000, 384000}, {0, 1}, {0, 1}})
+    ->ArgNames({"fs", "sweep", "vector"});
 
 void BM_StageBank(benchmark::State& state) {
-  auto dsp = make_max_load(state, 48000);
+  auto dsp = make_max_load(state, 48000, state.range(0));
   FilterTapStage& stage = dsp->use_tap_stage();
   const std::vector<float> in_l = test_signal::noise(sub_len, 1), in_r = test_signal::noise(sub_len, 2);
   std::vector<float> out_l(sub_len), out_r(sub_len);
@@ -93,10 +110,10 @@ void BM_StageBank(benchmark::State& state) {
   }
   report(state, 48000, sub_len);
 }
-BENCHMARK(BM_StageBank);
+BENCHMARK(BM_StageBank)->Arg(0)->Arg(1)->ArgName("vector");
 
 void BM_StageBandSections(benchmark::State& state) {
-  auto dsp = make_max_load(state, 48000);
+  auto dsp = make_max_load(state, 48000, 0);
   const FilterTapStage& stage = dsp->use_tap_stage();
   std::vector<ShapedBiquad> filters;
   for (int chn = 0; chn < 2; ++chn) {
@@ -123,44 +140,65 @@ void BM_StageMainFilters(benchmark::State& state) {
   }
   const std::vector<float> in_l = test_signal::noise(sub_len, 1), in_r = test_signal::noise(sub_len, 2);
   std::vector<float> out_l(sub_len), out_r(sub_len);
-  for (auto _ : state) {
-    filters[0].process_block_anti_denormal(out_l.data(), in_l.data(), sub_len);
-    filters[1].process_block_anti_denormal(out_r.data(), in_r.data(), sub_len);
-    benchmark::DoNotOptimize(out_l.data());
-    benchmark::DoNotOptimize(out_r.data());
+  const SignalKernels* kernels = kernels_for(state, state.range(0));
+  float coef_arr[2][5];
+  float hist_arr[2][4] = {};
+  for (int chn = 0; chn < 2; ++chn) {
+    filters[chn].get_coefs(coef_arr[chn][0], coef_arr[chn][1], coef_arr[chn][2], coef_arr[chn][3], coef_arr[chn][4]);
   }
-  report(state, 48000, sub_len);
-}
-BENCHMARK(BM_StageMainFilters);
-
-void BM_StageShaperExact(benchmark::State& state) {
-  const std::vector<float> in_l = test_signal::noise(sub_len, 1), in_r = test_signal::noise(sub_len, 2);
-  std::vector<float> out_l(sub_len), out_r(sub_len);
-  const double drive = 4;
   for (auto _ : state) {
-    for (int i = 0; i < sub_len; ++i) {
-      out_l[i] = float(DistShaper::shape_exact(in_l[i] * drive));
-      out_r[i] = float(DistShaper::shape_exact(in_r[i] * drive));
+    if (kernels != nullptr) {
+      kernels->run_main_pair(out_l.data(), out_r.data(), in_l.data(), in_r.data(), sub_len, coef_arr, hist_arr, 0);
+    } else {
+      filters[0].process_block_anti_denormal(out_l.data(), in_l.data(), sub_len);
+      filters[1].process_block_anti_denormal(out_r.data(), in_r.data(), sub_len);
     }
     benchmark::DoNotOptimize(out_l.data());
     benchmark::DoNotOptimize(out_r.data());
   }
   report(state, 48000, sub_len);
 }
-BENCHMARK(BM_StageShaperExact);
+BENCHMARK(BM_StageMainFilters)->Arg(0)->Arg(1)->ArgName("vector");
+
+void BM_StageShaperExact(benchmark::State& state) {
+  const std::vector<float> in_l = test_signal::noise(sub_len, 1), in_r = test_signal::noise(sub_len, 2);
+  std::vector<float> out_l(sub_len), out_r(sub_len);
+  const double drive = 4;
+  const SignalKernels* kernels = kernels_for(state, state.range(0));
+  for (auto _ : state) {
+    if (kernels != nullptr) {
+      kernels->shape_exact(out_l.data(), in_l.data(), sub_len, drive);
+      kernels->shape_exact(out_r.data(), in_r.data(), sub_len, drive);
+    } else {
+      for (int i = 0; i < sub_len; ++i) {
+        out_l[i] = float(DistShaper::shape_exact(in_l[i] * drive));
+        out_r[i] = float(DistShaper::shape_exact(in_r[i] * drive));
+      }
+    }
+    benchmark::DoNotOptimize(out_l.data());
+    benchmark::DoNotOptimize(out_r.data());
+  }
+  report(state, 48000, sub_len);
+}
+BENCHMARK(BM_StageShaperExact)->Arg(0)->Arg(1)->ArgName("vector");
 
 void BM_StageShaperTable(benchmark::State& state) {
   DistShaper::init_table();
   const std::vector<float> in = test_signal::noise(sub_len, 1);
   std::vector<float> out(sub_len);
   const float drive = 4;
+  const SignalKernels* kernels = kernels_for(state, state.range(0));
   for (auto _ : state) {
-    for (int i = 0; i < sub_len; ++i) out[i] = DistShaper::process_sample(drive * in[i]);
+    if (kernels != nullptr) {
+      kernels->shape_table(out.data(), in.data(), sub_len, drive);
+    } else {
+      for (int i = 0; i < sub_len; ++i) out[i] = DistShaper::process_sample(drive * in[i]);
+    }
     benchmark::DoNotOptimize(out.data());
   }
   report(state, 48000, sub_len);
 }
-BENCHMARK(BM_StageShaperTable);
+BENCHMARK(BM_StageShaperTable)->Arg(0)->Arg(1)->ArgName("vector");
 
 void BM_DspMainFilterOnly(benchmark::State& state) {
   const float fs = float(state.range(0));

@@ -29,6 +29,13 @@ struct BankLanes {
   // channels: 1 and 0 for a band at full gain.
   alignas(64) float gain[NBR_LANES] = {};
   alignas(64) float gain_step[NBR_LANES] = {};
+  // Lane 15 may carry the main low-pass of the channel (its gain 0, so
+  // outside the band sum): its input, where its outputs go, and 1 when its
+  // first sample stands before the pairs that take the anti-denormal bias.
+  bool main_flag = false;
+  int main_pair_start = 0;
+  float* main_out_arr[MAX_NBR_CHN] = {};
+  alignas(64) float main_in[MAX_NBR_CHN][MAX_BLOCK + TAP_PAD] = {};
   // First input sample of each band's window; MAX_BLOCK + TAP_PAD floats
   // are readable from there.
   const float* tap_arr[MAX_NBR_CHN][NBR_LANES] = {};

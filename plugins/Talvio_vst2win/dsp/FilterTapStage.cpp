@@ -332,7 +332,8 @@ void FilterTapStage::mix_band(float* const* dst_arr, int band, int nbr_chn, int 
   _band_gain_arr[band] = g;
 }
 
-void FilterTapStage::process_lanes(float* const* dst_arr, int nbr_chn, int nbr_spl) {
+void FilterTapStage::process_lanes(float* const* dst_arr, const float* const* src_arr, int nbr_chn, int nbr_spl,
+                                   ShapedBiquad* main_arr, float* const* main_out_arr) {
   BankLanes& l = _lanes;
   const int nbr = _nbr_proc_bands;
   for (int band = 0; band < BankLanes::NBR_LANES; ++band) {
@@ -366,7 +367,30 @@ void FilterTapStage::process_lanes(float* const* dst_arr, int nbr_chn, int nbr_s
     }
   }
 
+  l.main_flag = (main_arr != nullptr);
+  if (l.main_flag) {
+    constexpr int lane = BankLanes::NBR_LANES - 1;
+    for (int chn = 0; chn < nbr_chn; ++chn) {
+      const ShapedBiquad& filter = main_arr[chn];
+      filter.get_coefs(l.b0[chn][lane], l.b1[chn][lane], l.b2[chn][lane], l.a1[chn][lane], l.a2[chn][lane]);
+      filter.get_history(l.x1[chn][lane], l.x2[chn][lane], l.y1[chn][lane], l.y2[chn][lane]);
+      std::copy(src_arr[chn], src_arr[chn] + nbr_spl, l.main_in[chn]);
+      l.tap_arr[chn][lane] = l.main_in[chn];
+      l.main_out_arr[chn] = main_out_arr[chn];
+    }
+    l.main_pair_start = main_arr[0].get_mem_pos();
+  }
+
   _kernels_ptr->run_bank(l, dst_arr, nbr_chn, nbr, nbr_spl);
+
+  if (l.main_flag) {
+    constexpr int lane = BankLanes::NBR_LANES - 1;
+    for (int chn = 0; chn < nbr_chn; ++chn) {
+      ShapedBiquad& filter = main_arr[chn];
+      filter.set_history(l.x1[chn][lane], l.x2[chn][lane], l.y1[chn][lane], l.y2[chn][lane],
+                         filter.get_mem_pos() ^ (nbr_spl & 1));
+    }
+  }
 
   for (int chn = 0; chn < nbr_chn; ++chn) {
     for (int band = 0; band < nbr; ++band) {
@@ -379,17 +403,33 @@ void FilterTapStage::process_lanes(float* const* dst_arr, int nbr_chn, int nbr_s
   for (int band = _nbr_full_bands; band < nbr; ++band) _band_gain_arr[band] = l.gain[band];
 }
 
+bool FilterTapStage::is_bank_silent() const {
+  return (_nbr_proc_bands == 0 || std::abs(_bank_gain) < 1e-9f) && _bank_gain_step == 0;
+}
+
+bool FilterTapStage::takes_main(const ShapedBiquad main_arr[2]) const {
+  return _kernels_ptr != nullptr && _stereo_flag && !is_bank_silent() && _nbr_proc_bands > 0 &&
+         _nbr_proc_bands < BankLanes::NBR_LANES && main_arr[0].get_mem_pos() == main_arr[1].get_mem_pos();
+}
+
+void FilterTapStage::process_block_with_main(float* const* dst_arr, const float* const* src_arr, int nbr_spl,
+                                             ShapedBiquad main_arr[2], float* const* main_out_arr) {
+  write_delay(src_arr, nbr_spl);
+  process_lanes(dst_arr, src_arr, 2, nbr_spl, main_arr, main_out_arr);
+  apply_bank_gain(dst_arr, 2, nbr_spl);
+}
+
 void FilterTapStage::process_block(float* const* dst_arr, const float* const* src_arr, int nbr_spl) {
   write_delay(src_arr, nbr_spl);
   const int nbr_chn = _stereo_flag ? 2 : 1;
 
-  if ((_nbr_proc_bands == 0 || std::abs(_bank_gain) < 1e-9f) && _bank_gain_step == 0) {
+  if (is_bank_silent()) {
     for (int chn = 0; chn < nbr_chn; ++chn) std::fill(dst_arr[chn], dst_arr[chn] + nbr_spl, 0.f);
     return;
   }
 
   if (_kernels_ptr != nullptr && _nbr_proc_bands > 0) {
-    process_lanes(dst_arr, nbr_chn, nbr_spl);
+    process_lanes(dst_arr, src_arr, nbr_chn, nbr_spl, nullptr, nullptr);
   } else {
     for (int band = 0; band < _nbr_full_bands; ++band) process_band(dst_arr, band, nbr_chn, nbr_spl, true);
     for (int band = _nbr_full_bands; band < _nbr_tgt_bands; ++band) {

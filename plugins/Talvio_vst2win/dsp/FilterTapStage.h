@@ -68,6 +68,16 @@ class FilterTapStage : public mppi::NotifiedInterface, public mppi::NotifierInte
   void reset();
   // At most 64 samples; one channel, or two when stereo.
   void process_block(float* const* dst_arr, const float* const* src_arr, int nbr_spl);
+  // Whether process_block_with_main can run the two main low-passes of
+  // main_arr in the free lane of the band vectors (stereo, kernels, bands
+  // to run, both sections in step).
+  bool takes_main(const ShapedBiquad main_arr[2]) const;
+  // process_block, and for each channel c main_arr[c]
+  // .process_block_anti_denormal (main_out_arr[c], src_arr[c]); only where
+  // takes_main answers true. The inputs are read before any output is
+  // written.
+  void process_block_with_main(float* const* dst_arr, const float* const* src_arr, int nbr_spl,
+                               ShapedBiquad main_arr[2], float* const* main_out_arr);
 
   void set_nbr_proc_bands(int nbr);
   void set_nbr_full_bands(int nbr) { _nbr_full_bands = nbr; }
@@ -98,7 +108,9 @@ class FilterTapStage : public mppi::NotifiedInterface, public mppi::NotifierInte
   void write_delay_stereo(const float* src_0_ptr, const float* src_1_ptr, int nbr_spl);
   void update_mirror(int beg, int nbr_spl);
   // Every band of every channel through the vector kernels.
-  void process_lanes(float* const* dst_arr, int nbr_chn, int nbr_spl);
+  void process_lanes(float* const* dst_arr, const float* const* src_arr, int nbr_chn, int nbr_spl,
+                     ShapedBiquad* main_arr, float* const* main_out_arr);
+  bool is_bank_silent() const;
   void apply_bank_gain(float* const* dst_arr, int nbr_chn, int nbr_spl);
   // Filters n samples of the band's tap into dst (stored when add is false).
   void process_band(float* const* dst_arr, int band, int nbr_chn, int nbr_spl, bool add_flag);

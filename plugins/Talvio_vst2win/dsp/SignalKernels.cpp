@@ -126,12 +126,16 @@ SK_INLINE v4sf fold4(const typename Vec<W>::F* v) {
 
 // The recursion of every section, one sample at a time across the lanes of
 // NG vectors per channel; both channels interleave so that their chains of
-// dependent operations overlap.
-template <int W, int NCH, int NG>
+// dependent operations overlap. With MAIN the last lane of each channel is
+// its main low-pass: the bias on the first sample of each pair, its output
+// kept out of the band sum and stored on its own.
+template <int W, int NCH, int NG, bool MAIN>
 SK_INLINE void run_sections(BankLanes& l, int nbr_spl) {
   using V = typename Vec<W>::F;
+  using I = typename Vec<W>::I;
   constexpr int NV = NCH * NG;
   constexpr int LANES = BankLanes::NBR_LANES;
+  static_assert(!MAIN || NG * W == LANES);
   V b0[NV], b1[NV], b2[NV], a1[NV], a2[NV], x1[NV], x2[NV], y1[NV], y2[NV];
   V g[NG], gs[NG];
 #pragma GCC unroll 16
@@ -153,21 +157,35 @@ SK_INLINE void run_sections(BankLanes& l, int nbr_spl) {
     g[k] = load<V>(&l.gain[k * W]);
     gs[k] = load<V>(&l.gain_step[k * W]);
   }
+  I last_lane{};
+  last_lane[W - 1] = -1;
+  const int pair_start = MAIN ? l.main_pair_start : 0;
+  const int pair_end = pair_start + ((nbr_spl - pair_start) & ~1);
+  float* main_out_arr[NCH];
+  for (int chn = 0; chn < NCH; ++chn) main_out_arr[chn] = l.main_out_arr[chn];
 
   for (int pos = 0; pos < nbr_spl; ++pos) {
     const float* in_ptr = l.tap_row[pos];
+    const bool bias_flag = MAIN && pos >= pair_start && pos < pair_end && ((pos - pair_start) & 1) == 0;
     V out[NV];
 #pragma GCC unroll 16
     for (int j = 0; j < NV; ++j) {
       const int lane = (j / NG) * LANES + (j % NG) * W;
+      const bool main_vec = MAIN && j % NG == NG - 1;
       const V x = load<V>(in_ptr + lane);
+      V f = b0[j] * x;
+      if (main_vec && bias_flag) f = last_lane ? f + 1e-20f : f;
       // As Biquad: b1 x[n-1] + b2 x[n-2] + b0 x - (a1 y[n-1] + a2 y[n-2])
-      const V y = b1[j] * x1[j] + b2[j] * x2[j] + b0[j] * x - (a1[j] * y1[j] + a2[j] * y2[j]);
+      const V y = b1[j] * x1[j] + b2[j] * x2[j] + f - (a1[j] * y1[j] + a2[j] * y2[j]);
       x2[j] = x1[j];
       x1[j] = x;
       y2[j] = y1[j];
       y1[j] = y;
       out[j] = g[j % NG] * y;
+      if (main_vec) {
+        out[j] = last_lane ? V{} : out[j];
+        main_out_arr[j / NG][pos] = y[W - 1];
+      }
     }
 #pragma GCC unroll 2
     for (int chn = 0; chn < NCH; ++chn) store(&l.part_row[pos][chn * 4], fold4<W, NG>(out + chn * NG));
@@ -205,37 +223,42 @@ SK_INLINE void sum_bands(BankLanes& l, float* const* dst_arr, int nbr_chn, int n
   }
 }
 
-template <int W, int NCH, int NG>
+template <int W, int NCH, int NG, bool MAIN>
 SK_INLINE void run_bank_n(BankLanes& l, float* const* dst_arr, int nbr_spl) {
   gather_taps(l, NCH, (NG * W + 7) / 8, nbr_spl);
-  run_sections<W, NCH, NG>(l, nbr_spl);
+  run_sections<W, NCH, NG, MAIN>(l, nbr_spl);
   sum_bands(l, dst_arr, NCH, nbr_spl);
 }
 
 template <int W, int NCH>
 SK_INLINE void run_bank_chn(BankLanes& l, float* const* dst_arr, int nbr_bands, int nbr_spl) {
+  constexpr int NG_ALL = BankLanes::NBR_LANES / W;
+  if (l.main_flag) {
+    run_bank_n<W, NCH, NG_ALL, true>(l, dst_arr, nbr_spl);
+    return;
+  }
   const int nbr_vec = (nbr_bands + W - 1) / W;
   if constexpr (W == 16) {
-    run_bank_n<W, NCH, 1>(l, dst_arr, nbr_spl);
+    run_bank_n<W, NCH, 1, false>(l, dst_arr, nbr_spl);
   } else if constexpr (W == 8) {
     if (nbr_vec <= 1) {
-      run_bank_n<W, NCH, 1>(l, dst_arr, nbr_spl);
+      run_bank_n<W, NCH, 1, false>(l, dst_arr, nbr_spl);
     } else {
-      run_bank_n<W, NCH, 2>(l, dst_arr, nbr_spl);
+      run_bank_n<W, NCH, 2, false>(l, dst_arr, nbr_spl);
     }
   } else {
     switch (nbr_vec) {
       case 1:
-        run_bank_n<W, NCH, 1>(l, dst_arr, nbr_spl);
+        run_bank_n<W, NCH, 1, false>(l, dst_arr, nbr_spl);
         break;
       case 2:
-        run_bank_n<W, NCH, 2>(l, dst_arr, nbr_spl);
+        run_bank_n<W, NCH, 2, false>(l, dst_arr, nbr_spl);
         break;
       case 3:
-        run_bank_n<W, NCH, 3>(l, dst_arr, nbr_spl);
+        run_bank_n<W, NCH, 3, false>(l, dst_arr, nbr_spl);
         break;
       default:
-        run_bank_n<W, NCH, 4>(l, dst_arr, nbr_spl);
+        run_bank_n<W, NCH, 4, false>(l, dst_arr, nbr_spl);
         break;
     }
   }

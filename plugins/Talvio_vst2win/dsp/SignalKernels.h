@@ -22,9 +22,10 @@
 
 struct SignalKernels {
   const char* name;
-  // nbr_spl samples (at most 64) of nbr_bands lanes (1 to 16) of nbr_chn
+  // nbr_spl samples (at most 64) of nbr_bands lanes (1 to 15) of nbr_chn
   // channels, from the taps into dst_arr (stored, the band sum weighted by
-  // the fade gains); histories and gains advance in lanes.
+  // the fade gains); histories and gains advance in lanes. With main_flag,
+  // lane 15 runs as Biquad::process_block_anti_denormal into main_out_arr.
   void (*run_bank)(BankLanes& lanes, float* const* dst_arr, int nbr_chn, int nbr_bands, int nbr_spl);
   // Writes nbr_spl samples of src plus a dither of +/-1e-20 into a delay
   // line of len floats from pos on (wrapping at len); one step of the

@@ -324,8 +324,12 @@ void TalvioDsp::process_sub_block(float* const* dst_arr, const float* const* src
         shape_exact_mono_add(y_l, b_l, n);
       }
     } else {
-      _tap_stage.process_block(_band_out_arr, x_arr, n);
-      run_main_stereo(m_l, m_r, x_l, x_r, n);
+      if (_tap_stage.takes_main(_main_filter_arr)) {
+        _tap_stage.process_block_with_main(_band_out_arr, x_arr, n, _main_filter_arr, _main_out_arr);
+      } else {
+        _tap_stage.process_block(_band_out_arr, x_arr, n);
+        run_main_stereo(m_l, m_r, x_l, x_r, n);
+      }
       mix_main_stereo(_band_out_arr, m_arr, n);
       if (!add_flag) {
         shape_exact_stereo(y_l, y_r, b_l, b_r, n);
@@ -356,9 +360,16 @@ void TalvioDsp::process_sub_block(float* const* dst_arr, const float* const* src
       mix_main_mono(bank_arr, m_arr, n);
       if (add_flag) add_mono(y_l, b_l, n);
     } else {
-      run_main_stereo(m_l, m_r, x_l, x_r, n);
-      shape_exact_stereo(m_l, m_r, m_l, m_r, n);
-      _tap_stage.process_block(bank_arr, x_arr, n);
+      // The inputs may be the outputs: the main branch reads them before
+      // the bank writes.
+      if (_tap_stage.takes_main(_main_filter_arr)) {
+        _tap_stage.process_block_with_main(bank_arr, x_arr, n, _main_filter_arr, _main_out_arr);
+        shape_exact_stereo(m_l, m_r, m_l, m_r, n);
+      } else {
+        run_main_stereo(m_l, m_r, x_l, x_r, n);
+        shape_exact_stereo(m_l, m_r, m_l, m_r, n);
+        _tap_stage.process_block(bank_arr, x_arr, n);
+      }
       mix_main_stereo(bank_arr, m_arr, n);
       if (add_flag) add_stereo(y_l, y_r, b_l, b_r, n);
     }
