@@ -45,12 +45,21 @@ void report(benchmark::State& state, double fs, int len = block_len) {
   state.SetItemsProcessed(int64_t(frames));
 }
 
-// nullptr for the scalar reference; the label names what ran.
+// vector 0: nullptr, the scalar reference; 1: the set chosen for this
+// processor; 2 and up: each set it runs, narrowest first. The label names
+// what ran.
 const SignalKernels* kernels_for(benchmark::State& state, int64_t vector) {
-  const SignalKernels* kernels = vector != 0 ? &SignalKernels::best() : nullptr;
+  const auto sets = SignalKernels::supported();
+  const SignalKernels* kernels = nullptr;
+  if (vector == 1) kernels = &SignalKernels::best();
+  if (vector >= 2 && vector - 2 < int64_t(sets.size())) kernels = sets[size_t(vector - 2)];
+  if (vector >= 2 && kernels == nullptr) state.SkipWithError("not run by this processor");
   state.SetLabel(kernels != nullptr ? kernels->name : "scalar");
   return kernels;
 }
+
+// The stage benchmarks: scalar, then every set (up to three).
+void stage_args(benchmark::internal::Benchmark* b) { b->DenseRange(0, 4)->ArgName("vector"); }
 
 std::unique_ptr<TalvioDsp> make_max_load(benchmark::State& state, float fs, int64_t vector) {
   auto dsp = make_dsp({fs, true, true});
@@ -110,7 +119,7 @@ void BM_StageBank(benchmark::State& state) {
   }
   report(state, 48000, sub_len);
 }
-BENCHMARK(BM_StageBank)->Arg(0)->Arg(1)->ArgName("vector");
+BENCHMARK(BM_StageBank)->Apply(stage_args);
 
 void BM_StageBandSections(benchmark::State& state) {
   auto dsp = make_max_load(state, 48000, 0);
@@ -158,7 +167,7 @@ void BM_StageMainFilters(benchmark::State& state) {
   }
   report(state, 48000, sub_len);
 }
-BENCHMARK(BM_StageMainFilters)->Arg(0)->Arg(1)->ArgName("vector");
+BENCHMARK(BM_StageMainFilters)->Apply(stage_args);
 
 void BM_StageShaperExact(benchmark::State& state) {
   const std::vector<float> in_l = test_signal::noise(sub_len, 1), in_r = test_signal::noise(sub_len, 2);
@@ -180,7 +189,7 @@ void BM_StageShaperExact(benchmark::State& state) {
   }
   report(state, 48000, sub_len);
 }
-BENCHMARK(BM_StageShaperExact)->Arg(0)->Arg(1)->ArgName("vector");
+BENCHMARK(BM_StageShaperExact)->Apply(stage_args);
 
 void BM_StageShaperTable(benchmark::State& state) {
   DistShaper::init_table();
@@ -198,7 +207,7 @@ void BM_StageShaperTable(benchmark::State& state) {
   }
   report(state, 48000, sub_len);
 }
-BENCHMARK(BM_StageShaperTable)->Arg(0)->Arg(1)->ArgName("vector");
+BENCHMARK(BM_StageShaperTable)->Apply(stage_args);
 
 void BM_DspMainFilterOnly(benchmark::State& state) {
   const float fs = float(state.range(0));

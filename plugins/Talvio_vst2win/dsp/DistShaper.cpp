@@ -15,6 +15,7 @@ struct Segment {
 
 // Written once under the once-flag, then read only.
 Segment seg_tab[DistShaper::NBR_SEG];
+alignas(64) float coef_tab[4][DistShaper::NBR_SEG];
 float below_val = 0;
 float above_val = 0;
 std::once_flag built_flag;
@@ -49,6 +50,10 @@ void build() {
     seg_tab[j].c1 = float((3 * a3 * x0 - 2 * a2) * x0 + d0);
     seg_tab[j].c2 = float(a2 - 3 * a3 * x0);
     seg_tab[j].c3 = float(a3);
+    coef_tab[0][j] = seg_tab[j].c0;
+    coef_tab[1][j] = seg_tab[j].c1;
+    coef_tab[2][j] = seg_tab[j].c2;
+    coef_tab[3][j] = seg_tab[j].c3;
   }
 }
 
@@ -89,6 +94,8 @@ const float* DistShaper::use_table() {
   static_assert(sizeof(Segment) == 4 * sizeof(float));
   return &seg_tab[0].c0;
 }
+
+const float* DistShaper::use_table_by_coef() { return &coef_tab[0][0]; }
 
 float DistShaper::get_below() { return below_val; }
 

@@ -25,6 +25,8 @@ class DistShaper {
   static void get_segment(int index, float coef[4]);
   // The segments' coefficients c0 to c3, four floats per segment.
   static const float* use_table();
+  // The same by coefficient: 64 c0, then 64 c1, 64 c2 and 64 c3.
+  static const float* use_table_by_coef();
 
   static constexpr int NBR_SEG = 64;
 };

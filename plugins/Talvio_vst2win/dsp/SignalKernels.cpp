@@ -514,48 +514,83 @@ SK_INLINE void shape_exact_n(float* dst, const float* src, int nbr_spl, double d
   }
 }
 
+// Coefficient k of segment seg in each lane. Where the set has a permute of
+// variable lanes (from avx2 on), the 64 entries are looked up in registers;
+// the baseline loads lane by lane.
+template <int W>
+struct TableLookup {
+  using F = typename Vec<W>::F;
+  using I = typename Vec<W>::I;
+  static constexpr int NBR_REG = DistShaper::NBR_SEG / W;
+  F reg[4][NBR_REG];
+  const float* tab;
+
+  SK_INLINE explicit TableLookup(const float* tab_by_coef) : tab(tab_by_coef) {
+    if constexpr (W >= 8) {
+      for (int k = 0; k < 4; ++k) {
+        for (int r = 0; r < NBR_REG; ++r) reg[k][r] = load<F>(tab_by_coef + k * DistShaper::NBR_SEG + r * W);
+      }
+    }
+  }
+
+  SK_INLINE F get(int k, I seg) const {
+    if constexpr (W >= 8) {
+      // Pairs of registers hold 2 W entries; the pair is chosen by the high
+      // bits of the segment.
+      const I low = seg & (2 * W - 1);
+      F v = __builtin_shuffle(reg[k][0], reg[k][1], low);
+      for (int pair = 1; pair < NBR_REG / 2; ++pair) {
+        const F other = __builtin_shuffle(reg[k][2 * pair], reg[k][2 * pair + 1], low);
+        v = (seg >> (W == 8 ? 4 : 5)) == pair ? other : v;
+      }
+      return v;
+    } else {
+      F v;
+      for (int lane = 0; lane < W; ++lane) v[lane] = tab[k * DistShaper::NBR_SEG + seg[lane]];
+      return v;
+    }
+  }
+};
+
 // As DistShaper::process_sample, W samples at a time.
 template <int W>
-SK_INLINE typename Vec<W>::F shape_table_v(typename Vec<W>::F x, const float* tab, float below, float above) {
+SK_INLINE typename Vec<W>::F shape_table_v(typename Vec<W>::F x, const TableLookup<W>& lookup, float below,
+                                           float above) {
   using F = typename Vec<W>::F;
   using I = typename Vec<W>::I;
   const F t = x + 31.5f;
-  const auto below_mask = !(t >= -0.5f);
-  const auto above_mask = t >= 63.5f;
+  const I below_mask = ~(t >= -0.5f);  // Also NaN
+  const I above_mask = t >= 63.5f;
   // Nearest integer, ties to even: exact here since |t| < 2^22 where the
   // segment is used.
   constexpr float round_const = 12582912.0f;  // 1.5 * 2^23
-  const F t_lim = below_mask || above_mask ? F{} : t;
+  const F t_lim = (below_mask | above_mask) != 0 ? F{} : t;
   const I i = __builtin_convertvector((t_lim + round_const) - round_const, I);
   const I seg = i < 0 ? I{} : (i > DistShaper::NBR_SEG - 1 ? splat<I>(DistShaper::NBR_SEG - 1) : i);
-  F c0, c1, c2, c3;
-  for (int k = 0; k < W; ++k) {
-    const float* s = tab + seg[k] * 4;
-    c0[k] = s[0];
-    c1[k] = s[1];
-    c2[k] = s[2];
-    c3[k] = s[3];
-  }
+  const F c0 = lookup.get(0, seg);
+  const F c1 = lookup.get(1, seg);
+  const F c2 = lookup.get(2, seg);
+  const F c3 = lookup.get(3, seg);
   const F y = ((c3 * x + c2) * x + c1) * x + c0;
-  return below_mask ? splat<F>(below) : (above_mask ? splat<F>(above) : y);
+  return below_mask != 0 ? splat<F>(below) : (above_mask != 0 ? splat<F>(above) : y);
 }
 
 template <int W>
 SK_INLINE void shape_table_n(float* dst, const float* src, int nbr_spl, float drive) {
   using F = typename Vec<W>::F;
   using F_u = typename Vec<W>::F_u;
-  const float* tab = DistShaper::use_table();
+  const TableLookup<W> lookup(DistShaper::use_table_by_coef());
   const float below = DistShaper::get_below();
   const float above = DistShaper::get_above();
   int pos = 0;
   for (; pos + W <= nbr_spl; pos += W) {
     const F x = drive * F(*reinterpret_cast<const F_u*>(src + pos));
-    *reinterpret_cast<F_u*>(dst + pos) = shape_table_v<W>(x, tab, below, above);
+    *reinterpret_cast<F_u*>(dst + pos) = shape_table_v<W>(x, lookup, below, above);
   }
   if (pos < nbr_spl) {
     F x{};
     for (int i = 0; pos + i < nbr_spl; ++i) x[i] = drive * src[pos + i];
-    const F y = shape_table_v<W>(x, tab, below, above);
+    const F y = shape_table_v<W>(x, lookup, below, above);
     for (int i = 0; pos + i < nbr_spl; ++i) dst[pos + i] = y[i];
   }
 }
@@ -596,11 +631,16 @@ SK_INLINE void shape_table_n(float* dst, const float* src, int nbr_spl, float dr
 
 SK_DEFINE_SET(sse2, __attribute__((flatten)), 4)
 SK_DEFINE_SET(avx2, __attribute__((target("avx2"), flatten)), 8)
-SK_DEFINE_SET(avx512, __attribute__((target("avx512f"), flatten)), 16)
+SK_DEFINE_SET(avx512, __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"), flatten)), 16)
 
 bool runs_avx2() { return __builtin_cpu_supports("avx2"); }
 
-bool runs_avx512() { return __builtin_cpu_supports("avx512f"); }
+// The extensions every AVX-512 processor since the first server ones has,
+// among them the moves between mask and vector registers.
+bool runs_avx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+}
 
 const SignalKernels* choose() {
   __builtin_cpu_init();
