@@ -12,8 +12,8 @@ struct BankLanes {
   static constexpr int NBR_LANES = 16;
   static constexpr int MAX_NBR_CHN = 2;
   static constexpr int MAX_BLOCK = 64;
-  // Taps are read in groups of eight samples, up to seven past the block.
-  static constexpr int TAP_PAD = 8;
+  // Taps are read in groups of four samples, up to three past the block.
+  static constexpr int TAP_PAD = 4;
 
   alignas(64) float b0[MAX_NBR_CHN][NBR_LANES] = {};
   alignas(64) float b1[MAX_NBR_CHN][NBR_LANES] = {};
