@@ -287,4 +287,73 @@ TEST(VectorPath, OneBandGivesTheSameFloats) {
   }
 }
 
+// The main low-passes riding in the free lane of the band vectors (and the
+// two-lane form) give the scalar sections' floats, the anti-denormal bias on
+// the same samples, through blocks of every parity.
+TEST(VectorPath, MainLowPassesGiveTheSameFloats) {
+  // So quiet at first that the bias shows in every output, then loud.
+  std::vector<float> in_l = test_signal::noise(20000, 41), in_r = test_signal::noise(20000, 42);
+  for (int i = 0; i < 10000; ++i) in_l[i] *= 1e-18f, in_r[i] *= 1e-18f;
+  for (const SignalKernels* k : SignalKernels::supported()) {
+    auto dsp = make_dsp({48000, true, true});
+    dsp->set_kernels(k);
+    set_nat(*dsp, NBR_BANDS, 16);
+    set_nat(*dsp, EVOLUTION, -3);
+    dsp->reset();
+    FilterTapStage& stage = dsp->use_tap_stage();
+    ShapedBiquad main_arr[2];
+    ShapedBiquad ref_arr[2];
+    for (int chn = 0; chn < 2; ++chn) {
+      main_arr[chn].set_shape(FilterShape::low_pass);
+      main_arr[chn].set_sample_freq(48000);
+      main_arr[chn].set_freq(700);
+      main_arr[chn].set_reso(30);
+      main_arr[chn].update();
+      ref_arr[chn].copy_settings(main_arr[chn]);
+    }
+    std::mt19937 gen(8);
+    std::uniform_int_distribution<int> len(1, 64);
+    int nbr_diff = 0;
+    int nbr_lanes = 0;
+    for (int pos = 0; pos + 64 <= 20000;) {
+      const int n = len(gen);
+      const float* src[2] = {in_l.data() + pos, in_r.data() + pos};
+      float bank[2][64];
+      float main_out[2][64];
+      float ref[2][64];
+      float* bank_arr[2] = {bank[0], bank[1]};
+      float* main_out_arr[2] = {main_out[0], main_out[1]};
+      dsp->use_tap_stage().set_stereo(true);
+      if (pos % 3 == 0) {
+        // The two-lane form
+        float coef_arr[2][5];
+        float hist_arr[2][4];
+        for (int chn = 0; chn < 2; ++chn) {
+          main_arr[chn].get_coefs(coef_arr[chn][0], coef_arr[chn][1], coef_arr[chn][2], coef_arr[chn][3],
+                                  coef_arr[chn][4]);
+          main_arr[chn].get_history(hist_arr[chn][0], hist_arr[chn][1], hist_arr[chn][2], hist_arr[chn][3]);
+        }
+        const int mem_pos = main_arr[0].get_mem_pos();
+        k->run_main_pair(main_out[0], main_out[1], src[0], src[1], n, coef_arr, hist_arr, mem_pos);
+        for (int chn = 0; chn < 2; ++chn) {
+          main_arr[chn].set_history(hist_arr[chn][0], hist_arr[chn][1], hist_arr[chn][2], hist_arr[chn][3],
+                                    mem_pos ^ (n & 1));
+        }
+      } else {
+        ASSERT_TRUE(stage.takes_main(main_arr));
+        stage.process_block_with_main(bank_arr, src, n, main_arr, main_out_arr);
+        ++nbr_lanes;
+      }
+      for (int chn = 0; chn < 2; ++chn) {
+        ref_arr[chn].process_block_anti_denormal(ref[chn], src[chn], n);
+        for (int i = 0; i < n; ++i) nbr_diff += std::memcmp(&ref[chn][i], &main_out[chn][i], 4) != 0;
+        EXPECT_EQ(main_arr[chn].get_mem_pos(), ref_arr[chn].get_mem_pos());
+      }
+      pos += n;
+    }
+    EXPECT_EQ(nbr_diff, 0) << k->name;
+    EXPECT_GT(nbr_lanes, 100);
+  }
+}
+
 }  // namespace
