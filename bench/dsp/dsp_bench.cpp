@@ -101,9 +101,17 @@ void BM_DspMaxLoad(benchmark::State& state) {
   }
   report(state, fs);
 }
-BENCHMARK(BM_DspMaxLoad)
-    ->ArgsProduct({{44100, 48000, 96000, 384000}, {0, 1}, {0, 1}})
-    ->ArgNames({"fs", "sweep", "vector"});
+// The reference and the kernels of one case run one after the other, so
+// that the machine's load changes little between the two.
+void max_load_args(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"fs", "sweep", "vector"});
+  for (int64_t fs : {44100, 48000, 96000, 384000}) {
+    for (int64_t sweep : {0, 1}) {
+      for (int64_t vector : {0, 1}) b->Args({fs, sweep, vector});
+    }
+  }
+}
+BENCHMARK(BM_DspMaxLoad)->Apply(max_load_args);
 
 void BM_StageBank(benchmark::State& state) {
   auto dsp = make_max_load(state, 48000, state.range(0));

@@ -191,14 +191,6 @@ void Biquad::flush_denormals() {
   }
 }
 
-void Biquad::copy_coefs(const Biquad& other) {
-  _b0 = other._b0;
-  _b1 = other._b1;
-  _b2 = other._b2;
-  _a1 = other._a1;
-  _a2 = other._a2;
-}
-
 bool is_denormal(const float& x) {
   const uint32_t bits = std::bit_cast<uint32_t>(x);
 

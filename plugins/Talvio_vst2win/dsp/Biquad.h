@@ -86,6 +86,16 @@ inline float Biquad::process_sample(float x) {
   return y;
 }
 
+// Inline: the band bank copies fifteen sections' settings at every control
+// update.
+inline void Biquad::copy_coefs(const Biquad& other) {
+  _b0 = other._b0;
+  _b1 = other._b1;
+  _b2 = other._b2;
+  _a1 = other._a1;
+  _a2 = other._a2;
+}
+
 inline void Biquad::get_coefs(float& b0, float& b1, float& b2, float& a1, float& a2) const {
   b0 = _b0;
   b1 = _b1;

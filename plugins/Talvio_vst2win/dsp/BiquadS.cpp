@@ -58,16 +58,6 @@ float BiquadS::warp_ratio_approx(float f) const {
   return tan_approx(c * f) / tan_approx(c * _freq);
 }
 
-void BiquadS::copy_settings(const BiquadS& other) {
-  copy_coefs(other);
-  _sample_freq = other._sample_freq;
-  _freq = other._freq;
-  for (int i = 0; i < 3; ++i) {
-    _s_num[i] = other._s_num[i];
-    _s_den[i] = other._s_den[i];
-  }
-}
-
 void BiquadS::set_s_eq(const float num[3], const float den[3]) {
   for (int i = 0; i < 3; ++i) {
     _s_num[i] = num[i];

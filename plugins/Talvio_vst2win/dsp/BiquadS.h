@@ -41,3 +41,13 @@ class BiquadS : public Biquad {
   float _sample_freq = 44100;
   float _freq = 1000;
 };
+
+inline void BiquadS::copy_settings(const BiquadS& other) {
+  copy_coefs(other);
+  _sample_freq = other._sample_freq;
+  _freq = other._freq;
+  for (int i = 0; i < 3; ++i) {
+    _s_num[i] = other._s_num[i];
+    _s_den[i] = other._s_den[i];
+  }
+}

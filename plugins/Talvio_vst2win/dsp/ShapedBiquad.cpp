@@ -56,10 +56,3 @@ void ShapedBiquad::set_prototype() {
   _s_den[0] = 1;
   _s_den[2] = 1;
 }
-
-void ShapedBiquad::copy_settings(const ShapedBiquad& other) {
-  BiquadS::copy_settings(other);
-  _shape = other._shape;
-  _reso = other._reso;
-  _q = other._q;
-}

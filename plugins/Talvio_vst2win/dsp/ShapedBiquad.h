@@ -40,3 +40,10 @@ class ShapedBiquad : public BiquadS {
   float _reso = 1;
   float _q = 1;
 };
+
+inline void ShapedBiquad::copy_settings(const ShapedBiquad& other) {
+  BiquadS::copy_settings(other);
+  _shape = other._shape;
+  _reso = other._reso;
+  _q = other._q;
+}
