@@ -1,7 +1,6 @@
 #include "dsp/SignalKernels.h"
 
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 
 #include "dsp/DistShaper.h"
@@ -24,44 +23,34 @@ struct Vec {
   typedef uint32_t U __attribute__((vector_size(W * 4)));
   typedef double D __attribute__((vector_size(W * 4)));  // W / 2 lanes
   typedef int64_t L __attribute__((vector_size(W * 4)));
-  typedef float F_u __attribute__((vector_size(W * 4), aligned(4)));
   // Floats as many as the doubles of D.
   typedef float H __attribute__((vector_size(W * 2)));
-  typedef float H_u __attribute__((vector_size(W * 2), aligned(4)));
 };
 
 typedef float v4sf __attribute__((vector_size(16)));
-typedef float v4sf_u __attribute__((vector_size(16), aligned(4)));
 
 template <class V, class T>
 SK_INLINE V splat(T v) {
   return V{} + v;
 }
 
-template <class V>
-SK_INLINE V load(const float* p) {
-  return *reinterpret_cast<const V*>(p);
+// Vectors from and to arrays of their elements, aligned or not (copies, so
+// that no access breaks the aliasing rules; they compile to one move).
+template <class V, class T>
+SK_INLINE V load(const T* p) {
+  V v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
 }
 
-template <class V>
-SK_INLINE void store(float* p, V v) {
-  *reinterpret_cast<V*>(p) = v;
+template <class V, class T>
+SK_INLINE void store(T* p, V v) {
+  __builtin_memcpy(p, &v, sizeof v);
 }
 
-SK_INLINE v4sf load_u(const float* p) { return *reinterpret_cast<const v4sf_u*>(p); }
+SK_INLINE v4sf load_u(const float* p) { return load<v4sf>(p); }
 
-SK_INLINE void store_u(float* p, v4sf v) { *reinterpret_cast<v4sf_u*>(p) = v; }
-
-SK_INLINE void transpose4(v4sf& r0, v4sf& r1, v4sf& r2, v4sf& r3) {
-  const v4sf t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
-  const v4sf t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
-  const v4sf t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
-  const v4sf t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-  r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-  r1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-  r2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-  r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-}
+SK_INLINE void store_u(float* p, v4sf v) { store(p, v); }
 
 // The four lane sums of r0 to r3.
 SK_INLINE v4sf sum_lanes4(v4sf r0, v4sf r1, v4sf r2, v4sf r3) {
@@ -73,9 +62,6 @@ SK_INLINE v4sf sum_lanes4(v4sf r0, v4sf r1, v4sf r2, v4sf r3) {
 // Band bank
 
 typedef float v8sf __attribute__((vector_size(32)));
-
-template <class V>
-SK_INLINE void store(float* p, V v);
 
 // Each band's window of taps into rows of one sample, eight bands and four
 // samples at a time: rows 0-3 and 4-7 share the halves of a register, where
@@ -294,10 +280,10 @@ struct LcgJump {
 // dst = a + b over n floats.
 template <int W>
 SK_INLINE void add_arrays(float* dst, const float* a, const float* b, int n) {
-  using F_u = typename Vec<W>::F_u;
+  using F = typename Vec<W>::F;
   int i = 0;
   for (; i + W <= n; i += W) {
-    *reinterpret_cast<F_u*>(dst + i) = *reinterpret_cast<const F_u*>(a + i) + *reinterpret_cast<const F_u*>(b + i);
+    store(dst + i, load<F>(a + i) + load<F>(b + i));
   }
   for (; i < n; ++i) dst[i] = a[i] + b[i];
 }
@@ -416,7 +402,7 @@ SK_INLINE void design_band_pass_n(BankLanes& l, int nbr_bands) {
   using H = typename Vec<W>::H;
   constexpr int WD = W / 2;
   for (int pos = 0; pos < nbr_bands; pos += WD) {
-    auto in = [&](int index) { return *reinterpret_cast<const H*>(&l.design_in[index][pos]); };
+    auto in = [&](int index) { return load<H>(&l.design_in[index][pos]); };
     const H freq = in(BankLanes::D_FREQ);
     const H q = in(BankLanes::D_Q);
     const H reso = in(BankLanes::D_RESO);
@@ -433,7 +419,7 @@ SK_INLINE void design_band_pass_n(BankLanes& l, int nbr_bands) {
     const VD k = cot_v<W>(w);
     const VD k2 = k * k;
     const VD d = d0 + d1 * k + d2 * k2;
-    auto out = [&](int index, VD v) { *reinterpret_cast<H*>(&l.design_out[index][pos]) = __builtin_convertvector(v, H); };
+    auto out = [&](int index, VD v) { store(&l.design_out[index][pos], __builtin_convertvector(v, H)); };
     out(0, (n0 + n1 * k + n2 * k2) / d);
     out(1, 2 * (n0 - n2 * k2) / d);
     out(2, (n0 - n1 * k + n2 * k2) / d);
@@ -487,17 +473,16 @@ template <int W, bool ADD>
 SK_INLINE void shape_exact_n(float* dst, const float* src, int nbr_spl, double drive) {
   using VD = typename Vec<W>::D;
   using FD = typename Vec<W>::H;
-  using FD_u = typename Vec<W>::H_u;
   constexpr int WD = W / 2;
   const double half_pi = std::numbers::pi / 2;
   const double two_by_pi = 2 / std::numbers::pi;
   int pos = 0;
   for (; pos + WD <= nbr_spl; pos += WD) {
-    const FD x = *reinterpret_cast<const FD_u*>(src + pos);
+    const FD x = load<FD>(src + pos);
     const VD xd = __builtin_convertvector(x, VD) * drive;
     FD y = __builtin_convertvector(atan_v(xd * half_pi) * two_by_pi, FD);
-    if (ADD) y += *reinterpret_cast<const FD_u*>(dst + pos);
-    *reinterpret_cast<FD_u*>(dst + pos) = y;
+    if (ADD) y += load<FD>(dst + pos);
+    store(dst + pos, y);
   }
   if (pos < nbr_spl) {
     FD x{};
@@ -578,14 +563,13 @@ SK_INLINE typename Vec<W>::F shape_table_v(typename Vec<W>::F x, const TableLook
 template <int W>
 SK_INLINE void shape_table_n(float* dst, const float* src, int nbr_spl, float drive) {
   using F = typename Vec<W>::F;
-  using F_u = typename Vec<W>::F_u;
   const TableLookup<W> lookup(DistShaper::use_table_by_coef());
   const float below = DistShaper::get_below();
   const float above = DistShaper::get_above();
   int pos = 0;
   for (; pos + W <= nbr_spl; pos += W) {
-    const F x = drive * F(*reinterpret_cast<const F_u*>(src + pos));
-    *reinterpret_cast<F_u*>(dst + pos) = shape_table_v<W>(x, lookup, below, above);
+    const F x = drive * load<F>(src + pos);
+    store(dst + pos, shape_table_v<W>(x, lookup, below, above));
   }
   if (pos < nbr_spl) {
     F x{};
