@@ -11,6 +11,8 @@
 #include "win32/codepage.h"
 #include "win32/module.h"
 #include "win32/user.h"
+#include "win32/gdi.h"
+#include "win32/user_ui.h"
 #include "win32/com.h"
 #include "win32/registry.h"
 #include "win32/dialogs.h"
@@ -20,3 +22,4 @@
 #include "win32/rpc.h"
 #include "win32/crtfile.h"
 #include "win32/midi.h"
+#include "win32/message_text.h"

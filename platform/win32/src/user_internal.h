@@ -38,6 +38,9 @@ struct WindowClass {
   HBRUSH background = nullptr;
 };
 
+class FrameBuffer;
+class Presenter;
+
 struct Window {
   HWND handle = nullptr;
   DWORD thread_id = 0;
@@ -55,6 +58,16 @@ struct Window {
   std::u16string title;
   std::vector<BYTE> extra;
   bool destroying = false;
+  bool unicode = true;  // created through the wide entry: its texts are UTF-16
+  // Painting: the bounding box of what was invalidated since the last
+  // BeginPaint (client coordinates), and whether it asks for an erase.
+  bool update_pending = false;
+  bool erase_pending = false;
+  RECT update{};
+  // Top windows only: their pixels and what shows them outside the process.
+  std::shared_ptr<FrameBuffer> frame;
+  std::shared_ptr<Presenter> presenter;
+  uintptr_t foreign_parent = 0;  // the host's window an embedded window lives in
 };
 
 // Answers the window, or null (last error ERROR_INVALID_WINDOW_HANDLE).
@@ -72,6 +85,10 @@ size_t window_count();
 
 class MessageQueue;
 
+// Order values of the message sources (see MessageSource::order).
+constexpr int kPaintSourceOrder = 100;
+constexpr int kTimerSourceOrder = 110;
+
 // A kind of queued input besides posted messages (input, paint, timers).
 class MessageSource {
  public:
@@ -83,6 +100,9 @@ class MessageSource {
   virtual bool take(MessageQueue& queue, HWND filter, UINT first, UINT last, bool remove, MSG* out) = 0;
   // Sources below 100 come before the quit message, the others after it.
   virtual int order() const = 0;
+  // Milliseconds until the source will hold a message without new input
+  // (a timer coming due), or -1 (queue mutex held).
+  virtual int64_t due_in_ms(MessageQueue&) { return -1; }
 };
 
 // A message sent from another thread, waiting for the receiver to handle it.
@@ -102,10 +122,19 @@ class MessageQueue {
 
   // Appends a posted message and wakes the owner thread.
   void post(const MSG& msg);
+  // Appends mouse or keyboard input: retrieved after the posted messages, so
+  // that a character TranslateMessage posts comes before the key's release.
+  void post_input(const MSG& msg);
   void post_quit(int code);
   void add_sent(const std::shared_ptr<SentMessage>& sent);
   void add_source(MessageSource* source);
   void remove_source(MessageSource* source);
+  // The queue's own source of that order, made by `make` at first use; it
+  // lives as long as the queue.
+  MessageSource* owned_source(int order, const std::function<std::shared_ptr<MessageSource>()>& make);
+  // How long a wait for input may last before a source comes due (INFINITE
+  // when none will); owner thread.
+  DWORD wait_limit_ms();
   // Wakes the owner after a state change made under mutex().
   void wake_locked();
   // Marks QS_ bits as new input (under mutex()).
@@ -134,8 +163,10 @@ class MessageQueue {
   const DWORD _thread_id;
   std::mutex _mutex;
   std::deque<MSG> _posted;
+  std::deque<MSG> _input;
   std::deque<std::shared_ptr<SentMessage>> _sent;
   std::vector<MessageSource*> _sources;
+  std::vector<std::shared_ptr<MessageSource>> _owned_sources;
   bool _quit = false;
   int _quit_code = 0;
   UINT _changed = 0;
@@ -158,6 +189,59 @@ UINT status_bit(UINT message);
 // Turns key presses into characters; the keyboard group may replace it.
 using KeyTranslator = bool (*)(const MSG& key, MSG* character);
 void set_key_translator(KeyTranslator translator);
+
+// Called at the start of every PeekMessage and GetMessage and while a
+// thread waits for messages: the X11 presenter reads its events here.
+using PumpHook = void (*)();
+void set_pump_hook(PumpHook hook);
+void run_pump_hook();
+// True while some presenter needs the pump called during waits.
+bool pump_hook_needs_polling();
+
+// Window tree helpers (user_geometry.cpp). Windows of this module only.
+std::vector<HWND> children_of(HWND parent);  // in creation order
+HWND top_window_of(HWND hwnd);               // the window itself when it is top
+bool is_top_window(const Window& window);
+// Offset of the window's client origin inside its top window's frame.
+POINT offset_in_top(HWND hwnd);
+// Screen position of a top window's client origin.
+POINT screen_origin_of_top(HWND top);
+SIZE client_size_of(HWND hwnd);
+// The part of the window's client area (client coordinates) that its
+// ancestors let show; empty when it or an ancestor is hidden.
+RECT visible_client_rect(HWND hwnd);
+// The deepest visible window under a screen point, or null.
+HWND window_from_screen_point(POINT screen);
+bool is_visible_chain(HWND hwnd);
+
+// Painting (user_paint.cpp).
+void invalidate_client(HWND hwnd, const RECT* rect, bool erase);
+// The thread's paint source (posting nothing: WM_PAINT is made on demand).
+void ensure_paint_source(MessageQueue& queue);
+// A window is gone: forget its timers, paint, capture, focus.
+void forget_window_state(HWND hwnd);
+void drop_timers_of_window(HWND hwnd);
+// Focus and capture hooks for destruction (user_input.cpp).
+void on_window_destroying(HWND hwnd);
+
+// Input as the pointer, buttons, wheel and keyboard give it (user_input.cpp):
+// the test API, the embedding host and the X11 presenter all come here.
+// Buttons: 0 left, 1 right, 2 middle. Screen coordinates.
+void inject_pointer_move(POINT screen);
+void inject_button(int button, bool down);
+void inject_wheel(int delta);
+// A key press and release for the focused window; `character` rides a
+// VK_PACKET press when vk is 0.
+void inject_key(UINT vk, char16_t character);
+void set_modifier_key(UINT vk, bool down);  // VK_SHIFT, VK_CONTROL
+POINT cursor_position();
+// The pointer moved without input (a presenter's own pointer): no message.
+void note_cursor_position(POINT screen);
+int cursor_show_count();
+
+// Registers the system's own class of that folded name ("edit"); false when
+// there is none.
+bool register_system_class(std::u16string_view folded_name);
 
 // Converts an ANSI text (CP_ACP) of a class or window name.
 std::u16string from_ansi(LPCSTR text);

@@ -1,5 +1,6 @@
 // Per-thread message queues: posting, sending, retrieving, waiting.
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "stand_in.h"
@@ -40,7 +41,8 @@ thread_local QueueOwner t_queue;
 bool default_key_translator(const MSG& key, MSG* character) {
   UINT vk = static_cast<UINT>(key.wParam);
   WPARAM c = 0;
-  if (vk >= '0' && vk <= '9') c = vk;
+  if (vk == VK_PACKET) c = static_cast<WPARAM>((static_cast<uint64_t>(key.lParam) >> 16) & 0xFFFF);
+  else if (vk >= '0' && vk <= '9') c = vk;
   else if (vk >= 'A' && vk <= 'Z') c = vk - 'A' + 'a';
   else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE) c = vk;
   else return false;
@@ -51,6 +53,8 @@ bool default_key_translator(const MSG& key, MSG* character) {
 }
 
 std::atomic<KeyTranslator> g_key_translator{default_key_translator};
+std::atomic<PumpHook> g_pump_hook{nullptr};
+std::atomic<int> g_polling{0};
 
 MSG make_msg(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   MSG msg{};
@@ -93,6 +97,13 @@ void MessageQueue::post(const MSG& msg) {
   wake_locked();
 }
 
+void MessageQueue::post_input(const MSG& msg) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _input.push_back(msg);
+  _changed |= status_bit(msg.message);
+  wake_locked();
+}
+
 void MessageQueue::post_quit(int code) {
   std::lock_guard<std::mutex> lock(_mutex);
   _quit = true;
@@ -125,6 +136,36 @@ void MessageQueue::add_source(MessageSource* source) {
   wake_locked();
 }
 
+MessageSource* MessageQueue::owned_source(int order, const std::function<std::shared_ptr<MessageSource>()>& make) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (auto& owned : _owned_sources)
+      if (owned->order() == order) return owned.get();
+  }
+  std::shared_ptr<MessageSource> made = make();
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _owned_sources.push_back(made);
+  }
+  add_source(made.get());
+  return made.get();
+}
+
+DWORD MessageQueue::wait_limit_ms() {
+  int64_t limit = -1;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (MessageSource* source : _sources) {
+      int64_t due = source->due_in_ms(*this);
+      if (due >= 0 && (limit < 0 || due < limit)) limit = due;
+    }
+  }
+  // The clock may be moved by a test while this thread waits: look again soon.
+  if (limit > 50) limit = 50;
+  if (pump_hook_needs_polling() && (limit < 0 || limit > 10)) limit = 10;
+  return limit < 0 ? INFINITE : static_cast<DWORD>(limit);
+}
+
 void MessageQueue::remove_source(MessageSource* source) {
   std::lock_guard<std::mutex> lock(_mutex);
   _sources.erase(std::remove(_sources.begin(), _sources.end(), source), _sources.end());
@@ -140,10 +181,31 @@ std::shared_ptr<SentMessage> MessageQueue::pop_sent() {
 
 bool MessageQueue::take(HWND filter, UINT first, UINT last, bool remove, MSG* out) {
   std::lock_guard<std::mutex> lock(_mutex);
-  for (auto it = _posted.begin(); it != _posted.end(); ++it) {
-    if (!passes_filter(*it, filter, first, last)) continue;
+  for (auto it = _posted.begin(); it != _posted.end();) {
+    // Messages of a window destroyed meanwhile are dropped unseen.
+    if (it->hwnd && !IsWindow(it->hwnd)) {
+      it = _posted.erase(it);
+      continue;
+    }
+    if (!passes_filter(*it, filter, first, last)) {
+      ++it;
+      continue;
+    }
     *out = *it;
     if (remove) _posted.erase(it);
+    return true;
+  }
+  for (auto it = _input.begin(); it != _input.end();) {
+    if (it->hwnd && !IsWindow(it->hwnd)) {
+      it = _input.erase(it);
+      continue;
+    }
+    if (!passes_filter(*it, filter, first, last)) {
+      ++it;
+      continue;
+    }
+    *out = *it;
+    if (remove) _input.erase(it);
     return true;
   }
   size_t i = 0;
@@ -165,6 +227,7 @@ bool MessageQueue::take(HWND filter, UINT first, UINT last, bool remove, MSG* ou
 UINT MessageQueue::status_locked() {
   UINT bits = 0;
   if (!_posted.empty() || _quit) bits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+  for (const MSG& msg : _input) bits |= status_bit(msg.message);
   if (!_sent.empty()) bits |= QS_SENDMESSAGE;
   for (MessageSource* source : _sources) bits |= source->status(*this);
   return bits;
@@ -246,6 +309,17 @@ void set_key_translator(KeyTranslator translator) {
   g_key_translator.store(translator ? translator : default_key_translator);
 }
 
+void set_pump_hook(PumpHook hook) {
+  g_pump_hook.store(hook);
+  if (hook) g_polling.store(1);
+}
+
+void run_pump_hook() {
+  if (PumpHook hook = g_pump_hook.load()) hook();
+}
+
+bool pump_hook_needs_polling() { return g_polling.load() != 0 && g_pump_hook.load() != nullptr; }
+
 }  // namespace win32::user
 
 namespace win32test {
@@ -288,6 +362,7 @@ BOOL peek_message(LPMSG msg, HWND filter, UINT first, UINT last, UINT flags) {
     return FALSE;
   }
   auto queue = current_queue();
+  run_pump_hook();
   handle_sent_messages(*queue);
   queue->take_changed(QS_ALLINPUT);
   if (!queue->take(filter, first, last, (flags & PM_REMOVE) != 0, msg)) return FALSE;
@@ -306,10 +381,11 @@ BOOL get_message(LPMSG msg, HWND filter, UINT first, UINT last) {
   // Messages the filter excludes stay queued: wait for newer arrivals.
   std::function<bool()> ready = [&] { return (q->changed_locked() & QS_ALLINPUT) != 0; };
   for (;;) {
+    run_pump_hook();
     handle_sent_messages(*q);
     q->take_changed(QS_ALLINPUT);
     if (q->take(filter, first, last, true, msg)) break;
-    q->wait(0, nullptr, false, INFINITE, ready);
+    q->wait(0, nullptr, false, q->wait_limit_ms(), ready);
   }
   q->last_message_time = msg->time;
   return msg->message == WM_QUIT ? FALSE : TRUE;
@@ -375,6 +451,59 @@ LRESULT send_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
+// Text messages between a caller and a window of different character forms
+// are converted, as Windows does for its ANSI and wide entries.
+LRESULT send_text_aware(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool ansi_caller) {
+  if (message != WM_SETTEXT && message != WM_GETTEXT && message != WM_GETTEXTLENGTH)
+    return send_message(hwnd, message, wparam, lparam);
+  bool unicode_window = true;
+  if (!with_window(hwnd, [&](Window& w) { unicode_window = w.unicode; })) return 0;
+  if (unicode_window != ansi_caller) return send_message(hwnd, message, wparam, lparam);
+  if (message == WM_SETTEXT) {
+    if (ansi_caller) {
+      std::u16string wide = from_ansi(reinterpret_cast<LPCSTR>(lparam));
+      return send_message(hwnd, message, wparam, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+    std::u16string_view wide = lparam ? std::u16string_view(reinterpret_cast<LPCWSTR>(lparam)) : std::u16string_view();
+    std::string narrow(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                                               nullptr, 0, nullptr, nullptr)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
+                        static_cast<int>(narrow.size()), nullptr, nullptr);
+    return send_message(hwnd, message, wparam, reinterpret_cast<LPARAM>(narrow.c_str()));
+  }
+  // Read the whole text in the window's form, then convert for the caller.
+  LRESULT length = send_message(hwnd, WM_GETTEXTLENGTH, 0, 0);
+  if (length < 0) length = 0;
+  std::u16string wide;
+  std::string narrow;
+  if (unicode_window) {
+    wide.assign(static_cast<size_t>(length) + 1, u'\0');
+    LRESULT got = send_message(hwnd, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(wide.data()));
+    wide.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
+    narrow.assign(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                                          nullptr, 0, nullptr, nullptr)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
+                        static_cast<int>(narrow.size()), nullptr, nullptr);
+  } else {
+    narrow.assign(static_cast<size_t>(length) + 1, '\0');
+    LRESULT got = send_message(hwnd, WM_GETTEXT, narrow.size(), reinterpret_cast<LPARAM>(narrow.data()));
+    narrow.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
+    wide = from_ansi(narrow.c_str());
+  }
+  if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(ansi_caller ? narrow.size() : wide.size());
+  if (wparam == 0 || !lparam) return 0;
+  if (ansi_caller) {
+    size_t n = std::min<size_t>(narrow.size(), wparam - 1);
+    std::memcpy(reinterpret_cast<char*>(lparam), narrow.data(), n);
+    reinterpret_cast<char*>(lparam)[n] = 0;
+    return static_cast<LRESULT>(n);
+  }
+  size_t n = std::min<size_t>(wide.size(), wparam - 1);
+  std::memcpy(reinterpret_cast<WCHAR*>(lparam), wide.data(), n * sizeof(WCHAR));
+  reinterpret_cast<WCHAR*>(lparam)[n] = 0;
+  return static_cast<LRESULT>(n);
+}
+
 DWORD msg_wait(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD mask, DWORD flags) {
   if (count >= MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -418,10 +547,10 @@ BOOL WINAPI PostThreadMessageA(DWORD thread_id, UINT message, WPARAM wparam, LPA
   return post_thread_message(thread_id, message, wparam, lparam);
 }
 LRESULT WINAPI SendMessageW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return send_message(hwnd, message, wparam, lparam);
+  return send_text_aware(hwnd, message, wparam, lparam, false);
 }
 LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return send_message(hwnd, message, wparam, lparam);
+  return send_text_aware(hwnd, message, wparam, lparam, true);
 }
 
 void WINAPI PostQuitMessage(int code) { current_queue()->post_quit(code); }
@@ -437,6 +566,12 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
 static LRESULT dispatch_message(const MSG* msg) {
   if (!msg) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // A timer with a callback calls it, with or without a window.
+  if (msg->message == WM_TIMER && msg->lParam) {
+    if (msg->hwnd && !IsWindow(msg->hwnd)) return 0;
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
   }
   if (!msg->hwnd) return 0;

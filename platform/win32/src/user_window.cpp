@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "stand_in.h"
+#include "user_frame.h"
 #include "user_internal.h"
 
 namespace win32::user {
@@ -60,7 +61,7 @@ WindowTable& window_table() {
 }
 
 // A class by name, or by atom when the name is an integer resource.
-std::shared_ptr<WindowClass> find_class(const std::u16string* name, ATOM atom) {
+std::shared_ptr<WindowClass> find_registered_class(const std::u16string* name, ATOM atom) {
   auto& table = class_table();
   std::lock_guard<std::mutex> lock(table.mutex);
   if (name) {
@@ -70,6 +71,14 @@ std::shared_ptr<WindowClass> find_class(const std::u16string* name, ATOM atom) {
   for (auto& [key, cls] : table.classes)
     if (cls->atom == atom) return cls;
   return nullptr;
+}
+
+// A class by name or atom; the system's own classes are registered at their
+// first use.
+std::shared_ptr<WindowClass> find_class(const std::u16string* name, ATOM atom) {
+  auto cls = find_registered_class(name, atom);
+  if (!cls && name && register_system_class(fold_case(*name))) cls = find_registered_class(name, atom);
+  return cls;
 }
 
 ATOM register_class(const WNDCLASSEXW& wc, const std::u16string& name) {
@@ -143,7 +152,16 @@ HWND create_window(DWORD ex_style, const std::u16string* class_name, ATOM class_
   }
   bool message_only = parent == HWND_MESSAGE;
   if (message_only) parent = nullptr;
-  if (parent && !find_window(parent)) return nullptr;
+  // A child of a window this module does not know lives in the host's window.
+  uintptr_t foreign_parent = 0;
+  if (parent && !IsWindow(parent)) {
+    if (!(style & WS_CHILD)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    foreign_parent = reinterpret_cast<uintptr_t>(parent);
+    parent = nullptr;
+  }
 
   auto window = std::make_shared<Window>();
   window->thread_id = GetCurrentThreadId();
@@ -162,6 +180,9 @@ HWND create_window(DWORD ex_style, const std::u16string* class_name, ATOM class_
   window->rect = RECT{left, top, left + cx, top + cy};
   window->title = std::move(title);
   window->extra.assign(static_cast<size_t>(cls->window_extra), 0);
+  window->unicode = sizeof(Char) != 1;
+  window->foreign_parent = foreign_parent;
+  if (!message_only && !parent) window->frame = std::make_shared<FrameBuffer>(cx, cy);
 
   current_queue();  // the creating thread receives the window's messages
   HWND hwnd;
@@ -172,6 +193,16 @@ HWND create_window(DWORD ex_style, const std::u16string* class_name, ATOM class_
     table.next += 2;
     window->handle = hwnd;
     table.windows.emplace(hwnd, window);
+  }
+  if (foreign_parent) {
+    auto presenter = make_foreign_presenter(foreign_parent, hwnd, window->rect);
+    if (!presenter) {
+      DWORD error = GetLastError();
+      remove_window(hwnd);
+      SetLastError(error ? error : ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    with_window(hwnd, [&](Window& w) { w.presenter = presenter; });
   }
 
   Create cs{};
@@ -190,6 +221,9 @@ HWND create_window(DWORD ex_style, const std::u16string* class_name, ATOM class_
   LPARAM lparam = reinterpret_cast<LPARAM>(&cs);
   if (!call_window_proc(hwnd, WM_NCCREATE, 0, lparam)) {
     call_window_proc(hwnd, WM_NCDESTROY, 0, 0);
+    std::shared_ptr<Presenter> presenter;
+    with_window(hwnd, [&](Window& w) { presenter = std::move(w.presenter); });
+    if (presenter) presenter->destroyed();
     remove_window(hwnd);
     SetLastError(ERROR_SUCCESS);
     return nullptr;
@@ -199,6 +233,7 @@ HWND create_window(DWORD ex_style, const std::u16string* class_name, ATOM class_
     SetLastError(ERROR_SUCCESS);
     return nullptr;
   }
+  if ((style & WS_VISIBLE) && !message_only) invalidate_client(hwnd, nullptr, true);
   return hwnd;
 }
 
@@ -281,6 +316,28 @@ LRESULT default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      HBRUSH brush = nullptr;
+      with_window(hwnd, [&](Window& w) { brush = w.window_class->background; });
+      if (!brush) return 0;
+      // A class brush may name a system colour by its index plus one.
+      if (reinterpret_cast<uintptr_t>(brush) <= 31) brush = GetSysColorBrush(static_cast<int>(reinterpret_cast<uintptr_t>(brush) - 1));
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
+      return 1;
+    }
+    case WM_MOUSEWHEEL: {
+      // Unhandled wheel turns go up to the parent.
+      HWND parent = nullptr;
+      with_window(hwnd, [&](Window& w) { parent = w.parent; });
+      return parent ? SendMessageW(parent, message, wparam, lparam) : 0;
+    }
     case WM_SETTEXT: {
       std::u16string text;
       if constexpr (sizeof(Char) == 1) text = from_ansi(reinterpret_cast<LPCSTR>(lparam));
@@ -369,6 +426,20 @@ size_t window_count() {
   auto& table = window_table();
   std::lock_guard<std::mutex> lock(table.mutex);
   return table.windows.size();
+}
+
+std::vector<HWND> children_of(HWND parent) {
+  std::vector<HWND> found;
+  {
+    auto& table = window_table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (auto& [hwnd, window] : table.windows)
+      if (window->parent == parent && !window->message_only && !window->destroying) found.push_back(hwnd);
+  }
+  // Handles grow with creation, so their order is the creation order.
+  std::sort(found.begin(), found.end(),
+            [](HWND a, HWND b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); });
+  return found;
 }
 
 std::u16string from_ansi(LPCSTR text) {
@@ -548,6 +619,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     w.destroying = true;
   });
   if (again) return TRUE;
+  on_window_destroying(hwnd);
   call_window_proc(hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
   {
@@ -558,7 +630,20 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
   }
   for (HWND child : children) DestroyWindow(child);
   call_window_proc(hwnd, WM_NCDESTROY, 0, 0);
+  std::shared_ptr<Presenter> presenter;
+  HWND parent = nullptr;
+  RECT rect{};
+  bool visible = false;
+  with_window(hwnd, [&](Window& w) {
+    presenter = std::move(w.presenter);
+    parent = w.parent;
+    rect = w.rect;
+    visible = (w.style & WS_VISIBLE) != 0;
+  });
+  forget_window_state(hwnd);
   remove_window(hwnd);
+  if (presenter) presenter->destroyed();
+  if (parent && visible && IsWindow(parent)) invalidate_client(parent, &rect, true);
   return TRUE;
 }
 

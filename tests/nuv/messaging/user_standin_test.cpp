@@ -153,9 +153,8 @@ TEST(UserStandIn, MessageOnlyWindowLifecycle) {
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_FALSE(PostMessageW(hwnd, WM_USER, 0, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
-  // A message posted before the destruction is still retrieved; dispatching it does nothing.
-  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(DispatchMessageW(&msg), 0);
+  // A message posted before the destruction is dropped with the window.
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(seen.messages.back(), static_cast<UINT>(WM_NCDESTROY));
   t_seen = nullptr;
 }
