@@ -82,6 +82,7 @@ std::unique_ptr<HostedEffect> HostedEffect::create(PluginEntry entry, const Host
 }
 
 HostedEffect::~HostedEffect() {
+  close_editor();
   if (_effect) _effect->dispatcher(_effect, effClose, 0, 0, nullptr, 0.0f);
 }
 

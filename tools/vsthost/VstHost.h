@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "EditorHost.h"
 #include "vst2/AEffect.h"
 
 namespace vsthost {
@@ -118,6 +119,21 @@ class HostedEffect {
   std::vector<uint8_t> get_chunk(bool is_preset);
   bool set_chunk(const std::vector<uint8_t>& chunk, bool is_preset);
 
+  // The editor in a headless host window of the size effEditGetRect answers
+  // (the plug-in's window embeds through the host's embedding interface), or
+  // in the X11 window `x11_window` when given. False when the plug-in has no
+  // editor or refuses to open it.
+  bool open_editor(unsigned long x11_window = 0, int width = 0, int height = 0);
+  // effEditIdle: the editor's messages are delivered there.
+  void idle_editor(int times = 1);
+  // effEditClose, then the host window goes.
+  void close_editor();
+  bool editor_open() const { return _editor_open; }
+  // The headless host window (null when the editor is closed or in X11).
+  EditorHost* editor_host() const { return _editor_host.get(); }
+  // The editor's size as effEditGetRect answered it (0 x 0 when none).
+  void editor_size(int* width, int* height);
+
   HostLog log() const;
   void clear_log();
   // Waits until the log satisfies the predicate or the time-out (seconds)
@@ -139,6 +155,8 @@ class HostedEffect {
   VstTimeInfo _time_info = {};
   mutable std::mutex _mutex;
   HostLog _log;
+  std::unique_ptr<EditorHost> _editor_host;
+  bool _editor_open = false;
 };
 
 // Audio files: 16-, 24- and 32-bit PCM and 32-bit float WAV in; 32-bit float WAV out.

@@ -2,6 +2,7 @@
 //   vsthost info <plugin>
 //   vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N]
 //   vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]
+//   vsthost editor <plugin> [--png <file.png>] [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--x11]
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorCommand.h"
 #include "VstHost.h"
 
 namespace {
@@ -27,7 +29,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: vsthost info <plugin>\n"
                "       vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N]\n"
-               "       vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]\n");
+               "       vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]\n"
+               "       vsthost editor <plugin> [--png <file.png>] [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--x11]\n");
   return 2;
 }
 
@@ -107,9 +110,12 @@ int main(int argc, char** argv) {
   std::string plugin, out_path, in_path;
   int program = -1, block = 512;
   std::vector<std::string> free_args;
+  vsthost::EditorSession session;
   for (size_t i = 0; i < args.size(); ++i) {
     const bool has_value = i + 1 < args.size();
-    if (args[i] == "--out" && has_value) {
+    if (command == "editor" && vsthost::parse_editor_option(args, i, session)) {
+      continue;
+    } else if (args[i] == "--out" && has_value) {
       out_path = args[++i];
     } else if (args[i] == "--plugin" && has_value) {
       plugin = args[++i];
@@ -171,6 +177,12 @@ int main(int argc, char** argv) {
     std::printf("vsthost: a 4 s saw sweep through \"%s\" (program %d) written to %s\n",
                 fx->get_text(effGetEffectName).c_str(), program < 0 ? 1 : program, shown.c_str());
     return 0;
+  }
+  if (command == "editor") {
+    if (free_args.size() != 1) return usage();
+    auto fx = load(lib, free_args[0]);
+    if (!fx) return 1;
+    return vsthost::run_editor(*fx, session);
   }
   return usage();
 }

@@ -1,5 +1,7 @@
 #include "vst2/AudioEffect.h"
 
+#include "EditorPump.h"
+
 #include <cstring>
 
 namespace {
@@ -176,7 +178,10 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
       if (_editor_ptr) _editor_ptr->close();
       return 0;
     case effEditIdle:
-      if (_editor_ptr) _editor_ptr->idle();
+      if (_editor_ptr) {
+        vst2::pump_editor_messages();
+        _editor_ptr->idle();
+      }
       return 0;
     case effGetChunk:
       return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;

@@ -6,7 +6,7 @@
 #include "stand_in.h"
 #include "user_frame.h"
 #include "user_internal.h"
-#include "velbrin_embed.h"
+#include "embed/velbrin_embed.h"
 
 namespace win32::user {
 namespace {

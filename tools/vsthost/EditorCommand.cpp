@@ -1,0 +1,148 @@
+#include "EditorCommand.h"
+
+#include <signal.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "X11HostWindow.h"
+
+namespace vsthost {
+
+namespace {
+
+volatile sig_atomic_t g_interrupted = 0;
+
+void on_interrupt(int) { g_interrupted = 1; }
+
+void sleep_ms(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
+// The editor sees time pass between the host's idle calls.
+constexpr int kIdleEveryMs = 5;
+constexpr int kSettleIdles = 10;
+
+bool parse_numbers(const std::string& text, int* out, int count) {
+  int got = 0;
+  size_t pos = 0;
+  while (got < count) {
+    size_t end = text.find(',', pos);
+    std::string part = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    char* stop = nullptr;
+    long value = std::strtol(part.c_str(), &stop, 10);
+    if (part.empty() || *stop || value < -32768 || value > 32767) return false;
+    out[got++] = static_cast<int>(value);
+    if (end == std::string::npos) break;
+    pos = end + 1;
+  }
+  return got == count && text.find(',', pos) == std::string::npos;
+}
+
+// Pointer input through whichever window shows the editor.
+struct Pointer {
+  HostedEffect& fx;
+  X11HostWindow* x11;
+  void idle(int times) {
+    for (int i = 0; i < times; ++i) {
+      fx.idle_editor();
+      if (x11) x11->process_events();
+      sleep_ms(kIdleEveryMs);
+    }
+  }
+  void move(int x, int y) {
+    if (x11) x11->move(x, y);
+    else fx.editor_host()->move(x, y);
+    idle(2);
+  }
+  void button(bool down) {
+    if (x11) x11->button(1, down);
+    else if (down) fx.editor_host()->press(0);
+    else fx.editor_host()->release(0);
+    idle(2);
+  }
+};
+
+}  // namespace
+
+bool parse_editor_option(const std::vector<std::string>& args, size_t& i, EditorSession& session) {
+  const bool has_value = i + 1 < args.size();
+  if (args[i] == "--x11") {
+    session.x11 = true;
+    return true;
+  }
+  if (args[i] == "--png" && has_value) {
+    session.png = args[++i];
+    return true;
+  }
+  if ((args[i] == "--click" || args[i] == "--drag") && has_value) {
+    const bool drag = args[i] == "--drag";
+    int v[4] = {};
+    if (!parse_numbers(args[++i], v, drag ? 4 : 2)) session.bad = true;
+    session.gestures.push_back(EditorSession::Gesture{v[0], v[1], drag ? v[2] : v[0], drag ? v[3] : v[1], drag});
+    return true;
+  }
+  return false;
+}
+
+int run_editor(HostedEffect& fx, const EditorSession& session) {
+  if (session.bad) {
+    std::fprintf(stderr, "vsthost: coordinates are X,Y (click) or X1,Y1,X2,Y2 (drag)\n");
+    return 2;
+  }
+  if (!(fx.effect()->flags & effFlagsHasEditor)) {
+    std::fprintf(stderr, "vsthost: the plug-in has no editor\n");
+    return 1;
+  }
+  int width = 0, height = 0;
+  fx.editor_size(&width, &height);
+  std::unique_ptr<X11HostWindow> x11;
+  std::string error;
+  if (session.x11) {
+    x11 = X11HostWindow::create(width, height, &error);
+    if (!x11) {
+      std::fprintf(stderr, "vsthost: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!fx.open_editor(x11 ? x11->id() : 0, width, height)) {
+    std::fprintf(stderr, "vsthost: the plug-in did not open its editor\n");
+    return 1;
+  }
+  Pointer pointer{fx, x11.get()};
+  pointer.idle(kSettleIdles);
+  for (const auto& g : session.gestures) {
+    pointer.move(g.x1, g.y1);
+    pointer.button(true);
+    if (g.drag) {
+      // A drag in a few steps, as a hand moves.
+      constexpr int kSteps = 8;
+      for (int s = 1; s <= kSteps; ++s)
+        pointer.move(g.x1 + (g.x2 - g.x1) * s / kSteps, g.y1 + (g.y2 - g.y1) * s / kSteps);
+    }
+    pointer.button(false);
+  }
+  pointer.idle(kSettleIdles);
+  int status = 0;
+  if (!session.png.empty()) {
+    Picture shown = x11 ? x11->picture() : fx.editor_host()->picture();
+    if (!write_png(session.png, shown, &error)) {
+      std::fprintf(stderr, "vsthost: %s\n", error.c_str());
+      status = 1;
+    } else {
+      std::printf("vsthost: the editor (%d x %d) written to %s\n", shown.width, shown.height, session.png.c_str());
+    }
+  } else {
+    // Open for a person until the window closes.
+    signal(SIGINT, on_interrupt);
+    signal(SIGTERM, on_interrupt);
+    std::printf("vsthost: the editor is open; close its window or press Ctrl-C\n");
+    while (!g_interrupted && (!x11 || x11->alive())) pointer.idle(1);
+  }
+  fx.close_editor();
+  return status;
+}
+
+}  // namespace vsthost

@@ -1,0 +1,63 @@
+// A headless window of the host in which a plug-in's editor embeds: the
+// plug-in's window system attaches its child window through the embedding
+// interface this program exports (velbrin_embed.h), sends its frames here and
+// receives the input the host forwards. One child at a time.
+//
+//   vsthost::EditorHost host(width, height);
+//   fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host.id()));
+//   host.click(10, 10);                  // then effEditIdle delivers it
+//   vsthost::Picture shown = host.picture();
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "PngFile.h"
+#include "velbrin_embed.h"
+
+namespace vsthost {
+
+class EditorHost {
+ public:
+  EditorHost(int width, int height);
+  ~EditorHost();  // a child still attached is destroyed with the window
+  EditorHost(const EditorHost&) = delete;
+  EditorHost& operator=(const EditorHost&) = delete;
+
+  // The window id a plug-in gets as its parent.
+  uintptr_t id() const { return _id; }
+  bool has_child() const { return _client.context != nullptr; }
+  // What the window shows: the child's last frame over black.
+  Picture picture() const { return _picture; }
+  int frames_received() const { return _frames; }
+
+  // Input forwarded to the child (client coordinates of the host window).
+  void move(int x, int y);
+  void press(int button);
+  void release(int button);
+  void click(int x, int y, int button = 0);
+  void wheel(int delta);
+  void type(uint32_t utf16_unit);
+
+  // The embedding interface's side (called by the exported functions).
+  static EditorHost* find(uintptr_t id);
+  bool attach(const VelbrinEmbedClient& client, int x, int y, int width, int height);
+  void detach(void* context);
+  void frame(void* context, const uint32_t* pixels, int width, int height, int stride, int x, int y, int w, int h);
+  void moved(void* context, int x, int y, int width, int height);
+
+ private:
+  void send(const VelbrinEmbedInput& input);
+
+  uintptr_t _id;
+  Picture _picture;
+  VelbrinEmbedClient _client{};
+  int _child_x = 0;
+  int _child_y = 0;
+  int _frames = 0;
+};
+
+// Number of host windows alive (leak checks).
+size_t editor_host_count();
+
+}  // namespace vsthost

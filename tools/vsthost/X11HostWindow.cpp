@@ -1,0 +1,100 @@
+#include "X11HostWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace vsthost {
+
+namespace {
+
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+}  // namespace
+
+std::unique_ptr<X11HostWindow> X11HostWindow::create(int width, int height, std::string* error_ptr) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    if (error_ptr) *error_ptr = "no X display (is DISPLAY set?)";
+    return nullptr;
+  }
+  int event_base, error_base, major, minor;
+  if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
+    XCloseDisplay(display);
+    if (error_ptr) *error_ptr = "the X display has no XTest extension";
+    return nullptr;
+  }
+  std::unique_ptr<X11HostWindow> w(new X11HostWindow);
+  w->_display = display;
+  w->_width = width > 0 ? width : 1;
+  w->_height = height > 0 ? height : 1;
+  const int screen = DefaultScreen(display);
+  w->_window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(w->_width),
+                                   static_cast<unsigned>(w->_height), 0, BlackPixel(display, screen),
+                                   BlackPixel(display, screen));
+  XStoreName(display, w->_window, "vsthost editor");
+  Atom delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, w->_window, &delete_atom, 1);
+  w->_delete_atom = delete_atom;
+  XSelectInput(display, w->_window, StructureNotifyMask);
+  XMapWindow(display, w->_window);
+  // Wait until it is on the screen, so the editor can be shown at once.
+  for (;;) {
+    XEvent e;
+    XNextEvent(display, &e);
+    if (e.type == MapNotify && e.xmap.window == w->_window) break;
+  }
+  return w;
+}
+
+X11HostWindow::~X11HostWindow() {
+  if (!_display) return;
+  if (_alive) XDestroyWindow(dpy(_display), _window);
+  XCloseDisplay(dpy(_display));
+}
+
+void X11HostWindow::process_events() {
+  Display* d = dpy(_display);
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == ClientMessage && static_cast<unsigned long>(e.xclient.data.l[0]) == _delete_atom) {
+      XDestroyWindow(d, _window);
+      XSync(d, False);
+    }
+    if (e.type == DestroyNotify && e.xdestroywindow.window == _window) _alive = false;
+  }
+}
+
+void X11HostWindow::move(int x, int y) {
+  Display* d = dpy(_display);
+  int rx = 0, ry = 0;
+  Window child;
+  XTranslateCoordinates(d, _window, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+  XSync(d, False);
+}
+
+void X11HostWindow::button(int button, bool down) {
+  Display* d = dpy(_display);
+  XTestFakeButtonEvent(d, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+  XSync(d, False);
+}
+
+Picture X11HostWindow::picture() {
+  Picture p;
+  Display* d = dpy(_display);
+  XImage* image = XGetImage(d, _window, 0, 0, static_cast<unsigned>(_width), static_cast<unsigned>(_height), AllPlanes,
+                            ZPixmap);
+  if (!image) return p;
+  p.width = _width;
+  p.height = _height;
+  p.pixels.resize(static_cast<size_t>(_width) * _height);
+  for (int y = 0; y < _height; ++y)
+    for (int x = 0; x < _width; ++x)
+      p.pixels[static_cast<size_t>(y) * _width + x] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+  XDestroyImage(image);
+  return p;
+}
+
+}  // namespace vsthost

@@ -1,0 +1,41 @@
+// A top-level X11 window of the host, for plug-in editors that embed in the
+// X window id they are given, as Linux hosts do. Pointer input is injected
+// with the XTest extension; what the window shows is read back with XGetImage.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "PngFile.h"
+
+namespace vsthost {
+
+class X11HostWindow {
+ public:
+  // On the display of $DISPLAY; null with the reason when there is none.
+  static std::unique_ptr<X11HostWindow> create(int width, int height, std::string* error_ptr);
+  ~X11HostWindow();
+  X11HostWindow(const X11HostWindow&) = delete;
+  X11HostWindow& operator=(const X11HostWindow&) = delete;
+
+  unsigned long id() const { return _window; }
+  // Reads the display's events; a closed window is no longer alive.
+  void process_events();
+  bool alive() const { return _alive; }
+  // The pointer to a point of the window, and buttons (1 left, 2 middle, 3 right).
+  void move(int x, int y);
+  void button(int button, bool down);
+  // What the window shows (children included).
+  Picture picture();
+
+ private:
+  X11HostWindow() = default;
+  void* _display = nullptr;
+  unsigned long _window = 0;
+  unsigned long _delete_atom = 0;
+  int _width = 0;
+  int _height = 0;
+  bool _alive = true;
+};
+
+}  // namespace vsthost
