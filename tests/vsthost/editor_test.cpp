@@ -5,6 +5,7 @@
 // close leave behind.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "PatternGui.h"
 #include "VstHost.h"
+#include "X11HostWindow.h"
 #include "mppi/PluginEntry.h"
 #include "pattern.h"
 #include "win32_testing_ui.h"
@@ -108,6 +110,24 @@ TEST_F(EditorPlugin, VsthostSavesWhatTheEditorShows) {
   EXPECT_EQ(count_differences(shown, expected), 0);
 }
 
+TEST_F(EditorPlugin, InAnX11WindowVsthostSavesTheSamePicture) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
+  const std::string headless = std::string(OUT_DIR) + "/vsthost_editor_headless.png";
+  const std::string x11 = std::string(OUT_DIR) + "/vsthost_editor_x11.png";
+  const std::string gestures = " --click 30,20 --drag 60,40,90,50 >/dev/null";
+  const std::string run = std::string(VSTHOST_PATH) + " editor " + EDITOR_PLUGIN_PATH + " --png ";
+  ASSERT_EQ(std::system((run + headless + gestures).c_str()), 0);
+  ASSERT_EQ(std::system((run + x11 + " --x11" + gestures).c_str()), 0);
+  vsthost::Picture a, b;
+  ASSERT_TRUE(vsthost::read_png(headless, a));
+  ASSERT_TRUE(vsthost::read_png(x11, b));
+  EXPECT_EQ(count_differences(a, b), 0);
+  vsthost::Picture expected = expected_pattern();
+  mark(expected, 30, 20);
+  mark(expected, 60, 40);
+  EXPECT_EQ(count_differences(b, expected), 0);
+}
+
 // The same editor built into this program: its windows, timers and GDI
 // objects are the ones this program's stand-in counts.
 AEffect* in_process_entry(audioMasterCallback master) {
@@ -131,6 +151,38 @@ TEST(EditorInProcess, OpenCloseCyclesLeaveNothingBehind) {
   EXPECT_EQ(win32test::gdi_object_count(), 0u);
   EXPECT_EQ(win32test::device_context_count(), 0u);
   EXPECT_EQ(vsthost::editor_host_count(), 0u);
+}
+
+TEST(EditorInProcess, OpenCloseCyclesInAnX11WindowLeaveNoXResource) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
+  std::string error;
+  auto window = vsthost::X11HostWindow::create(kWidth, kHeight, &error);
+  ASSERT_TRUE(window) << error;
+  auto fx = vsthost::HostedEffect::create(in_process_entry, vsthost::HostConfig());
+  const size_t windows = win32test::window_count();
+  for (int cycle = 0; cycle < 100; ++cycle) {
+    ASSERT_TRUE(fx->open_editor(window->id(), kWidth, kHeight)) << cycle;
+    fx->idle_editor(2);
+    if (cycle == 0) {
+      EXPECT_EQ(count_differences(window->picture(), expected_pattern()), 0);
+    }
+    fx->close_editor();
+  }
+  EXPECT_EQ(win32test::window_count(), windows);
+  EXPECT_EQ(win32test::timer_count(), 0u);
+  EXPECT_EQ(win32test::x11_resource_count(), 0u);
+  // The host destroying its window takes the open editor's window with it.
+  ASSERT_TRUE(fx->open_editor(window->id(), kWidth, kHeight));
+  fx->idle_editor(1);
+  EXPECT_EQ(win32test::window_count(), windows + 1);
+  window.reset();
+  for (int i = 0; i < 500 && win32test::window_count() > windows; ++i) {
+    fx->idle_editor(1);
+    usleep(10000);
+  }
+  EXPECT_EQ(win32test::window_count(), windows);
+  EXPECT_EQ(win32test::x11_resource_count(), 0u);
+  fx->close_editor();
 }
 
 }  // namespace

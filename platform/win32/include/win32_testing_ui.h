@@ -84,6 +84,12 @@ void set_menu_responder(MenuResponder responder);
 std::vector<MenuRequest> menu_requests();
 void clear_menu_requests();
 
+// Layout of a popup menu that the X11 presenter shows: items one under
+// another from the top padding, submenus listed indented under their title.
+constexpr int kX11MenuPadding = 3;
+constexpr int kX11MenuItemHeight = 18;
+constexpr int kX11MenuSeparatorHeight = 7;
+
 // The browser: ShellExecuteA hands the argument vector of "xdg-open" here
 // instead of starting it; the opener answers whether it started.
 using UrlOpener = std::function<bool(const std::vector<std::string>& argv)>;

@@ -1,0 +1,230 @@
+// The X11 presenter under the test run's Xvfb: a window embedded in an X
+// window the test makes shows its frame buffer exactly, XTest pointer input
+// arrives as the same messages as headless input, a popup item chosen with
+// XTest clicks comes back as its id, XTest typing reaches the focused EDIT.
+// Waits on the X server have generous limits and check order, not duration.
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "ui_fixture.h"
+// After the test framework: Xlib's macros (None, Bool) would break its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace ui_test;
+
+// Pumps until `done` holds; gives up after about five seconds.
+bool pump_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    pump();
+    if (done()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+uint32_t g_colour = 0x204080;
+
+LRESULT CALLBACK painting_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    HBRUSH brush = CreateSolidBrush(RGB(g_colour >> 16, (g_colour >> 8) & 0xFF, g_colour & 0xFF));
+    RECT all{0, 0, 64, 48};
+    FillRect(hdc, &all, brush);
+    DeleteObject(brush);
+    for (int i = 0; i < 48; ++i) SetPixel(hdc, i, i, RGB(i * 5, 255 - i * 5, 7));
+    EndPaint(hwnd, &ps);
+    log().push_back(Seen{hwnd, WM_PAINT, 0, 0});
+    return 0;
+  }
+  return recording_proc(hwnd, message, wparam, lparam);
+}
+
+class X11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 150, 0, 0, 0);
+    XSelectInput(display, parent, StructureNotifyMask);
+    XMapWindow(display, parent);
+    for (XEvent e;;) {
+      XNextEvent(display, &e);
+      if (e.type == MapNotify) break;
+    }
+    // The pointer starts away from the windows.
+    XTestFakeMotionEvent(display, -1, 900, 700, CurrentTime);
+    XSync(display, False);
+    register_class(u"X11Painted", CS_DBLCLKS, painting_proc);
+    hwnd = CreateWindowExW(0, u"X11Painted", u"", WS_CHILD | WS_VISIBLE, 50, 40, 64, 48,
+                           reinterpret_cast<HWND>(static_cast<uintptr_t>(parent)), nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(pump_until([&] { return !log().empty(); }));
+    log().clear();
+  }
+  void TearDown() override {
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    EXPECT_EQ(win32test::x11_resource_count(), 0u);
+    if (display) {
+      XDestroyWindow(display, parent);
+      XCloseDisplay(display);
+    }
+  }
+
+  // What the parent X window shows where the embedded window lies.
+  std::vector<uint32_t> shown() {
+    XSync(display, False);
+    XImage* image = XGetImage(display, parent, 50, 40, 64, 48, AllPlanes, ZPixmap);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+  }
+  std::vector<uint32_t> frame() {
+    std::vector<uint32_t> pixels = win32test::window_pixels(hwnd).pixels;
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+  }
+  void pointer_to(int x, int y) {  // client coordinates of the embedded window
+    XTestFakeMotionEvent(display, -1, 50 + x, 40 + y, CurrentTime);
+    XSync(display, False);
+  }
+  void button(unsigned b, bool down) {
+    XTestFakeButtonEvent(display, b, down, CurrentTime);
+    XSync(display, False);
+  }
+
+  Display* display = nullptr;
+  ::Window parent = 0;
+  HWND hwnd = nullptr;
+};
+
+TEST_F(X11, TheXWindowShowsTheFrameBufferAfterFullAndPartialRepaints) {
+  EXPECT_EQ(shown(), frame());
+  EXPECT_EQ(frame()[1], 0x204080u);  // beside the diagonal
+  g_colour = 0xC0FFEE;
+  RECT part{10, 5, 30, 25};
+  InvalidateRect(hwnd, &part, FALSE);
+  ASSERT_TRUE(pump_until([&] { return !log().empty(); }));
+  std::vector<uint32_t> now = frame();
+  EXPECT_EQ(now[5 * 64 + 10], 0xC0FFEEu);  // inside the repaint
+  EXPECT_EQ(now[1], 0x204080u);             // outside it
+  EXPECT_EQ(shown(), now);
+  g_colour = 0x204080;
+}
+
+TEST_F(X11, XTestPointerInputArrivesAsTheSameMessages) {
+  pointer_to(10, 12);
+  button(1, true);
+  button(1, false);
+  button(4, true);
+  button(4, false);
+  std::vector<Seen> expected{mouse(hwnd, WM_MOUSEMOVE, 0, 10, 12), mouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 10, 12),
+                             mouse(hwnd, WM_LBUTTONUP, 0, 10, 12),
+                             mouse(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 60, 52)};
+  ASSERT_TRUE(pump_until([&] { return log().size() >= expected.size(); }));
+  EXPECT_EQ(log(), expected);
+  // Captured, the pointer outside still reports to the window.
+  log().clear();
+  SetCapture(hwnd);
+  pointer_to(-40, -30);
+  ASSERT_TRUE(pump_until([&] { return !log().empty(); }));
+  EXPECT_EQ(log()[0], mouse(hwnd, WM_MOUSEMOVE, 0, -40, -30));
+  ReleaseCapture();
+  // A warp moves the X pointer, whose move comes back as input.
+  log().clear();
+  POINT target{20, 20};
+  ClientToScreen(hwnd, &target);
+  SetCursorPos(target.x, target.y);
+  ASSERT_TRUE(pump_until([&] {
+    for (const Seen& s : log())
+      if (s.message == WM_MOUSEMOVE) return true;
+    return false;
+  }));
+  EXPECT_EQ(log().back(), mouse(hwnd, WM_MOUSEMOVE, 0, 20, 20));
+}
+
+TEST_F(X11, APopupItemChosenWithXTestClicksComesBack) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 31, "First");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING, 32, "Second");
+  // Another connection finds the popup once it shows and clicks the third line.
+  std::atomic<bool> clicked{false};
+  std::thread user([&] {
+    Display* d = XOpenDisplay(nullptr);
+    for (int i = 0; i < 500 && !clicked; ++i) {
+      ::Window root_return, parent_return, *children = nullptr;
+      unsigned count = 0;
+      XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count);
+      for (unsigned c = 0; c < count && !clicked; ++c) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, children[c], &a) || !a.override_redirect || a.map_state != IsViewable) continue;
+        const int y = a.y + win32test::kX11MenuPadding + win32test::kX11MenuItemHeight +
+                      win32test::kX11MenuSeparatorHeight + win32test::kX11MenuItemHeight / 2;
+        XTestFakeMotionEvent(d, -1, a.x + 20, y, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+        clicked = true;
+      }
+      if (children) XFree(children);
+      if (!clicked) usleep(10000);
+    }
+    XCloseDisplay(d);
+  });
+  const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, hwnd, nullptr);
+  user.join();
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(chosen, 32);
+  DestroyMenu(menu);
+}
+
+WNDPROC g_edit_proc = nullptr;
+std::vector<WPARAM> g_chars;
+LRESULT CALLBACK edit_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CHAR) g_chars.push_back(wparam);
+  return CallWindowProcW(g_edit_proc, hwnd, message, wparam, lparam);
+}
+
+TEST_F(X11, XTestTypingReachesTheFocusedEdit) {
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_CENTER, 2, 2, 60, 16, hwnd, nullptr, nullptr,
+                              nullptr);
+  g_edit_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit_spy)));
+  SetFocus(edit);
+  g_chars.clear();
+  for (KeySym sym : {XK_1, XK_2, XK_period, XK_5, XK_Return}) {
+    KeyCode code = XKeysymToKeycode(display, sym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+  }
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] { return g_chars.size() >= 5; }));
+  EXPECT_EQ(g_chars, (std::vector<WPARAM>{'1', '2', '.', '5', VK_RETURN}));
+  char text[16] = {};
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "12.5");
+}
+
+TEST_F(X11, TheHostDestroyingItsWindowDestroysTheChild) {
+  XDestroyWindow(display, parent);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(hwnd); }));
+  EXPECT_EQ(log().back().message, static_cast<UINT>(WM_DESTROY));
+  parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);  // for TearDown
+  // An id that names no window: creation fails, nothing is left open.
+  EXPECT_EQ(CreateWindowExW(0, u"X11Painted", u"", WS_CHILD, 0, 0, 10, 10, reinterpret_cast<HWND>(uintptr_t{0x3FFFFF1}),
+                            nullptr, nullptr, nullptr),
+            nullptr);
+}
+
+}  // namespace
