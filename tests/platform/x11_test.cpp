@@ -140,6 +140,9 @@ TEST_F(X11, XTestPointerInputArrivesAsTheSameMessages) {
   ASSERT_TRUE(pump_until([&] { return !log().empty(); }));
   EXPECT_EQ(log()[0], mouse(hwnd, WM_MOUSEMOVE, 0, -40, -30));
   ReleaseCapture();
+  // The cursor hides over the X window and shows again.
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(ShowCursor(TRUE), 0);
   // A warp moves the X pointer, whose move comes back as input.
   log().clear();
   POINT target{20, 20};

@@ -12,9 +12,9 @@ struct Lib {
   F(XOpenDisplay) F(XCloseDisplay) F(XCreateSimpleWindow) F(XCreateWindow) F(XDestroyWindow) F(XMapWindow)       \
   F(XMapRaised) F(XSelectInput) F(XFlush) F(XSync) F(XPending) F(XNextEvent) F(XPutImage) F(XCreateImage)        \
   F(XCreateGC) F(XFreeGC) F(XGetWindowAttributes) F(XSetErrorHandler) F(XGrabPointer) F(XUngrabPointer)         \
-  F(XWarpPointer) F(XDefineCursor) F(XUndefineCursor) F(XCreatePixmapCursor) F(XCreatePixmap) F(XFreePixmap)     \
+  F(XWarpPointer) F(XDefineCursor) F(XUndefineCursor) F(XCreatePixmapCursor) F(XFreePixmap)     \
   F(XFreeCursor) F(XTranslateCoordinates) F(XResizeWindow) F(XMoveResizeWindow) F(XSetInputFocus)                \
-  F(XLookupString) F(XQueryPointer)
+  F(XLookupString) F(XCreateBitmapFromData)
 #define VELBRIN_X11_MEMBER(name) decltype(&::name) name = nullptr;
   VELBRIN_X11_FUNCTIONS(VELBRIN_X11_MEMBER)
 #undef VELBRIN_X11_MEMBER

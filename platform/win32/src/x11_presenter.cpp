@@ -174,15 +174,12 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
       lib()->XUndefineCursor(_display, _window);
     } else {
       if (!_blank_cursor) {
-        char empty[8] = {};
-        Pixmap pixmap = lib()->XCreatePixmap(_display, _window, 8, 8, 1);
-        XColor black{};
         // An all-clear mask makes a cursor that shows nothing.
-        Pixmap mask = lib()->XCreatePixmap(_display, _window, 8, 8, 1);
-        (void)empty;
-        _blank_cursor = lib()->XCreatePixmapCursor(_display, pixmap, mask, &black, &black, 0, 0);
-        lib()->XFreePixmap(_display, pixmap);
-        lib()->XFreePixmap(_display, mask);
+        static const char kZeros[8] = {};
+        Pixmap blank = lib()->XCreateBitmapFromData(_display, _window, kZeros, 8, 8);
+        XColor black{};
+        _blank_cursor = lib()->XCreatePixmapCursor(_display, blank, blank, &black, &black, 0, 0);
+        lib()->XFreePixmap(_display, blank);
       }
       lib()->XDefineCursor(_display, _window, _blank_cursor);
     }
