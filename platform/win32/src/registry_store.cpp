@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 #include "stand_in.h"
@@ -58,18 +60,26 @@ int hex_digit(char c) {
   return -1;
 }
 
-std::string unescape(std::string_view text) {
-  std::string out;
+// The exact inverse of escape: false for text that escape cannot have written
+// (a byte outside the printable range, a '%' without two hex digits, or, in a
+// name, the file's punctuation).
+bool unescape(std::string_view text, bool name, std::string& out) {
+  out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
+    const char c = text[i];
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b > 0x7E) return false;
+    if (name && (c == '\\' || c == '[' || c == ']' || c == '=' || c == ':')) return false;
+    if (c != '%') {
+      out += c;
+      continue;
     }
+    if (i + 2 >= text.size() || hex_digit(text[i + 1]) < 0 || hex_digit(text[i + 2]) < 0) return false;
+    out += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
+    i += 2;
   }
-  return out;
+  return true;
 }
 
 void serialize_key(const Key& key, const std::string& path, std::string& out) {
@@ -91,12 +101,10 @@ void serialize_key(const Key& key, const std::string& path, std::string& out) {
 
 const char kHeader[] = "VELBRIN REGISTRY HIVE 1";
 
+// A fresh hive: the keys every hive of its kind has on Windows.
 std::unique_ptr<Key> default_root(Hive hive) {
   auto root = std::make_unique<Key>();
-  // Windows always has these; the plug-in opens its software key without
-  // creating it.
-  if (hive == kCurrentUser) root->add_subkey("Software");
-  if (hive == kLocalMachine) root->add_subkey("SOFTWARE");
+  add_default_keys(*root, hive);
   return root;
 }
 
@@ -203,18 +211,13 @@ LONG write_file_atomically(const std::string& path, const std::string& text) {
 // Holds the hive's lock file locked for the length of one transaction.
 class HiveLock {
  public:
-  HiveLock(const std::string& path, bool exclusive) {
+  HiveLock(const std::string& path, bool exclusive) : _exclusive(exclusive) {
     _fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (_fd < 0) {
       _error = error_from_errno(errno);
       return;
     }
-    while (flock(_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-      if (errno != EINTR) {
-        _error = error_from_errno(errno);
-        return;
-      }
-    }
+    _error = take(exclusive ? LOCK_EX : LOCK_SH);
   }
   HiveLock(const HiveLock&) = delete;
   HiveLock& operator=(const HiveLock&) = delete;
@@ -222,10 +225,26 @@ class HiveLock {
     if (_fd >= 0) close(_fd);
   }
   LONG error() const { return _error; }
+  bool exclusive() const { return _exclusive; }
+  // The change is not atomic (the shared lock is dropped first): what was
+  // read under the shared lock must be read again.
+  LONG make_exclusive() {
+    const LONG result = take(LOCK_EX);
+    if (result == ERROR_SUCCESS) _exclusive = true;
+    return result;
+  }
 
  private:
+  LONG take(int operation) {
+    while (flock(_fd, operation) != 0) {
+      if (errno != EINTR) return error_from_errno(errno);
+    }
+    return ERROR_SUCCESS;
+  }
+
   int _fd = -1;
   LONG _error = ERROR_SUCCESS;
+  bool _exclusive = false;
 };
 
 }  // namespace
@@ -316,54 +335,117 @@ std::string serialize(const Key& root) {
   return out;
 }
 
-std::unique_ptr<Key> parse(std::string_view text, Hive hive) {
-  if (text.substr(0, sizeof(kHeader) - 1) != kHeader) return default_root(hive);
-  auto root = std::make_unique<Key>();
-  Key* current = root.get();
+namespace {
+
+// A key line "[A\B\C]": the key it names, made when missing; null for a line
+// that cannot name a key.
+Key* parse_key_line(std::string_view line, Key& root) {
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return nullptr;
+  line = line.substr(1, line.size() - 2);
+  Key* current = &root;
+  size_t depth = 0;
+  std::string name;
+  while (!line.empty()) {
+    const size_t sep = line.find('\\');
+    if (!unescape(line.substr(0, sep), true, name)) return nullptr;
+    if (name.empty() || name.size() > kMaxKeyName || ++depth > kMaxDepth) return nullptr;
+    line = sep == std::string_view::npos ? std::string_view() : line.substr(sep + 1);
+    if (sep != std::string_view::npos && line.empty()) return nullptr;  // "[A\]"
+    Key* sub = current->find_subkey(name);
+    current = sub != nullptr ? sub : &current->add_subkey(name);
+  }
+  return current;
+}
+
+// A value line "name=type:data" into `key`; false when it cannot be read.
+bool parse_value_line(std::string_view line, Key& key) {
+  const size_t equal = line.find('=');
+  if (equal == std::string_view::npos) return false;
+  const size_t colon = line.find(':', equal);
+  if (colon == std::string_view::npos || colon == equal + 1 || colon - equal > 11) return false;
+  uint64_t type = 0;
+  for (char c : line.substr(equal + 1, colon - equal - 1)) {
+    if (c < '0' || c > '9') return false;
+    type = type * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (type > 0xFFFFFFFFu) return false;
+  std::string name;
+  std::string data;
+  if (!unescape(line.substr(0, equal), true, name) || name.size() > kMaxValueName) return false;
+  if (!unescape(line.substr(colon + 1), false, data)) return false;
+  key.set_value(name, static_cast<DWORD>(type), std::move(data));
+  return true;
+}
+
+}  // namespace
+
+void add_default_keys(Key& root, Hive hive) {
+  const char* name = nullptr;
+  if (hive == kCurrentUser) name = "Software";
+  if (hive == kLocalMachine) name = "SOFTWARE";
+  if (name != nullptr && root.find_subkey(name) == nullptr) root.add_subkey(name);
+}
+
+Parsed parse(std::string_view text, Hive hive) {
+  Parsed parsed;
+  parsed.root = std::make_unique<Key>();
+  Key& root = *parsed.root;
   size_t pos = 0;
+  bool header = true;
+  Key* current = &root;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line == kHeader) continue;
-    if (line.front() == '[' && line.back() == ']') {
-      line = line.substr(1, line.size() - 2);
-      current = root.get();
-      size_t depth = 0;
-      while (current != nullptr && !line.empty()) {
-        const size_t sep = line.find('\\');
-        const std::string name = unescape(line.substr(0, sep));
-        line = sep == std::string_view::npos ? std::string_view() : line.substr(sep + 1);
-        if (name.empty() || name.size() > kMaxKeyName || ++depth > kMaxDepth) {
-          current = nullptr;  // a key that cannot exist: its values are skipped
-          break;
-        }
-        Key* sub = current->find_subkey(name);
-        current = sub != nullptr ? sub : &current->add_subkey(name);
-      }
+    if (header) {
+      header = false;
+      if (line == kHeader) continue;
+      // Not a hive this store wrote: nothing in it is trusted.
+      parsed.root = std::make_unique<Key>();
+      parsed.damaged = true;
+      break;
+    }
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      // The values after a key line that cannot be read belong to no key known.
+      current = parse_key_line(line, root);
+      if (current == nullptr) parsed.damaged = true;
       continue;
     }
-    const size_t equal = line.find('=');
-    const size_t colon = equal == std::string_view::npos ? equal : line.find(':', equal);
-    if (current == nullptr || colon == std::string_view::npos || colon == equal + 1 || colon - equal > 11) continue;
-    DWORD type = 0;
-    bool digits = true;
-    for (char c : line.substr(equal + 1, colon - equal - 1)) {
-      if (c < '0' || c > '9') digits = false;
-      type = type * 10 + static_cast<DWORD>(c - '0');
-    }
-    if (!digits) continue;
-    current->set_value(unescape(line.substr(0, equal)), type, unescape(line.substr(colon + 1)));
+    if (current == nullptr || !parse_value_line(line, *current)) parsed.damaged = true;
   }
-  return root;
+  add_default_keys(*parsed.root, hive);
+  return parsed;
 }
 
-LONG transact(Hive hive, bool write, const std::function<LONG(Key& root, bool& changed)>& body) {
-  Store& s = store();
-  std::lock_guard<std::mutex> guard(s.mutex);
-  HiveCache& cache = s.caches[hive];
+namespace {
+
+// Renames a damaged hive file to "<file>.damaged-<local time>" (with a number
+// after it when that name is taken), so that nothing is written over it.
+LONG keep_aside(const std::string& path, std::string& aside) {
+  const time_t now = time(nullptr);
+  struct tm local;
+  char when[32] = "";
+  if (localtime_r(&now, &local) != nullptr) strftime(when, sizeof(when), "%Y%m%d-%H%M%S", &local);
+  const std::string base = path + ".damaged-" + when;
+  for (int n = 1; n < 1000; ++n) {
+    aside = n == 1 ? base : base + "-" + std::to_string(n);
+    struct stat st;
+    if (lstat(aside.c_str(), &st) == 0) continue;
+    if (errno != ENOENT) return error_from_errno(errno);
+    if (rename(path.c_str(), aside.c_str()) != 0) return error_from_errno(errno);
+    return ERROR_SUCCESS;
+  }
+  return ERROR_ALREADY_EXISTS;
+}
+
+// One transaction under the store's mutex; what should be reported on the
+// debugger output goes to `report`, said once the mutex is released.
+LONG transact_locked(Hive hive, bool write, const std::function<LONG(Key& root, bool& changed)>& body,
+                     std::string& report) {
+  HiveCache& cache = store().caches[hive];
   const std::string dir = folder();
   if (cache.folder != dir) {
     cache = HiveCache();
@@ -377,23 +459,53 @@ LONG transact(Hive hive, bool write, const std::function<LONG(Key& root, bool& c
 
   const std::string path = base + ".hive";
   struct stat st;
-  Stamp now;
-  if (stat(path.c_str(), &st) == 0) {
-    now = stamp_of(st);
-  } else if (errno != ENOENT) {
-    return error_from_errno(errno);
-  }
-  if (!cache.valid || !(cache.stamp == now)) {
-    if (now.exists) {
-      std::string text;
-      result = read_file(path, text);
-      if (result != ERROR_SUCCESS) return result;
-      cache.root = parse(text, hive);
-    } else {
-      cache.root = default_root(hive);
+  for (;;) {
+    Stamp now;
+    if (stat(path.c_str(), &st) == 0) {
+      now = stamp_of(st);
+    } else if (errno != ENOENT) {
+      return error_from_errno(errno);
     }
-    cache.stamp = now;
+    if (cache.valid && cache.stamp == now) break;
+    if (!now.exists) {
+      cache.root = default_root(hive);
+      cache.stamp = now;
+      cache.valid = true;
+      break;
+    }
+    std::string text;
+    result = read_file(path, text);
+    if (result != ERROR_SUCCESS) return result;
+    Parsed parsed = parse(text, hive);
+    cache.root = std::move(parsed.root);
+    if (!parsed.damaged) {
+      cache.stamp = now;
+      cache.valid = true;
+      break;
+    }
+    // A damaged file is set aside and replaced by what could be read: only
+    // under the exclusive lock, and from the file as it is once that is held.
+    cache.valid = false;
+    if (!lock.exclusive()) {
+      result = lock.make_exclusive();
+      if (result != ERROR_SUCCESS) return result;
+      continue;
+    }
+    std::string aside;
+    result = keep_aside(path, aside);
+    if (result != ERROR_SUCCESS) {
+      report = std::string("registry: ") + path + " is damaged and cannot be set aside (error " +
+               std::to_string(result) + "); it is read as far as it can be and not written\n";
+      if (write) return result;  // read again next time
+      break;
+    }
+    report = std::string("registry: ") + path + " was damaged; kept as " + aside +
+             ", the hive goes on with what could be read\n";
+    result = write_file_atomically(path, serialize(*cache.root));
+    // Without a file the tree in memory is the hive until the next write.
+    cache.stamp = result == ERROR_SUCCESS && stat(path.c_str(), &st) == 0 ? stamp_of(st) : Stamp();
     cache.valid = true;
+    break;
   }
 
   bool changed = false;
@@ -406,6 +518,19 @@ LONG transact(Hive hive, bool write, const std::function<LONG(Key& root, bool& c
     // The tree in memory no longer matches the file: read it again next time.
     cache.valid = false;
   }
+  return result;
+}
+
+}  // namespace
+
+LONG transact(Hive hive, bool write, const std::function<LONG(Key& root, bool& changed)>& body) {
+  std::string report;
+  LONG result;
+  {
+    std::lock_guard<std::mutex> guard(store().mutex);
+    result = transact_locked(hive, write, body, report);
+  }
+  if (!report.empty()) OutputDebugStringA(report.c_str());
   return result;
 }
 

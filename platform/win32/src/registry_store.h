@@ -4,6 +4,11 @@
 // a read, the hive is re-read when another process rewrote it, the change is
 // made, and the whole hive is written to a temporary file that is renamed over
 // the hive file. So two processes writing at once lose nothing.
+// A hive file that cannot be read whole (wrong header, a line this store
+// cannot have written) is renamed aside with a ".damaged-<time>" suffix and
+// replaced by what could be read, and the keys every hive has on Windows are
+// always there: a damaged file never takes the current user's "Software" key
+// away from the programs that open it.
 #pragma once
 
 #include <functional>
@@ -55,9 +60,19 @@ std::string folder();
 // that fails, its error is answered instead.
 LONG transact(Hive hive, bool write, const std::function<LONG(Key& root, bool& changed)>& body);
 
-// The hive file's text and back; lines that do not parse are skipped.
+// Adds the keys that every hive of its kind has on Windows when missing
+// (HKCU\Software, HKLM\SOFTWARE): callers open them without creating them.
+void add_default_keys(Key& root, Hive hive);
+
+// The hive file's text and back. A file with a wrong header gives a fresh
+// hive, lines that cannot be read are skipped; both mark the file damaged.
+// The default keys are there in any case.
+struct Parsed {
+  std::unique_ptr<Key> root;
+  bool damaged = false;
+};
 std::string serialize(const Key& root);
-std::unique_ptr<Key> parse(std::string_view text, Hive hive);
+Parsed parse(std::string_view text, Hive hive);
 
 }  // namespace registry
 }  // namespace win32
