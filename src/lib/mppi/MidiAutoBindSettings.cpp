@@ -1,5 +1,9 @@
 #include "mppi/MidiAutoBindSettings.h"
 
+#include <windows.h>
+
+#include <exception>
+
 #include "basic/fnc.h"
 #include "sys/PersistentKeyList.h"
 
@@ -25,21 +29,37 @@ bool write_flag(const std::string& path, const char* name_ptr, int val) {
   return key_list.set_value(name_ptr, val == 0 ? "0" : "1") >= 0;
 }
 
+void report_failed_option(const char* name_ptr, const std::string& path, const char* reason_ptr) {
+  const std::string text = std::string("mppi::MidiAutoBindSettings::load() : Cannot read \"") + name_ptr + "\" in \"" +
+                           path + "\", the option keeps its value: " + reason_ptr + "\n";
+  OutputDebugStringA(text.c_str());
+}
+
 }  // namespace
 
+// The plug-in starts whatever the registry holds: an option whose key cannot
+// be opened or created keeps the value in memory and is reported.
 void MidiAutoBindSettings::load(const std::string& product_name) {
   _product_path = _maker_name + "/" + product_name;
-  const int nrpn_compat = read_flag(_product_path, kNrpnCompatName);
-  if (nrpn_compat >= 0) {
-    _nrpn_compat.store(nrpn_compat, std::memory_order_relaxed);
-  } else {
-    set_nrpn_compat(get_nrpn_compat());
+  try {
+    const int nrpn_compat = read_flag(_product_path, kNrpnCompatName);
+    if (nrpn_compat >= 0) {
+      _nrpn_compat.store(nrpn_compat, std::memory_order_relaxed);
+    } else {
+      set_nrpn_compat(get_nrpn_compat());
+    }
+  } catch (const std::exception& e) {
+    report_failed_option(kNrpnCompatName, _product_path, e.what());
   }
-  const int autobind_mode = read_flag(_maker_name, kAutobindModeName);
-  if (autobind_mode >= 0) {
-    _autobind_mode.store(autobind_mode, std::memory_order_relaxed);
-  } else {
-    set_autobind_mode(get_autobind_mode());
+  try {
+    const int autobind_mode = read_flag(_maker_name, kAutobindModeName);
+    if (autobind_mode >= 0) {
+      _autobind_mode.store(autobind_mode, std::memory_order_relaxed);
+    } else {
+      set_autobind_mode(get_autobind_mode());
+    }
+  } catch (const std::exception& e) {
+    report_failed_option(kAutobindModeName, _maker_name, e.what());
   }
   _loaded_flag.store(true, std::memory_order_relaxed);
 }

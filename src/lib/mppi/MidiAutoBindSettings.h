@@ -31,11 +31,13 @@ class MidiAutoBindSettings {
   const std::string& get_maker_name() const { return _maker_name; }
 
   // Reads both values under the product's name; a missing or unreadable value
-  // is written back with the value in memory. Throws std::runtime_error when
-  // a registry key cannot be opened or created.
+  // is written back with the value in memory. A value whose registry key
+  // cannot be opened or created keeps the value in memory and is reported on
+  // the debugger output: the plug-in starts whatever the registry holds.
   void load(const std::string& product_name);
   void unload() { _loaded_flag.store(false, std::memory_order_relaxed); }
   // Writes the value (0 or 1); it is taken only when the write succeeds.
+  // Throws std::runtime_error when the key cannot be opened or created.
   void set_nrpn_compat(int val);
   void set_autobind_mode(int val);
 
