@@ -393,16 +393,20 @@ bool write_wav(const std::string& path, const Audio& audio, std::string* error_p
   if (!out) return set_error(error_ptr, "cannot write " + path);
   const uint16_t nbr_chn = static_cast<uint16_t>(audio.channels.size());
   const uint32_t data_len = static_cast<uint32_t>(audio.frames() * nbr_chn * 4);
+  // A format other than PCM (3: IEEE float) carries the size of its
+  // extension, here 0, in an 18-byte format chunk.
+  constexpr uint32_t kFmtLen = 18;
   out.write("RIFF", 4);
-  wr_u32(out, 36 + data_len);
+  wr_u32(out, 4 + (8 + kFmtLen) + (8 + data_len));
   out.write("WAVEfmt ", 8);
-  wr_u32(out, 16);
+  wr_u32(out, kFmtLen);
   wr_u16(out, 3);
   wr_u16(out, nbr_chn);
   wr_u32(out, static_cast<uint32_t>(audio.sample_rate));
   wr_u32(out, static_cast<uint32_t>(audio.sample_rate) * nbr_chn * 4);
   wr_u16(out, static_cast<uint16_t>(nbr_chn * 4));
   wr_u16(out, 32);
+  wr_u16(out, 0);
   out.write("data", 4);
   wr_u32(out, data_len);
   for (size_t f = 0; f < audio.frames(); ++f) {
