@@ -182,7 +182,7 @@ TEST(RegistryHive, DamagedFilesKeepTheDefaultKeysAndWhatCanBeRead) {
   }
 }
 
-// Two damages within one second: each damaged file is kept under a name of
+// Two damages one after the other: each damaged file is kept under a name of
 // its own.
 TEST(RegistryHive, EachDamagedFileIsKeptUnderItsOwnName) {
   WorldScope world;
