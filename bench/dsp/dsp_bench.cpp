@@ -4,8 +4,9 @@
 // cutoff sweeping (new band layout and filter designs at every control
 // update). Reported per sample frame and as the share of real time (1 = the
 // processing takes as long as the audio lasts), with SI prefixes: 80n = 80 ns,
-// 3.5m = 0.35 %. The main filter alone (one band, mono) is the baseline,
-// beside the bare section loop.
+// 3.5m = 0.35 %. The main filter alone (one band, mono) is the baseline;
+// the bare section loop, with counters of its own, is in biquad_bench.cpp
+// (all runs of one program carry the same counters, for the CSV report).
 //
 // Every signal-path benchmark runs twice: vector 0 is the scalar reference
 // (the sections one after another, std::atan per sample), vector 1 the
@@ -231,23 +232,6 @@ void BM_DspMainFilterOnly(benchmark::State& state) {
   report(state, fs);
 }
 BENCHMARK(BM_DspMainFilterOnly)->Arg(44100);
-
-void BM_BiquadBlock(benchmark::State& state) {
-  ShapedBiquad filter;
-  filter.set_shape(FilterShape::band_pass);
-  filter.set_freq(1000);
-  filter.set_q(4);
-  filter.update();
-  const std::vector<float> in = test_signal::noise(64, 4);
-  std::vector<float> out(64);
-  for (auto _ : state) {
-    filter.process_block(out.data(), in.data(), 64);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["time_per_sample"] =
-      benchmark::Counter(double(state.iterations()) * 64, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_BiquadBlock);
 
 }  // namespace
 
