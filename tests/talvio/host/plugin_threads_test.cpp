@@ -4,6 +4,7 @@
 // address and thread sanitizers as much as for itself.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -67,10 +68,17 @@ TEST_F(PluginThreads, ChunksLoadWhileTheAudioThreadChangesParameters) {
   std::thread audio([&] {
     std::vector<std::vector<float>> in(2, std::vector<float>(kBlock, 0.1f));
     std::vector<std::vector<float>> out;
+    // Every parameter by automation and by its NRPN, then a block.
+    std::vector<std::array<int, 3>> nrpn_arr;
     for (int round = 0; !host_done.load() || round < 200; ++round) {
-      const int index = round % 8;
-      e->setParameter(e, index, float(round % 17) / 16.0f);
-      fx->send_midi({{0xB0, 99, 0}, {0xB0, 98, (index + 3) % 8}, {0xB0, 6, round & 127}, {0xB0, 38, 0}});
+      nrpn_arr.clear();
+      for (int index = 0; index < 8; ++index) {
+        e->setParameter(e, index, float((round + index) % 17) / 16.0f);
+        const std::array<std::array<int, 3>, 4> nrpn = {
+            {{0xB0, 99, 0}, {0xB0, 98, index}, {0xB0, 6, (round + index) & 127}, {0xB0, 38, 0}}};
+        nrpn_arr.insert(nrpn_arr.end(), nrpn.begin(), nrpn.end());
+      }
+      fx->send_midi(nrpn_arr);
       fx->process(in, out);
       for (const auto& chn : out) {
         for (float v : chn) {
