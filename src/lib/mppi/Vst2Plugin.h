@@ -22,9 +22,11 @@
 // replace and free its programs: so the road never writes into the bank. It
 // marks the parameter as changed instead, and the host's side folds the
 // marked values into the current program before it leaves or rewrites it
-// (program selection); chunks read the parameters themselves. Edits the host must record are reported as automation inside a
-// begin/end-edit gesture: the gesture opens at the first report and the
-// background task (flush_gestures) ends it once the parameter is free again.
+// (program selection); chunks read the parameters themselves.
+//
+// Edits the host must record are reported as automation inside a begin/end-
+// edit gesture: the gesture opens at the first report and the background
+// task (flush_gestures) ends it once the parameter is free again.
 // The gesture state is the one thing guarded by a lock, and the host is never
 // called while it is held.
 //
