@@ -206,6 +206,9 @@ struct HMIDIIN__ {
 struct HMIDIOUT__ {
   int fd = -1;
   int target_device = -1;  // the input port of the same name, or none
+  // Held for the whole of each use: a close waits for the message in flight
+  // before the descriptor goes back to the system and the handle is freed.
+  std::mutex use_mutex;
 };
 
 namespace {
@@ -397,7 +400,13 @@ MMRESULT WINAPI midiOutOpen(LPHMIDIOUT result, UINT device, DWORD_PTR callback, 
 }
 
 MMRESULT WINAPI midiOutShortMsg(HMIDIOUT handle, DWORD msg) {
-  if (!is_output(handle)) return MMSYSERR_INVALHANDLE;
+  std::unique_lock<std::mutex> use;
+  {
+    // Taken while the handle is known to be open, so a close cannot come between.
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_outputs.count(handle) == 0) return MMSYSERR_INVALHANDLE;
+    use = std::unique_lock<std::mutex>(handle->use_mutex);
+  }
   if (win32::injected_failure("midiOutShortMsg")) return MMSYSERR_ERROR;
   if (handle->target_device < 0) return MMSYSERR_NOERROR;
   const Packet packet = {kMagic, MIM_DATA, msg, 0, 0, 0};
@@ -415,8 +424,11 @@ MMRESULT WINAPI midiOutClose(HMIDIOUT handle) {
   if (win32::injected_failure("midiOutClose")) return MMSYSERR_ERROR;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_outputs.erase(handle);
+    // Another thread may have closed it meanwhile.
+    if (g_outputs.erase(handle) == 0) return MMSYSERR_INVALHANDLE;
   }
+  // No new use can begin now; the one in flight ends first.
+  { std::lock_guard<std::mutex> use(handle->use_mutex); }
   close(handle->fd);
   delete handle;
   return MMSYSERR_NOERROR;

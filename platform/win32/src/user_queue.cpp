@@ -378,8 +378,12 @@ BOOL get_message(LPMSG msg, HWND filter, UINT first, UINT last) {
   if (!valid_filter(filter)) return -1;
   auto queue = current_queue();
   MessageQueue* q = queue.get();
-  // Messages the filter excludes stay queued: wait for newer arrivals.
-  std::function<bool()> ready = [&] { return (q->changed_locked() & QS_ALLINPUT) != 0; };
+  // Messages the filter excludes stay queued: wait for newer arrivals. A
+  // message sent between handling the sent ones and clearing the changed bits
+  // has lost its bit, so the wait also looks at what is still there to handle.
+  std::function<bool()> ready = [&] {
+    return (q->changed_locked() & QS_ALLINPUT) != 0 || (q->status_locked() & QS_SENDMESSAGE) != 0;
+  };
   for (;;) {
     run_pump_hook();
     handle_sent_messages(*q);

@@ -23,12 +23,15 @@ int MidiDevSelDispatcher::start() {
 }
 
 int MidiDevSelDispatcher::stop() {
-  // The components delete their devices: no block may use them any more.
+  // The components delete their devices: no block step or feedback may use
+  // them any more. The manager lets go of each before it is closed.
   if (MidiMgr* mgr_ptr = use_midi_mgr()) {
-    if (MidiInInterface* in_ptr = mgr_ptr->use_in_dev()) in_ptr->close();
+    MidiInInterface* in_ptr = mgr_ptr->use_in_dev();
     mgr_ptr->set_in_dev(nullptr);
-    if (MidiOutInterface* out_ptr = mgr_ptr->use_out_dev()) out_ptr->close();
+    if (in_ptr) in_ptr->close();
+    MidiOutInterface* out_ptr = mgr_ptr->use_out_dev();
     mgr_ptr->set_out_dev(nullptr);
+    if (out_ptr) out_ptr->close();
   }
   for (MidiDevSelCompInterface* comp_ptr : _comp_arr) {
     comp_ptr->stop();

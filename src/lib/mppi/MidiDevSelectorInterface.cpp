@@ -26,18 +26,26 @@ int MidiDevSelectorInterface::refresh() {
 
 namespace {
 
-// The steps of a selection, for either direction: close the manager's device,
-// let the components give out the new one, open it, hand it to the manager.
+// The steps of a selection, for either direction: take the device from the
+// manager, close it, let the components give out the new one, open it, hand
+// it to the manager. The manager lets go first: once set_dev returns, no
+// block step or feedback uses the device any more, so it can be closed (and
+// then deleted by its component). A device that refuses to close is handed
+// back and stays selected.
 template <typename Dev, typename Use, typename Set, typename Open>
 int select_port(MidiMgr* mgr_ptr, int index, int nbr_ports, int& selected, Use use_dev, Set set_dev, Open open_port) {
   if (mgr_ptr) {
-    if (Dev* cur_ptr = use_dev(*mgr_ptr)) {
+    Dev* cur_ptr = use_dev(*mgr_ptr);
+    set_dev(*mgr_ptr, nullptr);
+    if (cur_ptr) {
       const int result = cur_ptr->close();
-      if (result != 0) return result;
+      if (result != 0) {
+        set_dev(*mgr_ptr, cur_ptr);
+        return result;
+      }
     }
   }
   selected = -1;
-  if (mgr_ptr) set_dev(*mgr_ptr, nullptr);
   Dev* dev_ptr = nullptr;
   int result = open_port(index, dev_ptr);
   if (result != 0) return result;

@@ -1,8 +1,9 @@
 // The MIDI port lists (one for inputs, one for outputs), the selected port of
 // each, and the settings entries "port_in" and "port_out" (each with "name",
 // the selected port's name or "none") inside the MIDI manager's key "midi".
-// Selecting a port closes the current device, has the components give out
-// the new one, opens it and hands it to the MIDI manager.
+// Selecting a port takes the current device from the MIDI manager and closes
+// it, has the components give out the new one, opens it and hands it to the
+// MIDI manager.
 //
 //   selector.refresh();                                  // list once
 //   selector.start();

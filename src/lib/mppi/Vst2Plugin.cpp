@@ -37,6 +37,7 @@ Vst2Plugin::Vst2Plugin(audioMasterCallback audio_master, DspInterface* dsp_ptr, 
     _bank_buf.set_all(_bank);
     _param_reorder.init(*_dsp_ptr);
     _priority_list.resize(_dsp_ptr->get_nbr_param());
+    _param_changed_arr.reset(new std::atomic<bool>[static_cast<size_t>(_priority_list.size())]());
     build_pin_table(true);
     build_pin_table(false);
     setNumInputs(_nbr_in_pins);
@@ -262,16 +263,20 @@ VstInt32 Vst2Plugin::setChunk(void* data_ptr, VstInt32 byte_size, bool is_preset
       ProgramSlot prog = use_cur_program();
       if (prog.read(data_ptr, byte_size) != 0) return 0;
       fit_program(prog);
+      // Changes made before the chunk arrived belong to the program it replaces.
+      forget_param_changes();
       use_cur_program() = prog;
       use_cur_program().set_attribute(prog.get_attribute());
     } else if (basic::SerializableInterface* serializer_ptr = _dsp_ptr->use_bank_serializer()) {
       if (serializer_ptr->read(data_ptr, byte_size) != 0) return 0;
+      forget_param_changes();
       use_cur_program().set_name(_dsp_ptr->get_prog_name());
       _dsp_ptr->store_prog(use_cur_program());
     } else {
       BankManager bank;
       if (bank.read(data_ptr, byte_size) != 0 || bank.get_nbr_programs() < 1) return 0;
       for (int index = 0; index < bank.get_nbr_programs(); ++index) fit_program(bank.use_program(index));
+      forget_param_changes();
       _bank.swap(bank);
       // The host hears of the new number of programs; the current program
       // stays within the bank.
@@ -291,6 +296,8 @@ void Vst2Plugin::setProgram(VstInt32 program) { select_program(program); }
 void Vst2Plugin::select_program(VstInt32 program) {
   try {
     if (program < 0 || program >= _bank.get_nbr_programs()) return;
+    // The program being left keeps what automation and controllers did to it.
+    fold_param_changes();
     _cur_program = program;
     apply_program(_bank.use_program(program), SOURCE_PROGRAM, true, false);
   } catch (...) {

@@ -16,10 +16,17 @@
 //
 // The command road (every parameter change, whatever its source) runs on the
 // caller's thread without a lock: the priority list arbitrates, the value goes
-// into the current program and the DSP's parameter object, and the editor
-// shows it. Edits the host must record are reported as automation inside a
-// begin/end-edit gesture: the gesture opens at the first report and the
-// background task (flush_gestures) ends it once the parameter is free again.
+// into the DSP's parameter object (an atomic word), and the editor shows it.
+// Changes arrive on the audio thread too (host automation, bound MIDI
+// controllers), while the bank belongs to the host's other threads, which
+// replace and free its programs: so the road never writes into the bank. It
+// marks the parameter as changed instead, and the host's side folds the
+// marked values into the current program before it leaves or rewrites it
+// (program selection); chunks read the parameters themselves.
+//
+// Edits the host must record are reported as automation inside a begin/end-
+// edit gesture: the gesture opens at the first report and the background
+// task (flush_gestures) ends it once the parameter is free again.
 // The gesture state is the one thing guarded by a lock, and the host is never
 // called while it is held.
 //
@@ -28,7 +35,9 @@
 //   thread: flush_gestures()            -> endEdit once i is free
 #pragma once
 
+#include <atomic>
 #include <list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +174,11 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   // (its flag stays clear until endEdit has been sent); -1 when none.
   int take_free_gesture();
   ProgramSlot& use_cur_program() { return _bank.use_program(_cur_program); }
+  // Host side: the values the command road changed since the last fold go
+  // into the current program; forget_param_changes drops the marks when the
+  // current program was replaced as a whole.
+  void fold_param_changes();
+  void forget_param_changes();
   // Completes a program with the parameters' current values (or 0 before the
   // DSP's init) up to the DSP's parameter count.
   void fit_program(ProgramSlot& prog);
@@ -174,6 +188,9 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   BankManager _bank;
   basic::LockFreeBuffer<BankManager> _bank_buf;
   ParamPriorityList _priority_list;
+  // One mark per internal parameter: set by the command road on any thread,
+  // taken by fold_param_changes.
+  std::unique_ptr<std::atomic<bool>[]> _param_changed_arr;
   MidiMgr* _midi_mgr_ptr = nullptr;
   MidiDevSelDispatcher* _midi_dispatcher_ptr = nullptr;
   Vst2MidiDevSelComp* _vst_midi_comp_ptr = nullptr;

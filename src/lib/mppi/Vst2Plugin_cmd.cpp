@@ -47,9 +47,10 @@ void Vst2Plugin::unlock_param(int index, int source) {
 bool Vst2Plugin::set_param(int index, float nrm, int source) {
   if (!is_internal_index(index) || !_dsp_init_flag) return false;
   if (!_priority_list.claim(index, sys::get_time_s(), source)) return false;
-  use_cur_program()[index] = nrm;
   NormalizedParamInterface& param = _dsp_ptr->use_param(index);
   param.apply_nrm_val(nrm);
+  // Marked after the value, so that a fold that sees the mark sees the value.
+  _param_changed_arr[index].store(true, std::memory_order_release);
   if (_gui_ptr) _gui_ptr->set_param_val(index, param.get_nrm_val(), source);
   return true;
 }
@@ -86,7 +87,11 @@ void Vst2Plugin::apply_program(const ProgramSlot& prog, int source, bool release
   const double now = sys::get_time_s();
   const int nbr_val = std::min(prog.get_nbr_param(), _priority_list.size());
   ProgramSlot& cur_prog = use_cur_program();
-  if (&cur_prog != &prog) cur_prog = prog;
+  if (&cur_prog != &prog) {
+    // Changes not folded yet belonged to the values being replaced.
+    forget_param_changes();
+    cur_prog = prog;
+  }
   fit_program(cur_prog);
   _dsp_ptr->set_prog_name(cur_prog.get_name());
   _dsp_ptr->load_prog(cur_prog);
@@ -101,6 +106,22 @@ void Vst2Plugin::apply_program(const ProgramSlot& prog, int source, bool release
     if (release_flag) _priority_list.release(index, source);
   }
   updateDisplay();
+}
+
+void Vst2Plugin::fold_param_changes() {
+  ProgramSlot& prog = use_cur_program();
+  const int nbr_val = std::min(prog.get_nbr_param(), _priority_list.size());
+  for (int index = 0; index < nbr_val; ++index) {
+    if (_param_changed_arr[index].exchange(false, std::memory_order_acquire)) {
+      prog[index] = _dsp_ptr->use_param(index).get_nrm_val();
+    }
+  }
+}
+
+void Vst2Plugin::forget_param_changes() {
+  for (int index = 0; index < _priority_list.size(); ++index) {
+    _param_changed_arr[index].store(false, std::memory_order_relaxed);
+  }
 }
 
 int Vst2Plugin::take_free_gesture() {

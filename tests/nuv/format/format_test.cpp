@@ -84,7 +84,7 @@ TEST(Formatter, placeholders) {
     {"%0%|%1%", args(5), "|5"},
     {"%65%", args(1), REJECTED},
     {"%99999999999999%", args(1), REJECTED},
-    {"a%1%b%2%c", args("x", 'y'), "axbyc"},
+    {"a%1%b%2%c", args("x", 'y'), "axb121c"},
   });
 }
 
@@ -101,6 +101,12 @@ TEST(Formatter, integers) {
     {"%1%", args(short(-3)), "-3"},
     {"%1%", args(static_cast<unsigned char>(200)), "200"},
     {"%1%", args(static_cast<signed char>(-5)), "-5"},
+    // A plain char is an integer too.
+    {"%1%", args('A'), "65"},
+    {"%1%", args('c'), "99"},
+    {"%1m3rw_%", args('c'), "_99"},
+    {"%1X%", args('q'), "71"},
+    {"%1%", args(char(0)), "0"},
     {"%1%", args(true), "1"},
     {"0x%2m8Xrw0%", args(0, 3054), "0x00000BEE"},
     {"%1m8rw0X%", args(0xABCu), "00000ABC"},
@@ -138,7 +144,7 @@ TEST(Formatter, integers) {
   });
 }
 
-TEST(Formatter, strings_and_characters) {
+TEST(Formatter, strings) {
   check_cases({
     {"%1%", args("text"), "text"},
     {"[%1%]", args(static_cast<const char*>(nullptr)), "[]"},
@@ -153,9 +159,6 @@ TEST(Formatter, strings_and_characters) {
     {"%1m4c%", args("abcdefg"), "bcde"},
     {"%1D%", args("MiXed 1"), "MIXED 1"},
     {"%1d%", args("MiXed 1"), "mixed 1"},
-    {"%1%", args('c'), "c"},
-    {"%1m3rw_%", args('c'), "__c"},
-    {"%1X%", args('q'), "Q"},
   });
   Print p;
   p.print("%1%").arg(typeid(int));

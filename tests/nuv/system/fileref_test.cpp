@@ -245,8 +245,12 @@ TEST(PathTexts, SimplifySplitAndTrim) {
   EXPECT_TRUE(spec.is_dir_separator(u'/'));
   EXPECT_EQ(spec.get_max_path_len(), 0xFFFF);
   EXPECT_FALSE(spec.is_case_sensitive());
-  EXPECT_TRUE(nuv::sys::has_volume_prefix("C:\\a"));
-  EXPECT_FALSE(nuv::sys::has_volume_prefix(":a"));
+  const struct {
+    const char* path;
+    bool volume;
+  } volumes[] = {{"C:\\a", true}, {":a", false}, {":a:b", true}, {"a:", true}, {"ab", false},
+                 {":", false},      {"", false},   {nullptr, false}, {"\\\\srv\\x", false}};
+  for (const auto& v : volumes) EXPECT_EQ(nuv::sys::has_volume_prefix(v.path), v.volume) << (v.path ? v.path : "null");
   EXPECT_EQ(nuv::sys::find_last_separator("a\\b/c"), 3);
   EXPECT_EQ(nuv::sys::find_last_separator(std::string("abc")), -1);
 }

@@ -1,7 +1,8 @@
 // MIDI between threads: the ring between a producer and a consumer, and the
 // effect running blocks while a port's driver fills its ring, the host sends
 // events, and the editor's thread changes bindings, learns, sends feedback
-// and switches ports. Meant for the thread sanitizer as much as for itself.
+// and switches ports; feedback sent while another thread switches the output
+// device. Meant for the sanitizers as much as for itself.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +15,10 @@
 #include "basic/LockFreeRingFifo.h"
 #include "midi_fixture.h"
 #include "mppi/MciMidiIn.h"
+
+#ifndef SWITCH_ROUNDS
+#define SWITCH_ROUNDS 2000
+#endif
 
 namespace {
 
@@ -109,6 +114,40 @@ TEST(MidiThreads, BlocksRunWhileThePortAndTheEditorWork) {
     EXPECT_EQ(++count[size_t(entry.second)], 1);
   }
   EXPECT_FALSE(fx.take_midi_out().empty());
+}
+
+// One thread sends controller feedback without pause while another switches
+// the output between a Windows device and none, and at the end stops the
+// device selection: a device is closed (and deleted) only once no feedback
+// can reach it any more.
+TEST(MidiThreads, FeedbackGoesOnWhileTheOutputIsSwitched) {
+  ASSERT_TRUE(win32test::set_midi_ports({"Cable"}, {"Cable"}));
+  Effect fx;
+  ASSERT_TRUE(fx.ok());
+  mppi::MidiMgr& mgr = fx.mgr();
+  mppi::MidiDevSelDispatcher& selector = fx.selector();
+  ASSERT_EQ(selector.select_out_port_by_name("Cable"), 0);
+  const int cable = selector.get_out_port();
+  ASSERT_GT(cable, 0);
+
+  std::atomic<bool> switching_done{false};
+  std::atomic<int> nbr_delivered{0};
+  std::thread feedback([&] {
+    for (int round = 0; !switching_done.load() || round < 1000; ++round) {
+      if (mgr.send_feedback(0, round % 8, float(round % 128) / 127.0f) == 0) ++nbr_delivered;
+    }
+  });
+  for (int round = 0; round < SWITCH_ROUNDS; ++round) {
+    const int result = selector.select_out_port(round % 2 == 0 ? -1 : cable);
+    EXPECT_EQ(result, 0) << round;
+    if (result != 0) break;
+  }
+  EXPECT_EQ(selector.select_out_port(cable), 0);
+  EXPECT_EQ(selector.stop(), 0);
+  switching_done.store(true);
+  feedback.join();
+  EXPECT_EQ(mgr.use_out_dev(), nullptr);
+  EXPECT_GT(nbr_delivered.load(), 0);
 }
 
 }  // namespace

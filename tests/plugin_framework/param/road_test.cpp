@@ -24,8 +24,13 @@ class CommandRoad : public testing::Test {
  protected:
   void SetUp() override { param_test::setup() = param_test::DspSetup(); }
 
+  // The current program as the host saves it.
   static float current_value(const Effect& e, int index) {
-    return e.plugin->use_bank().use_program(e.effect()->dispatcher(e.effect(), effGetProgram, 0, 0, nullptr, 0.0f))[index];
+    void* data_ptr = nullptr;
+    const VstIntPtr len = e.effect()->dispatcher(e.effect(), effGetChunk, 1, 0, &data_ptr, 0.0f);
+    mppi::ProgramSlot prog;
+    EXPECT_EQ(prog.read(data_ptr, static_cast<int>(len)), 0);
+    return index < prog.get_nbr_param() ? prog[index] : -1.0f;
   }
 };
 
@@ -55,6 +60,10 @@ TEST_F(CommandRoad, HostAutomationReachesProgramDspAndEditor) {
   EXPECT_EQ(e.gui->_shown.size(), 2u);
   // Nothing goes back to the host.
   EXPECT_EQ(e.fx->log().edits(), "");
+  // The program keeps the value once the host has left it.
+  const VstIntPtr program = a->dispatcher(a, effGetProgram, 0, 0, nullptr, 0.0f);
+  a->dispatcher(a, effSetProgram, 0, program + 1, nullptr, 0.0f);
+  EXPECT_FLOAT_EQ(e.plugin->use_bank().use_program(int(program))[2], 0.25f);
 }
 
 // Editor code 150 against the host (100) and a MIDI binding (125, through the

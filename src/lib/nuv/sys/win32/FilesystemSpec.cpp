@@ -61,8 +61,8 @@ int FilesystemSpec::simplify_path(std::string& path) const {
 }
 
 bool has_volume_prefix(const char* path) {
-  const char* colon = path ? std::strchr(path, ':') : nullptr;
-  return colon && colon != path;
+  // A colon in first place does not count, but a later one still does (":a:b").
+  return path && path[0] != '\0' && std::strchr(path + 1, ':') != nullptr;
 }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }

@@ -13,7 +13,6 @@ struct ArgRecord {
     Kind_STRING = 2,  // zero-terminated string in `s`
     Kind_TYPE = 3,    // std::type_info in `p`
     Kind_UINT = 4,    // unsigned 64-bit value in `u`
-    Kind_CHAR = 5,    // one character in `c`
   };
 
   int kind = Kind_INT;
@@ -23,7 +22,6 @@ struct ArgRecord {
     double d;
     const char* s;
     const void* p;
-    char c;
   } value{0};
   int extra[4] = {0, 0, 0, 0};  // read by "!" and "$k" in the argument's own modifiers
 };

@@ -149,7 +149,6 @@ void PrintInterface::print_placeholder(int arg_nbr, const char* mod_beg, const c
     ArgString(*this, fmt, name_0, int(std::strlen(name_0))).print();
     break;
   }
-  case ArgRecord::Kind_CHAR: ArgString(*this, fmt, &rec.value.c, 1).print(); break;
   default: break;
   }
 }
@@ -216,12 +215,6 @@ PrintInterface& PrintInterface::arg(double val, int e1, int e2, int e3, int e4) 
 
 PrintInterface& PrintInterface::arg(long double val, int e1, int e2, int e3, int e4) {
   return store(make_float(double(val), e1, e2, e3, e4));
-}
-
-PrintInterface& PrintInterface::arg(char val, int e1, int e2, int e3, int e4) {
-  ArgRecord rec = make_rec(ArgRecord::Kind_CHAR, e1, e2, e3, e4);
-  rec.value.c = val;
-  return store(rec);
 }
 
 PrintInterface& PrintInterface::arg(const char* str_0, int e1, int e2, int e3, int e4) {

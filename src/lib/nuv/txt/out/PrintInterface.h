@@ -46,6 +46,8 @@ public:
   // Appends the text of a new format to the text already produced.
   PrintInterface& print_cont(const char* format_0);
 
+  // Characters are integers here, as every other integer type narrower than
+  // int: 'A' prints as 65.
   PrintInterface& arg(int val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
   PrintInterface& arg(long val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
   PrintInterface& arg(long long val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
@@ -54,8 +56,6 @@ public:
   PrintInterface& arg(unsigned long long val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
   PrintInterface& arg(double val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
   PrintInterface& arg(long double val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
-  // A character prints as itself (signed char and unsigned char print as numbers).
-  PrintInterface& arg(char val, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
   // Null prints as the empty string.
   PrintInterface& arg(const char* str_0, int e1 = 0, int e2 = 0, int e3 = 0, int e4 = 0);
   // A pointer prints as its address, an unsigned number ("0x%1X%" for hexadecimal).
