@@ -11,6 +11,7 @@
 #include "win32/codepage.h"
 #include "win32/module.h"
 #include "win32/user.h"
+#include "win32/keyboard.h"
 #include "win32/com.h"
 #include "win32/registry.h"
 #include "win32/dialogs.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "keyboard_internal.h"
 #include "stand_in.h"
 #include "user_internal.h"
 #include "win32_testing_user.h"
@@ -37,18 +38,8 @@ struct QueueOwner {
 
 thread_local QueueOwner t_queue;
 
-bool default_key_translator(const MSG& key, MSG* character) {
-  UINT vk = static_cast<UINT>(key.wParam);
-  WPARAM c = 0;
-  if (vk >= '0' && vk <= '9') c = vk;
-  else if (vk >= 'A' && vk <= 'Z') c = vk - 'A' + 'a';
-  else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE) c = vk;
-  else return false;
-  *character = key;
-  character->message = key.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-  character->wParam = c;
-  return true;
-}
+// The keyboard group's US layout (user_keyboard.cpp).
+bool default_key_translator(const MSG& key, MSG* character) { return translate_key_message(key, character); }
 
 std::atomic<KeyTranslator> g_key_translator{default_key_translator};
 
@@ -292,6 +283,7 @@ BOOL peek_message(LPMSG msg, HWND filter, UINT first, UINT last, UINT flags) {
   queue->take_changed(QS_ALLINPUT);
   if (!queue->take(filter, first, last, (flags & PM_REMOVE) != 0, msg)) return FALSE;
   queue->last_message_time = msg->time;
+  if (flags & PM_REMOVE) note_key_message(*msg);
   return TRUE;
 }
 
@@ -312,6 +304,7 @@ BOOL get_message(LPMSG msg, HWND filter, UINT first, UINT last) {
     q->wait(0, nullptr, false, INFINITE, ready);
   }
   q->last_message_time = msg->time;
+  note_key_message(*msg);
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 

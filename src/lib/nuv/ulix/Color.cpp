@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "nuv/ulix/ColorEngine.h"
+
 namespace nuv::ulix {
 
 namespace {
@@ -48,6 +50,15 @@ Color::Color(int alpha, int grey)
 Color::Color(float grey) : _a(1), _r(grey), _g(grey), _b(grey) {}
 
 Color::Color(int grey) : _a(1), _r(grey * BYTE_SCALE), _g(grey * BYTE_SCALE), _b(grey * BYTE_SCALE) {}
+
+Color::Color(const ColorLab& lab) {
+  const ColorEngine& engine = ColorEngine::use_instance();
+  ColorXyz xyz;
+  engine.lab_to_xyz(lab, xyz);
+  engine.xyz_to_color(xyz, *this);
+}
+
+void Color::colorize(Bitmap& bitmap) const { ColorEngine::use_instance().colorize(bitmap, *this); }
 
 void Color::set(float alpha, float red, float green, float blue) {
   _a = alpha;

@@ -11,6 +11,9 @@
 
 namespace nuv::ulix {
 
+class Bitmap;
+class ColorLab;
+
 class Color {
  public:
   Color() = default;
@@ -22,6 +25,8 @@ class Color {
   Color(int alpha, int grey);
   explicit Color(float grey);  // opaque
   explicit Color(int grey);
+  // Through the colour engine: L*a*b* (D50) to XYZ to sRGB.
+  explicit Color(const ColorLab& lab);
   virtual ~Color() = default;
   Color(const Color&) = default;
   Color& operator=(const Color&) = default;
@@ -43,6 +48,9 @@ class Color {
   // Each channel × 255 rounded to nearest, halves up; the byte keeps the low
   // 8 bits of an unclamped channel. NaN, infinite and huge channels give 0.
   PixArgb to_pixel() const;
+
+  // Every pixel of the bitmap takes this colour weighted by its own alpha.
+  void colorize(Bitmap& bitmap) const;
 
   static float clamp(float v, float lo, float hi);
 
