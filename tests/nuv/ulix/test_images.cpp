@@ -68,6 +68,14 @@ std::vector<uint8_t> ihdr(uint32_t width, uint32_t height, uint8_t depth, uint8_
   return d;
 }
 
+std::vector<uint8_t> deflate(const std::vector<uint8_t>& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> out(size);
+  compress(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+  out.resize(size);
+  return out;
+}
+
 void fix_crcs(std::vector<uint8_t>& png) {
   size_t pos = 8;
   while (pos + 12 <= png.size()) {
