@@ -249,3 +249,40 @@ TEST(Downsampler, NearestSamplesAndSmallTargets) {
   EXPECT_TRUE(pixel_is(*out.get_pixel_ptr(1), 99, 49, 24, 255));
   EXPECT_TRUE(pixel_is(*out.get_pixel_ptr(2), 199, 99, 49, 255));
 }
+
+TEST(Downsampler, FilteringModesKeepFlatAreasAndOrder) {
+  // A flat colour on the left half, a horizontal ramp on the right.
+  Bitmap src;
+  src.resize(120, 90);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x)
+      *src.get_pixel_ptr(x, y) = x < 60 ? PixArgb{40, 80, 120, 255} : PixArgb{uint8_t(2 * (x - 60)), 80, 120, 255};
+  for (int mode : {1, 2, 3}) {
+    for (const auto& size : {std::pair{30u, 20u}, std::pair{59u, 44u}, std::pair{1u, 1u}}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(size.first) + " x " +
+                   std::to_string(size.second));
+      Downsampler ds;
+      ds.set_mode(mode);
+      ASSERT_EQ(ds.get_mode(), mode);
+      ds.set_size(size.first, size.second);
+      Bitmap out;
+      ds.downsample(out, src);
+      ASSERT_EQ(out.get_width(), int(size.first));
+      ASSERT_EQ(out.get_height(), int(size.second));
+      const unsigned flat = size.first / 3;  // columns well inside the flat half
+      // Each Lanczos pass truncates a weighted mean that lands a hair below
+      // a flat value: up to one step per pass.
+      const int tolerance = mode == 2 ? 2 : 1;
+      for (unsigned y = 0; y < size.second; ++y) {
+        for (unsigned x = 0; x < std::max(flat, 1u); ++x) {
+          const PixArgb& p = *out.get_pixel_ptr(int(x), int(y));
+          EXPECT_NEAR(p.b, 40, tolerance);
+          EXPECT_NEAR(p.r, 120, tolerance);
+          EXPECT_NEAR(p.a, 255, tolerance);
+        }
+        for (unsigned x = size.first * 2 / 3; x + 1 < size.first; ++x)
+          EXPECT_LE(out.get_pixel_ptr(int(x), int(y))->b, out.get_pixel_ptr(int(x + 1), int(y))->b + 1);
+      }
+    }
+  }
+}

@@ -1,6 +1,8 @@
 // Resamples a Bitmap to a smaller target size for scaled images: mode 0
 // picks the nearest source pixel at or before each sample position (the
-// mode in use), mode 1 interpolates bilinearly in 8-bit fixed point.
+// mode in use), mode 1 interpolates bilinearly in 8-bit fixed point, mode 2
+// filters with a separable Lanczos kernel, mode 3 halves repeatedly and
+// finishes bilinearly.
 // A target side of 1 samples the first column or row; a side of 0 gives an
 // empty bitmap.
 //
@@ -19,7 +21,8 @@ class Downsampler {
   virtual ~Downsampler() = default;
 
   void set_size(unsigned width, unsigned height);
-  // 0 nearest, 1 bilinear; other values are refused and keep the mode.
+  // 0 nearest, 1 bilinear, 2 Lanczos, 3 halving; other values are refused
+  // and keep the mode.
   void set_mode(int mode);
   int get_mode() const { return _mode; }
 
@@ -28,6 +31,8 @@ class Downsampler {
  private:
   void nearest(Bitmap& out, const Bitmap& in) const;
   void bilinear(Bitmap& out, const Bitmap& in) const;
+  void lanczos(Bitmap& out, const Bitmap& in) const;
+  void halving(Bitmap& out, const Bitmap& in) const;
 
   int _mode = 0;
   unsigned _width = 0;
