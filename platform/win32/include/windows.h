@@ -13,6 +13,7 @@
 #include "win32/user.h"
 #include "win32/gdi.h"
 #include "win32/user_ui.h"
+#include "win32/keyboard.h"
 #include "win32/com.h"
 #include "win32/registry.h"
 #include "win32/dialogs.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "keyboard_internal.h"
 #include "stand_in.h"
 #include "user_internal.h"
 #include "win32_testing_user.h"
@@ -38,18 +39,16 @@ struct QueueOwner {
 
 thread_local QueueOwner t_queue;
 
+// Injected text arrives as VK_PACKET with its character in the high word;
+// every other key goes through the keyboard group's US layout.
 bool default_key_translator(const MSG& key, MSG* character) {
-  UINT vk = static_cast<UINT>(key.wParam);
-  WPARAM c = 0;
-  if (vk == VK_PACKET) c = static_cast<WPARAM>((static_cast<uint64_t>(key.lParam) >> 16) & 0xFFFF);
-  else if (vk >= '0' && vk <= '9') c = vk;
-  else if (vk >= 'A' && vk <= 'Z') c = vk - 'A' + 'a';
-  else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE) c = vk;
-  else return false;
-  *character = key;
-  character->message = key.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-  character->wParam = c;
-  return true;
+  if (static_cast<UINT>(key.wParam) == VK_PACKET) {
+    *character = key;
+    character->message = key.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    character->wParam = static_cast<WPARAM>((static_cast<uint64_t>(key.lParam) >> 16) & 0xFFFF);
+    return true;
+  }
+  return translate_key_message(key, character);
 }
 
 std::atomic<KeyTranslator> g_key_translator{default_key_translator};
@@ -367,6 +366,7 @@ BOOL peek_message(LPMSG msg, HWND filter, UINT first, UINT last, UINT flags) {
   queue->take_changed(QS_ALLINPUT);
   if (!queue->take(filter, first, last, (flags & PM_REMOVE) != 0, msg)) return FALSE;
   queue->last_message_time = msg->time;
+  if (flags & PM_REMOVE) note_key_message(*msg);
   return TRUE;
 }
 
@@ -392,6 +392,7 @@ BOOL get_message(LPMSG msg, HWND filter, UINT first, UINT last) {
     q->wait(0, nullptr, false, q->wait_limit_ms(), ready);
   }
   q->last_message_time = msg->time;
+  note_key_message(*msg);
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
