@@ -1,6 +1,6 @@
-#include <pthread.h>
-#include <sched.h>
+#include <sys/single_threaded.h>
 
+#include <atomic>
 #include <new>
 
 #include "kernel_object.h"
@@ -9,15 +9,66 @@
 namespace win32 {
 namespace {
 
-// What lives in a CRITICAL_SECTION's opaque storage.
+// What lives in a CRITICAL_SECTION's opaque storage: one lock word, 0 free,
+// 1 held, 2 held with sleepers possible. Uncontended, entering and leaving
+// are one atomic instruction each; a contended enter spins for the section's
+// spin count and then sleeps on the word (a futex-class wait, no polling).
+//
+// While the process has one thread (the C library's own flag, which never
+// turns back once a second thread was made), nobody can race for the word and
+// plain loads and stores do, as the C library's mutexes do too. Creating a
+// thread orders everything before it, so a section taken that way is seen
+// held by the new thread, and its release, by then on the atomic path, wakes
+// whoever queued behind it.
 struct CritSecCore {
-  pthread_mutex_t mutex;
+  std::atomic<int> word{0};
+
+  bool try_take() {
+    if (__libc_single_threaded) {
+      if (word.load(std::memory_order_relaxed) != 0) return false;
+      word.store(1, std::memory_order_relaxed);
+      return true;
+    }
+    int expected = 0;
+    return word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+  }
+  void take(ULONG_PTR spin) {
+    if (!try_take()) take_contended(spin);
+  }
+  // Out of line, so that the uncontended paths stay small enough to need no
+  // saved registers.
+  [[gnu::noinline]] void take_contended(ULONG_PTR spin) {
+    for (ULONG_PTR i = 0; i < spin; ++i) {
+      if (word.load(std::memory_order_relaxed) == 0 && try_take()) return;
+      __builtin_ia32_pause();
+    }
+    // Marked 2 from here on: whoever leaves next wakes one sleeper. Taking
+    // the word as 2 is only over-cautious (one needless wake-up at most).
+    while (word.exchange(2, std::memory_order_acquire) != 0) word.wait(2, std::memory_order_relaxed);
+  }
+  void give() {
+    if (__libc_single_threaded && word.load(std::memory_order_relaxed) == 1) {
+      word.store(0, std::memory_order_relaxed);
+      return;
+    }
+    if (word.exchange(0, std::memory_order_release) == 2) wake_one();
+  }
+  [[gnu::noinline]] void wake_one() { word.notify_one(); }
 };
 static_assert(sizeof(CritSecCore) <= sizeof(CRITICAL_SECTION::Opaque));
 
-CritSecCore* core(LPCRITICAL_SECTION cs) { return reinterpret_cast<CritSecCore*>(cs->Opaque); }
+CritSecCore* core(LPCRITICAL_SECTION cs) { return std::launder(reinterpret_cast<CritSecCore*>(cs->Opaque)); }
 
-HANDLE self_marker() { return reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(GetCurrentThreadId())); }
+// The thread id, kept where reading it costs one load (GetCurrentThreadId's
+// own cache sits behind a call and a guard).
+thread_local HANDLE t_marker = nullptr;
+
+[[gnu::noinline]] HANDLE first_self_marker() {
+  t_marker = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(GetCurrentThreadId()));
+  return t_marker;
+}
+
+HANDLE self_marker() { return t_marker ? t_marker : first_self_marker(); }
 
 class Semaphore final : public Waitable {
  public:
@@ -107,8 +158,7 @@ BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD s
     return FALSE;
   }
   if (injected_failure("InitializeCriticalSectionAndSpinCount")) return FALSE;
-  new (core(cs)) CritSecCore;
-  pthread_mutex_init(&core(cs)->mutex, nullptr);
+  new (cs->Opaque) CritSecCore;
   cs->LockCount = -1;
   cs->RecursionCount = 0;
   cs->OwningThread = nullptr;
@@ -130,9 +180,7 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs) {
     ++cs->RecursionCount;
     return;
   }
-  bool taken = false;
-  for (ULONG_PTR i = 0; i < cs->SpinCount && !taken; ++i) taken = pthread_mutex_trylock(&core(cs)->mutex) == 0;
-  if (!taken) pthread_mutex_lock(&core(cs)->mutex);
+  core(cs)->take(cs->SpinCount);
   __atomic_store_n(&cs->OwningThread, me, __ATOMIC_RELAXED);
   cs->RecursionCount = 1;
   cs->LockCount = 0;
@@ -144,7 +192,7 @@ BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
     ++cs->RecursionCount;
     return TRUE;
   }
-  if (pthread_mutex_trylock(&core(cs)->mutex) != 0) return FALSE;
+  if (!core(cs)->try_take()) return FALSE;
   __atomic_store_n(&cs->OwningThread, me, __ATOMIC_RELAXED);
   cs->RecursionCount = 1;
   cs->LockCount = 0;
@@ -158,11 +206,10 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs) {
   if (--cs->RecursionCount > 0) return;
   cs->LockCount = -1;
   __atomic_store_n(&cs->OwningThread, nullptr, __ATOMIC_RELAXED);
-  pthread_mutex_unlock(&core(cs)->mutex);
+  core(cs)->give();
 }
 
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs) {
-  pthread_mutex_destroy(&core(cs)->mutex);
   core(cs)->~CritSecCore();
 }
 
