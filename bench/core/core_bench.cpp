@@ -3,9 +3,12 @@
 // one logged entry in file mode beside a plain fprintf of the same line.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "nuv/sys/CritSec.h"
 #include "nuv/sys/Mutex.h"
@@ -32,6 +35,40 @@ void BM_StdMutexLockUnlock(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StdMutexLockUnlock);
+
+// The same round trips once a second thread exists: the C library's mutexes
+// skip their atomic instructions while a process has one thread, and the
+// critical section does the same, so these show the cost in a threaded world.
+struct IdleThread {
+  std::atomic<bool> stop{false};
+  std::thread thread{[this] {
+    while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }};
+  ~IdleThread() {
+    stop = true;
+    thread.join();
+  }
+};
+
+void BM_NuvMutexLockUnlockThreaded(benchmark::State& state) {
+  IdleThread idle;
+  nuv::sys::Mutex mutex;
+  for (auto _ : state) {
+    nuv::sys::CritSec lock(mutex);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_NuvMutexLockUnlockThreaded);
+
+void BM_StdMutexLockUnlockThreaded(benchmark::State& state) {
+  IdleThread idle;
+  std::mutex mutex;
+  for (auto _ : state) {
+    std::lock_guard<std::mutex> lock(mutex);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_StdMutexLockUnlockThreaded);
 
 void BM_ThreadSyncSignalWait(benchmark::State& state) {
   nuv::sys::ThreadSync sync;

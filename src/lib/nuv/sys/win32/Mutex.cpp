@@ -24,31 +24,14 @@ Mutex::Mutex() {
 
 Mutex::~Mutex() { DeleteCriticalSection(&_section); }
 
-void Mutex::lock() {
-  EnterCriticalSection(&_section);
-  if (_locked) {
-    // Re-entered by the holder: undo this entry so the mutex stays held once.
-    LeaveCriticalSection(&_section);
-    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "lock(): Mutex already locked by this thread.");
-    throw std::runtime_error("nuv::sys::Mutex::lock(): Mutex already locked by this thread.");
-  }
-  _locked = true;
+void Mutex::relocked() {
+  // Re-entered by the holder: undo this entry so the mutex stays held once.
+  LeaveCriticalSection(&_section);
+  util::log_fmt(2, NUV_LOG_SRC, __LINE__, "lock(): Mutex already locked by this thread.");
+  throw std::runtime_error("nuv::sys::Mutex::lock(): Mutex already locked by this thread.");
 }
 
-void Mutex::unlock() {
-  // Entering succeeds at once for the holder (the section is recursive) and
-  // for anyone while nobody holds the mutex; it fails while another thread
-  // holds it. Only the holder finds the flag set, so a stray unlock from
-  // another thread is reported instead of releasing someone else's lock.
-  if (TryEnterCriticalSection(&_section)) {
-    if (_locked) {
-      _locked = false;
-      LeaveCriticalSection(&_section);
-      LeaveCriticalSection(&_section);
-      return;
-    }
-    LeaveCriticalSection(&_section);
-  }
+void Mutex::not_locked() {
   util::log_fmt(2, NUV_LOG_SRC, __LINE__, "unlock(): Mutex not locked.");
   throw std::runtime_error("nuv::sys::Mutex::unlock(): Mutex not locked.");
 }
