@@ -20,6 +20,12 @@
 //   while (!gen.is_done()) gen.next_digit();
 //
 // The working values live inside the object; nothing allocates.
+//
+// In radix 10 set-up first takes the shortest round-trip digits the C++
+// library prints, and settles in one exact test at their length whether the
+// sequence above would end on them: then those digits are handed out as they
+// are. Where it would not (a candidate on or next to a boundary, a tie, an
+// interval straddling a power of ten) the digits are made one at a time.
 
 #include "nuv/math/FloatMultiPrec.h"
 
@@ -54,6 +60,13 @@ public:
   static Float power(int radix, int e);
 
 private:
+  // The radix-10 shortcut. read_shortest takes the library's shortest
+  // digits; place_quick (before the exact set-up) and settle_exact (after
+  // it) answer true when they are the sequence's digits, then in
+  // _fast_digits.
+  bool read_shortest(double val);
+  bool place_quick(double val);
+  bool settle_exact();
   void find_k();
   void extract_digit();
   bool may_end() const;
@@ -81,6 +94,12 @@ private:
   double _margin_high = 0;
   double _rem_err = 0;            // bound of R's rounding error, same units
   int _max_digits = 0;
+
+  unsigned char _fast_digits[20] = {};
+  int _fast_count = 0;            // digits settled at set-up; 0 while made one at a time
+  std::uint64_t _short_c = 0;     // the library's shortest digits as an integer,
+  int _short_n = 0;               // their number
+  int _short_x = 0;               // and the exponent of the first
 };
 
 extern template class FloatMultiPrecPrint<4>;
