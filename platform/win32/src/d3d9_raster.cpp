@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace win32::d3d9 {
 namespace {
@@ -200,7 +201,11 @@ class Axis {
       _ds = std::llround(step * kOne32);
     }
   }
-  int64_t at(int i) {
+  bool fixed() const { return _fixed; }
+  int64_t start() const { return _s; }
+  int64_t step() const { return _ds; }
+
+  int64_t at(int i) const {
     if (_fixed) return _s + _ds * i;
     // Far outside the texture: fold into one period (or clamp) in double first.
     double s = _start + _step * i;
@@ -270,36 +275,117 @@ inline uint32_t blend_pixel(const Shader& sh, uint32_t src, uint32_t dst) {
   }
 }
 
-// kTexture: 0 none, 1 point, 2 bilinear.
-template <int kTexture, bool kConstant>
-void shade_span(const Shader& sh, uint32_t* out, int n, Axis& u, Axis& v, ColorAxis* colour) {
-  for (int i = 0; i < n; ++i) {
-    uint32_t diffuse;
-    if constexpr (kConstant) {
-      diffuse = sh.color;
-    } else {
-      diffuse = colour[0].at(i) | colour[1].at(i) << 8 | colour[2].at(i) << 16 | colour[3].at(i) << 24;
+// ---- one span: texels, then the stage, then the blender ----------------------
+
+uint32_t* span_buffer(int n) {
+  thread_local std::vector<uint32_t> buffer;
+  if (buffer.size() < static_cast<size_t>(n)) buffer.resize(static_cast<size_t>(n));
+  return buffer.data();
+}
+
+// The texels along a span. A span whose v does not change (any quad that is
+// not rotated) reads one or two rows, stepping u in fixed point.
+void fetch_texels(const Shader& sh, Axis& u, Axis& v, int n, uint32_t* buf) {
+  const DrawSetup& st = *sh.setup;
+  const Plane& tex = *sh.texture;
+  const int W = sh.tex_w;
+  if (u.fixed() && v.fixed() && v.step() == 0) {
+    const int64_t ds = u.step();
+    if (!st.linear) {
+      constexpr int64_t kHalf = int64_t{1} << 31;
+      const uint32_t* row = tex.row(static_cast<int>(address((v.start() + kHalf) >> 32, sh.tex_h, sh.pow2_h, st.wrap_v)));
+      int64_t s = u.start() + kHalf;
+      const int64_t first = s >> 32, last = (s + ds * (n - 1)) >> 32;
+      if (ds == (int64_t{1} << 32) && first >= 0 && last < W) {
+        std::copy_n(row + first, n, buf);
+        return;
+      }
+      for (int i = 0; i < n; ++i, s += ds) {
+        const int64_t idx = s >> 32;
+        buf[i] = row[idx >= 0 && idx < W ? idx : address(idx, W, sh.pow2_w, st.wrap_u)];
+      }
+      return;
     }
-    uint32_t src;
-    if constexpr (kTexture == 0) {
-      src = diffuse;
-    } else {
-      const uint32_t texel = sample<kTexture == 2>(sh, u.at(i), v.at(i));
-      switch (sh.combine) {
-        case Combine::kTexture: src = texel; break;
-        case Combine::kModulate:
-          if (diffuse == 0xFFFFFFFFu) {
-            src = texel;
-          } else if (diffuse == (diffuse & 0xFF) * 0x01010101u) {
-            src = mul8x4(texel, diffuse & 0xFF);
-          } else {
-            src = modulate(texel, diffuse);
-          }
-          break;
-        default: src = combine_general(sh.setup->stage, texel, diffuse); break;
+    constexpr int64_t kRound = int64_t{1} << 23;
+    const int64_t t8 = (v.start() + kRound) >> 24;
+    const uint32_t ft = static_cast<uint32_t>(t8 & 255);
+    const uint32_t* r0 = tex.row(static_cast<int>(address(t8 >> 8, sh.tex_h, sh.pow2_h, st.wrap_v)));
+    const uint32_t* r1 = tex.row(static_cast<int>(address((t8 >> 8) + 1, sh.tex_h, sh.pow2_h, st.wrap_v)));
+    int64_t s = u.start() + kRound;
+    for (int i = 0; i < n; ++i, s += ds) {
+      const int64_t s8 = s >> 24;
+      const int64_t idx = s8 >> 8;
+      const uint32_t fs = static_cast<uint32_t>(s8 & 255);
+      int64_t i0 = idx, i1 = idx + 1;
+      if (idx < 0 || idx >= W - 1) {
+        i0 = address(idx, W, sh.pow2_w, st.wrap_u);
+        i1 = address(idx + 1, W, sh.pow2_w, st.wrap_u);
+      }
+      const uint32_t top = fs ? lerp8(r0[i0], r0[i1], fs) : r0[i0];
+      if (!ft) {
+        buf[i] = top;
+      } else {
+        const uint32_t bottom = fs ? lerp8(r1[i0], r1[i1], fs) : r1[i0];
+        buf[i] = lerp8(top, bottom, ft);
       }
     }
-    out[i] = blend_pixel(sh, src, out[i]);
+    return;
+  }
+  for (int i = 0; i < n; ++i)
+    buf[i] = st.linear ? sample<true>(sh, u.at(i), v.at(i)) : sample<false>(sh, u.at(i), v.at(i));
+}
+
+inline uint32_t diffuse_at(const ColorAxis* colour, int i) {
+  return colour[0].at(i) | colour[1].at(i) << 8 | colour[2].at(i) << 16 | colour[3].at(i) << 24;
+}
+
+// Texture stage 0 over the texels in `buf` (or the diffuse colour alone).
+void combine_span(const Shader& sh, const ColorAxis* colour, int n, uint32_t* buf) {
+  const uint32_t c = sh.color;
+  switch (sh.combine) {
+    case Combine::kDiffuse:
+      if (sh.constant_color) {
+        std::fill_n(buf, n, c);
+      } else {
+        for (int i = 0; i < n; ++i) buf[i] = diffuse_at(colour, i);
+      }
+      return;
+    case Combine::kTexture: return;
+    case Combine::kModulate:
+      if (!sh.constant_color) {
+        for (int i = 0; i < n; ++i) buf[i] = modulate(buf[i], diffuse_at(colour, i));
+      } else if (c == 0xFFFFFFFFu) {
+        return;
+      } else if (c == (c & 0xFF) * 0x01010101u) {
+        for (int i = 0; i < n; ++i) buf[i] = mul8x4(buf[i], c & 0xFF);
+      } else {
+        for (int i = 0; i < n; ++i) buf[i] = modulate(buf[i], c);
+      }
+      return;
+    default:
+      for (int i = 0; i < n; ++i)
+        buf[i] = combine_general(sh.setup->stage, buf[i], sh.constant_color ? c : diffuse_at(colour, i));
+      return;
+  }
+}
+
+void blend_span(const Shader& sh, const uint32_t* src, int n, uint32_t* out) {
+  switch (sh.blend) {
+    case Blend::kReplace: std::copy_n(src, n, out); return;
+    case Blend::kNormal:
+      for (int i = 0; i < n; ++i) {
+        const uint32_t s = src[i];
+        const uint32_t sa = s >> 24;
+        if (sa == 255) {
+          out[i] = s;
+        } else if (s != 0) {
+          out[i] = add_sat(s, mul8x4(out[i], 255 - sa));
+        }
+      }
+      return;
+    default:
+      for (int i = 0; i < n; ++i) out[i] = blend_general(*sh.setup, src[i], out[i]);
+      return;
   }
 }
 
@@ -308,32 +394,23 @@ void shade(const Shader& sh, const Planes& p, int y, int x0, int x1) {
   const double fx = x0 - p.x0;
   const double fy = y - p.y0;
   uint32_t* out = sh.setup->target->row(y) + x0;
-  Axis u, v;
-  ColorAxis colour[4];
-  const bool textured = sh.texture && sh.combine != Combine::kDiffuse;
-  if (textured) {
-    const double w = sh.tex_w, h = sh.tex_h;
-    u.set((p.f0[4] + p.dx[4] * fx + p.dy[4] * fy) * w - 0.5, p.dx[4] * w, n, sh.tex_w, sh.setup->wrap_u);
-    v.set((p.f0[5] + p.dx[5] * fx + p.dy[5] * fy) * h - 0.5, p.dx[5] * h, n, sh.tex_h, sh.setup->wrap_v);
+  if (sh.combine == Combine::kDiffuse && sh.constant_color && sh.blend == Blend::kReplace) {
+    std::fill_n(out, n, sh.color);
+    return;
   }
+  ColorAxis colour[4];
   if (!sh.constant_color)
     for (int c = 0; c < 4; ++c) colour[c].set(p.f0[c] + p.dx[c] * fx + p.dy[c] * fy, p.dx[c]);
-  if (!textured) {
-    if (sh.constant_color)
-      shade_span<0, true>(sh, out, n, u, v, colour);
-    else
-      shade_span<0, false>(sh, out, n, u, v, colour);
-  } else if (sh.setup->linear) {
-    if (sh.constant_color)
-      shade_span<2, true>(sh, out, n, u, v, colour);
-    else
-      shade_span<2, false>(sh, out, n, u, v, colour);
-  } else {
-    if (sh.constant_color)
-      shade_span<1, true>(sh, out, n, u, v, colour);
-    else
-      shade_span<1, false>(sh, out, n, u, v, colour);
+  uint32_t* buf = span_buffer(n);
+  if (sh.combine != Combine::kDiffuse) {
+    const double w = sh.tex_w, h = sh.tex_h;
+    Axis u, v;
+    u.set((p.f0[4] + p.dx[4] * fx + p.dy[4] * fy) * w - 0.5, p.dx[4] * w, n, sh.tex_w, sh.setup->wrap_u);
+    v.set((p.f0[5] + p.dx[5] * fx + p.dy[5] * fy) * h - 0.5, p.dx[5] * h, n, sh.tex_h, sh.setup->wrap_v);
+    fetch_texels(sh, u, v, n, buf);
   }
+  combine_span(sh, colour, n, buf);
+  blend_span(sh, buf, n, out);
 }
 
 // ---- coverage -------------------------------------------------------------------
