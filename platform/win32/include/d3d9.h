@@ -13,7 +13,8 @@
 //   vertex positions snapped to 1/256 pixel. A rectangle whose corners are
 //   integers moved by -0.5 covers exactly the pixels it encloses;
 // - colours and texture coordinates vary linearly over a triangle (the
-//   vertices' rhw is not used);
+//   vertices' rhw is not used); colours are rounded to the nearest integer,
+//   halves up;
 // - every product of two 8-bit values, in texture modulation and in blending,
 //   is the nearest integer to a·b/255, that is (a·b + 127) / 255 in integer
 //   arithmetic; sums saturate at 255;
@@ -21,8 +22,12 @@
 //   steps of 1/256 (the sample point rounded to the nearest step), a
 //   horizontal then a vertical blend, each rounded to nearest: a texture drawn
 //   1:1 at texel centres comes out unchanged;
-// - a stage that reads an unset texture reads opaque black.
-// Every failed call leaves its out-pointers null and changes nothing.
+// - a stage that reads an unset texture reads opaque black; D3DSAMP_MAGFILTER
+//   chooses point or bilinear sampling;
+// - Clear keeps to the scissor rectangle while the scissor test is on.
+// Every failed call leaves its out-pointers null and changes nothing. While
+// the device is lost, drawing and Clear answer D3D_OK and draw nothing;
+// GetRenderTargetData still copies, so render targets can be saved.
 //
 //   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
 //   D3DPRESENT_PARAMETERS pp{};                 // width/height 0: the client size

@@ -77,7 +77,10 @@ void lose_devices(int lost_answers = 1);
 // resources' LockRect/UnlockRect/GetSurfaceLevel (AddRef, Release and
 // QueryInterface are left out), with its arguments as numbers (pointers as
 // addresses, floats as their bits, enumerations as values) and its result.
-// Calls that pass data keep it in `data`: the vertices of DrawPrimitiveUP
+// Methods are named as declared; those of the resources carry their
+// interface ("Texture.LockRect", "Surface.GetDesc"), and the Direct3D
+// object's caps query is "IDirect3D9.GetDeviceCaps". Calls that pass data
+// keep it in `data`: the vertices of DrawPrimitiveUP
 // (stride × vertex count bytes), the rectangles of Clear, SetScissorRect and
 // Present, the matrix of SetTransform.
 struct RecordedCall {
