@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "gdi_internal.h"
@@ -116,6 +117,16 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
 
   void present(FrameBuffer& frame, const RECT& area) override {
     if (_gone) return;
+    if (GetCurrentThreadId() != _thread) {
+      // Another thread (a render thread) drew the frame: the display
+      // connection is this window's thread's, which puts it when it pumps.
+      std::lock_guard<std::mutex> lock(_pending_mutex);
+      _pending = _has_pending ? RECT{std::min(_pending.left, area.left), std::min(_pending.top, area.top),
+                                     std::max(_pending.right, area.right), std::max(_pending.bottom, area.bottom)}
+                              : area;
+      _has_pending = true;
+      return;
+    }
     std::lock_guard<std::mutex> lock(frame.mutex());
     put(frame.pixels(), frame.width(), frame.height(), area, _window);
   }
@@ -202,6 +213,13 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
 
   // Reads the display's events (the window's thread, while it pumps).
   void process_events() {
+    RECT pending{};
+    {
+      std::lock_guard<std::mutex> lock(_pending_mutex);
+      std::swap(pending, _pending);
+      if (!std::exchange(_has_pending, false)) pending = RECT{};
+    }
+    if (pending.right > pending.left && pending.bottom > pending.top) mark_presented(_hwnd, &pending);
     while (_display && !_gone && lib()->XPending(_display)) {
       XEvent e;
       lib()->XNextEvent(_display, &e);
@@ -296,6 +314,9 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   const DWORD _thread;
   bool _gone = false;
   bool _grabbed = false;
+  std::mutex _pending_mutex;
+  RECT _pending{};  // drawn by another thread, not yet put
+  bool _has_pending = false;
 };
 
 // A popup menu on the presenter's display, items one under another
