@@ -46,8 +46,9 @@ class EditorTest : public testing::Test {
   void close();
   // effEditIdle a few times: input and paints are delivered.
   void idle(int times = 3);
-  // The clock moved by step_ms at a time, the editor idled after each step.
-  void run_ms(int ms, int step_ms = 2);
+  // The clock moved by step_ms at a time, the editor idled after each step
+  // (a timer pass needs more than 2 ms since the last one).
+  void run_ms(int ms, int step_ms = 3);
   // Press at a, move to b in steps of 2 pixels on the moved clock, release.
   void drag(POINT a, POINT b);
   void click(POINT p);
