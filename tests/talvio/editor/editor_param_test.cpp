@@ -86,7 +86,7 @@ TEST_F(ParamTravel, HostValuesAtOnceOnTheEditorsThreadAtTheNextPassFromAnother) 
   host_thread.join();
   EXPECT_NEAR(main.use_knob_a().get_value(), 0.25, 1e-6) << "another thread: nothing touched";
   EXPECT_EQ(param(0), 0.625f);
-  run_ms(4);
+  run_ms(12);  // the thread timer comes every 10 ms at the shortest
   EXPECT_NEAR(main.use_knob_a().get_value(), 0.625, 1e-6) << "the next timer pass";
   EXPECT_EQ(std::string(main.use_text_a().get_text()), display(0));
 
@@ -96,7 +96,7 @@ TEST_F(ParamTravel, HostValuesAtOnceOnTheEditorsThreadAtTheNextPassFromAnother) 
     e->setParameter(e, 7, 0.125f);
   });
   burst.join();
-  run_ms(4);
+  run_ms(12);  // the thread timer comes every 10 ms at the shortest
   EXPECT_NEAR(gui->use_main_part().use_knob_b().get_value(), 1.0, 1e-6);
   EXPECT_NEAR(gui->use_main_part().use_fader_h().get_value(), 0.125, 1e-6);
 
