@@ -60,6 +60,9 @@ const std::map<std::string, int>& picture_names() {
   return names;
 }
 
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the audio thread reads the editor's thread id");
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread writes pending slots");
+
 // A pending slot: bit 63 pending, bits 32..47 the source, bits 0..31 the value.
 constexpr uint64_t kPendingBit = uint64_t(1) << 63;
 
@@ -246,7 +249,9 @@ void TalvioGui::close() {
 
 void TalvioGui::set_param_val(int index, float nrm, int source) {
   if (index < 0 || index >= _nbr_param || !_pending_arr) return;
-  if (_built && _open_flag.load(std::memory_order_acquire) && is_gui_thread()) {
+  // Other threads stop at the first two tests: no lock, no allocation, no
+  // system call, nothing of the editor read.
+  if (_open_flag.load(std::memory_order_acquire) && is_gui_thread() && _built) {
     // An older value waiting in the slot must not come after this one.
     _pending_arr[size_t(index)].store(0, std::memory_order_relaxed);
     _param_table_ptr[index].set_value(static_cast<double>(nrm), source);
