@@ -1,25 +1,283 @@
 #include "TalvioGui.h"
 
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+
 #include "mppi/DspInterface.h"
 #include "mppi/HostGuiInterface.h"
+#include "mppi/ListenerBase.h"
+#include "pengui/FontFactory.h"
+#include "pengui/Messages.h"
+#include "pengui/PicDataFactory.h"
 #include "pengui/WindowInterface.h"
 
+namespace {
+
+struct SkinEntry {
+  const char* name;
+  int x;
+  int y;
+};
+
+// The skin: resource names of the "APIC" pictures and their anchors, by index.
+constexpr SkinEntry kSkin[TalvioGui::kNbrPictures] = {
+    {"arw_littlesize", 12, 12}, {"arw_middlesize", 18, 18}, {"bkg_21_main", 0, 0},
+    {"ff_10_0", 12, 8},         {"ff_10_1", 12, 8},         {"ff_11_0", 12, 8},
+    {"ff_11_1", 12, 8},         {"kn_11_0", 36, 36},        {"kn_11_1", 36, 36},
+    {"kn_11_2", 36, 36},        {"kn_11_3", 36, 36},        {"kn_11_p", 43, 42},
+    {"kn_11_spn", 0, 1},        {"kn_12_0", 19, 20},        {"kn_12_1", 20, 20},
+    {"kn_12_2", 20, 19},        {"kn_12_3", 20, 20},        {"kn_12_4", 20, 20},
+    {"kn_12_5", 20, 20},        {"kn_12_6", 20, 20},        {"kn_12_7", 20, 20},
+    {"kn_12_p", 23, 23},        {"kn_12_spn", 0, 1},        {"pb_31_0", 8, 8},
+    {"pb_31_1", 8, 8},          {"pb_32_0", 8, 8},          {"pb_32_1", 8, 8},
+    {"pb_33_0", 8, 8},          {"pb_33_1", 8, 8},          {"pb_34_0", 8, 8},
+    {"pb_34_1", 8, 8},          {"pb_35_0", 8, 8},          {"pb_35_1", 8, 8},
+    {"pb_36_0", 8, 8},          {"pb_36_1", 8, 8},          {"pb_37_0", 8, 8},
+    {"pb_37_1", 8, 8},          {"pb_38_0", 8, 8},          {"pb_38_1", 8, 8},
+    {"pb_39_0", 0, 0},          {"pb_39_1", 0, 0},          {"pb_40_0", 0, 0},
+    {"pb_40_1", 0, 0},          {"pb_55_0", 15, 15},        {"pb_55_1", 15, 15},
+    {"fd_03", 5, 13},           {"fd_07", 3, 9},            {"sp_03_dwn_0", 9, -15},
+    {"sp_03_dwn_1", 9, -15},    {"sp_03_up_0", 9, 26},      {"sp_03_up_1", 9, 26},
+    {"sp_03_hnd_0", 13, 14},    {"sp_03_hnd_1", 13, 14},    {"tl_01_0", 5, 5},
+    {"tl_01_1", 5, 5}};
+
+constexpr const char* kFontName = "font_02";
+// The cutoff's distortion-routing neighbour: its highlight sits elsewhere.
+constexpr int kRoutingParam = 4;
+// The timer pass that applies pending values runs every 2 ms at best.
+constexpr float kPumpPeriod = 0.001f;
+
+// Picture names to indices: the skin table's, the same for every editor, so
+// built once and never written again (editors of several instances read it).
+const std::map<std::string, int>& picture_names() {
+  static const std::map<std::string, int> names = [] {
+    std::map<std::string, int> m;
+    for (int i = 0; i < TalvioGui::kNbrPictures; ++i) m[kSkin[i].name] = i;
+    return m;
+  }();
+  return names;
+}
+
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the audio thread reads the editor's thread id");
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread writes pending slots");
+
+// A pending slot: bit 63 pending, bits 32..47 the source, bits 0..31 the value.
+constexpr uint64_t kPendingBit = uint64_t(1) << 63;
+
+uint64_t pack_pending(float nrm, int source) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &nrm, sizeof(bits));
+  return kPendingBit | (uint64_t(uint16_t(source)) << 32) | bits;
+}
+
+void unpack_pending(uint64_t slot, float& nrm, int& source) {
+  const uint32_t bits = uint32_t(slot);
+  std::memcpy(&nrm, &bits, sizeof(nrm));
+  source = int(uint16_t(slot >> 32));
+}
+
+}  // namespace
+
 TalvioGui::~TalvioGui() {
+  // Controls and the trees send up messages when they stop or go: none may
+  // reach the window once it is deleted.
+  _open_flag.store(false, std::memory_order_release);
+  _main_part.stop_interactions();
+  if (_window_ptr) {
+    _window_ptr->set_background_root(nullptr);
+    _window_ptr->set_control_root(nullptr);
+  }
   delete _window_ptr;
+  _window_ptr = nullptr;
   delete _host_ptr;
+  _host_ptr = nullptr;
+  delete[] _param_table_ptr;
+  _param_table_ptr = nullptr;
+}
+
+void TalvioGui::set_dsp(mppi::DspInterface* dsp_ptr) {
+  _dsp_ptr = dsp_ptr;
+  const int nbr_param = dsp_ptr ? dsp_ptr->get_nbr_param() : 0;
+  if (nbr_param != _nbr_param || !_pending_arr) {
+    // Made here, before any parameter can change, so that set_param_val never allocates.
+    _pending_arr.reset(new std::atomic<uint64_t>[size_t(nbr_param > 0 ? nbr_param : 1)]);
+    for (int i = 0; i < nbr_param; ++i) _pending_arr[size_t(i)].store(0, std::memory_order_relaxed);
+  }
+  _nbr_param = nbr_param;
 }
 
 void TalvioGui::init() {
   if (_host_ptr) _host_ptr->init();
+  if (load_skin() != 0) throw std::runtime_error("TalvioGui::init() : Cannot initialize GUI.");
+}
+
+int TalvioGui::load_skin() {
+  _pic_data.resize(kNbrPictures);
+  _pictures.resize(kNbrPictures);
+  int result = 0;
+  for (int i = 0; i < kNbrPictures && result == 0; ++i) {
+    pengui::PicDataInterface* data_ptr = pengui::PicDataFactory::use_instance().create(kSkin[i].name);
+    if (!data_ptr) {
+      result = -1;
+      break;
+    }
+    _pic_data[size_t(i)] = mppi::CountedPtr<pengui::PicDataInterface>(data_ptr);
+    _pictures[size_t(i)].set_data(data_ptr);
+    _pictures[size_t(i)].set_anchor(pengui::Point(kSkin[i].x, kSkin[i].y));
+  }
+  _fonts.resize(1);
+  if (result == 0) {
+    pengui::FontInterface* font_ptr = pengui::FontFactory::use_instance().create(kFontName);
+    if (!font_ptr) {
+      result = -1;
+    } else {
+      _fonts[0] = mppi::CountedPtr<pengui::FontInterface>(font_ptr);
+    }
+  }
+  return result;
+}
+
+pengui::Picture& TalvioGui::use_picture(const char* name_ptr) {
+  const int index = find_picture(name_ptr);
+  if (index < 0) throw std::invalid_argument("TalvioGui::use_picture() : no such picture.");
+  return use_picture(index);
+}
+
+int TalvioGui::find_picture(const char* name_ptr) {
+  if (!name_ptr) return -1;
+  const auto& names = picture_names();
+  auto it = names.find(name_ptr);
+  return it == names.end() ? -1 : it->second;
+}
+
+void TalvioGui::set_default_state() {
+  if (_built) return;
+  if (build_gui() != 0) throw std::runtime_error("TalvioGui::set_default_state() : Cannot build GUI.");
+  _built = true;
+}
+
+int TalvioGui::build_gui() {
+  if (_param_table_len != _nbr_param || !_param_table_ptr) {
+    delete[] _param_table_ptr;
+    _param_table_ptr = new mppi::MetaControl[size_t(_nbr_param > 0 ? _nbr_param : 1)];
+    _param_table_len = _nbr_param;
+  }
+  // A second build lays the same controls out again instead of adding them twice.
+  while (_main_group.get_nbr_controls() > 0) _main_group.remove_control_at(0);
+  while (_bkg_split.get_nbr_children() > 0) _bkg_split.erase(0);
+  while (_ctrl_split.get_nbr_children() > 0) _ctrl_split.erase(0);
+  _main_part.init(*this);
+  const int result = _main_part.layout();
+  init_highlights();
+
+  _bkg_item.set_picture(use_picture("bkg_21_main"));
+  _bkg_split.set_orientation(0);
+  _bkg_split.push_back(_bkg_item, kHeight);
+  _bkg_split.set_position(pengui::Point(0, 0));
+  _ctrl_split.set_orientation(0);
+  _ctrl_split.push_back(_preset_group, kPresetBarHeight);
+  _ctrl_split.push_back(_main_group, kMainPanelHeight);
+  _ctrl_split.set_position(pengui::Point(0, 0));
+  if (_window_ptr) {
+    _window_ptr->set_background_root(&_bkg_split);
+    _window_ptr->set_control_root(&_ctrl_split);
+    _window_ptr->set_window_size(pengui::Point(_width, _height));
+    _window_ptr->set_size(pengui::Point(_width, _height));
+  }
+  pengui::Invalidate all(0, 0, _width, _height);
+  _ctrl_split.handle_message(all);
+  return result;
+}
+
+void TalvioGui::init_highlights() {
+  const int nbr_param = _dsp_ptr ? _dsp_ptr->get_nbr_param() : 0;
+  for (int i = 0; i < nbr_param && i < _param_table_len; ++i) {
+    pengui::ControlInterface* control_ptr = _param_table_ptr[i].get_control();
+    if (!control_ptr) continue;
+    control_ptr->set_nbr_highlights(3);
+    pengui::Picture pic_0 = use_picture("tl_01_0");
+    pengui::Picture pic_1 = use_picture("tl_01_1");
+    if (i == kRoutingParam) {
+      pic_0.set_anchor(pengui::Point(2, 18));
+      pic_1.set_anchor(pengui::Point(2, 18));
+    }
+    control_ptr->set_highlight_pic(1, pic_1);
+    control_ptr->set_highlight_pic(2, pic_0);
+    control_ptr->set_highlight(0);
+  }
 }
 
 void TalvioGui::get_size(int& width, int& height) {
-  width = 0;
-  height = 0;
+  width = _width;
+  height = _height;
 }
 
-int TalvioGui::open(void*) { return -1; }
+bool TalvioGui::is_gui_thread() const {
+  return _gui_thread.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
+
+int TalvioGui::open(void* parent_ptr) {
+  if (!_window_ptr) return -1;
+  _gui_thread.store(std::this_thread::get_id(), std::memory_order_release);
+  const double can_resize = _host_ptr ? _host_ptr->get_info_num("can_resize_window") : 0.0;
+  _window_ptr->set_resizable(can_resize != 0.0);
+  apply_pending_values();
+  for (int i = 0; i < _nbr_param && i < _param_table_len; ++i) _param_table_ptr[i].update_from_param();
+  const int result = _window_ptr->open(parent_ptr);
+  if (result != 0) return result;
+  pengui::SetTimer pump_timer(&_pump, kPumpPeriod, _pump_timer_id);
+  _window_ptr->handle_message(pump_timer);
+  _open_flag.store(true, std::memory_order_release);
+  // What arrived between the refresh and now.
+  apply_pending_values();
+  return 0;
+}
 
 void TalvioGui::close() {
+  _open_flag.store(false, std::memory_order_release);
   if (_dsp_ptr) _dsp_ptr->notify_gui_close();
+  if (!_window_ptr) return;
+  if (_pump_timer_id >= 0) {
+    pengui::ClearTimer clear(_pump_timer_id);
+    _window_ptr->handle_message(clear);
+    _pump_timer_id = -1;
+  }
+  _window_ptr->close();
+}
+
+void TalvioGui::set_param_val(int index, float nrm, int source) {
+  if (index < 0 || index >= _nbr_param || !_pending_arr) return;
+  // Other threads stop at the first two tests: no lock, no allocation, no
+  // system call, nothing of the editor read.
+  if (_open_flag.load(std::memory_order_acquire) && is_gui_thread() && _built) {
+    // An older value waiting in the slot must not come after this one.
+    _pending_arr[size_t(index)].store(0, std::memory_order_relaxed);
+    _param_table_ptr[index].set_value(static_cast<double>(nrm), source);
+    return;
+  }
+  _pending_arr[size_t(index)].store(pack_pending(nrm, source), std::memory_order_release);
+}
+
+void TalvioGui::apply_pending_values() {
+  if (!_built || !_pending_arr) return;
+  for (int i = 0; i < _nbr_param && i < _param_table_len; ++i) {
+    const uint64_t slot = _pending_arr[size_t(i)].exchange(0, std::memory_order_acq_rel);
+    if (!(slot & kPendingBit)) continue;
+    float nrm = 0.0f;
+    int source = 0;
+    unpack_pending(slot, nrm, source);
+    _param_table_ptr[i].set_value(static_cast<double>(nrm), source);
+  }
+}
+
+int32_t TalvioGui::PendingPump::handle_message(pengui::MessageInterface& msg) {
+  if (dynamic_cast<pengui::Notify*>(&msg)) _gui.apply_pending_values();
+  return 0;
+}
+
+void TalvioGui::set_param_state(int index, int state) {
+  if (index < 0 || index >= _nbr_param || index >= _param_table_len || !_param_table_ptr) return;
+  if (pengui::ControlInterface* control_ptr = _param_table_ptr[index].get_control()) control_ptr->set_highlight(state);
 }

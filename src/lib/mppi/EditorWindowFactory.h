@@ -1,6 +1,6 @@
-// Where the editor holder gets the editor's window. The GUI toolkit registers
-// the factory of its Win32 window from a static initialiser of the plug-in
-// library; without one (a library built without the toolkit, the framework's
+// Where the editor holder gets the editor's window. The plug-in library
+// registers the factory of the toolkit's Win32 window from its load hook
+// (DllMain); without one (a library built without the toolkit, the framework's
 // tests) the headless window stands in: it keeps its size and shows nothing.
 //
 //   pengui::WindowInterface* window_ptr = mppi::use_editor_window_factory().create_window(100, 100, nullptr);

@@ -17,10 +17,12 @@ class HeadlessEditorWindow : public pengui::WindowInterface {
 
   HeadlessEditorWindow(int width, int height) : pengui::WindowInterface(width, height) {}
 
+  int32_t handle_message(pengui::MessageInterface&) override { return -1; }
+  int32_t create(void*) override { return -1; }
+  void destroy() override {}
+
   // How often the size was set.
   int get_nbr_resizes() const { return _nbr_resizes; }
-
- protected:
   void on_resize() override { ++_nbr_resizes; }
 
  private:

@@ -31,4 +31,13 @@ const void* get_resource(const char* type_ptr, const char* name_ptr, DWORD* size
   return data_ptr;
 }
 
+void print_error_text(char* buf_ptr, DWORD code) {
+  if (!buf_ptr) return;
+  buf_ptr[0] = '\0';
+  const DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buf_ptr, 4095, nullptr);
+  buf_ptr[len < 4095 ? len : 4095] = '\0';
+  OutputDebugStringA(buf_ptr);
+}
+
 }  // namespace sys

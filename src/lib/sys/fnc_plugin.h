@@ -18,4 +18,9 @@ double get_time_s();
 // when wanted, goes to size_ptr.
 const void* get_resource(const char* type_ptr, const char* name_ptr, DWORD* size_ptr = nullptr);
 
+// The system's message text for a Windows error code into buf_ptr (at least
+// 4096 bytes; at most 4095 characters, terminated), also sent to the debugger
+// output.
+void print_error_text(char* buf_ptr, DWORD code);
+
 }  // namespace sys

@@ -1,0 +1,20 @@
+#include "pengui/Menu.h"
+
+#include "pengui/MenuItem.h"
+#include "pengui/MenuList.h"
+
+namespace pengui {
+
+MenuItem* Menu::find_item(MenuList& list, int32_t id) {
+  for (int32_t i = 0; i < list.get_nbr_children(); ++i) {
+    MenuNodeInterface* node_ptr = list.get_child(i);
+    if (auto* sub_ptr = dynamic_cast<MenuList*>(node_ptr)) {
+      if (MenuItem* found_ptr = find_item(*sub_ptr, id)) return found_ptr;
+    } else if (auto* item_ptr = dynamic_cast<MenuItem*>(node_ptr)) {
+      if (item_ptr->get_id() == id) return item_ptr;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace pengui

@@ -1,0 +1,233 @@
+// Parameters both ways between the editor and the host: a drag and a typed
+// value reach the DSP and the host's begin, automate and end edit; the
+// host's values reach the controls at once on the editor's thread and at the
+// next timer pass from any other; a parameter the user holds refuses them;
+// the note-snap switch; highlight states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "dsp/ParamCutFreq.h"
+#include "editor_fixture.h"
+#include "mppi/MetaControl.h"
+
+namespace editor_test {
+namespace {
+
+using ParamTravel = EditorTest;
+
+// Only the cutoff's own edits, and the end edit once the claim expired.
+std::string cutoff_edits(vsthost::HostedEffect& fx) {
+  std::string edits = fx.log().edits();
+  edits.erase(std::remove(edits.begin(), edits.end(), ' '), edits.end());
+  // "A0A0" runs folded: the number of automations depends on the smoothing steps.
+  std::string folded;
+  for (size_t i = 0; i < edits.size(); i += 2) {
+    const std::string item = edits.substr(i, 2);
+    if (folded.size() < 2 || item != folded.substr(folded.size() - 2)) folded += item;
+  }
+  return folded;
+}
+
+// Every gesture the host heard has ended (the background thread ends them).
+bool ended(vsthost::HostedEffect& fx) {
+  return fx.wait_for(
+      [](const vsthost::HostLog& log) {
+        return !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
+      },
+      10.0);
+}
+
+// The cutoff's edits are one or more begin, automations, end: a release may
+// end one before the glide after it begins the next.
+bool is_cutoff_gestures(const std::string& folded) {
+  if (folded.empty() || folded.size() % 6 != 0) return false;
+  for (size_t i = 0; i < folded.size(); i += 6) {
+    if (folded.substr(i, 6) != "B0A0E0") return false;
+  }
+  return true;
+}
+
+TEST_F(ParamTravel, DragOnKnobAReachesTheDspAndTheHost) {
+  ASSERT_TRUE(open());
+  TalGuiMain& main = gui->use_main_part();
+  const vsthost::Picture before = shown();
+  const float cutoff = param(0);
+  const std::string text = main.use_text_a().get_text();
+  fx->clear_log();
+
+  drag(knob_a(), POINT{knob_a().x, knob_a().y - 40});
+  run_ms(1200);  // the glide after the release settles, the claim expires
+  ASSERT_TRUE(ended(*fx));
+
+  EXPECT_GT(param(0), cutoff + 0.1f) << "40 pixels up of 256 for the whole range";
+  EXPECT_EQ(dsp->use_param(0).get_nrm_val(), param(0));
+  EXPECT_NEAR(main.use_knob_a().get_value(), param(0), 1e-6);
+  EXPECT_EQ(std::string(main.use_text_a().get_text()), display(0));
+  EXPECT_NE(std::string(main.use_text_a().get_text()), text);
+  EXPECT_TRUE(is_cutoff_gestures(cutoff_edits(*fx))) << fx->log().edits();
+  // Knob and field redrew; the rest of the panel did not change.
+  const vsthost::Picture after = shown();
+  EXPECT_GT(count_differences(crop(before, 100, 163, 100, 100), crop(after, 100, 163, 100, 100)), 50);
+  EXPECT_GT(count_differences(crop(before, 108, 267, 72, 12), crop(after, 108, 267, 72, 12)), 5);
+  EXPECT_EQ(count_differences(crop(before, 0, 280, 90, 55), crop(after, 0, 280, 90, 55)), 0);
+}
+
+TEST_F(ParamTravel, HostValuesAtOnceOnTheEditorsThreadAtTheNextPassFromAnother) {
+  ASSERT_TRUE(open());
+  TalGuiMain& main = gui->use_main_part();
+  AEffect* e = fx->effect();
+  e->setParameter(e, 0, 0.25f);
+  EXPECT_NEAR(main.use_knob_a().get_value(), 0.25, 1e-6) << "the editor's thread: at once";
+  EXPECT_EQ(std::string(main.use_text_a().get_text()), display(0));
+
+  std::thread host_thread([e] { e->setParameter(e, 0, 0.625f); });
+  host_thread.join();
+  EXPECT_NEAR(main.use_knob_a().get_value(), 0.25, 1e-6) << "another thread: nothing touched";
+  EXPECT_EQ(param(0), 0.625f);
+  run_ms(12);  // the thread timer comes every 10 ms at the shortest
+  EXPECT_NEAR(main.use_knob_a().get_value(), 0.625, 1e-6) << "the next timer pass";
+  EXPECT_EQ(std::string(main.use_text_a().get_text()), display(0));
+
+  // Newest wins, per parameter.
+  std::thread burst([e] {
+    for (int i = 1; i <= 100; ++i) e->setParameter(e, 1, i / 100.0f);
+    e->setParameter(e, 7, 0.125f);
+  });
+  burst.join();
+  run_ms(12);  // the thread timer comes every 10 ms at the shortest
+  EXPECT_NEAR(gui->use_main_part().use_knob_b().get_value(), 1.0, 1e-6);
+  EXPECT_NEAR(gui->use_main_part().use_fader_h().get_value(), 0.125, 1e-6);
+
+  // While closed, values wait; opening shows them.
+  close();
+  std::thread closed_thread([e] { e->setParameter(e, 0, 0.5f); });
+  closed_thread.join();
+  e->setParameter(e, 7, 0.75f);
+  EXPECT_NEAR(main.use_knob_a().get_value(), 0.625, 1e-6);
+  ASSERT_TRUE(open());
+  EXPECT_NEAR(main.use_knob_a().get_value(), 0.5, 1e-6);
+  EXPECT_NEAR(main.use_fader_h().get_value(), 0.75, 1e-6);
+
+  // Indices outside the table are refused.
+  gui->set_param_val(-1, 0.5f, 100);
+  gui->set_param_val(8, 0.5f, 100);
+}
+
+TEST_F(ParamTravel, AHeldParameterRefusesTheHost) {
+  ASSERT_TRUE(open());
+  TalGuiMain& main = gui->use_main_part();
+  win32test::move_to(frame, knob_a().x, knob_a().y);
+  idle(1);
+  win32test::press(win32test::Button::kLeft);
+  idle(1);
+  run_ms(10);  // the first tick claims the parameter for the gesture
+  const double held = main.use_knob_a().get_value();
+  const float value = param(0);
+  AEffect* e = fx->effect();
+  e->setParameter(e, 0, 0.9f);
+  EXPECT_EQ(param(0), value) << "the priority list refuses the host";
+  gui->set_param_val(0, 0.9f, 100);
+  EXPECT_EQ(main.use_knob_a().get_value(), held) << "and so does the control";
+  win32test::release(win32test::Button::kLeft);
+  idle(1);
+  run_ms(600);
+  e->setParameter(e, 0, 0.9f);
+  EXPECT_NEAR(main.use_knob_a().get_value(), 0.9, 1e-6) << "released and expired: the host again";
+}
+
+TEST_F(ParamTravel, TypedValuesEnterEscapeAndNonsense) {
+  ASSERT_TRUE(open());
+  TalGuiMain& main = gui->use_main_part();
+  fx->clear_log();
+  click(text_a());
+  win32test::type_text(u"440\r");
+  idle();
+  EXPECT_NEAR(dsp->use_param(0).get_nat_val(), 440.0, 0.05);
+  EXPECT_EQ(display(0), "440.0");
+  EXPECT_EQ(std::string(main.use_text_a().get_text()), "440.0");
+  EXPECT_NEAR(main.use_knob_a().get_value(), param(0), 1e-6);
+  run_ms(600);
+  ASSERT_TRUE(ended(*fx));
+  EXPECT_EQ(cutoff_edits(*fx), "B0A0E0");
+
+  const float value = param(0);
+  click(text_a());
+  win32test::type_text(u"999\x1b");
+  idle();
+  EXPECT_EQ(param(0), value) << "Escape leaves the value";
+  EXPECT_EQ(std::string(main.use_text_a().get_text()), "440.0") << "and the text";
+
+  click(text_a());
+  win32test::type_text(u"loud\r");
+  idle();
+  EXPECT_EQ(param(0), value) << "a text that is not a value changes nothing";
+  EXPECT_EQ(std::string(main.use_text_a().get_text()), "loud") << "the field keeps it until the next value";
+}
+
+TEST_F(ParamTravel, NoteSnapSwitch) {
+  ASSERT_TRUE(open());
+  TalGuiMain& main = gui->use_main_part();
+  AEffect* e = fx->effect();
+  e->setParameter(e, 0, ParamCutFreq::conv_hz_to_nrm(440.0));
+  const std::vector<double>& magnets = main.use_nfs_listener().use_magnets();
+  ASSERT_EQ(magnets.size(), 96u);
+  EXPECT_NEAR(ParamCutFreq::conv_nrm_to_hz(float(magnets.front())), 41.2, 0.01) << "MIDI note 28";
+  EXPECT_NEAR(ParamCutFreq::conv_nrm_to_hz(float(magnets.back())), 9956.1, 0.1) << "MIDI note 123";
+
+  click(note_snap());
+  run_ms(400);
+  EXPECT_EQ(main.use_flipflop_i().get_value(), 1.0);
+  EXPECT_EQ(std::string(main.use_text_a().get_text()), "A 5");
+  // Drags snap to semitones.
+  drag(knob_a(), POINT{knob_a().x, knob_a().y - 20});
+  run_ms(600);
+  const double v = main.use_knob_a().get_value();
+  EXPECT_NE(std::find(magnets.begin(), magnets.end(), v), magnets.end()) << v;
+  EXPECT_EQ(std::string(main.use_text_a().get_text()), display(0));
+  EXPECT_TRUE(display(0).find('#') != std::string::npos || display(0)[1] == ' ') << display(0);
+
+  click(note_snap());
+  run_ms(400);
+  EXPECT_EQ(main.use_flipflop_i().get_value(), 0.0);
+  EXPECT_EQ(std::string(main.use_text_a().get_text()), display(0));
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(display(0)[0]))) << display(0);
+  drag(knob_a(), POINT{knob_a().x, knob_a().y - 7});
+  run_ms(600);
+  EXPECT_EQ(std::find(magnets.begin(), magnets.end(), main.use_knob_a().get_value()), magnets.end());
+}
+
+TEST_F(ParamTravel, HighlightStates) {
+  ASSERT_TRUE(open());
+  pengui::ControlInterface* knob = (*gui->use_param_table())[0].get_control();
+  auto knob_area = [&] { return crop(shown(), 100, 163, 100, 100); };
+  // Painted as the states will be, over the knob's own box (a whole-window
+  // paint cuts other tiles, and a turned face can differ by one level there).
+  gui->set_param_state(0, 0);
+  idle();
+  const vsthost::Picture plain = knob_area();
+  vsthost::Picture seen[3];
+  for (bool enabled : {false, true}) {
+    knob->set_highlight_enabled(enabled);
+    for (int state = 0; state < 3; ++state) {
+      gui->set_param_state(0, state);
+      idle();
+      EXPECT_EQ(knob->get_highlight(), state);
+      seen[state] = knob_area();
+    }
+    EXPECT_EQ(count_differences(seen[0], plain), 0) << "state 0 shows nothing";
+    if (!enabled) {
+      EXPECT_EQ(count_differences(seen[1], plain), 0) << "drawing off";
+      EXPECT_EQ(count_differences(seen[2], plain), 0) << "drawing off";
+    } else {
+      EXPECT_GT(count_differences(seen[1], plain), 10) << "tl_01_1";
+      EXPECT_GT(count_differences(seen[2], plain), 10) << "tl_01_0";
+      EXPECT_GT(count_differences(seen[1], seen[2]), 10);
+    }
+  }
+  gui->set_param_state(9, 1);  // outside the table: nothing
+}
+
+}  // namespace
+}  // namespace editor_test

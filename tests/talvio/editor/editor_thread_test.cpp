@@ -1,0 +1,94 @@
+// Parameters moved from other threads while the editor is open: a host thread
+// automates, MIDI moves parameters on the audio thread. Controls change only
+// on the editor's thread, and the audio path still allocates nothing and
+// takes no lock (the test host's real-time probe). Also run under the thread
+// sanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "editor_fixture.h"
+#include "mppi/MetaControl.h"
+#include "pengui/DefaultEventListener.h"
+
+#ifndef THREAD_ROUNDS
+#define THREAD_ROUNDS 300
+#endif
+
+namespace editor_test {
+namespace {
+
+// Counts the values its control takes, and those taken off the editor's thread.
+class ThreadWatch : public pengui::DefaultEventListener {
+ public:
+  explicit ThreadWatch(std::thread::id gui) : _gui(gui) {}
+  double filter_value(double value, int) override {
+    ++changes;
+    if (std::this_thread::get_id() != _gui) ++foreign;
+    return value;
+  }
+  int changes = 0;
+  std::atomic<int> foreign{0};
+
+ private:
+  std::thread::id _gui;
+};
+
+using EditorThreads = EditorTest;
+
+TEST_F(EditorThreads, OtherThreadsOnlyLeaveValuesForTheEditorsThread) {
+  ASSERT_TRUE(open());
+  mppi::MetaControl* table = *gui->use_param_table();
+  std::vector<std::unique_ptr<ThreadWatch>> watches;
+  for (int i = 0; i < 8; ++i) {
+    watches.push_back(std::make_unique<ThreadWatch>(std::this_thread::get_id()));
+    table[i].get_control()->push_back_listener(watches.back().get());
+  }
+  fx->start(44100.0f, 64);
+  vsthost::rt_reset();
+  std::atomic<bool> stop{false};
+  std::atomic<int> audio_rounds{0}, host_rounds{0};
+  std::thread audio([&] {
+    std::vector<std::vector<float>> in(2, std::vector<float>(64, 0.1f)), out(2, std::vector<float>(64));
+    for (int round = 0; !stop.load(); ++round) {
+      const int value = round % 128;
+      fx->send_midi({{0xB0, 99, 0}, {0xB0, 98, 3}, {0xB0, 6, value}, {0xB0, 38, 0}});
+      fx->process(in, out);
+      ++audio_rounds;
+      std::this_thread::yield();
+    }
+  });
+  std::thread host([&] {
+    AEffect* e = fx->effect();
+    for (int round = 0; !stop.load(); ++round) {
+      e->setParameter(e, 0, float(round % 100) / 100.0f);
+      e->setParameter(e, 6, float(round % 37) / 37.0f);
+      ++host_rounds;
+      std::this_thread::yield();
+    }
+  });
+  // Until each side has done its share, however the machine schedules them.
+  for (int round = 0; round < THREAD_ROUNDS || audio_rounds < THREAD_ROUNDS || host_rounds < THREAD_ROUNDS; ++round) {
+    run_ms(3, 3);
+  }
+  stop.store(true);
+  audio.join();
+  host.join();
+  run_ms(12);  // the next pass of the thread timer (10 ms at the shortest)
+
+  for (int i : {0, 3, 6}) {
+    EXPECT_GT(watches[size_t(i)]->changes, 0) << i;
+    EXPECT_NEAR(table[i].get_control()->get_value(), param(i), 1e-6) << "the last value shows, " << i;
+  }
+  for (const auto& watch : watches) EXPECT_EQ(watch->foreign.load(), 0);
+  if (vsthost::rt_hooks_active()) {
+    const vsthost::RtCounts counts = vsthost::rt_counts();
+    EXPECT_EQ(counts.nbr_alloc, 0);
+    EXPECT_EQ(counts.nbr_lock, 0);
+  }
+  for (int i = 0; i < 8; ++i) table[i].get_control()->remove_listener(watches[size_t(i)].get());
+}
+
+}  // namespace
+}  // namespace editor_test

@@ -1,0 +1,97 @@
+// The built plug-in's editor embedded in an X11 window of the host, as Linux
+// hosts embed it, under the test run's Xvfb: the window shows what the
+// headless editor shows, and a drag made with XTest on the cutoff knob
+// changes the cutoff and reaches the host as begin, automate and end edit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "PngFile.h"
+#include "VstHost.h"
+#include "X11HostWindow.h"
+#include "plugin_suite.h"
+
+namespace {
+
+int count_differences(const vsthost::Picture& a, const vsthost::Picture& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) n += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
+  return n;
+}
+
+class EditorX11 : public PluginSuite {
+ protected:
+  static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
+
+  // Idles the editor and reads the display until done() or a generous limit.
+  static bool idle_until(vsthost::HostedEffect& fx, vsthost::X11HostWindow& window, const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+      fx.idle_editor();
+      window.process_events();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  static void idle_for(vsthost::HostedEffect& fx, vsthost::X11HostWindow& window, int times) {
+    for (int i = 0; i < times; ++i) {
+      fx.idle_editor();
+      window.process_events();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+};
+
+TEST_F(EditorX11, EmbeddedItShowsTheHeadlessPictureAndADragReachesTheHost) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
+  // The headless picture first.
+  vsthost::Picture headless;
+  {
+    auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
+    ASSERT_TRUE(fx && fx->open_editor());
+    fx->idle_editor(3);
+    headless = fx->editor_host()->picture();
+    fx->close_editor();
+  }
+  std::string error;
+  auto window = vsthost::X11HostWindow::create(300, 335, &error);
+  ASSERT_TRUE(window) << error;
+  auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
+  ASSERT_TRUE(fx);
+  ASSERT_TRUE(fx->open_editor(window->id(), 300, 335));
+  EXPECT_TRUE(idle_until(*fx, *window, [&] { return count_differences(window->picture(), headless) == 0; }))
+      << count_differences(window->picture(), headless) << " pixels differ";
+
+  const std::string cutoff = fx->param_display(0);
+  fx->clear_log();
+  window->move(150, 213);
+  idle_for(*fx, *window, 4);
+  window->button(1, true);
+  idle_for(*fx, *window, 6);
+  for (int step = 1; step <= 10; ++step) {
+    window->move(150, 213 - 4 * step);
+    idle_for(*fx, *window, 3);
+  }
+  window->button(1, false);
+  EXPECT_TRUE(idle_until(*fx, *window, [&] { return fx->param_display(0) != cutoff; })) << cutoff;
+  EXPECT_TRUE(idle_until(*fx, *window, [&] {
+    const vsthost::HostLog log = fx->log();
+    return !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
+  }));
+  const vsthost::HostLog log = fx->log();
+  ASSERT_FALSE(log.begin_edit_arr.empty());
+  EXPECT_EQ(log.begin_edit_arr.front(), 0);
+  ASSERT_FALSE(log.automate_arr.empty());
+  for (const auto& a : log.automate_arr) EXPECT_EQ(a.first, 0);
+  EXPECT_EQ(log.edits().substr(0, 5), "B0 A0");
+  EXPECT_EQ(log.edits().substr(log.edits().size() - 2), "E0");
+  fx->close_editor();
+}
+
+}  // namespace
