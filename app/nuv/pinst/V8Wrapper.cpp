@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace nuv::pinst {
 struct V8Wrapper::State {
   std::mutex mutex;  // guards engine, isolate and terminate_engine
   Engine* engine = nullptr;
-  v8::Isolate* isolate = nullptr;  // the running isolate, null between runs
+  v8::Isolate* isolate = nullptr;      // the running isolate, null between runs
   Engine* terminate_engine = nullptr;  // whose run is to end
   std::once_flag init_once;
   std::unique_ptr<v8::Platform> platform;
@@ -587,13 +588,14 @@ bool compile_and_run(v8::Isolate* isolate, const std::string& script, v8::TryCat
 
 }  // namespace
 
-V8Wrapper::V8Wrapper() : _state(new State) {}
+V8Wrapper::State* V8Wrapper::create_state() { return new State; }
 
-V8Wrapper::~V8Wrapper() {
-  if (_state->platform) {
+void V8Wrapper::destroy_state(State* state) {
+  if (state->platform) {
     v8::V8::Dispose();
     v8::V8::DisposePlatform();
   }
+  delete state;
 }
 
 void V8Wrapper::set(Engine* engine) {

@@ -15,7 +15,6 @@
 //   int result = nuv::pinst::V8Wrapper::use_instance().run(script_text);
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "nuv/util/SingletonBase.h"
@@ -46,8 +45,13 @@ class V8Wrapper : public util::SingletonBase<V8Wrapper> {
  private:
   friend class util::SingletonBase<V8Wrapper>;
   V8Wrapper();
+  // Made and freed by the sources that know V8; the rest of the class is
+  // built with RTTI, so that its type information exists.
+  static State* create_state();
+  // Also ends V8 for the process when it was started.
+  static void destroy_state(State* state);
 
-  std::unique_ptr<State> _state;
+  State* _state;
 };
 
 }  // namespace nuv::pinst
