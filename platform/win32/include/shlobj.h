@@ -49,7 +49,44 @@
 #define SHGFP_TYPE_CURRENT 0
 #define SHGFP_TYPE_DEFAULT 1
 
+// The folder browser. Headless, its answer comes from a responder
+// (win32_testing_dialogs.h) or the terminal; its callback gets
+// BFFM_INITIALIZED on a dialog holding buttons 1 and 2 and a "SysTreeView32"
+// child.
+typedef struct _SHITEMID {
+  USHORT cb;
+  BYTE abID[1];
+} SHITEMID;
+typedef struct _ITEMIDLIST {
+  SHITEMID mkid;
+} ITEMIDLIST;
+typedef ITEMIDLIST* LPITEMIDLIST;
+typedef const ITEMIDLIST* LPCITEMIDLIST;
+typedef const ITEMIDLIST* PCIDLIST_ABSOLUTE_ARRAY;
+
+typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
+
+typedef struct _browseinfoA {
+  HWND hwndOwner;
+  LPCITEMIDLIST pidlRoot;
+  LPSTR pszDisplayName;
+  LPCSTR lpszTitle;
+  UINT ulFlags;
+  BFFCALLBACK lpfn;
+  LPARAM lParam;
+  int iImage;
+} BROWSEINFOA, *PBROWSEINFOA, *LPBROWSEINFOA;
+
+#define BIF_RETURNONLYFSDIRS 0x00000001
+#define BIF_NEWDIALOGSTYLE 0x00000040
+#define BFFM_INITIALIZED 1
+#define BFFM_SELCHANGED 2
+#define BFFM_SETSELECTIONA (WM_USER + 102)
+
 extern "C" {
+HRESULT WINAPI SHGetMalloc(IMalloc** ppMalloc);
+LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA lpbi);
+BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR pszPath);
 BOOL WINAPI SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate);
 HRESULT WINAPI SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
 }

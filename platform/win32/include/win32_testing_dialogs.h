@@ -52,6 +52,44 @@ void set_message_box_responder(MessageBoxResponder responder);
 // The button that Enter presses in a box of that style.
 int message_box_default_answer(uint32_t style);
 
+// The folder browser (SHBrowseForFolderA). Rectangles are in the dialog's
+// client coordinates, as the browser's callback left them.
+struct DialogRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct FolderBrowserRequest {
+  std::string title;
+  std::string display_name;  // the display-name buffer's text on entry
+  std::string selection;     // what the callback selected (BFFM_SETSELECTIONA)
+  uint32_t flags = 0;
+  bool has_owner = false;
+  bool has_callback = false;
+  uint32_t style = 0;
+  uint32_t ex_style = 0;
+  int client_width = 0;
+  int client_height = 0;
+  DialogRect tree;
+  DialogRect ok;
+  DialogRect cancel;
+};
+
+struct FolderBrowserAnswer {
+  enum Kind { kChosen, kCancelled };
+  Kind kind = kCancelled;
+  std::string folder;  // kChosen: the folder; empty: an item with no file-system path
+};
+
+using FolderBrowserResponder = std::function<FolderBrowserAnswer(const FolderBrowserRequest&)>;
+void set_folder_browser_responder(FolderBrowserResponder responder);
+// Whether the stand-in dialog has its tree view (it has, unless a test
+// wants a dialog that keeps its own layout).
+void set_folder_browser_tree(bool present);
+std::vector<FolderBrowserRequest> folder_browser_requests();
+
 std::vector<FileDialogRequest> file_dialog_requests();
 std::vector<MessageBoxRequest> message_box_requests();
 void clear_dialog_requests();

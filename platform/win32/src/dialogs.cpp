@@ -1,7 +1,11 @@
-// File dialogs and message boxes, answered by the tests' responder, else on
-// the terminal when standard input is one, else cancelled.
+// File dialogs, message boxes and the folder browser, answered by the tests'
+// responder, else on the terminal when standard input is one, else
+// cancelled.
 #include <commdlg.h>
+#include <shlobj.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +20,11 @@ struct Dialogs {
   std::mutex mutex;
   win32test::FileDialogResponder file_responder;
   win32test::MessageBoxResponder box_responder;
+  win32test::FolderBrowserResponder folder_responder;
+  bool folder_tree = true;
   std::vector<win32test::FileDialogRequest> file_requests;
   std::vector<win32test::MessageBoxRequest> box_requests;
+  std::vector<win32test::FolderBrowserRequest> folder_requests;
 };
 
 Dialogs& dialogs() {
@@ -185,6 +192,172 @@ BOOL run_file_dialog(LPOPENFILENAMEA ofn, bool save) {
   return TRUE;
 }
 
+// The shell's task allocator: plain heap blocks.
+struct TaskAllocator : public IMalloc {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IMalloc) {
+      *out = this;
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  void* STDMETHODCALLTYPE Alloc(SIZE_T size) override { return std::malloc(size ? size : 1); }
+  void* STDMETHODCALLTYPE Realloc(void* block, SIZE_T size) override { return std::realloc(block, size ? size : 1); }
+  void STDMETHODCALLTYPE Free(void* block) override { std::free(block); }
+  SIZE_T STDMETHODCALLTYPE GetSize(void*) override { return static_cast<SIZE_T>(-1); }
+  int STDMETHODCALLTYPE DidAlloc(void*) override { return -1; }
+  void STDMETHODCALLTYPE HeapMinimize() override {}
+};
+
+TaskAllocator& task_allocator() {
+  static TaskAllocator allocator;
+  return allocator;
+}
+
+// An item of the stand-in's browser: one SHITEMID holding a marker and the
+// folder's Windows path (empty for an item with no file-system path), then
+// the terminating zero count.
+constexpr char kItemMarker[4] = {'V', 'F', 'S', '1'};
+
+LPITEMIDLIST make_item(const std::string& folder) {
+  const size_t id_size = sizeof(USHORT) + sizeof(kItemMarker) + folder.size() + 1;
+  auto* bytes = static_cast<BYTE*>(task_allocator().Alloc(id_size + sizeof(USHORT)));
+  if (!bytes) return nullptr;
+  const USHORT cb = static_cast<USHORT>(id_size);
+  std::memcpy(bytes, &cb, sizeof cb);
+  std::memcpy(bytes + sizeof cb, kItemMarker, sizeof kItemMarker);
+  std::memcpy(bytes + sizeof cb + sizeof kItemMarker, folder.c_str(), folder.size() + 1);
+  const USHORT end = 0;
+  std::memcpy(bytes + id_size, &end, sizeof end);
+  return reinterpret_cast<LPITEMIDLIST>(bytes);
+}
+
+// The stand-in dialog's state, reached through its GWLP_USERDATA.
+struct BrowseDialog {
+  std::string selection;
+};
+
+LRESULT CALLBACK browse_dialog_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == BFFM_SETSELECTIONA) {
+    auto* dialog = reinterpret_cast<BrowseDialog*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    // Only a path text is understood (wparam TRUE); an item list is not.
+    if (dialog && wparam && lparam) dialog->selection = reinterpret_cast<const char*>(lparam);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+void register_browse_classes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WNDCLASSA dialog_class{};
+    dialog_class.lpfnWndProc = &browse_dialog_proc;
+    dialog_class.lpszClassName = "#32770";
+    RegisterClassA(&dialog_class);
+    for (const char* name : {"Button", "SysTreeView32"}) {
+      WNDCLASSA control{};
+      control.lpfnWndProc = &DefWindowProcA;
+      control.lpszClassName = name;
+      RegisterClassA(&control);
+    }
+  });
+}
+
+win32test::DialogRect child_rect(HWND dialog, HWND child) {
+  win32test::DialogRect r;
+  RECT rect;
+  if (!child || !GetWindowRect(child, &rect)) return r;
+  POINT origin{rect.left, rect.top};
+  ScreenToClient(dialog, &origin);
+  r.x = origin.x;
+  r.y = origin.y;
+  r.width = rect.right - rect.left;
+  r.height = rect.bottom - rect.top;
+  return r;
+}
+
+std::string terminal_folder(const win32test::FolderBrowserRequest& request) {
+  std::string prompt = "\n[" + request.title + "]\n";
+  if (!request.selection.empty()) prompt += "Proposed: " + request.selection + "\n";
+  prompt += "Folder (Enter takes the proposal, '-' cancels): ";
+  std::string typed;
+  if (!ask_terminal(prompt, typed) || typed == "-") return std::string();
+  if (typed.empty()) return request.selection;
+  return typed[0] == '/' ? win32::to_windows_path(typed) : typed;
+}
+
+LPITEMIDLIST browse_for_folder(LPBROWSEINFOA info) {
+  if (!info || win32::injected_failure("SHBrowseForFolderA")) return nullptr;
+  register_browse_classes();
+  bool with_tree = true;
+  {
+    auto& d = dialogs();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    with_tree = d.folder_tree;
+  }
+
+  // The browser's own layout: help box on, buttons under the tree; no
+  // frame, so its window and client sizes agree.
+  BrowseDialog state;
+  HWND dialog = CreateWindowExA(WS_EX_CONTEXTHELP, "#32770", info->lpszTitle, WS_POPUP | 0x2000, 200,
+                                150, 320, 360, nullptr, nullptr, nullptr, nullptr);
+  if (!dialog) return nullptr;
+  SetWindowLongPtrA(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+  HWND tree = with_tree ? CreateWindowExA(0, "SysTreeView32", "", WS_CHILD | WS_VISIBLE, 12, 48, 296, 240, dialog,
+                                          reinterpret_cast<HMENU>(0x3741), nullptr, nullptr)
+                        : nullptr;
+  HWND ok = CreateWindowExA(0, "Button", "OK", WS_CHILD | WS_VISIBLE, 152, 316, 75, 23, dialog,
+                            reinterpret_cast<HMENU>(static_cast<LONG_PTR>(IDOK)), nullptr, nullptr);
+  HWND cancel = CreateWindowExA(0, "Button", "Cancel", WS_CHILD | WS_VISIBLE, 233, 316, 75, 23, dialog,
+                                reinterpret_cast<HMENU>(static_cast<LONG_PTR>(IDCANCEL)), nullptr, nullptr);
+  (void)tree;
+  (void)ok;
+  (void)cancel;
+  if (info->lpfn) info->lpfn(dialog, BFFM_INITIALIZED, 0, info->lParam);
+
+  win32test::FolderBrowserRequest request;
+  request.title = info->lpszTitle ? info->lpszTitle : "";
+  request.display_name = info->pszDisplayName ? info->pszDisplayName : "";
+  request.selection = state.selection;
+  request.flags = info->ulFlags;
+  request.has_owner = info->hwndOwner != nullptr;
+  request.has_callback = info->lpfn != nullptr;
+  request.style = static_cast<uint32_t>(GetWindowLongPtrA(dialog, GWL_STYLE));
+  request.ex_style = static_cast<uint32_t>(GetWindowLongPtrA(dialog, GWL_EXSTYLE));
+  RECT client{};
+  GetClientRect(dialog, &client);
+  request.client_width = client.right - client.left;
+  request.client_height = client.bottom - client.top;
+  request.tree = child_rect(dialog, FindWindowExA(dialog, nullptr, "SysTreeView32", nullptr));
+  request.ok = child_rect(dialog, GetDlgItem(dialog, IDOK));
+  request.cancel = child_rect(dialog, GetDlgItem(dialog, IDCANCEL));
+  DestroyWindow(dialog);
+
+  win32test::FolderBrowserResponder responder;
+  {
+    auto& d = dialogs();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.folder_requests.push_back(request);
+    responder = d.folder_responder;
+  }
+  win32test::FolderBrowserAnswer answer;
+  if (responder) {
+    answer = responder(request);
+  } else {
+    std::string folder = terminal_folder(request);
+    if (!folder.empty()) {
+      answer.kind = win32test::FolderBrowserAnswer::kChosen;
+      answer.folder = folder;
+    }
+  }
+  if (answer.kind != win32test::FolderBrowserAnswer::kChosen) return nullptr;
+  return make_item(answer.folder);
+}
+
 }  // namespace
 
 extern "C" {
@@ -194,6 +367,45 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA lpofn) { return run_file_dialog(lpo
 BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA lpofn) { return run_file_dialog(lpofn, true); }
 
 DWORD WINAPI CommDlgExtendedError(void) { return t_dialog_error; }
+
+const IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+HRESULT WINAPI SHGetMalloc(IMalloc** allocator) {
+  if (!allocator) return E_INVALIDARG;
+  if (win32::injected_failure("SHGetMalloc")) {
+    *allocator = nullptr;
+    return E_FAIL;
+  }
+  *allocator = &task_allocator();
+  return S_OK;
+}
+
+LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA lpbi) { return browse_for_folder(lpbi); }
+
+BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR path) {
+  if (!pidl || !path) return FALSE;
+  if (win32::injected_failure("SHGetPathFromIDListA")) {
+    path[0] = '\0';
+    return FALSE;
+  }
+  const auto* bytes = reinterpret_cast<const BYTE*>(pidl);
+  USHORT cb = 0;
+  std::memcpy(&cb, bytes, sizeof cb);
+  const size_t header = sizeof(USHORT) + sizeof(kItemMarker);
+  if (cb <= header || std::memcmp(bytes + sizeof(USHORT), kItemMarker, sizeof kItemMarker) != 0) {
+    path[0] = '\0';
+    return FALSE;
+  }
+  const char* folder = reinterpret_cast<const char*>(bytes + header);
+  const size_t length = strnlen(folder, cb - header);
+  if (length == 0 || length >= MAX_PATH) {
+    path[0] = '\0';
+    return FALSE;
+  }
+  std::memcpy(path, folder, length);
+  path[length] = '\0';
+  return TRUE;
+}
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   if (win32::injected_failure("MessageBoxA")) return 0;
@@ -226,6 +438,24 @@ void set_file_dialog_responder(FileDialogResponder responder) {
   d.file_responder = std::move(responder);
 }
 
+void set_folder_browser_responder(FolderBrowserResponder responder) {
+  auto& d = dialogs();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.folder_responder = std::move(responder);
+}
+
+void set_folder_browser_tree(bool present) {
+  auto& d = dialogs();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.folder_tree = present;
+}
+
+std::vector<FolderBrowserRequest> folder_browser_requests() {
+  auto& d = dialogs();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  return d.folder_requests;
+}
+
 void set_message_box_responder(MessageBoxResponder responder) {
   auto& d = dialogs();
   std::lock_guard<std::mutex> lock(d.mutex);
@@ -255,6 +485,7 @@ void clear_dialog_requests() {
   std::lock_guard<std::mutex> lock(d.mutex);
   d.file_requests.clear();
   d.box_requests.clear();
+  d.folder_requests.clear();
 }
 
 }  // namespace win32test

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "file_internal.h"
+#include "stand_in.h"
 #include "shlobj.h"
 #include "win32_testing.h"
 
@@ -43,7 +44,8 @@ constexpr FolderPlace kFolders[] = {
     {CSIDL_COMMON_APPDATA, "ProgramData", nullptr, nullptr},
     {CSIDL_WINDOWS, "Windows", nullptr, nullptr},
     {CSIDL_SYSTEM, "Windows\\System32", nullptr, nullptr},
-    {CSIDL_PROGRAM_FILES, "Program Files", nullptr, nullptr},
+    // Outside a world, the folder Linux hosts scan for plug-ins.
+    {CSIDL_PROGRAM_FILES, "Program Files", nullptr, ".vst"},
     {CSIDL_MYPICTURES, "Users\\user\\Pictures", "XDG_PICTURES_DIR", "Pictures"},
     {CSIDL_PROFILE, "Users\\user", nullptr, ""},
     {CSIDL_SYSTEMX86, "Windows\\SysWOW64", nullptr, nullptr},
@@ -61,6 +63,12 @@ const FolderPlace* place_of(int csidl) {
   for (const FolderPlace& place : kFolders)
     if (place.csidl == csidl) return &place;
   return nullptr;
+}
+
+std::string fold_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
 }
 
 bool in_world() { return !win32test::world_folder().empty(); }
@@ -128,6 +136,34 @@ BOOL WINAPI SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL create) {
     return FALSE;
   }
   return TRUE;
+}
+
+DWORD WINAPI GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string narrow_name;
+  for (const WCHAR* p = name; *p; ++p) narrow_name += *p < 0x80 ? static_cast<char>(*p) : '?';
+  std::u16string value;
+  if (const char* found = std::getenv(narrow_name.c_str())) {
+    value = utf8_to_utf16(found);
+  } else if (fold_ascii(narrow_name) == "programw6432") {
+    // 64-bit Windows always sets it; here it is the program-files folder.
+    WCHAR folder[MAX_PATH];
+    if (special_folder(CSIDL_PROGRAM_FILES, true, folder) != ERROR_SUCCESS) {
+      SetLastError(ERROR_ENVVAR_NOT_FOUND);
+      return 0;
+    }
+    value = folder;
+  } else {
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    return 0;
+  }
+  const DWORD needed = static_cast<DWORD>(value.size() + 1);
+  if (!buffer || size < needed) return needed;
+  std::memcpy(buffer, value.c_str(), needed * sizeof(WCHAR));
+  return needed - 1;
 }
 
 HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {

@@ -77,4 +77,7 @@ DWORD WINAPI GetProcessId(HANDLE Process);
 // A process without windows is idle at once.
 DWORD WINAPI WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds);
 HANDLE WINAPI OpenThread(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwThreadId);
+// The process's environment. "ProgramW6432" answers the program-files folder
+// when the environment lacks it.
+DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize);
 }

@@ -32,6 +32,9 @@ class ThreadBase {
   bool wait_for_death(double seconds);
   // Ends the thread at once (its locks stay held); logs the outcome.
   void kill();
+  // Lets a thread that will not end go its own way: the destructor then
+  // neither kills nor waits for it (the body must not use the object after).
+  void detach();
 
   unsigned get_thread_id() const;
 

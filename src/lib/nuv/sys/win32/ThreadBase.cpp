@@ -17,6 +17,7 @@ struct ThreadBase::Record {
   uint32_t _thread_id = 0;
   std::atomic<int32_t> _running{0};
   bool _started = false;
+  bool _detached = false;
 };
 
 namespace {
@@ -52,6 +53,11 @@ ThreadBase::ThreadBase() : _record(new Record) {
 }
 
 ThreadBase::~ThreadBase() {
+  if (_record->_detached) {
+    // The thread keeps its handle's record; only this object goes.
+    CloseHandle(_record->_handle);
+    return;
+  }
   if (_record->_running.load() == 1) {
     util::log_fmt(3, NUV_LOG_SRC, __LINE__, "dtor(): Thread still running, kill required.");
     // The thread may not have stopped yet when the kill returns; it must be
@@ -92,6 +98,8 @@ bool ThreadBase::wait_for_death(double seconds) {
 }
 
 void ThreadBase::kill() { terminate(); }
+
+void ThreadBase::detach() { _record->_detached = true; }
 
 bool ThreadBase::terminate() {
   unsigned caller = GetCurrentThreadId();

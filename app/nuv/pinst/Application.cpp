@@ -1,0 +1,71 @@
+#include "Application.h"
+
+#include <atomic>
+
+#include "Engine.h"
+#include "nuv/task/EventProvider.h"
+#include "nuv/task/RunLoopGui.h"
+
+namespace nuv::pinst {
+
+namespace {
+
+std::atomic<GuiFramework*> g_framework{nullptr};
+
+GuiFramework& framework() {
+  static GuiFramework built_in;
+  GuiFramework* set = g_framework.load();
+  return set ? *set : built_in;
+}
+
+}  // namespace
+
+void GuiFramework::run_loop() { task::RunLoopGui::use_instance().run(); }
+
+void GuiFramework::stop_loop() { task::RunLoopGui::use_instance().stop(); }
+
+Application::Application() {
+  _quit_observer.set_process_delegate(util::Delegate::bind<&Application::on_quit>(this));
+}
+
+Application::~Application() { delete _engine_ptr; }
+
+void Application::set_gui_framework(GuiFramework* framework) { g_framework.store(framework); }
+
+int Application::run() {
+  GuiFramework& gui = framework();
+  task::RunLoopGui& loop = task::RunLoopGui::use_instance();
+  // Attached before the script can run, so a script that ends at once still
+  // finds someone to stop the loop.
+  loop.add_observer(_quit_observer);
+
+  gui.start_render_thread();
+  delete _engine_ptr;
+  _engine_ptr = nullptr;
+  _engine_ptr = new Engine;
+  if (_engine_ptr->launch() == 0) {
+    gui.run_loop();
+    _engine_ptr->detach_observer();
+  }
+  const int exit_code = _engine_ptr->get_exit_code();
+  delete _engine_ptr;
+  _engine_ptr = nullptr;
+  gui.stop_render_thread();
+
+  loop.remove_observer(_quit_observer);
+  return exit_code;
+}
+
+bool Application::request_quit() {
+  // Posted, never waited for: the script thread must be able to end while
+  // the GUI thread is already taking the Engine down.
+  _quit_observer.post(task::take_event("nuv::pinst::Application::request_quit"));
+  return true;
+}
+
+int Application::on_quit(task::Event&) {
+  framework().stop_loop();
+  return 0;
+}
+
+}  // namespace nuv::pinst

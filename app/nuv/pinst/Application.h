@@ -1,0 +1,62 @@
+// The installer's application: on the main (GUI) thread it starts the render
+// thread and the Engine's script thread, runs the GUI run loop until the
+// script asks to quit, and takes both down again in reverse order.
+//
+// The GUI framework joins through GuiFramework: until it does, the program
+// has no render thread and runs the GUI run loop itself.
+//
+//   nuv::pinst::Application::use_instance().run();   // main thread
+//   // script thread, when the entry script has returned:
+//   nuv::pinst::Application::use_instance().request_quit();
+#pragma once
+
+#include "nuv/task/Observer.h"
+#include "nuv/util/SingletonBase.h"
+
+namespace nuv::task {
+class Event;
+}
+
+namespace nuv::pinst {
+
+class Engine;
+
+// Where the render thread and the framework's application loop join.
+class GuiFramework {
+ public:
+  virtual ~GuiFramework() = default;
+  // nuv::ulix::VideoThread::start: returns once the render thread runs.
+  virtual void start_render_thread() {}
+  // nuv::ulix::VideoThread::stop: returns once it has ended.
+  virtual void stop_render_thread() {}
+  // nuv::ulix::Application::run: the GUI run loop until stopped.
+  virtual void run_loop();
+  // nuv::ulix::Application::stop, called on the GUI thread.
+  virtual void stop_loop();
+};
+
+class Application : public util::SingletonBase<Application> {
+ public:
+  ~Application() override;
+
+  // Runs the whole program on the calling (main) thread; answers the exit
+  // code the Engine's script left (Engine::get_exit_code).
+  int run();
+  // Any thread: asks the GUI run loop to stop at its next pass; true.
+  bool request_quit();
+
+  // Not owned; null restores the built-in one. Set before `run`.
+  static void set_gui_framework(GuiFramework* framework);
+  // The Engine while `run` holds one (GUI thread).
+  Engine* get_engine() const { return _engine_ptr; }
+
+ private:
+  friend class util::SingletonBase<Application>;
+  Application();
+  int on_quit(task::Event& event);
+
+  Engine* _engine_ptr = nullptr;
+  task::Observer _quit_observer{"nuv.pinst.Application"};
+};
+
+}  // namespace nuv::pinst

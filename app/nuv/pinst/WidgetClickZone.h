@@ -1,0 +1,14 @@
+// An invisible rectangle of the current window that signals clicks.
+// GUI thread only.
+#pragma once
+
+#include "WidgetBase.h"
+
+namespace nuv::pinst {
+
+class WidgetClickZone : public WidgetBase {
+ public:
+  virtual void set_bounds(int x, int y, int width, int height) = 0;
+};
+
+}  // namespace nuv::pinst

@@ -1,0 +1,56 @@
+// The installer's entry: prepares the process-wide services in a fixed
+// order, runs the application on this (the GUI) thread and takes the
+// services down again.
+#include <windows.h>
+
+#include <cstdio>
+#include <new>
+
+#include "../Application.h"
+#include "nuv/task/Clock.h"
+#include "nuv/task/EventProvider.h"
+#include "nuv/task/RunLoopGui.h"
+#include "nuv/task/RunLoopManager.h"
+#include "nuv/util/ArgcArgvParser.h"
+#include "nuv/util/LogMgr.h"
+
+namespace {
+
+void throw_bad_alloc() { throw std::bad_alloc(); }
+
+}  // namespace
+
+// 0 after a run whose scripts ended normally; 1 when the entry script was
+// missing, did not compile or threw (or the start-up failed); 2 when the
+// scripts ended on their error road (nuv.console.error: a declined licence,
+// a cancel, a failed install).
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
+  std::set_new_handler(&throw_bad_alloc);
+  nuv::util::LogMgr::open_log("Tarvel", "PluginInstaller", "log.txt");
+
+  // The installer has no options: the arguments are split and not read.
+  nuv::util::ArgcArgvParser parser;
+  parser.parse(command_line ? command_line : "", false, " \n\t\b\v");
+  int argc = 0;
+  char** argv = nullptr;
+  parser.get(argc, argv);
+
+  int exit_code = 0;
+  try {
+    nuv::task::RunLoopGui& gui = nuv::task::RunLoopGui::use_instance();
+    nuv::task::RunLoopManager::use_instance().register_run_loop(&gui);
+    // The widget layer joins here: nuv::wexa::WidgetLayoutManager::use_instance().start(gui), and the
+    // page code installs its nuv::pinst::WidgetFactory.
+    exit_code = nuv::pinst::Application::use_instance().run();
+    // The widget layer: nuv::wexa::WidgetLayoutManager::use_instance().stop().
+    nuv::task::RunLoopManager::use_instance().unregister_run_loop(&gui);
+    nuv::task::Clock::use_instance().kill_thread();
+    // The GUI framework: nuv::ulix::MenuBarImpl::remove_from_run_loop().
+    gui.shutdown();
+    nuv::task::EventProvider::use_instance().shutdown();
+  } catch (...) {
+    std::fputs("The installer could not start.\n", stderr);
+    exit_code = 1;
+  }
+  return exit_code;
+}

@@ -1,0 +1,1 @@
+nuv.console.error("Licence declined");

@@ -1,0 +1,1 @@
+nuv.console.log("hello from the entry script");

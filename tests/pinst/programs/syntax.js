@@ -1,0 +1,1 @@
+nuv.console.log("never";

@@ -1,0 +1,2 @@
+nuv.console.log("before the throw");
+throw new Error("entry script gave up");
