@@ -1,6 +1,9 @@
 // Opening an address with the user's browser. Only http and https addresses
 // are opened, by starting "xdg-open" with an argument vector (never a shell);
 // everything else is refused. Tests record instead (win32_testing_ui.h).
+// The shell's file operation: here only sending items to the recycle bin
+// (FO_DELETE with FOF_ALLOWUNDO), which the stand-in maps to the desktop
+// trash (the emulated world's own trash folder when VELBRIN_WORLD is set).
 #pragma once
 
 #include "windows.h"
@@ -14,3 +17,37 @@ extern "C" {
 HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                                LPCSTR lpDirectory, INT nShowCmd);
 }
+#define FO_MOVE 0x0001
+#define FO_COPY 0x0002
+#define FO_DELETE 0x0003
+#define FO_RENAME 0x0004
+
+#define FOF_SILENT 0x0004
+#define FOF_RENAMEONCOLLISION 0x0008
+#define FOF_NOCONFIRMATION 0x0010
+#define FOF_ALLOWUNDO 0x0040
+#define FOF_NOERRORUI 0x0400
+
+typedef WORD FILEOP_FLAGS;
+
+typedef struct _SHFILEOPSTRUCTW {
+  HWND hwnd;
+  UINT wFunc;
+  LPCWSTR pFrom;  // list of zero-terminated paths ending in an empty one
+  LPCWSTR pTo;
+  FILEOP_FLAGS fFlags;
+  BOOL fAnyOperationsAborted;
+  LPVOID hNameMappings;
+  LPCWSTR lpszProgressTitle;
+} SHFILEOPSTRUCTW, *LPSHFILEOPSTRUCTW;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// 0, or an error code (the item is left where it was).
+int WINAPI SHFileOperationW(LPSHFILEOPSTRUCTW lpFileOp);
+
+#ifdef __cplusplus
+}
+#endif

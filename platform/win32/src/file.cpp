@@ -160,7 +160,10 @@ HANDLE create_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, D
     oflags |= O_PATH;
   }
   if (!existed) oflags |= O_CREAT | O_EXCL;
-  const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  // A new file that must not exist yet is private until its owner shares it,
+  // and never follows a link planted under its name.
+  if (disposition == CREATE_NEW) oflags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+  const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : disposition == CREATE_NEW ? 0600 : 0666;
   int fd = open(host.c_str(), oflags, mode);
   if (fd < 0) {
     set_error_for(errno, host);

@@ -455,12 +455,19 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
       SetLastError(ERROR_NOT_SAME_DEVICE);
       return FALSE;
     }
-    err = copy_file_contents(from, to, false);
-    if (!err && !copy_creation_attribute(from, to)) err = errno;
-    if (!err && unlink(from.c_str()) != 0) {
-      err = errno;
-      unlink(to.c_str());
+    // The copy goes to a fresh name beside the target and is renamed over
+    // it, so the target is always whole: the old file or the new one.
+    std::string staged;
+    for (int attempt = 0; attempt < 100 && staged.empty(); ++attempt) {
+      std::string name = to + ".mv" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+      struct stat taken;
+      if (lstat(name.c_str(), &taken) != 0 && errno == ENOENT) staged = name;
     }
+    err = staged.empty() ? EEXIST : copy_file_contents(from, staged, true);
+    if (!err && !copy_creation_attribute(from, staged)) err = errno;
+    if (!err && rename(staged.c_str(), to.c_str()) != 0) err = errno;
+    if (err && !staged.empty()) unlink(staged.c_str());
+    if (!err && unlink(from.c_str()) != 0) err = errno;
   }
   if (err) {
     set_error_for(err, err == ENOENT ? to : from);

@@ -1,0 +1,114 @@
+// File access lists over POSIX modes. A descriptor holds the file's mode as
+// its list; grants to everyone become read and execute bits for user, group
+// and others. Rights are only added, and write is never given to others: a
+// shared folder must not become writable by every account.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "aclapi.h"
+#include "file_internal.h"
+
+// Descriptors and lists alike: what LocalFree releases.
+struct _ACL {
+  mode_t add = 0;  // bits to add for everyone
+};
+
+namespace win32 {
+namespace {
+
+// S-1-1-0: revision 1, one sub-authority, authority 1, sub-authority 0.
+constexpr unsigned char kWorldSid[12] = {1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+
+mode_t bits_for(DWORD mask) {
+  mode_t bits = 0;
+  if (mask & (GENERIC_READ | GENERIC_ALL)) bits |= 0444;
+  if (mask & (GENERIC_EXECUTE | GENERIC_ALL)) bits |= 0111;
+  return bits;
+}
+
+}  // namespace
+}  // namespace win32
+
+using namespace win32;
+
+extern "C" {
+
+DWORD WINAPI GetNamedSecurityInfoW(LPCWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID* owner,
+                                   PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
+  if (injected_failure("GetNamedSecurityInfoW")) return GetLastError();
+  if (!name || type != SE_FILE_OBJECT || !(info & DACL_SECURITY_INFORMATION) || !dacl || !descriptor)
+    return ERROR_INVALID_PARAMETER;
+  const std::string host = host_path_of(name);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    set_error_for(errno, host);
+    return GetLastError();
+  }
+  auto* list = new _ACL{};
+  if (owner) *owner = nullptr;
+  if (group) *group = nullptr;
+  if (sacl) *sacl = nullptr;
+  *dacl = list;
+  *descriptor = list;
+  return ERROR_SUCCESS;
+}
+
+BOOL WINAPI CreateWellKnownSid(WELL_KNOWN_SID_TYPE type, PSID, PSID sid, DWORD* size) {
+  if (injected_failure("CreateWellKnownSid")) return FALSE;
+  if (type != WinWorldSid || !size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!sid || *size < sizeof kWorldSid) {
+    *size = sizeof kWorldSid;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(sid, kWorldSid, sizeof kWorldSid);
+  *size = sizeof kWorldSid;
+  return TRUE;
+}
+
+DWORD WINAPI SetEntriesInAclA(ULONG count, PEXPLICIT_ACCESS_A entries, PACL old_acl, PACL* new_acl) {
+  if (injected_failure("SetEntriesInAclA")) return GetLastError();
+  if (!new_acl || (count && !entries)) return ERROR_INVALID_PARAMETER;
+  auto* list = new _ACL{};
+  if (old_acl) *list = *old_acl;
+  for (ULONG i = 0; i < count; ++i) {
+    const EXPLICIT_ACCESS_A& e = entries[i];
+    const bool world = e.Trustee.TrusteeForm == TRUSTEE_IS_SID && e.Trustee.ptstrName &&
+                       std::memcmp(e.Trustee.ptstrName, kWorldSid, sizeof kWorldSid) == 0;
+    if (e.grfAccessMode == GRANT_ACCESS || e.grfAccessMode == SET_ACCESS) {
+      if (world) list->add |= bits_for(e.grfAccessPermissions);
+    }
+  }
+  *new_acl = list;
+  return ERROR_SUCCESS;
+}
+
+DWORD WINAPI SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID, PSID, PACL dacl,
+                                   PACL) {
+  if (injected_failure("SetNamedSecurityInfoW")) return GetLastError();
+  if (!name || type != SE_FILE_OBJECT || !(info & DACL_SECURITY_INFORMATION) || !dacl) return ERROR_INVALID_PARAMETER;
+  const std::string host = host_path_of(name);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    set_error_for(errno, host);
+    return GetLastError();
+  }
+  const mode_t wanted = (st.st_mode & 07777) | dacl->add;
+  if (wanted != (st.st_mode & 07777) && chmod(host.c_str(), wanted) != 0) {
+    set_error_for(errno, host);
+    return GetLastError();
+  }
+  return ERROR_SUCCESS;
+}
+
+HLOCAL WINAPI LocalFree(HLOCAL memory) {
+  delete static_cast<_ACL*>(memory);
+  return nullptr;
+}
+
+}  // extern "C"
