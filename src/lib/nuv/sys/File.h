@@ -41,7 +41,9 @@ class File {
     Err_DATE_CONVERSION = -2980,
     Err_EXCEPTION = -3000
   };
-  enum Flag { Flag_READ = 1, Flag_WRITE = 2, Flag_CREATE = 4, Flag_ERASE = 8 };
+  // Exclusive (with write): creates a file that must not exist yet, readable
+  // by its owner only, and never through a link.
+  enum Flag { Flag_READ = 1, Flag_WRITE = 2, Flag_CREATE = 4, Flag_ERASE = 8, Flag_EXCLUSIVE = 16 };
   // Masks of `exist`.
   enum Kind { Kind_FILE = 1, Kind_DIR = 2 };
 

@@ -52,11 +52,14 @@ int File::open(const char* path, int flags) {
     access = GENERIC_READ | GENERIC_WRITE;
     share = FILE_SHARE_READ;
     flags |= Flag_READ;
-    creation = (flags & Flag_ERASE) ? CREATE_ALWAYS : (flags & Flag_CREATE) ? OPEN_ALWAYS : OPEN_EXISTING;
+    creation = (flags & Flag_EXCLUSIVE) ? CREATE_NEW
+               : (flags & Flag_ERASE)   ? CREATE_ALWAYS
+               : (flags & Flag_CREATE)  ? OPEN_ALWAYS
+                                        : OPEN_EXISTING;
   } else if (flags & Flag_READ) {
     access = GENERIC_READ;
     share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    if (flags & (Flag_CREATE | Flag_ERASE)) {
+    if (flags & (Flag_CREATE | Flag_ERASE | Flag_EXCLUSIVE)) {
       util::log_fmt(2, NUV_LOG_SRC, __LINE__,
                     "open(): We forbid opening a file with create or erase flags without write flag. Path: \"%1%\"",
                     path);
