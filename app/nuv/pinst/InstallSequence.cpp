@@ -1,5 +1,15 @@
 #include "InstallSequence.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "Engine.h"
+#include "PathExpander.h"
+#include "PrivilegedOp.h"
+#include "nuv/sys/File.h"
+#include "nuv/sys/FileRefFactory.h"
+#include "nuv/sys/Guid.h"
+#include "nuv/sys/ResourceLoader.h"
 #include "nuv/util/log_fmt.h"
 
 namespace nuv::pinst {
@@ -16,10 +26,232 @@ void InstallSequence::substitute(const std::string& pattern, const std::string& 
 void InstallSequence::trash(const std::string& pack, const std::string& path) { _trash_map[pack].push_back(path); }
 
 bool InstallSequence::install(const std::vector<std::string>& packs) {
-  (void)_engine_ptr;
-  util::log_fmt(2, NUV_LOG_SRC, __LINE__, "install(): %1% pack(s) not installed, writing is not available.",
-                static_cast<int>(packs.size()));
-  return false;
+  bool result = get_temporary() == 0;
+  if (result) {
+    _running = true;
+    _total = compute_total_weight(packs);
+    _accumulated = 0;
+    for (const std::string& pack : packs) {
+      auto found = _trash_map.find(pack);
+      if (found == _trash_map.end()) continue;
+      result = erase_pack(found->second) && result;
+      _trash_map.erase(found);
+    }
+    for (const std::string& pack : packs) {
+      auto found = _describe_map.find(pack);
+      if (found == _describe_map.end()) continue;
+      result = complete_pack(found->second) && result;
+      _describe_map.erase(found);
+    }
+  }
+  if (!_running) util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Installation cancelled by user");
+  return result;
+}
+
+int InstallSequence::get_temporary() {
+  sys::FileRefSPtr temporary;
+  try {
+    temporary = sys::FileRefFactory::get_temporary();
+  } catch (const std::exception&) {
+  }
+  if (!temporary) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "sys::FileRefFactory::get_temporary failed");
+    return -1;
+  }
+  _temporary_folder = temporary->get_path();
+  if (_temporary_folder.empty() || (_temporary_folder.back() != '\\' && _temporary_folder.back() != '/'))
+    _temporary_folder += '\\';
+  return 0;
+}
+
+int64_t InstallSequence::compute_total_weight(const std::vector<std::string>& packs) const {
+  int64_t total = 0;
+  for (const std::string& pack : packs) {
+    auto found = _describe_map.find(pack);
+    if (found == _describe_map.end()) continue;
+    for (const FileDesc& file : found->second) total += file.weight;
+  }
+  return total;
+}
+
+// With nothing to weigh the bar stays at 0 rather than dividing by it.
+void InstallSequence::report(double done) {
+  const double fraction = _total > 0 ? done / static_cast<double>(_total) : 0.0;
+  _engine_ptr->notify_progress(static_cast<float>(std::clamp(fraction, 0.0, 1.0)));
+}
+
+bool InstallSequence::erase_pack(std::list<std::string>& paths) {
+  bool result = true;
+  while (!paths.empty() && _running) {
+    const bool step = execute_erase(paths.front());
+    paths.pop_front();
+    result = step && _running && result;
+  }
+  return result;
+}
+
+bool InstallSequence::execute_erase(const std::string& pattern) {
+  std::string path;
+  if (resolve_path(path, pattern) != 0) return false;
+  bool exists = false;
+  try {
+    exists = sys::File::exist(path.c_str(), sys::File::Kind_FILE | sys::File::Kind_DIR);
+  } catch (const std::exception&) {
+  }
+  if (!exists) {
+    util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : %1% does not exists", path.c_str());
+    return true;
+  }
+  if (_engine_ptr->use_privileged_op().trash(path) != 0) {
+    util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : move to trash failed for %1%", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool InstallSequence::complete_pack(std::list<FileDesc>& files) {
+  bool result = true;
+  while (!files.empty() && _running) {
+    const bool step = complete(files.front());
+    files.pop_front();
+    result = step && _running && result;
+  }
+  return result;
+}
+
+bool InstallSequence::complete(const FileDesc& file) {
+  PrivilegedOp& op = _engine_ptr->use_privileged_op();
+  std::string temporary, target;
+  bool ok = move_to_temp(file.rsrc, file.rc_id, file.weight, temporary) == 0;
+  if (ok) ok = resolve_path(target, file.path) == 0;
+  if (ok) {
+    const int code = op.create_parent_dirs(target);
+    if (code != 0) {
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "complete for %1% failed with error %2%", target.c_str(), code);
+      ok = false;
+    }
+  }
+  if (ok) {
+    const int code = move(target, temporary);
+    if (code != 0) {
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "move %1% to %2% failed with error %3%", temporary.c_str(),
+                    target.c_str(), code);
+      ok = false;
+    }
+  }
+  if (ok) {
+    const int code = set_rights(target, file.rights);
+    if (code != 0) {
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "set_rights %1% to %2% failed with error %3%", file.rights.c_str(),
+                    target.c_str(), code);
+      ok = false;
+    }
+  }
+  _accumulated += file.weight;
+  report(static_cast<double>(_accumulated));
+  return ok;
+}
+
+int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc_id, int weight,
+                                  std::string& temporary) {
+  sys::Guid guid;
+  if (guid.generate() != 0) return sys::Guid::ERR_GENERATE;
+  std::string name;
+  guid.to_string(name, false, false);
+  temporary = _temporary_folder + name;
+
+  std::vector<unsigned char> data;
+  if (!sys::ResourceLoader::use_instance().load(rc_id, data)) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "resource %1% - %2% not found", rsrc.c_str(), rc_id.c_str());
+    return -1;
+  }
+  if (!_running) return -1;
+
+  util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Writing on disk, target %1%", temporary.c_str());
+  sys::File file;
+  // A fresh private file: never one planted under the name beforehand.
+  const int opened =
+      file.open(temporary.c_str(), sys::File::make_flags(false, true, true, false) | sys::File::Flag_EXCLUSIVE);
+  if (opened != 0) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "file.open (move_to_temp) for %1% failed with error %2%",
+                  temporary.c_str(), opened);
+    return opened;
+  }
+  const size_t size = data.size();
+  util::log_fmt(5, NUV_LOG_SRC, __LINE__, "File size is %1%", static_cast<unsigned long>(size));
+  int failure = 0;
+  for (size_t offset = 0; offset < size && failure == 0 && _running; offset += kChunkSize) {
+    const size_t count = std::min(static_cast<size_t>(kChunkSize), size - offset);
+    failure = file.write(data.data() + offset, static_cast<int>(count));
+    if (failure != 0) {
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "file.write (move_to_temp) for %1% failed with error %2%",
+                    temporary.c_str(), failure);
+    }
+    const double share = static_cast<double>(weight) * static_cast<double>(offset + count) / static_cast<double>(size);
+    report(static_cast<double>(_accumulated) + share);
+  }
+  const int closed = file.close();
+  if (closed != 0) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "file.close (move_to_temp) for %1% failed with error %2%",
+                  temporary.c_str(), closed);
+    if (failure == 0) failure = closed;
+  }
+  if (failure == 0 && !_running) failure = -1;
+  return failure;
+}
+
+int InstallSequence::move(const std::string& target, const std::string& source) {
+  util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Moving %1% to %2%", source.c_str(), target.c_str());
+  const int code = _engine_ptr->use_privileged_op().move(target, source);
+  if (code != 0)
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Moving %1% to %2% failed with error %3%", source.c_str(), target.c_str(),
+                  code);
+  return code;
+}
+
+int InstallSequence::set_rights(const std::string& path, const std::string& rights) {
+  util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Setting right %1% to %2%", rights.c_str(), path.c_str());
+  PrivilegedOp& op = _engine_ptr->use_privileged_op();
+  int code = 0;
+  if (rights == "r") {
+    code = op.set_rights_r(path);
+  } else if (rights == "rx") {
+    code = op.set_rights_rx(path);
+  }
+  if (code != 0) util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Setting right to %1% failed with error %2%", path.c_str(), code);
+  return code;
+}
+
+std::string InstallSequence::substituted(const std::string& text) const {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    bool replaced = false;
+    for (const auto& [pattern, replacement] : _substitution_map) {
+      if (pattern.empty() || text.compare(pos, pattern.size(), pattern) != 0) continue;
+      out += replacement;
+      pos += pattern.size();
+      replaced = true;
+      break;
+    }
+    if (!replaced) out += text[pos++];
+  }
+  return out;
+}
+
+int InstallSequence::resolve_path(std::string& out, const std::string& pattern) const {
+  const size_t start = pattern.find("!WIN@[");
+  const size_t end = start == std::string::npos ? std::string::npos : pattern.find("]!", start);
+  if (end == std::string::npos) {
+    out = substituted(pattern);
+    return 0;
+  }
+  const std::string token = pattern.substr(start, end + 2 - start);
+  std::string folder;
+  bool found = false;
+  if (PathExpander::expand_platform(folder, token, found) != 0 || !found) return -1;
+  out = substituted(pattern.substr(0, start)) + folder + substituted(pattern.substr(end + 2));
+  return 0;
 }
 
 }  // namespace nuv::pinst

@@ -1,18 +1,62 @@
-// The file operations an install needs on the target system. Script thread.
-// Only `authorize` is here yet; the install sequence brings the rest.
+// The file operations an install needs on the target system: creating
+// folders, moving a written file onto its target, granting rights to
+// everyone and sending items to the recycle bin. Paths are UTF-8; results
+// are 0 or a negative code (logged). Script thread.
+//
+//   nuv::pinst::PrivilegedOp op;
+//   if (op.create_parent_dirs(target) == 0 && op.move(target, temporary) == 0) op.set_rights_r(target);
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
 
 namespace nuv::pinst {
 
+class PrivilegedOpImpl;
+
 class PrivilegedOp {
  public:
-  PrivilegedOp() = default;
-  virtual ~PrivilegedOp() = default;
+  enum Err {
+    Err_WRITE_ACL = -2954,
+    Err_READ_ACL = -2955,
+    Err_REMOVE = -2956,
+    Err_MOVE = -2957,
+    Err_MKDIR = -2958,
+    Err_MISSING = -2977,
+    Err_SID = -2999
+  };
+  // Access masks of mkdir_shared.
+  static constexpr uint32_t kRead = 0x80000000u;
+  static constexpr uint32_t kReadWrite = 0xC0000000u;
+  static constexpr uint32_t kReadExecute = 0xA0000000u;
+  static constexpr uint32_t kAll = 0x10000000u;
+
+  PrivilegedOp();
+  virtual ~PrivilegedOp();
   PrivilegedOp(const PrivilegedOp&) = delete;
   PrivilegedOp& operator=(const PrivilegedOp&) = delete;
 
   // Nothing needs raising on this system: 0.
   int authorize() { return 0; }
+  int set_rights_r(const std::string& path) { return mkdir_shared(path, kRead); }
+  int set_rights_rw(const std::string& path) { return mkdir_shared(path, kReadWrite); }
+  int set_rights_rx(const std::string& path) { return mkdir_shared(path, kReadExecute); }
+  int set_rights_all(const std::string& path) { return mkdir_shared(path, kAll); }
+  int mkdir(const std::string& path);
+  int mkdir_all(const std::string& path);
+  int create_parent_dirs(const std::string& file_path);
+  int create_parent_dirs_all(const std::string& file_path);
+  // Replaces an existing target; across file systems the source is copied.
+  int move(const std::string& target, const std::string& source);
+  int remove(const std::string& path);
+  // 0, a negative code, -1 when aborted, or the shell's own positive code.
+  int trash(const std::string& path);
+  // Grants the mask to everyone on an existing item; creates nothing.
+  static int mkdir_shared(const std::string& path, uint32_t mask);
+
+ private:
+  std::unique_ptr<PrivilegedOpImpl> _impl_aptr;  // none on this system
 };
 
 }  // namespace nuv::pinst

@@ -1,0 +1,202 @@
+#include "PrivilegedOp.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <shellapi.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "nuv/sys/File.h"
+#include "nuv/sys/FileRefFactory.h"
+#include "nuv/sys/FileRefOp.h"
+#include "nuv/sys/FilesystemSpec.h"
+#include "nuv/txt/fnc.h"
+#include "nuv/util/FileOp.h"
+#include "nuv/util/log_fmt.h"
+
+namespace nuv::pinst {
+
+class PrivilegedOpImpl {
+ public:
+  virtual ~PrivilegedOpImpl() = default;
+};
+
+PrivilegedOp::PrivilegedOp() = default;
+PrivilegedOp::~PrivilegedOp() = default;
+
+namespace {
+
+// Without trailing separators and simplified: 0 or the simplifier's code.
+int cleaned(std::string& out, const std::string& path) {
+  out = util::FileOp::remove_trailing_separators(path);
+  return sys::FilesystemSpec::get_instance().simplify_path(out);
+}
+
+sys::FileRefSPtr ref_of(const std::string& path) {
+  try {
+    return sys::FileRefFactory::from_utf8_path(path);
+  } catch (const std::exception&) {
+    return sys::FileRefSPtr();
+  }
+}
+
+}  // namespace
+
+int PrivilegedOp::mkdir_shared(const std::string& path, uint32_t mask) {
+  std::u16string wide;
+  if (int result = txt::conv_utf8_to_utf16(wide, path.c_str()); result != 0) return result;
+  PACL old_acl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD status = GetNamedSecurityInfoW(reinterpret_cast<LPCWSTR>(wide.c_str()), SE_FILE_OBJECT,
+                                       DACL_SECURITY_INFORMATION, nullptr, nullptr, &old_acl, nullptr, &descriptor);
+  if (status != ERROR_SUCCESS) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir_shared(): cannot retrieve access rights, returned 0x%1rm8w0X%.",
+                  static_cast<unsigned long>(status));
+    return Err_READ_ACL;
+  }
+  alignas(8) unsigned char sid[SECURITY_MAX_SID_SIZE] = {};
+  DWORD sid_size = sizeof sid;
+  if (!CreateWellKnownSid(WinWorldSid, nullptr, sid, &sid_size)) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir_shared(): cannot create SID");
+    LocalFree(descriptor);
+    return Err_SID;
+  }
+  EXPLICIT_ACCESS_A entry = {};
+  entry.grfAccessPermissions = mask;
+  entry.grfAccessMode = GRANT_ACCESS;
+  entry.grfInheritance = CONTAINER_INHERIT_ACE;
+  entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  entry.Trustee.TrusteeType = TRUSTEE_IS_USER;
+  entry.Trustee.ptstrName = reinterpret_cast<LPSTR>(sid);
+  PACL new_acl = nullptr;
+  status = SetEntriesInAclA(1, &entry, old_acl, &new_acl);
+  if (status != ERROR_SUCCESS) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir_shared(): cannot set entry in ACL, returned 0x%1rm8w0X%.",
+                  static_cast<unsigned long>(status));
+    LocalFree(descriptor);
+    return Err_SID;
+  }
+  status = SetNamedSecurityInfoW(reinterpret_cast<LPWSTR>(wide.data()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                 nullptr, nullptr, new_acl, nullptr);
+  LocalFree(new_acl);
+  LocalFree(descriptor);
+  if (status != ERROR_SUCCESS) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir_shared(): cannot write DACL, returned 0x%1rm8w0X%.",
+                  static_cast<unsigned long>(status));
+    return Err_WRITE_ACL;
+  }
+  return 0;
+}
+
+int PrivilegedOp::mkdir(const std::string& path) {
+  std::string clean;
+  if (int result = cleaned(clean, path); result != 0) return result;
+  std::string dir, name;
+  util::FileOp::split_dir_and_name(dir, name, clean);
+  sys::FileRefSPtr parent = dir.empty() ? sys::FileRefSPtr() : ref_of(dir);
+  if (!parent) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir(): parent of %1% does not exist", path.c_str());
+    return Err_MISSING;
+  }
+  try {
+    if (sys::FileRefOp::mkdir(*parent, name)) return 0;
+  } catch (const std::exception&) {
+  }
+  util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir(): cannot create %1%", path.c_str());
+  return Err_MKDIR;
+}
+
+int PrivilegedOp::mkdir_all(const std::string& path) {
+  const int result = mkdir(path);
+  return result == 0 ? mkdir_shared(path, kAll) : result;
+}
+
+int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
+  std::string dir, name;
+  util::FileOp::split_dir_and_name(dir, name, file_path);
+  try {
+    if (!dir.empty() && util::FileOp::create_dir_and_enter(dir)) return 0;
+  } catch (const std::exception&) {
+  }
+  util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot create the folder of %1%", file_path.c_str());
+  return Err_MKDIR;
+}
+
+int PrivilegedOp::create_parent_dirs_all(const std::string& file_path) {
+  const int result = create_parent_dirs(file_path);
+  if (result != 0) return result;
+  std::string dir, name;
+  util::FileOp::split_dir_and_name(dir, name, file_path);
+  return mkdir_shared(util::FileOp::remove_trailing_separators(dir), kAll);
+}
+
+int PrivilegedOp::move(const std::string& target, const std::string& source) {
+  sys::FileRefSPtr from;
+  try {
+    if (sys::File::exist(source.c_str(), sys::File::Kind_FILE | sys::File::Kind_DIR)) from = ref_of(source);
+  } catch (const std::exception&) {
+  }
+  if (!from) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "move(): source %1% does not exist", source.c_str());
+    return Err_MISSING;
+  }
+  std::string clean, dir, name;
+  sys::FileRefSPtr folder;
+  if (cleaned(clean, target) == 0) {
+    util::FileOp::split_dir_and_name(dir, name, clean);
+    if (!dir.empty() && !name.empty()) folder = ref_of(dir);
+  }
+  if (!folder || !sys::FileRefOp::mv(*from, *folder, name)) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "move(): cannot move %1% to %2%", source.c_str(), target.c_str());
+    return Err_MOVE;
+  }
+  return 0;
+}
+
+int PrivilegedOp::remove(const std::string& path) {
+  sys::FileRefSPtr ref = ref_of(path);
+  if (!ref) return 0;
+  try {
+    sys::FileRefOp::rm(*ref);
+  } catch (const std::exception&) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "remove(): cannot delete %1%", path.c_str());
+    return Err_REMOVE;
+  }
+  return 0;
+}
+
+int PrivilegedOp::trash(const std::string& path) {
+  if (!ref_of(path)) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "trash(): %1% does not exist", path.c_str());
+    return Err_MISSING;
+  }
+  std::string clean;
+  if (int result = cleaned(clean, path); result != 0) return result;
+  // The wide path names exactly this item whatever characters it holds.
+  std::u16string wide;
+  if (int result = txt::conv_utf8_to_utf16(wide, clean.c_str()); result != 0) return result;
+  for (char16_t& c : wide)
+    if (c == u'/') c = u'\\';
+  std::u16string list = wide;
+  list.push_back(u'\0');
+  list.push_back(u'\0');
+  SHFILEOPSTRUCTW op = {};
+  op.hwnd = nullptr;
+  op.wFunc = FO_DELETE;
+  op.pFrom = reinterpret_cast<LPCWSTR>(list.c_str());
+  op.pTo = nullptr;
+  op.fFlags = FOF_SILENT | FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION | FOF_ALLOWUNDO;
+  const int result = SHFileOperationW(&op);
+  if (result != 0) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "failed trashing %1%", path.c_str());
+    return result;
+  }
+  if (op.fAnyOperationsAborted) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "operation oborted trashing %1%", path.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace nuv::pinst
