@@ -1,0 +1,59 @@
+// Helpers of the install tests: a script run on the real Engine with the
+// fake GUI, and the world's files seen from the host.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "Engine.h"
+#include "V8Wrapper.h"
+#include "fake_gui.h"
+#include "pinst_test_util.h"
+
+namespace install_test {
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline unsigned mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+inline std::filesystem::path trash_folder() { return std::filesystem::path(win32test::world_folder()) / "Trash"; }
+
+// The script's result and what the fake GUI recorded.
+struct Run {
+  int result = -2;
+  bool finished = false;
+};
+
+// Runs `body` on the script thread of a fresh Engine served by the fake GUI.
+inline Run on_script_thread(pinst_test::FakeGui& gui, const std::function<void(nuv::pinst::Engine&)>& body) {
+  pinst_test::GuiSession session(gui);
+  Run run;
+  nuv::pinst::Engine engine;
+  session.serve(&engine);
+  run.finished = session.run_script([&] { body(engine); });
+  run.result = 0;
+  return run;
+}
+
+inline Run run_script(pinst_test::FakeGui& gui, const std::string& script) {
+  Run run;
+  pinst_test::GuiSession session(gui);
+  nuv::pinst::Engine engine;
+  session.serve(&engine);
+  run.finished = session.run_script([&] { run.result = nuv::pinst::V8Wrapper::use_instance().run(script); });
+  return run;
+}
+
+}  // namespace install_test

@@ -1,0 +1,141 @@
+// Installs run by scripts through nuv.inst: the recycle phase, the files
+// written from resources with their rights, weighted progress, and the
+// failures that spare the other files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "install_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using install_test::mode_of;
+using install_test::read_file;
+using pinst_test::drive_c;
+using pinst_test::write_file;
+
+constexpr int kBigSize = 600000;
+const std::string kReadme = "Release notes of the test payload.\nSecond line.\n";
+
+// A window and its progress bar, so that progress posts reach a widget.
+const char* kBar =
+    "nuv.gui.create_window({width: 10, height: 10});"
+    "nuv.gui.create_progress({x: 0, y: 0, width: 10, height: 2,"
+    "  sprung: {path: 'rsrc://bar', x: 0, y: 0, width: 1, height: 1}});"
+    "nuv.gui.synchronize();";
+
+std::string describe(const std::string& pack, const std::string& path, const std::string& rsrc,
+                     const std::string& rc_id, const std::string& rights, int weight) {
+  return "nuv.inst.describe({pack: '" + pack + "', path: '" + path + "', rsrc: '" + rsrc + "', rc_id: '" + rc_id +
+         "', rights: '" + rights + "', weight: " + std::to_string(weight) + "});";
+}
+
+// The script's "V8: " lines.
+std::vector<std::string> printed(pinst_test::LogCapture& log) { return log.starting_with("V8: "); }
+
+std::vector<float> progress_values(pinst_test::FakeGui& gui) {
+  std::vector<float> values;
+  auto bar = gui.find("progress", "rsrc://bar");
+  if (!bar) return values;
+  for (const std::string& call : bar->calls)
+    if (call.rfind("set_value ", 0) == 0) values.push_back(std::stof(call.substr(10)));
+  return values;
+}
+
+TEST(InstallSequence, RecyclesThenWritesEveryFileWithItsRightsAndProgress) {
+  write_file(drive_c() / "VST" / "Old.so", "old plug-in");
+  write_file(drive_c() / "VST" / "big.bin", "an older big file");
+  pinst_test::FakeGui gui;
+  pinst_test::LogCapture log;
+  const std::string script =
+      std::string(kBar) + "nuv.inst.substitute({pattern: '!plugin_path!', replacement: 'C:\\\\VST'});" +
+      "nuv.inst.trash({pack: 'common', path: '!plugin_path!\\\\Old.so'});" +
+      "nuv.inst.trash({pack: 'common', path: '!plugin_path!\\\\Never.so'});" +
+      describe("common", "!plugin_path!\\\\big.bin", "big", "ID_BIG", "rx", kBigSize + 10000) +
+      describe("common", "!plugin_path!\\\\docs\\\\deep\\\\readme.txt", "readme", "Id_readme", "r",
+               static_cast<int>(kReadme.size()) + 10000) +
+      "var r = nuv.inst.install(['common', 'undescribed']);"
+      "nuv.gui.synchronize();"
+      "nuv.console.log(r === null ? 'ok' : r);"
+      // Consumed: a second install of the pack writes nothing more.
+      "nuv.console.log(nuv.inst.install(['common']) === null ? 'ok' : 'failed');";
+  auto run = install_test::run_script(gui, script);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(printed(log), (std::vector<std::string>{"V8: ok", "V8: ok"}));
+
+  std::string big;
+  for (int i = 0; i < kBigSize / 16; ++i) big += "0123456789abcdef";
+  EXPECT_EQ(read_file(drive_c() / "VST" / "big.bin"), big);
+  EXPECT_EQ(read_file(drive_c() / "VST" / "docs" / "deep" / "readme.txt"), kReadme);
+  EXPECT_EQ(mode_of(drive_c() / "VST" / "big.bin"), 0755u);
+  EXPECT_EQ(mode_of(drive_c() / "VST" / "docs" / "deep" / "readme.txt"), 0644u);
+  EXPECT_FALSE(fs::exists(drive_c() / "VST" / "Old.so"));
+  EXPECT_EQ(read_file(install_test::trash_folder() / "files" / "Old.so"), "old plug-in");
+  EXPECT_TRUE(log.has_part("does not exists"));
+  // The replaced file was overwritten in place, not recycled.
+  EXPECT_FALSE(fs::exists(install_test::trash_folder() / "files" / "big.bin"));
+
+  // Three chunks and the end of the big file, one chunk and the end of the readme.
+  const std::vector<float> values = progress_values(gui);
+  ASSERT_EQ(values.size(), 6u);
+  for (size_t i = 1; i < values.size(); ++i) EXPECT_LE(values[i - 1], values[i]);
+  auto bar = gui.find("progress", "rsrc://bar");
+  EXPECT_EQ(bar->value, 1.0f);
+  // Nothing is left in the temporary folder.
+  const fs::path temp = drive_c() / "users" / "user" / "AppData" / "Local" / "Temp";
+  if (fs::exists(temp)) {
+    EXPECT_TRUE(fs::is_empty(temp));
+  }
+}
+
+TEST(InstallSequence, AMissingResourceFailsItsFileOnly) {
+  write_file(drive_c() / "VST" / "gone.bin", "kept");
+  pinst_test::FakeGui gui;
+  pinst_test::LogCapture log;
+  const std::string script =
+      std::string(kBar) + describe("funky", "C:\\\\VST\\\\gone.bin", "missing one", "Id_none", "r", 20000) +
+      describe("funky", "C:\\\\VST\\\\readme.txt", "readme", "Id_readme", "r", 30000) +
+      "var r = nuv.inst.install(['funky']);"
+      "nuv.gui.synchronize();"
+      "nuv.console.log(r);";
+  auto run = install_test::run_script(gui, script);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(printed(log), (std::vector<std::string>{"V8: Installation failed"}));
+  EXPECT_TRUE(log.has("resource missing one - Id_none not found"));
+  EXPECT_EQ(read_file(drive_c() / "VST" / "gone.bin"), "kept");
+  EXPECT_EQ(read_file(drive_c() / "VST" / "readme.txt"), kReadme);
+  const std::vector<float> values = progress_values(gui);
+  ASSERT_EQ(values.size(), 3u);  // the failed file's end, the readme's chunk and end
+  EXPECT_NEAR(values[0], 0.4f, 0.001f);
+  EXPECT_EQ(gui.find("progress", "rsrc://bar")->value, 1.0f);
+}
+
+TEST(InstallSequence, WeightlessPacksAndFailedTargets) {
+  write_file(drive_c() / "blocker", "a file where a folder should be");
+  pinst_test::FakeGui gui;
+  pinst_test::LogCapture log;
+  const std::string script =
+      std::string(kBar) + describe("zero", "C:\\\\w\\\\readme.txt", "readme", "Id_readme", "r", 0) +
+      describe("bad", "C:\\\\blocker\\\\readme.txt", "readme", "Id_readme", "r", 5) +
+      describe("bad", "!WIN@[]!\\\\readme.txt", "readme", "Id_readme", "r", 5) +
+      "nuv.console.log(nuv.inst.install(['zero']) === null ? 'ok' : 'failed');"
+      "nuv.console.log(nuv.inst.install(['bad']) === null ? 'ok' : 'failed');"
+      "nuv.gui.synchronize();";
+  auto run = install_test::run_script(gui, script);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(printed(log), (std::vector<std::string>{"V8: ok", "V8: failed"}));
+  EXPECT_EQ(read_file(drive_c() / "w" / "readme.txt"), kReadme);
+  EXPECT_TRUE(log.has_part("\\blocker\\readme.txt failed with error -2957"));
+  EXPECT_EQ(read_file(drive_c() / "blocker"), "a file where a folder should be");
+  // A total weight of 0 keeps the bar at 0 instead of dividing by it.
+  const std::vector<float> values = progress_values(gui);
+  ASSERT_GE(values.size(), 2u);
+  EXPECT_EQ(values[0], 0.0f);
+  EXPECT_EQ(values.back(), 1.0f);
+}
+
+}  // namespace
