@@ -1,0 +1,162 @@
+// The installer's own scripts install the payload through the fake GUI, in a
+// fresh emulated world that holds an older plug-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "install_test_util.h"
+#include "win32_testing_dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using install_test::mode_of;
+using install_test::read_file;
+using pinst_test::drive_c;
+using pinst_test::write_file;
+
+struct PayloadFile {
+  std::string rc_id, pack, pattern, built;
+};
+
+std::vector<PayloadFile> payload() {
+  std::vector<PayloadFile> files;
+  std::ifstream in(PINST_PAYLOAD_LIST);
+  std::string line;
+  while (std::getline(in, line)) {
+    PayloadFile f;
+    std::stringstream fields(line);
+    std::getline(fields, f.rc_id, '|');
+    std::getline(fields, f.pack, '|');
+    std::getline(fields, f.pattern, '|');
+    std::getline(fields, f.built, '|');
+    files.push_back(f);
+  }
+  return files;
+}
+
+// The host path of a Windows path on the world's drive C:.
+fs::path host_of(const std::string& windows_path) {
+  std::string rest = windows_path.substr(3);
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  return drive_c() / rest;
+}
+
+std::string resolved(const std::string& pattern, const std::string& folder) {
+  std::string out = pattern;
+  const std::string token = "!plugin_path!";
+  out.replace(out.find(token), token.size(), folder);
+  return out;
+}
+
+class MessageBoxes {
+ public:
+  MessageBoxes() {
+    win32test::set_message_box_responder([this](const win32test::MessageBoxRequest& request) {
+      std::lock_guard<std::mutex> lock(_mutex);
+      _titles.push_back(request.title);
+      return win32test::message_box_default_answer(request.style);
+    });
+  }
+  ~MessageBoxes() { win32test::set_message_box_responder({}); }
+  std::vector<std::string> titles() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _titles;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::vector<std::string> _titles;
+};
+
+const char* kRun = "var f = nuv.execute_js('rsrc://bootstrap.js'); if (f !== null) nuv.console.error(f);";
+
+TEST(InstallEndToEnd, WelcomeAcceptNextInstallsThePayload) {
+  const std::string folder = "C:\\Program Files";
+  const std::vector<PayloadFile> files = payload();
+  ASSERT_FALSE(files.empty());
+  write_file(host_of(folder) / "Velbrin_vstwin_x64.so", "an older plug-in");
+
+  MessageBoxes boxes;
+  pinst_test::FakeGui gui;
+  pinst_test::LogCapture log;
+  {
+    pinst_test::GuiSession session(gui);
+    nuv::pinst::Engine engine;
+    session.serve(&engine);
+    session.click_when_waiting("click_zone", "0 0 500 350");
+    session.click_when_waiting("button", "rsrc://nuv.accept");
+    session.click_when_waiting("button", "rsrc://nuv.next");
+    session.click_when_waiting("button", "rsrc://nuv.quit");
+    ASSERT_TRUE(session.run_script([&] { nuv::pinst::V8Wrapper::use_instance().run(kRun); }));
+  }
+  EXPECT_TRUE(boxes.titles().empty());
+  EXPECT_TRUE(log.has("V8: !plugin_path!: " + folder));
+  EXPECT_FALSE(log.has_part("failed")) << testing::PrintToString(log.starting_with("V8"));
+
+  size_t expected_posts = 0;
+  for (const PayloadFile& f : files) {
+    SCOPED_TRACE(f.rc_id);
+    const fs::path target = host_of(resolved(f.pattern, folder));
+    EXPECT_EQ(read_file(target), read_file(f.built));
+    EXPECT_EQ(mode_of(target) & 0557, 0555u);   // r and x for all
+    EXPECT_EQ(mode_of(target) & 0022, 0u);      // no write for others
+    expected_posts += (fs::file_size(f.built) + 262143) / 262144 + 1;
+  }
+  // The old plug-in is in the trash with where it came from.
+  const fs::path trash = install_test::trash_folder();
+  EXPECT_EQ(read_file(trash / "files" / "Velbrin_vstwin_x64.so"), "an older plug-in");
+  const std::string info = read_file(trash / "info" / "Velbrin_vstwin_x64.so.trashinfo");
+  std::string origin = (host_of(folder) / "Velbrin_vstwin_x64.so").string();
+  for (size_t at = origin.find(' '); at != std::string::npos; at = origin.find(' ', at)) origin.replace(at, 1, "%20");
+  EXPECT_NE(info.find("Path=" + origin + "\n"), std::string::npos) << info;
+
+  // Progress: never backwards, one post per chunk and per file, ending at 1.
+  auto bar = gui.find("progress", "rsrc://nuv.progress");
+  ASSERT_TRUE(bar);
+  std::vector<float> values;
+  for (const std::string& call : bar->calls)
+    if (call.rfind("set_value ", 0) == 0) values.push_back(std::stof(call.substr(10)));
+  EXPECT_EQ(values.size(), expected_posts);
+  for (size_t i = 1; i < values.size(); ++i) EXPECT_LE(values[i - 1], values[i]);
+  EXPECT_EQ(bar->value, 1.0f);
+
+  // The shortcut to the release notes, in the common programs menu.
+  const fs::path link = drive_c() / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Tarvel" /
+                        "Velbrin VST2" / "Release notes.lnk";
+  EXPECT_NE(read_file(link).find("Velbrin VST2\\readme.txt"), std::string::npos) << read_file(link);
+
+  // The registry keeps the folder for the next install.
+  pinst_test::FakeGui again;
+  log.clear();
+  install_test::run_script(again,
+                           "var r = nuv.sys.win.read_reg_key({user: true, manufacturer: 'Tarvel', product: 'Velbrin',"
+                           " path: '', name: 'VST Install Location 64', value: 'none'});"
+                           "nuv.console.log('reg ' + r.value);");
+  EXPECT_TRUE(log.has("V8: reg " + folder));
+}
+
+TEST(InstallEndToEnd, DecliningTheLicenceWritesNothing) {
+  MessageBoxes boxes;
+  pinst_test::FakeGui gui;
+  pinst_test::LogCapture log;
+  {
+    pinst_test::GuiSession session(gui);
+    nuv::pinst::Engine engine;
+    session.serve(&engine);
+    session.click_when_waiting("click_zone", "0 0 500 350");
+    session.click_when_waiting("button", "rsrc://nuv.not.accept");
+    ASSERT_TRUE(session.run_script([&] { nuv::pinst::V8Wrapper::use_instance().run(kRun); }));
+  }
+  EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"You have choosen not to accept the license"}));
+  EXPECT_FALSE(fs::exists(host_of("C:\\Program Files\\Tarvel")));
+  EXPECT_FALSE(gui.find("button", "rsrc://nuv.next"));
+}
+
+}  // namespace
