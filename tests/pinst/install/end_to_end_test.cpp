@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "install_test_util.h"
+#include "WidgetTextField.h"
 #include "win32_testing_dialogs.h"
 
 namespace {
@@ -57,10 +58,14 @@ std::string resolved(const std::string& pattern, const std::string& folder) {
 
 class MessageBoxes {
  public:
-  MessageBoxes() {
-    win32test::set_message_box_responder([this](const win32test::MessageBoxRequest& request) {
-      std::lock_guard<std::mutex> lock(_mutex);
-      _titles.push_back(request.title);
+  // `on_box` runs on the GUI thread while the box is up, as a user would act.
+  explicit MessageBoxes(std::function<void(const std::string&)> on_box = {}) {
+    win32test::set_message_box_responder([this, on_box](const win32test::MessageBoxRequest& request) {
+      {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _titles.push_back(request.title);
+      }
+      if (on_box) on_box(request.title);
       return win32test::message_box_default_answer(request.style);
     });
   }
@@ -157,6 +162,90 @@ TEST(InstallEndToEnd, DecliningTheLicenceWritesNothing) {
   EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"You have choosen not to accept the license"}));
   EXPECT_FALSE(fs::exists(host_of("C:\\Program Files\\Tarvel")));
   EXPECT_FALSE(gui.find("button", "rsrc://nuv.next"));
+}
+
+// Proposes a folder through the registry, as an earlier install left it.
+void propose(const std::string& folder) {
+  pinst_test::FakeGui gui;
+  install_test::run_script(gui,
+                           "nuv.sys.win.write_reg_key({user: true, manufacturer: 'Tarvel', product: 'Velbrin',"
+                           " path: '', name: 'VST Install Location 64', value: " +
+                               std::string("'") + [&] {
+                                 std::string js;
+                                 for (char c : folder) js += c == '\\' ? std::string("\\\\") : std::string(1, c);
+                                 return js;
+                               }() + "'});");
+}
+
+TEST(InstallEndToEnd, FolderVariants) {
+  struct Case {
+    const char* name;
+    std::string proposed;   // registry value ("" none: the program-files folder)
+    std::string retyped;    // typed after the first "Invalid path" ("" none)
+    std::string installed;  // where the files land
+    std::vector<std::string> boxes;
+  };
+  const std::vector<Case> cases = {
+      {"a registry value is proposed instead", "C:\\Audio\\VST", "", "C:\\Audio\\VST", {}},
+      {"a missing folder, then an existing one", "C:\\Missing", "C:\\Audio\\Ok", "C:\\Audio\\Ok", {"Invalid path"}},
+      {"a folder named like a pattern", "C:\\a!plugin_path!b", "", "C:\\a!plugin_path!b", {}},
+      {"a folder named like a token", "C:\\x!WIN@[0x0017]!y", "", "C:\\x!WIN@[0x0017]!y", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(drive_c());
+    fs::remove_all(install_test::trash_folder());
+    for (const std::string& folder : {std::string("C:\\Audio\\VST"), std::string("C:\\Audio\\Ok"),
+                                      std::string("C:\\a!plugin_path!b"), std::string("C:\\x!WIN@[0x0017]!y")})
+      fs::create_directories(host_of(folder));
+    if (!c.proposed.empty()) propose(c.proposed);
+    pinst_test::FakeGui gui;
+    MessageBoxes boxes([&](const std::string& title) {
+      if (title != "Invalid path") return;
+      auto input = gui.find("text_input", "rsrc://nuv.text");
+      if (!input) return;
+      if (auto* field = dynamic_cast<nuv::pinst::WidgetTextField*>(gui.widget_of(*input))) field->set_text(c.retyped);
+    });
+    pinst_test::LogCapture log;
+    {
+      pinst_test::GuiSession session(gui);
+      nuv::pinst::Engine engine;
+      session.serve(&engine);
+      session.click_when_waiting("click_zone", "0 0 500 350");
+      session.click_when_waiting("button", "rsrc://nuv.accept");
+      session.click_when_waiting("button", "rsrc://nuv.next");
+      if (!c.retyped.empty()) session.click_when_waiting("button", "rsrc://nuv.next");
+      session.click_when_waiting("button", "rsrc://nuv.quit");
+      ASSERT_TRUE(session.run_script([&] { nuv::pinst::V8Wrapper::use_instance().run(kRun); }));
+    }
+    EXPECT_EQ(boxes.titles(), c.boxes);
+    for (const PayloadFile& f : payload()) {
+      SCOPED_TRACE(f.rc_id);
+      EXPECT_EQ(read_file(host_of(resolved(f.pattern, c.installed))), read_file(f.built));
+    }
+    EXPECT_TRUE(gui.find("button", "rsrc://nuv.quit"));
+  }
+}
+
+TEST(InstallEndToEnd, ThirtyTwoBitSystemGetsOneDialogAndNothingMore) {
+  MessageBoxes boxes;
+  pinst_test::FakeGui gui;
+  pinst_test::LogCapture log;
+  {
+    pinst_test::GuiSession session(gui);
+    nuv::pinst::Engine engine;
+    session.serve(&engine);
+    session.click_when_waiting("click_zone", "0 0 500 350");
+    ASSERT_TRUE(session.run_script([&] {
+      nuv::pinst::V8Wrapper::use_instance().run(std::string("nuv.sys.win.is_system_64_bit = function () { return false; };") +
+                                                kRun);
+    }));
+  }
+  EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"You are installing a 64 bit plug-in on a 32 bit windows"}));
+  EXPECT_FALSE(gui.find("scroll_image", "rsrc://nuv.license"));
+  EXPECT_TRUE(log.has("V8: Installing 64 bit plug-in on a 32 bit system") ||
+              log.has_part("Installing 64 bit plug-in on a 32 bit system"));
+  EXPECT_FALSE(fs::exists(host_of("C:\\Program Files\\Tarvel")));
 }
 
 }  // namespace
