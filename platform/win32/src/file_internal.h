@@ -63,6 +63,12 @@ bool deletable_now(const struct stat& st);
 // partial target is removed after a failure.
 int copy_file_contents(const std::string& from, const std::string& to, bool fail_if_exists);
 
+// Kill tests: ends the process at the step VELBRIN_EXIT_AT names (counting
+// data writes, copy chunks, renames and trash moves); whether
+// VELBRIN_FORCE_EXDEV=1 makes moves act across file systems.
+void exit_point();
+bool forced_cross_device();
+
 // The user's temporary folder (host path, created when the world is set).
 std::string temp_folder_host();
 
