@@ -58,6 +58,7 @@ class EngineTest : public ::testing::Test {
     gc.reset();
     engine.reset();
     if (hwnd) DestroyWindow(hwnd);
+    hwnd = nullptr;
     t::reset();
   }
 
@@ -89,15 +90,18 @@ class EngineTest : public ::testing::Test {
     p.width = int(desc.Width);
     p.height = int(desc.Height);
     IDirect3DTexture9* copy = nullptr;
+    // Read-back sizes are powers of two where the profile asks for them.
+    p.data.assign(size_t(p.width) * p.height, 0xDEADBEEF);
     if (FAILED(device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
-                                     nullptr)))
+                                     nullptr))) {
+      ADD_FAILURE() << "no read-back texture of " << desc.Width << "x" << desc.Height;
       return p;
+    }
     IDirect3DSurface9* level = nullptr;
     copy->GetSurfaceLevel(0, &level);
     EXPECT_EQ(device->GetRenderTargetData(target, level), D3D_OK);
     D3DLOCKED_RECT lr{};
     copy->LockRect(0, &lr, nullptr, D3DLOCK_READONLY);
-    p.data.resize(size_t(p.width) * p.height);
     for (int y = 0; y < p.height; ++y)
       std::memcpy(&p.data[size_t(y) * p.width], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, p.width * 4u);
     copy->UnlockRect(0);
