@@ -227,11 +227,21 @@ void GraphicContextBase::draw_tiles(const Image& image, const Rect& rect, const 
   TileRange rows{0, 1};
   if (rx) cols = visible_tiles(rect.x, rect.w, tile_w, clip.x, double(clip.x) + clip.w);
   if (ry) rows = visible_tiles(rect.y, rect.h, tile_h, clip.y, double(clip.y) + clip.h);
+  // The last tile of a row or column is cut at the rectangle's far edge
+  // (with its source), so tiles give the pixels the sampler's wrapping gives
+  // and nothing spills over the neighbouring cells of a nine-cell image.
   for (int64_t j = rows.first; j < rows.last; ++j) {
-    const float y = ry ? rect.y + float(j) * tile_h : rect.y;
+    // Positions in double: far from the origin a float step would drift.
+    const double y0 = double(rect.y) + double(j) * tile_h;
+    const float y = ry ? float(y0) : rect.y;
+    const float h = ry ? float(std::min(double(tile_h), double(rect.y) + rect.h - y0)) : tile_h;
+    const float v = ry ? image.get_v() * (h / tile_h) : image.get_v();
     for (int64_t i = cols.first; i < cols.last; ++i) {
-      const float x = rx ? rect.x + float(i) * tile_w : rect.x;
-      draw_quad(image, Quad(Rect(x, y, tile_w, tile_h)), src, tint);
+      const double x0 = double(rect.x) + double(i) * tile_w;
+      const float x = rx ? float(x0) : rect.x;
+      const float w = rx ? float(std::min(double(tile_w), double(rect.x) + rect.w - x0)) : tile_w;
+      const float u = rx ? image.get_u() * (w / tile_w) : image.get_u();
+      draw_quad(image, Quad(Rect(x, y, w, h)), Quad(Rect(0, 0, u, v)), tint);
     }
   }
 }
