@@ -1,5 +1,8 @@
 // Texture sizes, extents and tile flags over the three capability profiles,
 // image copies and their textures, the nine-part cut and Cropper.
+#include <cstring>
+#include <new>
+
 #include "engine_fixture.h"
 #include "nuv/ulix/directx/Cropper.h"
 #include "nuv/ulix/directx/Image.h"
@@ -197,6 +200,41 @@ TEST_F(EngineTest, FullyTransparentBitmapsGiveEmptyImages) {
     EXPECT_EQ(entries[0].message, "Tried to load a fully transparent image.");
     EXPECT_EQ(entries[0].source.rfind("directx/Image, ", 0), 0u);
   }
+}
+
+// The way glyph images are made: sized by the engine, a buffer at its pitch,
+// then the texture from it; and the pixel-buffer constructor.
+TEST_F(EngineTest, TexturesFromBuffersAtThePitch) {
+  t::set_caps_profile(t::CapsProfile::kPow2Only);
+  open(32, 16);
+  Image glyph;
+  engine->set_texture_size(glyph, 5, 3);
+  ASSERT_EQ(glyph.get_pitch(), 32u);
+  uint8_t* buffer = DirectXEngine::allocate_pixels(uint64_t{glyph.get_pitch()} * glyph.get_tex_height());
+  for (unsigned r = 0; r < 3; ++r)
+    for (unsigned c = 0; c < 5; ++c) std::memset(buffer + (r * glyph.get_pitch() + c) * 4, int(40 * (r + c)), 4);
+  engine->create_texture(glyph, buffer, nuv::ulix::TextureOptions{0, 0, 0}, 1);
+  ASSERT_NE(glyph.get_texture(), nullptr);
+  EXPECT_EQ(glyph.get_engine(), engine.get());
+  const Image copy(*engine, buffer, 5, 0, 3, 0, 0, 0);
+  // Read the texture back into a new buffer.
+  Image back = copy;
+  engine->download_pixels(back);
+  ASSERT_NE(back.get_shared_texture()->pixels, nullptr);
+  EXPECT_EQ(std::memcmp(back.get_shared_texture()->pixels, buffer, size_t{32} * 3 * 4), 0);
+  frame([&] {
+    gc->set_blend_mode_copy();
+    gc->draw_image_point(glyph, Point(0, 0));
+    gc->draw_image_point(copy, Point(8, 0));
+  });
+  const Pixels p = read_back_buffer();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 5; ++c) {
+      const uint32_t v = uint32_t(40 * (r + c)) * 0x01010101u;
+      EXPECT_EQ(p.at(c, r), v);
+      EXPECT_EQ(p.at(8 + c, r), v);
+    }
+  EXPECT_THROW(DirectXEngine::allocate_pixels(uint64_t{1} << 30), std::bad_alloc);
 }
 
 TEST(Cropper, CutsTheOverlapAndZeroesTheRest) {

@@ -21,12 +21,6 @@ void log(int level, int line, const char* format, const Args&... args) {
 
 bool is_pow2(unsigned int v) { return v != 0 && (v & (v - 1)) == 0; }
 
-// 2^30 pixels and more fail as an allocation does.
-uint8_t* allocate_pixels(uint64_t count) {
-  if (count >= (uint64_t{1} << 30)) throw std::bad_alloc();
-  return new uint8_t[count * 4]();
-}
-
 template <class T>
 void release(T*& object) {
   if (object) object->Release();
@@ -292,6 +286,11 @@ void DirectXEngine::flash_rect(const wexa::Rect& rect) {
 }
 
 // ---- textures ---------------------------------------------------------------------------
+
+uint8_t* DirectXEngine::allocate_pixels(uint64_t count) {
+  if (count >= (uint64_t{1} << 30)) throw std::bad_alloc();
+  return new uint8_t[count * 4]();
+}
 
 void DirectXEngine::select_strategy() {
   const int level = _caps.get_npot_level();

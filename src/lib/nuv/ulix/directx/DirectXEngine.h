@@ -93,6 +93,10 @@ class DirectXEngine {
   void select_strategy();
   void set_texture_size(Image& image, unsigned int width, unsigned int height);
   void set_uv(Image& image, const TextureOptions& options);
+  // `pixels` holds at least pitch × height pixels of 4 bytes (B, G, R, A,
+  // premultiplied) with rows at the pitch; an owned buffer is freed with
+  // delete[], so make it with allocate_pixels. The image must have been sized
+  // with set_texture_size.
   void create_texture(Image& image, uint8_t* pixels, const TextureOptions& options, int owns);
   void create_render_target(Image& image, const TextureOptions& options);
   void recreate_texture(Image& image, DWORD usage);
@@ -111,6 +115,9 @@ class DirectXEngine {
   IDirect3DSurface9* get_current_target() const { return _current_target; }
   const D3DPRESENT_PARAMETERS& use_present_parameters() const { return _params; }
 
+  // A zeroed buffer of `count` pixels of 4 bytes for create_texture; 2^30
+  // pixels and more fail as an allocation does (std::bad_alloc).
+  static uint8_t* allocate_pixels(uint64_t count);
   // The smallest power of two not below `side` (0 for 0), saturating.
   static unsigned int next_pow2(unsigned int side);
   // Packed premultiplied vertex colour.

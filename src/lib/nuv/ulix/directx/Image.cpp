@@ -22,12 +22,9 @@ namespace nuv::ulix {
 
 namespace {
 
-// A zeroed upload buffer of pitch × texture height pixels; 2^30 pixels and
-// more fail as an allocation does.
+// A zeroed upload buffer of pitch × texture height pixels.
 uint8_t* allocate_upload_buffer(unsigned int pitch, unsigned int tex_height) {
-  const uint64_t count = uint64_t{pitch} * tex_height;
-  if (count >= (uint64_t{1} << 30)) throw std::bad_alloc();
-  return new uint8_t[count * 4]();
+  return DirectXEngine::allocate_pixels(uint64_t{pitch} * tex_height);
 }
 
 }  // namespace
