@@ -1,6 +1,9 @@
 // The installer's own scripts install the payload through the fake GUI, in a
 // fresh emulated world that holds an older plug-in.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <sys/wait.h>
 
@@ -59,6 +62,55 @@ std::string resolved(const std::string& pattern, const std::string& folder) {
   out.replace(out.find(token), token.size(), folder);
   return out;
 }
+
+std::string narrow(const WCHAR* text) {
+  std::string out;
+  const int len = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (len <= 1) return out;
+  out.resize(static_cast<size_t>(len - 1));
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), len, nullptr, nullptr);
+  return out;
+}
+
+std::u16string wide(const std::string& text) {
+  std::u16string out(text.size() + 1, u'\0');
+  const int len = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, reinterpret_cast<WCHAR*>(out.data()),
+                                      static_cast<int>(out.size()));
+  out.resize(len > 0 ? static_cast<size_t>(len - 1) : 0);
+  return out;
+}
+
+// The target of a link file, read through the shell's link object ("" when
+// it cannot be loaded).
+std::string link_target(const std::string& windows_path) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  std::string target;
+  const std::u16string path = wide(windows_path);
+  if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                       reinterpret_cast<void**>(&link)) == S_OK &&
+      link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK &&
+      file->Load(reinterpret_cast<LPCOLESTR>(path.c_str()), STGM_READ) == S_OK) {
+    WCHAR text[MAX_PATH] = {};
+    if (link->GetPath(text, MAX_PATH, nullptr, 0) == S_OK) target = narrow(text);
+  }
+  if (file) file->Release();
+  if (link) link->Release();
+  CoUninitialize();
+  return target;
+}
+
+#ifdef VSTHOST
+// Runs our host program; its exit code.
+int vsthost(const std::string& arguments) {
+  const std::string command = "'" VSTHOST "' " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string shell_arg(const fs::path& path) { return "'" + path.string() + "'"; }
+#endif
 
 class MessageBoxes {
  public:
@@ -137,9 +189,40 @@ TEST(InstallEndToEnd, WelcomeAcceptNextInstallsThePayload) {
   EXPECT_EQ(bar->value, 1.0f);
 
   // The shortcut to the release notes, in the common programs menu.
-  const fs::path link = drive_c() / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Tarvel" /
-                        "Velbrin VST2" / "Release notes.lnk";
-  EXPECT_NE(read_file(link).find("Velbrin VST2\\readme.txt"), std::string::npos) << read_file(link);
+  const std::string link = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvel\\Velbrin VST2\\"
+                           "Release notes.lnk";
+  const std::string readme = folder + "\\Tarvel\\Velbrin VST2\\readme.txt";
+  EXPECT_EQ(link_target(link), readme);
+  std::string built_readme;
+  for (const PayloadFile& f : files)
+    if (f.rc_id == "Id_11") built_readme = f.built;
+  EXPECT_EQ(read_file(host_of(readme)), read_file(built_readme));
+
+#ifdef VSTHOST
+  // Hosts load the installed plug-in and its bank file as the built ones,
+  // and hear the same.
+  const fs::path work = fs::path(win32test::world_folder()) / "audio";
+  fs::create_directories(work);
+  const fs::path installed_fxb = host_of(folder + "\\Tarvel\\Velbrin VST2\\Velbrin factory presets.fxb");
+  std::string built_plugin, built_fxb;
+  for (const PayloadFile& f : files) {
+    if (f.rc_id == "Id_17") built_plugin = f.built;
+    if (f.rc_id == "Id_12") built_fxb = f.built;
+  }
+  const fs::path installed_plugin = host_of(folder + "\\Velbrin_vstwin_x64.so");
+  ASSERT_EQ(vsthost("demo --plugin " + shell_arg(built_plugin) + " --out " + shell_arg(work / "built_demo.wav")), 0);
+  ASSERT_EQ(vsthost("demo --plugin " + shell_arg(installed_plugin) + " --out " + shell_arg(work / "installed_demo.wav")), 0);
+  EXPECT_EQ(read_file(work / "installed_demo.wav"), read_file(work / "built_demo.wav"));
+  EXPECT_GT(fs::file_size(work / "built_demo.wav"), 100000u);
+  ASSERT_EQ(vsthost("process " + shell_arg(built_plugin) + " " + shell_arg(work / "built_demo.wav") + " " +
+                    shell_arg(work / "built_bank.wav") + " --fxb " + shell_arg(built_fxb) + " --program 6"),
+            0);
+  ASSERT_EQ(vsthost("process " + shell_arg(installed_plugin) + " " + shell_arg(work / "built_demo.wav") + " " +
+                    shell_arg(work / "installed_bank.wav") + " --fxb " + shell_arg(installed_fxb) + " --program 6"),
+            0);
+  EXPECT_EQ(read_file(work / "installed_bank.wav"), read_file(work / "built_bank.wav"));
+  EXPECT_NE(read_file(work / "installed_bank.wav"), read_file(work / "installed_demo.wav"));
+#endif
 
   // The registry keeps the folder for the next install.
   pinst_test::FakeGui again;
