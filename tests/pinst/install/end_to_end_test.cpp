@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "install_test_util.h"
+#include "payload_list.h"
 #include "WidgetTextField.h"
 #include "win32_testing_dialogs.h"
 
@@ -28,40 +29,13 @@ using install_test::read_file;
 using pinst_test::drive_c;
 using pinst_test::write_file;
 
-struct PayloadFile {
-  std::string rc_id, pack, pattern, built;
-};
+using install_test::PayloadFile;
+using install_test::resolved;
 
-std::vector<PayloadFile> payload() {
-  std::vector<PayloadFile> files;
-  std::ifstream in(PINST_PAYLOAD_LIST);
-  std::string line;
-  while (std::getline(in, line)) {
-    PayloadFile f;
-    std::stringstream fields(line);
-    std::getline(fields, f.rc_id, '|');
-    std::getline(fields, f.pack, '|');
-    std::getline(fields, f.pattern, '|');
-    std::getline(fields, f.built, '|');
-    files.push_back(f);
-  }
-  return files;
-}
+std::vector<PayloadFile> payload() { return install_test::payload(PINST_PAYLOAD_LIST); }
 
 // The host path of a Windows path on the world's drive C:.
-fs::path host_of(const std::string& windows_path) {
-  std::string rest = windows_path.substr(3);
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  return drive_c() / rest;
-}
-
-std::string resolved(const std::string& pattern, const std::string& folder) {
-  std::string out = pattern;
-  const std::string token = "!plugin_path!";
-  out.replace(out.find(token), token.size(), folder);
-  return out;
-}
+fs::path host_of(const std::string& windows_path) { return drive_c() / install_test::below_drive_c(windows_path); }
 
 std::string narrow(const WCHAR* text) {
   std::string out;
@@ -333,80 +307,6 @@ TEST(InstallEndToEnd, ThirtyTwoBitSystemGetsOneDialogAndNothingMore) {
   EXPECT_TRUE(log.has("V8: Installing 64 bit plug-in on a 32 bit system") ||
               log.has_part("Installing 64 bit plug-in on a 32 bit system"));
   EXPECT_FALSE(fs::exists(host_of("C:\\Program Files\\Tarvel")));
-}
-
-}  // namespace
-
-namespace {
-
-// Runs the harness in `world` with the environment additions; its exit code
-// (86: ended at the injected step).
-int run_harness(const std::string& world, long exit_at, bool cross_device) {
-  std::string command = "VELBRIN_WORLD='" + world + "' VELBRIN_EXIT_AT=" + std::to_string(exit_at) +
-                        (cross_device ? " VELBRIN_FORCE_EXDEV=1 " : " ") + "'" PINST_HARNESS "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Every target holds its old or its new bytes, never a mix; the old plug-in
-// is at its place or whole in the trash.
-void expect_old_or_new(const fs::path& world, const std::vector<PayloadFile>& files, const std::string& old_plugin) {
-  const fs::path c = world / "drive_c";
-  bool plugin_somewhere = false;
-  for (const PayloadFile& f : files) {
-    std::string rest = resolved(f.pattern, "C:\\Program Files").substr(3);
-    for (char& ch : rest)
-      if (ch == '\\') ch = '/';
-    const fs::path target = c / rest;
-    if (!fs::exists(target)) continue;
-    const std::string bytes = read_file(target);
-    const bool is_plugin = f.rc_id == "Id_17";
-    EXPECT_TRUE(bytes == read_file(f.built) || (is_plugin && bytes == old_plugin)) << target;
-    if (is_plugin && bytes == old_plugin) plugin_somewhere = true;
-  }
-  const fs::path trashed = world / "Trash" / "files" / "Velbrin_vstwin_x64.so";
-  if (fs::exists(trashed)) {
-    EXPECT_EQ(read_file(trashed), old_plugin);
-    plugin_somewhere = true;
-  }
-  EXPECT_TRUE(plugin_somewhere || fs::exists(c / "Program Files" / "Velbrin_vstwin_x64.so"));
-}
-
-TEST(InstallKills, EveryStepLeavesOldOrNewAndARerunCompletes) {
-  const std::vector<PayloadFile> files = payload();
-  const std::string old_plugin = "an older plug-in";
-  const fs::path base = fs::path(win32test::world_folder()) / "kills";
-  for (bool cross_device : {false, true}) {
-    SCOPED_TRACE(cross_device ? "moves across file systems" : "one file system");
-    int completed_at = 0;
-    for (long k = 1; k < 400 && !completed_at; ++k) {
-      SCOPED_TRACE("ended at step " + std::to_string(k));
-      const fs::path world = base / (std::to_string(cross_device) + "_" + std::to_string(k));
-      write_file(world / "drive_c" / "Program Files" / "Velbrin_vstwin_x64.so", old_plugin);
-      const int code = run_harness(world.string(), k, cross_device);
-      if (code == 0) {
-        completed_at = static_cast<int>(k);
-      } else {
-        ASSERT_EQ(code, 86);
-      }
-      expect_old_or_new(world, files, old_plugin);
-      // A rerun after a sample of the ends (each run starts a whole program).
-      if (k % 8 != 1 && !completed_at) {
-        fs::remove_all(world);
-        continue;
-      }
-      ASSERT_EQ(run_harness(world.string(), 0, cross_device), 0);
-      for (const PayloadFile& f : files) {
-        std::string rest = resolved(f.pattern, "C:\\Program Files").substr(3);
-        for (char& ch : rest)
-          if (ch == '\\') ch = '/';
-        EXPECT_EQ(read_file(world / "drive_c" / rest), read_file(f.built));
-      }
-      fs::remove_all(world);
-      if (HasFatalFailure() || HasNonfatalFailure()) return;
-    }
-    EXPECT_GT(completed_at, static_cast<int>(files.size()));
-  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "basic/SettingMgrInterface.h"
 #include "mppi/BankFile.h"
 #include "mppi/BankManager.h"
+#include "payload_list.h"
 
 namespace {
 
@@ -37,25 +38,9 @@ std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct PayloadFile {
-  std::string rc_id, pack, pattern, built;
-};
+using install_test::PayloadFile;
 
-std::vector<PayloadFile> payload() {
-  std::vector<PayloadFile> files;
-  std::ifstream in(PINST_PAYLOAD_LIST);
-  std::string line;
-  while (std::getline(in, line)) {
-    PayloadFile f;
-    std::stringstream fields(line);
-    std::getline(fields, f.rc_id, '|');
-    std::getline(fields, f.pack, '|');
-    std::getline(fields, f.pattern, '|');
-    std::getline(fields, f.built, '|');
-    files.push_back(f);
-  }
-  return files;
-}
+std::vector<PayloadFile> payload() { return install_test::payload(PINST_PAYLOAD_LIST); }
 
 PayloadFile file_of(const std::string& rc_id) {
   for (const PayloadFile& f : payload())
