@@ -326,9 +326,20 @@ TEST_F(Fonts, DisplayFaceIsRenamedAwayFromTheReservedName) {
     }
   }
   EXPECT_EQ(names(face, 6), (std::vector<std::string>{"TarvelBrantis", "TarvelBrantis"}));
-  // The copyright notice stays, as the licence asks.
+  // The copyright notice stays, as the licence asks, and heads the licence.
   ASSERT_FALSE(names(face, 0).empty());
-  EXPECT_NE(names(face, 0)[0].find("Copyright"), std::string::npos);
+  EXPECT_EQ(licence.substr(0, licence.find('\r')), names(face, 0)[0]);
+}
+
+// The licence installed beside the presets is the one of the Cousine the
+// pages show: it starts with that font's copyright notice.
+TEST_F(Fonts, InstalledLicenceBelongsToTheShippedCousine) {
+  FT_Face face = face_of("COUSINE-REGULAR-LATIN.TTF");
+  ASSERT_NE(face, nullptr);
+  ASSERT_FALSE(names(face, 0).empty());
+  const std::string licence = read_file(file_of("Id_1").built);
+  EXPECT_EQ(licence.substr(0, licence.find('\r')), names(face, 0)[0]);
+  EXPECT_NE(names(face, 13).at(0).find("SIL Open Font License, Version 1.1"), std::string::npos);
 }
 
 }  // namespace
