@@ -14,6 +14,15 @@
 #include "pengui/RenderingBufferInterface.h"
 #include "pengui/fnc.h"
 
+// The rotated copy computes four sample positions at a time where SSE2 is
+// there (every x86-64); elsewhere one at a time, to the same values.
+#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && !defined(PENGUI_BLIT_SCALAR)
+#include <emmintrin.h>
+#define PENGUI_BLIT_SSE2 1
+#else
+#define PENGUI_BLIT_SSE2 0
+#endif
+
 // The per-pixel helpers are small but called from the innermost loops,
 // where a call costs more than the work.
 #if defined(__GNUC__)
@@ -112,15 +121,19 @@ int32_t copy(const S& src, const Point& size, const Rect& window, RenderingBuffe
         d = c;
         return;
       }
-      uint32_t out = d;
-      for (int n = 0; n < 3; ++n) {
-        const int dc = ch(d, n), cc = ch(c, n);
-        // The two alpha classes blend differently (at d = c = 255, a = 128:
-        // 255 for the palette class, 254 for the 32-bit one).
-        const int v = std::is_same_v<S, AlphaPal8> ? dc + (((cc - dc) * a) >> 8) : ((255 - a) * dc + a * cc) >> 8;
-        out = with_ch(out, n, v);
+      // The two alpha classes blend differently (at d = c = 255, a = 128:
+      // 255 for the palette class, 254 for the 32-bit one).
+      if constexpr (std::is_same_v<S, AlphaPal8>) {
+        uint32_t out = d;
+        for (int n = 0; n < 3; ++n) out = with_ch(out, n, ch(d, n) + (((ch(c, n) - ch(d, n)) * a) >> 8));
+        d = out;
+      } else {
+        // Channels 0 and 2 in one product: each sum stays below 2^16.
+        const uint32_t na = uint32_t(255 - a), ua = uint32_t(a);
+        const uint32_t rb = (((d & 0xFF00FFu) * na + (c & 0xFF00FFu) * ua) >> 8) & 0xFF00FFu;
+        const uint32_t g = (((d & 0xFF00u) * na + (c & 0xFF00u) * ua) >> 8) & 0xFF00u;
+        d = (d & 0xFF000000u) | rb | g;
       }
-      d = out;
     }
   });
 }
@@ -283,6 +296,31 @@ int32_t copy_sub_pixel(const S& src, const Point& size, float x, float y, const 
   return 0;
 }
 
+// One sample of the rotated copy from its floors (ix, iy) and its fractions
+// in 1/256 (qx, qy), onto d.
+template <class S>
+struct RotatedSample {
+  const S& src;
+  int64_t x1, x2, y1, y2, dw;
+  int k;
+  PENGUI_BLIT_INLINE void operator()(uint32_t& d, int64_t ix, int64_t iy, int qx, int qy) const {
+    const int w11 = (qx * qy * k) >> 16;
+    const int wx = (qx * k) >> 8, wy = (qy * k) >> 8;
+    if (x1 <= ix && ix < x2 - 1 && y1 <= iy && iy < y2 - 1) {
+      const int wi[4] = {k - wx - wy + w11, wx - w11, wy - w11, w11};
+      d = blend4_inner(src, d, size_t(iy * dw + ix), size_t(dw), wi);
+      return;
+    }
+    const bool in_x0 = x1 <= ix && ix < x2, in_x1 = x1 - 1 <= ix && ix < x2 - 1;
+    const bool in_y0 = y1 <= iy && iy < y2, in_y1 = y1 - 1 <= iy && iy < y2 - 1;
+    const int w[4] = {in_x0 && in_y0 ? k - wx - wy + w11 : 0, in_x1 && in_y0 ? wx - w11 : 0,
+                      in_x0 && in_y1 ? wy - w11 : 0, in_x1 && in_y1 ? w11 : 0};
+    const size_t idx[4] = {size_t(iy * dw + ix), size_t(iy * dw + ix + 1), size_t((iy + 1) * dw + ix),
+                           size_t((iy + 1) * dw + ix + 1)};
+    d = blend4(src, d, idx, w);
+  }
+};
+
 // Rotated copy: buffer pixel (i, j) samples the data at
 // (x + i·c − j·s, y + i·s + j·c).
 template <class S>
@@ -316,10 +354,48 @@ int32_t copy_rotated(const S& src, const Point& size, float x, float y, float an
   // whole n: the bounds apply to the unfloored position.
   const float lo_x = float(x1 - 2), hi_x = float(x2 + 1), lo_y = float(y1 - 2), hi_y = float(y2 + 1);
   const int64_t dw = size.get_x();
+  const RotatedSample<S> finish{src, x1, x2, y1, y2, dw, k};
+#if PENGUI_BLIT_SSE2
+  // Four samples at a time while every position fits the 32-bit lanes; the
+  // lane arithmetic is the scalar one, operation for operation.
+  const bool lanes = x2 < (1 << 22) && y2 < (1 << 22) && i1 < (1 << 22) && j1 < (1 << 22);
+  const __m128 vc = _mm_set1_ps(c), vsn = _mm_set1_ps(sn), vx = _mm_set1_ps(x), vy = _mm_set1_ps(y);
+  const __m128 vlo_x = _mm_set1_ps(lo_x), vhi_x = _mm_set1_ps(hi_x), vlo_y = _mm_set1_ps(lo_y),
+               vhi_y = _mm_set1_ps(hi_y), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.99f);
+#endif
   for (int64_t j = j0; j < j1; ++j) {
     uint32_t* d_ptr = pix_ptr + j * bw;
     const float js = float(j) * sn, jc = float(j) * c;
-    for (int64_t i = i0; i < i1; ++i) {
+    int64_t i = i0;
+#if PENGUI_BLIT_SSE2
+    if (lanes) {
+      const __m128 vjs = _mm_set1_ps(js), vjc = _mm_set1_ps(jc);
+      for (; i + 4 <= i1; i += 4) {
+        const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(int(i), int(i + 1), int(i + 2), int(i + 3)));
+        const __m128 sx = _mm_sub_ps(_mm_add_ps(vx, _mm_mul_ps(fi, vc)), vjs);
+        const __m128 sy = _mm_add_ps(_mm_add_ps(vy, _mm_mul_ps(fi, vsn)), vjc);
+        const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(sx, vlo_x), _mm_cmplt_ps(sx, vhi_x)),
+                                     _mm_and_ps(_mm_cmpge_ps(sy, vlo_y), _mm_cmplt_ps(sy, vhi_y)));
+        const int mask = _mm_movemask_ps(in);
+        if (mask == 0) continue;
+        __m128i ix = _mm_cvttps_epi32(sx), iy = _mm_cvttps_epi32(sy);
+        __m128 fsx = _mm_cvtepi32_ps(ix), fsy = _mm_cvtepi32_ps(iy);
+        const __m128 above_x = _mm_cmpgt_ps(fsx, sx), above_y = _mm_cmpgt_ps(fsy, sy);
+        ix = _mm_add_epi32(ix, _mm_castps_si128(above_x));  // -1 where the truncation was above
+        iy = _mm_add_epi32(iy, _mm_castps_si128(above_y));
+        fsx = _mm_sub_ps(fsx, _mm_and_ps(above_x, one));
+        fsy = _mm_sub_ps(fsy, _mm_and_ps(above_y, one));
+        alignas(16) int32_t lx[4], ly[4], qx[4], qy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lx), ix);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ly), iy);
+        _mm_store_si128(reinterpret_cast<__m128i*>(qx), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(sx, fsx), scale)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(qy), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(sy, fsy), scale)));
+        for (int n = 0; n < 4; ++n)
+          if (mask & (1 << n)) finish(d_ptr[i + n], lx[n], ly[n], qx[n], qy[n]);
+      }
+    }
+#endif
+    for (; i < i1; ++i) {
       const float sx = x + float(i) * c - js;
       const float sy = y + float(i) * sn + jc;
       if (!(sx >= lo_x && sx < hi_x && sy >= lo_y && sy < hi_y)) continue;
@@ -328,21 +404,7 @@ int32_t copy_rotated(const S& src, const Point& size, float x, float y, float an
       float fsx = float(ix), fsy = float(iy);
       if (fsx > sx) fsx = float(--ix);
       if (fsy > sy) fsy = float(--iy);
-      const int qx = int((sx - fsx) * 255.99f), qy = int((sy - fsy) * 255.99f);
-      const int w11 = (qx * qy * k) >> 16;
-      const int wx = (qx * k) >> 8, wy = (qy * k) >> 8;
-      if (x1 <= ix && ix < x2 - 1 && y1 <= iy && iy < y2 - 1) {
-        const int wi[4] = {k - wx - wy + w11, wx - w11, wy - w11, w11};
-        d_ptr[i] = blend4_inner(src, d_ptr[i], size_t(iy * dw + ix), size_t(dw), wi);
-        continue;
-      }
-      const bool in_x0 = x1 <= ix && ix < x2, in_x1 = x1 - 1 <= ix && ix < x2 - 1;
-      const bool in_y0 = y1 <= iy && iy < y2, in_y1 = y1 - 1 <= iy && iy < y2 - 1;
-      const int w[4] = {in_x0 && in_y0 ? k - wx - wy + w11 : 0, in_x1 && in_y0 ? wx - w11 : 0,
-                        in_x0 && in_y1 ? wy - w11 : 0, in_x1 && in_y1 ? w11 : 0};
-      const size_t idx[4] = {size_t(iy * dw + ix), size_t(iy * dw + ix + 1), size_t((iy + 1) * dw + ix),
-                             size_t((iy + 1) * dw + ix + 1)};
-      d_ptr[i] = blend4(src, d_ptr[i], idx, w);
+      finish(d_ptr[i], ix, iy, int((sx - fsx) * 255.99f), int((sy - fsy) * 255.99f));
     }
   }
   return 0;
