@@ -148,9 +148,9 @@ long futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* 
 }
 
 // Waits until the waiter is woken (true) or the deadline passes (false).
-bool wait_for_wake(Waiter& waiter, bool forever, WaitClock::time_point deadline) {
+bool wait_for_wake(Waiter& waiter, bool spin, bool forever, WaitClock::time_point deadline) {
   const auto spin_end = std::min(WaitClock::now() + kSpinTime, forever ? WaitClock::time_point::max() : deadline);
-  for (int i = 0;; ++i) {
+  for (int i = 0; spin; ++i) {
     if (waiter.state.load(std::memory_order_acquire) == Waiter::WOKEN) return true;
     // The clock is read every so often only: it costs more than a pause.
     if ((i & 15) == 15 && WaitClock::now() >= spin_end) break;
@@ -227,7 +227,9 @@ DWORD wait_on_objects(Waitable* const* objects, DWORD count, bool wait_all, DWOR
     if (result != WAIT_TIMEOUT) break;
     // A state change after the attempt above sets the word before we look
     // at it; one before it was seen by the attempt.
-    if (!wait_for_wake(waiter, forever, deadline)) {
+    // A plain sleep (nothing to wait for but the end of the thread) sleeps
+    // at once.
+    if (!wait_for_wake(waiter, count > 0 || extra, forever, deadline)) {
       result = attempt();
       break;
     }
