@@ -18,6 +18,10 @@ struct HandleTable {
   std::unordered_map<KernelObject*, int> open;  // object -> open handle count
 };
 
+long futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* timeout) {
+  return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, timeout, nullptr, 0);
+}
+
 HandleTable& table() {
   static HandleTable* t = new HandleTable;  // lives until exit, also for late closes
   return *t;
@@ -69,9 +73,7 @@ void duplicate_handle(HANDLE handle) {
   if (it != t.open.end()) ++it->second;
 }
 
-void Waiter::wake_sleeper() {
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
+void Waiter::wake_sleeper() { futex(&state, FUTEX_WAKE_PRIVATE, 1, nullptr); }
 
 void Waitable::add_waiter(Waiter* waiter) { _waiters.push_back(waiter); }
 
@@ -142,10 +144,6 @@ using WaitClock = std::chrono::steady_clock;
 // call on either side and without the scheduler's wake-up delay; a longer
 // wait costs this much processor time once.
 constexpr auto kSpinTime = std::chrono::microseconds(40);
-
-long futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* timeout) {
-  return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, timeout, nullptr, 0);
-}
 
 // Waits until the waiter is woken (true) or the deadline passes (false).
 bool wait_for_wake(Waiter& waiter, bool spin, bool forever, WaitClock::time_point deadline) {
@@ -226,9 +224,8 @@ DWORD wait_on_objects(Waitable* const* objects, DWORD count, bool wait_all, DWOR
     result = attempt();
     if (result != WAIT_TIMEOUT) break;
     // A state change after the attempt above sets the word before we look
-    // at it; one before it was seen by the attempt.
-    // A plain sleep (nothing to wait for but the end of the thread) sleeps
-    // at once.
+    // at it; one before it was seen by the attempt. A plain sleep (nothing
+    // to wait for but the end of the thread) sleeps without spinning.
     if (!wait_for_wake(waiter, count > 0 || extra, forever, deadline)) {
       result = attempt();
       break;
