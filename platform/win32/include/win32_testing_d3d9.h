@@ -63,7 +63,7 @@ void set_direct3d_available(bool available);
 // Results forced onto calls. After `skip` calls that run normally, the next
 // `count` calls (every call when count < 0) answer `result` and do nothing
 // else. kPresent with D3DERR_DEVICELOST loses the device.
-enum class Call { kCreateDevice, kReset, kCreateTexture, kLockRect, kPresent };
+enum class Call { kCreateDevice, kReset, kCreateTexture, kLockRect, kPresent, kGetRenderTargetData, kUpdateSurface };
 void inject_result(Call call, int32_t result, int count = 1, int skip = 0);
 // The n-th Present from now (1: the next) loses the device. A lost device
 // answers D3DERR_DEVICELOST to Present and to the next `lost_answers` calls of

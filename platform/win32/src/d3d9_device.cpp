@@ -354,6 +354,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* source_rect
                               const POINT* dest_point) {
   auto answer = [&](HRESULT r) { return done("UpdateSurface", r, source, source_rect, dest, dest_point); };
   if (!on_owner_thread()) return answer(D3DERR_INVALIDCALL);
+  HRESULT forced;
+  if (injected(Call::kUpdateSurface, &forced)) return answer(forced);
   Surface* from = own_surface(source);
   Surface* to = own_surface(dest);
   if (!from || !to || from->desc().Pool != D3DPOOL_SYSTEMMEM || to->desc().Pool != D3DPOOL_DEFAULT ||
@@ -380,6 +382,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* source_rect
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* dest) {
   auto answer = [&](HRESULT r) { return done("GetRenderTargetData", r, target, dest); };
   if (!on_owner_thread()) return answer(D3DERR_INVALIDCALL);
+  HRESULT forced;
+  if (injected(Call::kGetRenderTargetData, &forced)) return answer(forced);
   Surface* from = own_surface(target);
   Surface* to = own_surface(dest);
   // The pixels stay readable while the device is lost, so caches can be saved.

@@ -26,7 +26,7 @@ struct Settings {
   UINT ordinal = 0;
   UINT refresh = 60;
   bool available = true;
-  Injection injections[5];
+  Injection injections[7];
   int presents_until_loss = 0;  // 0: none planned
   int loss_answers = 1;
 };

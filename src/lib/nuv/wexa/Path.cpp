@@ -117,7 +117,7 @@ void Path::set_ellipse(const Rect& r) {
   update_bounding_box();
 }
 
-const Rect& Path::get_bounding_box() {
+const Rect& Path::get_bounding_box() const {
   if (_dirty) update_bounding_box();
   return _bounding_box;
 }
@@ -150,7 +150,7 @@ void Path::extend_bounds(const Point& p) {
   _max_y = std::max(_max_y, p.y);
 }
 
-void Path::update_bounding_box() {
+void Path::update_bounding_box() const {
   const float x0 = std::floor(_min_x - 1);
   const float y0 = std::floor(_min_y - 1);
   const float x1 = std::ceil(_max_x + 1);

@@ -35,7 +35,8 @@ class Path {
   void set_rect(const Rect& r);
   void set_ellipse(const Rect& r);
 
-  const Rect& get_bounding_box();
+  // Lazily recomputed; a const path can be asked too (drawing takes one).
+  const Rect& get_bounding_box() const;
   // Whether p lies within `width` of one of the segments (end caps and
   // points past a segment's ends do not count).
   bool is_hit(const Point& p, float width);
@@ -43,7 +44,7 @@ class Path {
  private:
   void extend_bounds(const Point& p);
   void add_curve(const Point& p0, const Point& p1, const Point& p2, const Point& p3, int depth);
-  void update_bounding_box();
+  void update_bounding_box() const;
 
   std::vector<Point> _points;
   bool _closed = false;
@@ -51,8 +52,8 @@ class Path {
   float _min_y = 0;
   float _max_x = 0;
   float _max_y = 0;
-  bool _dirty = true;
-  Rect _bounding_box;
+  mutable bool _dirty = true;
+  mutable Rect _bounding_box;
 };
 
 }  // namespace nuv::wexa

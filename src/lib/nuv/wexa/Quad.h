@@ -9,6 +9,10 @@
 #include "nuv/wexa/Point.h"
 #include "nuv/wexa/Rect.h"
 
+namespace nuv::ulix {
+class Image;
+}
+
 namespace nuv::wexa {
 
 class Quad {
@@ -17,6 +21,9 @@ class Quad {
   Quad();
   // Corners (x, y), (x + w, y), (x + w, y + h), (x, y + h); both flags set.
   explicit Quad(const Rect& r);
+  // The texture quad of the picture: (0, 0), (u, 0), (u, v), (0, v) with the
+  // image's covered extent; both flags set. Defined with the image (nuv_ulix).
+  explicit Quad(const nuv::ulix::Image& image);
   Quad(const Point& p0, const Point& p1, const Point& p2, const Point& p3);
   Quad(const Quad&) = default;
   Quad& operator=(const Quad&) = default;
