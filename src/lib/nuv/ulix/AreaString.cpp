@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "nuv/ulix/GraphicContextInterface.h"
+
 namespace nuv::ulix {
 
 AreaString::AreaString() { rebuild(); }
@@ -81,6 +83,46 @@ const wexa::Rect& AreaString::get_bounding_box() {
 bool AreaString::is_overflowing() {
   layout();
   return _overflow;
+}
+
+bool AreaString::draw(GraphicContextInterface& gc) {
+  layout();
+  float y = 0;
+  for (const Typesetter::Line& line : _typesetter->get_lines()) {
+    const float baseline = y + line.top_space + line.ascent;
+    _typesetter->draw_line(gc, wexa::Point(0, baseline), line);
+    y = baseline + line.descent + line.line_gap + line.bottom_space;
+  }
+  return _overflow;
+}
+
+void AreaString::draw_selection(GraphicContextInterface& gc, int first, int last, const Color& color) {
+  gc.save();
+  gc.set_fill_color(color);
+  if (first != last) {
+    if (first > last) std::swap(first, last);
+    layout();
+    float y = 0;
+    for (const Typesetter::Line& line : _typesetter->get_lines()) {
+      const float baseline = y + line.top_space + line.ascent;
+      const float top = baseline - line.ascent;
+      const int end = std::min(last, line.char_end);
+      for (int d = std::max(first, line.char_start); d < end;) {
+        float advance = 0;
+        const wexa::Point p = _typesetter->get_char_geometry(d, 0, 0, advance);
+        gc.fill_rect(wexa::Rect(p.x, top, advance, line.ascent + line.descent + line.line_gap));
+        const int next = _scripture.get_next_cluster(d);
+        d = next > d ? next : d + 1;
+      }
+      y = baseline + line.descent + line.line_gap + line.bottom_space;
+    }
+  }
+  gc.restore();
+}
+
+void AreaString::draw_caret(GraphicContextInterface& gc, int caret, int anchor, const Color& color) {
+  layout();
+  if (caret == anchor) _typesetter->draw_caret(gc, caret, 0, 0, color);
 }
 
 }  // namespace nuv::ulix

@@ -20,6 +20,9 @@
 
 namespace nuv::ulix {
 
+class Color;
+class GraphicContextInterface;
+
 class AreaString {
  public:
   AreaString();
@@ -36,6 +39,13 @@ class AreaString {
   Scripture& use_scripture() { return _scripture; }
   void mark_scripture_changed() { _scripture_changed = true; }
   void update_scripture();
+
+  // Every line from the area's top-left corner; answers the overflow.
+  bool draw(GraphicContextInterface& gc);
+  // One rectangle per grapheme cluster of [first, last), in either order.
+  void draw_selection(GraphicContextInterface& gc, int first, int last, const Color& color);
+  // Only without a selection (caret equal to anchor).
+  void draw_caret(GraphicContextInterface& gc, int caret, int anchor, const Color& color);
 
   float get_height();
   const wexa::Rect& get_bounding_box();

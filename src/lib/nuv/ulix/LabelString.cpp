@@ -1,5 +1,6 @@
 #include "nuv/ulix/LabelString.h"
 
+#include "nuv/ulix/GraphicContextInterface.h"
 #include "nuv/ulix/freetype/FontManager.h"
 
 namespace nuv::ulix {
@@ -74,6 +75,20 @@ const wexa::Rect& LabelString::get_bounding_box() {
 const wexa::Rect& LabelString::get_ink_box() {
   layout();
   return _ink_bounds;
+}
+
+void LabelString::draw(GraphicContextInterface& gc) {
+  layout();
+  const std::vector<Typesetter::Line>& lines = _typesetter->get_lines();
+  if (lines.empty()) return;
+  float y = lines[0].top_space;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) {
+      const Typesetter::Line& before = lines[k - 1];
+      y += before.descent + before.line_gap + before.bottom_space + lines[k].top_space + lines[k].ascent;
+    }
+    _typesetter->draw_line(gc, wexa::Point(0, y), lines[k]);
+  }
 }
 
 }  // namespace nuv::ulix

@@ -18,6 +18,7 @@
 namespace nuv::ulix {
 
 class Font;
+class GraphicContextInterface;
 
 class LabelString {
  public:
@@ -34,6 +35,10 @@ class LabelString {
   Scripture& use_scripture() { return _scripture; }
   const Scripture& get_scripture() const { return _scripture; }
   void update_scripture();
+
+  // The first line with its baseline at the context's origin; a trailing
+  // empty line below it.
+  void draw(GraphicContextInterface& gc);
 
   const wexa::Rect& get_bounding_box();
   const wexa::Rect& get_ink_box();

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "nuv/txt/unicode/CharData.h"
+#include "nuv/ulix/GraphicContextInterface.h"
+#include "nuv/ulix/InlineImage.h"
 #include "nuv/ulix/Scripture.h"
 #include "nuv/ulix/TypescriptMeasure.h"
 #include "nuv/ulix/freetype/Font.h"
-#include "nuv/ulix/InlineImage.h"
 
 namespace nuv::ulix {
 
@@ -378,6 +379,67 @@ int Typesetter::find_char_at_position(float x, float y) const {
     }
   }
   return std::clamp(answer, lowest, highest);
+}
+
+void Typesetter::draw_line(GraphicContextInterface& gc, const wexa::Point& origin, const Line& line) {
+  wexa::Point at = origin;
+  for (const Run& seg : line.segments) {
+    draw_segment(gc, at, seg);
+    at.x += seg.width;
+  }
+}
+
+void Typesetter::draw_segment(GraphicContextInterface& gc, const wexa::Point& origin, const Run& segment) {
+  static const wexa::Point shadow[] = {{0, -1}, {0, 1}};
+  static const wexa::Point outline[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+  const Scripture& s = *_scripture;
+  Font* font_of_cache = nullptr;
+  Font::Glyphs* glyphs = nullptr;
+  const int last = std::min(segment.glyph_end, int(_glyphs.size()));
+  for (int g = std::max(segment.glyph_start, 0); g < last; ++g) {
+    const Glyph& record = _glyphs[g];
+    const int c = record.char_index;
+    Font* font = s.get_font_at(c);
+    if (font == nullptr) {
+      if (const Image* image = s.get_image_at(c)) {
+        gc.draw_image_point(*image, wexa::Point(origin.x + record.x, origin.y + record.y));
+      }
+      continue;
+    }
+    if (font != font_of_cache) {
+      font_of_cache = font;
+      glyphs = &font->use_glyphs(gc);
+    }
+    wexa::Point offset;
+    const Image* image = glyphs->use_glyph(record.glyph, offset);
+    if (image == nullptr || image->is_empty()) continue;
+    const wexa::Point at(origin.x + record.x + offset.x, origin.y + record.y + offset.y);
+    const int style = s.get_style_at(c);
+    if (style == Scripture::Style_SHADOW || style == Scripture::Style_OUTLINE) {
+      const Color back = s.get_back_color_at(c);
+      const wexa::Point* steps = style == Scripture::Style_SHADOW ? shadow : outline;
+      const int count = style == Scripture::Style_SHADOW ? 2 : 4;
+      for (int k = 0; k < count; ++k) gc.draw_image_point_color(*image, wexa::Point(at.x + steps[k].x, at.y + steps[k].y), back);
+    }
+    gc.draw_image_point_color(*image, at, s.get_color_at(c));
+  }
+}
+
+void Typesetter::draw_caret(GraphicContextInterface& gc, int index, float origin_x, float origin_y,
+                            const Color& color) {
+  gc.save();
+  gc.set_fill_color(color);
+  float top = 0;
+  const Line* line = find_line(index, top);
+  if (line == nullptr) {
+    const Font* font = _scripture->get_default_font();
+    const float height = font ? font->get_ascent() + font->get_descent() : 0;
+    gc.fill_rect(wexa::Rect(origin_x, origin_y, 1, height));
+  } else {
+    const wexa::Point p = get_caret_position(index, origin_x, origin_y);
+    gc.fill_rect(wexa::Rect(p.x, origin_y + top + line->top_space, 1, line->ascent + line->descent));
+  }
+  gc.restore();
 }
 
 }  // namespace nuv::ulix

@@ -22,7 +22,9 @@
 
 namespace nuv::ulix {
 
+class Color;
 class Font;
+class GraphicContextInterface;
 class Scripture;
 
 class Typesetter {
@@ -101,6 +103,12 @@ class Typesetter {
   const std::vector<Line>& get_lines() const { return _lines; }
   std::vector<Line>::const_iterator lines_begin() const { return _lines.begin(); }
   std::vector<Line>::const_iterator lines_end() const { return _lines.end(); }
+
+  // Draws the line with its left end on the baseline at `origin`.
+  void draw_line(GraphicContextInterface& gc, const wexa::Point& origin, const Line& line);
+  void draw_segment(GraphicContextInterface& gc, const wexa::Point& origin, const Run& segment);
+  // A one-pixel bar over the height of the index's line.
+  void draw_caret(GraphicContextInterface& gc, int index, float origin_x, float origin_y, const Color& color);
 
   // A point on the baseline of the index's line, from the origin of the
   // stacked lines.

@@ -17,6 +17,7 @@ Font::Font(const std::string& name, float size) : _thread_id(GetCurrentThreadId(
 }
 
 Font::~Font() {
+  for (auto& entry : _glyph_caches) delete entry.second;
   delete _metrics;
   delete _kern;
   delete _gsub;

@@ -18,14 +18,19 @@
 #include FT_FREETYPE_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "nuv/ulix/directx/Image.h"
+#include "nuv/wexa/Point.h"
 #include "nuv/wexa/Rect.h"
 
 namespace nuv::ulix {
 
+class DirectXEngine;
 class FontTableGlyphMetrics;
+class GraphicContextInterface;
 class FontTableGlyphSubstitution;
 class FontTableKern;
 class Glyph;
@@ -34,6 +39,35 @@ class TypescriptMeasure;
 
 class Font {
  public:
+  // A glyph's picture and where its top-left corner lies from the pen on
+  // the baseline.
+  struct GlyphImage {
+    Image image;
+    float offset_x = 0;
+    float offset_y = 0;
+  };
+
+  // The glyph images of one Font for one engine, rendered on first use and
+  // kept until the engine or the Font goes. Render thread only.
+  class Glyphs {
+   public:
+    Glyphs(Font* font, DirectXEngine* engine) : _font(font), _engine(engine) {}
+    virtual ~Glyphs() = default;
+    Glyphs(const Glyphs&) = delete;
+    Glyphs& operator=(const Glyphs&) = delete;
+
+    // The glyph's image (owned by the cache; empty for glyphs without
+    // pixels) and its offset.
+    const Image* use_glyph(unsigned glyph, wexa::Point& offset);
+    DirectXEngine* get_engine() const { return _engine; }
+    size_t get_count() const { return _images.size(); }
+
+   private:
+    Font* _font;
+    DirectXEngine* _engine;
+    std::map<unsigned, GlyphImage> _images;
+  };
+
   Font(const std::string& name, float size);
   virtual ~Font();
   Font(const Font&) = delete;
@@ -66,6 +100,10 @@ class Font {
   // does not load and a bitmap that would reach outside draw nothing.
   void draw_glyph(uint8_t* pixels, int width, int pitch, int height, unsigned glyph, float x, float y) const;
 
+  // The glyph cache of the context's engine, made empty on first use.
+  Glyphs& use_glyphs(GraphicContextInterface& gc);
+  void release_glyphs(DirectXEngine* engine);
+
   void apply_substitutions(Typesetter& typesetter, int start, int& end);
   void measure_advances(TypescriptMeasure& measure, std::vector<Glyph>& glyphs, int start, int end);
   void layout_advances(TypescriptMeasure& measure, std::vector<Glyph>& glyphs, int start, int end);
@@ -88,6 +126,7 @@ class Font {
   float _underline_thickness = 0;
   float _middle_line_position = 0;
   float _middle_line_thickness = 0;
+  std::map<DirectXEngine*, Glyphs*> _glyph_caches;
   FontTableGlyphMetrics* _metrics = nullptr;
   FontTableKern* _kern = nullptr;
   FontTableGlyphSubstitution* _gsub = nullptr;

@@ -33,6 +33,10 @@ Font* FontManager::use_font_for_thread(Font* font) {
   return use_font(font->get_name(), font->get_size());
 }
 
+void FontManager::release_engine(DirectXEngine* engine) {
+  for (auto& entry : _video_fonts) entry.second->release_glyphs(engine);
+}
+
 void FontManager::release(FontMap& map) {
   for (auto& entry : map) delete entry.second;
   map.clear();

@@ -19,6 +19,7 @@
 
 namespace nuv::ulix {
 
+class DirectXEngine;
 class Font;
 
 class FontManager : public util::SingletonBase<FontManager> {
@@ -43,6 +44,8 @@ class FontManager : public util::SingletonBase<FontManager> {
   // The font itself when the calling thread made it, else this thread's Font
   // of the same name and size.
   Font* use_font_for_thread(Font* font);
+  // Every render-thread Font drops its glyph images of that engine.
+  void release_engine(DirectXEngine* engine);
   // Deletes every Font of every map.
   void release_all();
 
