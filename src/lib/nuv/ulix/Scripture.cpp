@@ -1,6 +1,7 @@
 #include "nuv/ulix/Scripture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "nuv/txt/utf8/Codec8.h"
 #include "nuv/ulix/freetype/Font.h"
@@ -86,6 +87,29 @@ void Scripture::insert_image(int index, Image* image) {
   _back_colors.insert(_back_colors.begin() + index, _back_color);
 }
 
+namespace {
+
+template <class T, class V>
+void set_range(std::vector<T>& values, int first, int end, const V& value) {
+  first = std::max(first, 0);
+  end = std::min(end, int(values.size()));
+  for (int i = first; i < end; ++i) values[i] = value;
+}
+
+}  // namespace
+
+void Scripture::set_fonts(int first, int end, Font* font) { set_range(_fonts, first, end, font); }
+
+void Scripture::set_styles(int first, int end, int style) {
+  set_range(_styles, first, end, static_cast<uint8_t>(style));
+}
+
+void Scripture::set_colors(int first, int end, const Color& color) { set_range(_colors, first, end, color); }
+
+void Scripture::set_back_colors(int first, int end, const Color& color) {
+  set_range(_back_colors, first, end, color);
+}
+
 void Scripture::erase(int first, int last) {
   first = std::max(first, 0);
   last = std::min(last, get_length());
@@ -128,6 +152,19 @@ void Scripture::rebind_fonts() {
       to = manager.use_font_for_thread(font);
     }
     font = to;
+  }
+}
+
+void Scripture::print_debug() const {
+  static const char marks[] = {'-', '|', '!'};
+  char seq[txt::utf8::Codec8::MAX_SEQ_LEN + 1];
+  for (int i = 0; i < get_length(); ++i) {
+    if (_chars[i] > 0x10FFFF || txt::utf8::Codec8::encode_char_z(seq, int(_chars[i])) != 0) seq[0] = '\0';
+    const bool cluster_end = get_next_cluster(i) == i + 1;
+    const int mark = i < int(_breaks.size()) ? _breaks[i] : 0;
+    const int dir = i < int(_directions.size()) ? _directions[i] : 0;
+    std::printf("%4d \xE2\x80\xAD%s %s %c %c\n", i, seq, cluster_end ? "_" : " ", marks[mark >= 0 && mark <= 2 ? mark : 0],
+                dir ? 'R' : 'L');
   }
 }
 

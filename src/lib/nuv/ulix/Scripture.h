@@ -72,6 +72,12 @@ class Scripture {
   void insert_utf8(int index, const std::string& text);
   void insert_paragraph_separator(int index) { insert_char(index, 0x2029); }
   void insert_image(int index, Image* image);
+  // Set characters [first, end) of one array, within the text's length, so
+  // that the arrays stay aligned.
+  void set_fonts(int first, int end, Font* font);
+  void set_styles(int first, int end, int style);
+  void set_colors(int first, int end, const Color& color);
+  void set_back_colors(int first, int end, const Color& color);
   void erase(int first, int last);
   void erase_from(int i);
   void clear() { erase(0, get_length()); }
@@ -83,6 +89,10 @@ class Scripture {
   // Each character's Font replaced by the calling thread's Font of the same
   // name and size.
   void rebind_fonts();
+
+  // One line per character on the standard output: index, character,
+  // "_" at the end of a cluster, break mark ("-", "|", "!"), direction.
+  void print_debug() const;
 
   // Navigation over the analysis.
   int get_next_break(int i) const;
