@@ -2,7 +2,8 @@
 #include "engine_fixture.h"
 #include "nuv/ulix/ImageManager.h"
 #include "nuv/ulix/directx/FragmentProgramManager.h"
-#include "nuv/ulix/directx/ShaderVar.h"
+#include "nuv/ulix/directx/ShaderFloat4.h"
+#include "nuv/ulix/directx/ShaderTexture.h"
 
 namespace directx_test {
 namespace {

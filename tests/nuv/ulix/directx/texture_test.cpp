@@ -216,6 +216,13 @@ TEST_F(EngineTest, TexturesFromBuffersAtThePitch) {
   engine->create_texture(glyph, buffer, nuv::ulix::TextureOptions{0, 0, 0}, 1);
   ASSERT_NE(glyph.get_texture(), nullptr);
   EXPECT_EQ(glyph.get_engine(), engine.get());
+  // The picture's texture quad covers its part of the padded texture.
+  const Quad q(glyph);
+  EXPECT_EQ(q.p0, Point(0, 0));
+  EXPECT_EQ(q.p1, Point(0.625f, 0));
+  EXPECT_EQ(q.p2, Point(0.625f, 0.75f));
+  EXPECT_EQ(q.p3, Point(0, 0.75f));
+  EXPECT_TRUE(q.is_rect() && q.is_parallelogram());
   const Image copy(*engine, buffer, 5, 0, 3, 0, 0, 0);
   // Read the texture back into a new buffer.
   Image back = copy;

@@ -1,7 +1,9 @@
 #include "nuv/ulix/directx/FragmentProgramManager.h"
 
 #include "nuv/ulix/directx/DirectXEngine.h"
-#include "nuv/ulix/directx/ShaderVar.h"
+#include "nuv/ulix/directx/ShaderFloat4.h"
+#include "nuv/ulix/directx/ShaderOperatable.h"
+#include "nuv/ulix/directx/ShaderTexture.h"
 
 namespace nuv::ulix {
 
