@@ -138,7 +138,6 @@ void BM_Area2000Layout(benchmark::State& state) {
     area.update_scripture();
     benchmark::DoNotOptimize(area.get_height());
   }
-  state.counters["lines"] = double(area.use_typesetter().get_lines().size());
 }
 BENCHMARK(BM_Area2000Layout)->Unit(benchmark::kMicrosecond);
 
