@@ -65,7 +65,11 @@ void GraphicContextBase::init_clip(const Rect& r) {
 }
 
 bool GraphicContextBase::is_visible(const Rect& cover) const {
-  return cover.is_intersecting(_stack.top().local_clip);
+  // An origin moved by infinities of opposite sign leaves a NaN clip, which
+  // the intersection alone would let through.
+  const Rect& clip = _stack.top().local_clip;
+  if (std::isnan(clip.x) || std::isnan(clip.y) || !(clip.w > 0) || !(clip.h > 0)) return false;
+  return cover.is_intersecting(clip);
 }
 
 bool GraphicContextBase::is_opaque_enough() const { return _stack.top().alpha > VISIBLE_ALPHA; }
@@ -200,7 +204,7 @@ struct TileRange {
 TileRange visible_tiles(double start, double extent, double step, double clip_lo, double clip_hi) {
   TileRange range;
   const double count = std::ceil(extent / step);
-  if (!(count > 0)) return range;
+  if (!(count > 0) || std::isnan(clip_lo) || std::isnan(clip_hi)) return range;
   const double lo = std::max(0.0, std::floor((clip_lo - start) / step));
   const double hi = std::min(count, std::ceil((clip_hi - start) / step));
   if (!(hi > lo)) return range;

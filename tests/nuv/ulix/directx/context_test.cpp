@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "nuv/ulix/GraphicStateStack.h"
 #include "nuv/ulix/directx/Direct3dState.h"
+#include "nuv/ulix/directx/SprungImage.h"
 
 namespace directx_test {
 namespace {
@@ -302,6 +303,27 @@ TEST_F(EngineTest, ScissorComesFromTheAbsoluteClip) {
       }
     EXPECT_TRUE(seen);
   }
+}
+
+}  // namespace
+}  // namespace directx_test
+
+namespace directx_test {
+namespace {
+
+// Origins moved by infinities of opposite sign give NaN clips: nothing passes.
+TEST_F(EngineTest, NanOriginDrawsNothing) {
+  open(32, 32);
+  const float inf = std::numeric_limits<float>::infinity();
+  t::start_recording();
+  frame([&] {
+    gc->translate(inf, 0);
+    gc->translate(-inf, 0);
+    gc->fill_rect(Rect(0, 0, 8, 8));
+    gc->draw_sprung_image(nuv::ulix::SprungImage(), Rect(0, 0, 8, 8));
+  });
+  t::stop_recording();
+  for (const auto& call : t::recorded_calls()) EXPECT_NE(call.method, "DrawPrimitiveUP");
 }
 
 }  // namespace

@@ -192,3 +192,62 @@ TEST_F(EngineTest, FlashFillsMagentaOverTheScissor) {
 
 }  // namespace
 }  // namespace directx_test
+
+namespace directx_test {
+namespace {
+
+// The defaults a new engine sends, in order, and again after a reset.
+TEST_F(EngineTest, DefaultsAfterCreationAndReset) {
+  const std::vector<std::string> defaults = {
+      "SetRenderState(28, 0) = 0x0",    // FOGENABLE
+      "SetRenderState(26, 0) = 0x0",    // DITHERENABLE
+      "SetRenderState(15, 0) = 0x0",    // ALPHATESTENABLE
+      "SetRenderState(52, 0) = 0x0",    // STENCILENABLE
+      "SetRenderState(7, 0) = 0x0",     // ZENABLE
+      "SetRenderState(27, 1) = 0x0",    // ALPHABLENDENABLE
+      "SetRenderState(174, 1) = 0x0",   // SCISSORTESTENABLE
+      "SetRenderState(176, 0) = 0x0",   // ANTIALIASEDLINEENABLE
+      "SetRenderState(22, 1) = 0x0",    // CULLMODE NONE
+      "SetRenderState(171, 1) = 0x0",   // BLENDOP ADD
+      "SetRenderState(19, 2) = 0x0",    // SRCBLEND ONE
+      "SetRenderState(20, 6) = 0x0",    // DESTBLEND INVSRCALPHA
+      "SetTextureStageState(0, 1, 4) = 0x0",
+      "SetTextureStageState(0, 2, 2) = 0x0",
+      "SetTextureStageState(0, 3, 0) = 0x0",
+      "SetTextureStageState(0, 4, 4) = 0x0",
+      "SetTextureStageState(0, 5, 2) = 0x0",
+      "SetTextureStageState(0, 6, 0) = 0x0",
+      "SetSamplerState(0, 6, 1) = 0x0",  // MINFILTER POINT
+      "SetSamplerState(0, 5, 1) = 0x0",  // MAGFILTER POINT
+      "SetSamplerState(0, 1, 3) = 0x0",  // ADDRESSU CLAMP
+      "SetSamplerState(0, 2, 3) = 0x0",  // ADDRESSV CLAMP
+  };
+  auto sent = [] {
+    std::vector<std::string> texts;
+    for (const auto& call : t::recorded_calls())
+      if (call.method.rfind("Set", 0) == 0 && call.method != "SetTransform" && call.method != "SetRenderTarget")
+        texts.push_back(call.text());
+    return texts;
+  };
+  auto cleared_white = [] {
+    for (const auto& call : t::recorded_calls())
+      if (call.method == "Clear") return call.args.size() >= 4 && call.args[2] == D3DCLEAR_TARGET && call.args[3] == 0xFFFFFFFFu;
+    return false;
+  };
+  t::start_recording();
+  open(16, 16);
+  t::stop_recording();
+  EXPECT_EQ(sent(), defaults);
+  EXPECT_TRUE(cleared_white());
+  t::clear_recorded_calls();
+  t::lose_device_at_present(1, 0);
+  t::start_recording();
+  engine->present();
+  t::stop_recording();
+  EXPECT_FALSE(engine->is_lost());
+  EXPECT_EQ(sent(), defaults);
+  EXPECT_TRUE(cleared_white());
+}
+
+}  // namespace
+}  // namespace directx_test
