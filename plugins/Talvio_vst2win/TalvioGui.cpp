@@ -85,6 +85,7 @@ TalvioGui::~TalvioGui() {
   // reach the window once it is deleted.
   _open_flag.store(false, std::memory_order_release);
   _main_part.stop_interactions();
+  _preset_part.stop_interactions();
   if (_window_ptr) {
     _window_ptr->set_background_root(nullptr);
     _window_ptr->set_control_root(nullptr);
@@ -107,6 +108,8 @@ void TalvioGui::set_dsp(mppi::DspInterface* dsp_ptr) {
   }
   _nbr_param = nbr_param;
 }
+
+void TalvioGui::deinit() { _preset_part.deinit(); }
 
 void TalvioGui::init() {
   if (_host_ptr) _host_ptr->init();
@@ -169,7 +172,10 @@ int TalvioGui::build_gui() {
   while (_bkg_split.get_nbr_children() > 0) _bkg_split.erase(0);
   while (_ctrl_split.get_nbr_children() > 0) _ctrl_split.erase(0);
   _main_part.init(*this);
+  _preset_part.init(*this);
+  _preset_part.build();
   const int result = _main_part.layout();
+  _preset_part.init_setup();
   init_highlights();
 
   _bkg_item.set_picture(use_picture("bkg_21_main"));

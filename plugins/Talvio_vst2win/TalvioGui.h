@@ -26,8 +26,10 @@
 #include <vector>
 
 #include "TalGuiMain.h"
+#include "TalGuiPreset.h"
 #include "mppi/CountedPtr.h"
 #include "mppi/GuiInterface.h"
+#include "mppi/GuiSetupInterface.h"
 #include "mppi/MetaControl.h"
 #include "pengui/BackgroundItem.h"
 #include "pengui/BackgroundSplit.h"
@@ -37,7 +39,7 @@
 #include "pengui/PicDataInterface.h"
 #include "pengui/Picture.h"
 
-class TalvioGui : public mppi::GuiInterface {
+class TalvioGui : public mppi::GuiInterface, public mppi::GuiSetupInterface {
  public:
   static constexpr int kNbrPictures = 55;
   static constexpr int kWidth = 300;
@@ -50,7 +52,8 @@ class TalvioGui : public mppi::GuiInterface {
 
   void init() override;
   void set_default_state() override;
-  void deinit() override {}
+  // Running preset fades stop.
+  void deinit() override;
   mppi::HostGuiInterface* get_host() const override { return _host_ptr; }
   void set_host(mppi::HostGuiInterface* host_ptr) override { _host_ptr = host_ptr; }
   mppi::DspInterface* get_dsp() const override { return _dsp_ptr; }
@@ -67,6 +70,8 @@ class TalvioGui : public mppi::GuiInterface {
   void reserved_hook_2() override {}
   void set_param_state(int index, int state) override;
 
+  mppi::SetupMgr& use_setup_mgr() override { return _preset_part.use_setup_mgr(); }
+
   // The skin; a name must be one of the skin table's.
   pengui::Picture& use_picture(int index) { return _pictures[size_t(index)]; }
   pengui::Picture& use_picture(const char* name_ptr);
@@ -82,6 +87,7 @@ class TalvioGui : public mppi::GuiInterface {
   pengui::BackgroundSplit& use_background_root() { return _bkg_split; }
   pengui::CtrlGroupSplit& use_control_root() { return _ctrl_split; }
   TalGuiMain& use_main_part() { return _main_part; }
+  TalGuiPreset& use_preset_part() { return _preset_part; }
   bool is_built() const { return _built; }
 
   // 0, or -1 when the main panel's layout fails.
@@ -117,6 +123,7 @@ class TalvioGui : public mppi::GuiInterface {
   std::vector<mppi::CountedPtr<pengui::PicDataInterface>> _pic_data;
   std::vector<pengui::Picture> _pictures;
   std::vector<mppi::CountedPtr<pengui::FontInterface>> _fonts;
+  TalGuiPreset _preset_part;
   TalGuiMain _main_part;
   int _nbr_param = 0;
   int _width = kWidth;

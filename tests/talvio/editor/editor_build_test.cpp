@@ -71,7 +71,7 @@ TEST_F(EditorBuild, TreesGroupsAndPlaces) {
   EXPECT_EQ(gui->use_control_root().get_offset(1), 50);
   EXPECT_EQ(gui->use_control_root().get_offset(2), 335);
   EXPECT_EQ(gui->use_main_group().get_nbr_controls(), 15);
-  EXPECT_EQ(gui->use_preset_group().get_nbr_controls(), 0);
+  EXPECT_EQ(gui->use_preset_group().get_nbr_controls(), 14);
 
   // A second build keeps the table's array.
   mppi::MetaControl* table = *gui->use_param_table();
