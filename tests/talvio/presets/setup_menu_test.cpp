@@ -1,0 +1,381 @@
+// The setup menu of the editor as a user meets it: the setup button pops the
+// menu up (the menu responder sees the tree and picks an entry), and the
+// entries work on the real plug-in: setting files through the file dialog,
+// autoload caption, mouse mode, MIDI auto-bind with the plug-in's MIDI
+// manager and controllers from the host, port selection on virtual ports,
+// the NRPN switch, the about box and the web pages.
+#include <gtest/gtest.h>
+
+#include <mmsystem.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor_fixture.h"
+#include "mppi/HostGuiInterface.h"
+#include "mppi/MidiMgr.h"
+#include "mppi/SettingAutoload.h"
+#include "mppi/SettingMgr.h"
+#include "pengui/MouseCompatibilitySetting.h"
+#include "preset_test_util.h"
+#include "sys/PersistentKeyList.h"
+#include "win32_testing_midi.h"
+
+namespace editor_test {
+namespace {
+
+using namespace preset_test;
+using win32test::MenuEntry;
+
+const MenuEntry* find_entry(const std::vector<MenuEntry>& items, const std::string& prefix) {
+  for (const MenuEntry& e : items) {
+    if (!e.separator && e.text.compare(0, prefix.size(), prefix) == 0) return &e;
+    if (const MenuEntry* found = find_entry(e.children, prefix)) return found;
+  }
+  return nullptr;
+}
+
+class SetupMenu : public EditorTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(win32test::set_midi_ports({"Keys", "Pads"}, {"Synth"}));
+    EditorTest::SetUp();
+    win32test::clear_dialog_requests();
+    win32test::clear_menu_requests();
+  }
+  void TearDown() override {
+    win32test::set_menu_responder(nullptr);
+    win32test::set_file_dialog_responder(nullptr);
+    win32test::set_message_box_responder(nullptr);
+    win32test::set_url_opener(nullptr);
+    EditorTest::TearDown();
+  }
+
+  // Clicks the setup button; the menu is answered with the first entry
+  // whose text starts with `pick` (dismissed when empty). The tree shown.
+  std::vector<MenuEntry> pop(const std::string& pick = "") {
+    bool picked = false;
+    win32test::set_menu_responder([pick, &picked](const win32test::MenuRequest& r) -> uint32_t {
+      if (pick.empty()) return 0;
+      const MenuEntry* e = find_entry(r.items, pick);
+      picked = e != nullptr;
+      return e ? e->id : 0;
+    });
+    const size_t before = win32test::menu_requests().size();
+    click(setup_button());
+    run_ms(300);
+    if (!pick.empty()) {
+      EXPECT_TRUE(picked) << "no entry " << pick;
+    }
+    const auto requests = win32test::menu_requests();
+    EXPECT_EQ(requests.size(), before + 1) << "one popup per press";
+    return requests.empty() ? std::vector<MenuEntry>() : requests.back().items;
+  }
+  MenuEntry entry(const std::vector<MenuEntry>& items, const std::string& prefix) {
+    const MenuEntry* e = find_entry(items, prefix);
+    EXPECT_NE(e, nullptr) << prefix;
+    return e ? *e : MenuEntry();
+  }
+  mppi::MidiMgr& midi() { return *gui->get_host()->use_midi_mgr(); }
+  void block() {
+    std::vector<std::vector<float>> in(2, std::vector<float>(64, 0.0f)), out;
+    fx->process(in, out);
+  }
+};
+
+TEST_F(SetupMenu, TheTreeAsTheResponderSeesIt) {
+  ASSERT_TRUE(open());
+  const std::vector<MenuEntry> items = pop();
+  std::vector<std::string> texts;
+  for (const MenuEntry& e : items) texts.push_back(e.separator ? "-" : e.text);
+  ASSERT_GE(items.size(), 17u);
+  EXPECT_EQ(items[0].text, "About...");
+  EXPECT_NE(items[1].text.find("Tarvel on the web"), std::string::npos);
+  EXPECT_TRUE(items[1].grayed) << "a title line";
+  const char* const order[] = {"Product info...", "Updates...", "Documentation...", "Presets..."};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(items[size_t(2 + i)].text, order[i]);
+  EXPECT_TRUE(items[3].grayed) << "updates are not offered";
+  EXPECT_FALSE(items[2].grayed || items[4].grayed || items[5].grayed);
+  EXPECT_NE(items[6].text.find("Settings"), std::string::npos);
+  EXPECT_EQ(items[7].text, "Load...");
+  EXPECT_EQ(items[8].text, "Save...");
+  EXPECT_EQ(items[9].text, "Autoload [Undefined]");
+  EXPECT_FALSE(items[9].checked);
+  EXPECT_EQ(items[10].text, "Enhanced mouse mode");
+  EXPECT_TRUE(items[10].checked) << "mode 0 by default";
+  EXPECT_NE(items[11].text.find("MIDI"), std::string::npos);
+  EXPECT_EQ(items[12].text, "Auto-bind");
+  EXPECT_FALSE(items[12].checked);
+  EXPECT_EQ(items[13].text, "Un-bind [no parameter selected]");
+  EXPECT_TRUE(items[13].grayed);
+  EXPECT_EQ(items[14].text, "Input device");
+  EXPECT_EQ(items[15].text, "Output device");
+  EXPECT_EQ(items[16].text, "Old erroneous nrpn behaviour");
+  EXPECT_FALSE(items[16].checked) << "NRPN compatibility 1 by default";
+  EXPECT_EQ(items.size(), 17u) << "the Audio Unit and RTAS sections are hidden";
+  for (const MenuEntry& e : items) {
+    EXPECT_EQ(e.text.find("Audio Unit"), std::string::npos);
+    EXPECT_EQ(e.text.find("RTAS"), std::string::npos);
+  }
+  // Ports: "None" first, then every port, "None" checked while none is open.
+  const std::vector<MenuEntry>& ins = items[14].children;
+  ASSERT_GE(ins.size(), 3u);
+  EXPECT_EQ(ins[0].text, "None");
+  EXPECT_EQ(find_entry(ins, "Keys") != nullptr, true);
+  EXPECT_EQ(find_entry(ins, "Pads") != nullptr, true);
+  EXPECT_EQ(find_entry(items[15].children, "Synth") != nullptr, true);
+
+  // A second showing shows the same tree.
+  const std::vector<MenuEntry> again = pop();
+  ASSERT_EQ(again.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(again[i].text, items[i].text);
+    EXPECT_EQ(again[i].children.size(), items[i].children.size());
+  }
+}
+
+TEST_F(SetupMenu, SettingFilesAndAutoload) {
+  ASSERT_TRUE(open());
+  answer_boxes(IDOK);
+  const std::string dir = make_folder("settings_entries");
+  const std::string saved = win_path(dir + "/mine.cfg.txt");
+  choose(saved);
+  pop("Save...");
+  ASSERT_EQ(win32test::file_dialog_requests().size(), 1u);
+  const win32test::FileDialogRequest save = win32test::file_dialog_requests()[0];
+  EXPECT_TRUE(save.save);
+  EXPECT_EQ(save.title, "Save Setting File");
+  ASSERT_EQ(save.filters.size(), 1u);
+  EXPECT_EQ(save.filters[0].first, "Tarvel plug-in setting file (*.cfg.txt)");
+  EXPECT_EQ(save.filters[0].second, "*.cfg.txt");
+  EXPECT_TRUE(win32test::message_box_requests().empty());
+  EXPECT_FALSE(read_file(dir + "/mine.cfg.txt").empty());
+  EXPECT_EQ(entry(pop(), "Autoload").text, "Autoload [" + saved + "]");
+
+  // Saving onto it asks; Cancel keeps the file and the record.
+  const std::string before = read_file(dir + "/mine.cfg.txt");
+  answer_boxes(IDCANCEL);
+  win32test::clear_dialog_requests();
+  pop("Save...");
+  ASSERT_EQ(win32test::message_box_requests().size(), 1u);
+  const win32test::MessageBoxRequest conflict = win32test::message_box_requests()[0];
+  EXPECT_EQ(conflict.title, "Conflict");
+  EXPECT_EQ(conflict.text, saved + "\nalready exists. Overwrite ?");
+  EXPECT_EQ(conflict.style & MB_TYPEMASK, UINT(MB_OKCANCEL));
+  EXPECT_EQ(win32test::message_box_default_answer(conflict.style), IDCANCEL);
+  EXPECT_EQ(read_file(dir + "/mine.cfg.txt"), before);
+
+  // A load that parses but is no settings of this plug-in: -1016, no record.
+  write_file(dir + "/other.cfg.txt", "Velbrin_config_section = text");
+  const std::string other = win_path(dir + "/other.cfg.txt");
+  choose(other);
+  answer_boxes(IDOK);
+  win32test::clear_dialog_requests();
+  pop("Load...");
+  ASSERT_EQ(win32test::file_dialog_requests().size(), 1u);
+  EXPECT_EQ(win32test::file_dialog_requests()[0].title, "Load Setting File");
+  EXPECT_FALSE(win32test::file_dialog_requests()[0].save);
+  ASSERT_EQ(win32test::message_box_requests().size(), 1u);
+  const win32test::MessageBoxRequest error = win32test::message_box_requests()[0];
+  EXPECT_EQ(error.title, "Error");
+  EXPECT_EQ(error.text, "Can't load configuration file\n" + other + "\n\nCode -1016");
+  EXPECT_EQ(error.style & MB_TYPEMASK, UINT(MB_OK));
+  EXPECT_EQ(entry(pop(), "Autoload").text, "Autoload [" + saved + "]") << "only a success is recorded";
+
+  // The good file loads and becomes the latest.
+  choose(saved);
+  win32test::clear_dialog_requests();
+  pop("Load...");
+  EXPECT_TRUE(win32test::message_box_requests().empty());
+
+  // Autoload: the entry switches the flag, the check mark follows.
+  pop("Autoload");
+  EXPECT_TRUE(entry(pop(), "Autoload").checked);
+  pop("Autoload");
+  EXPECT_FALSE(entry(pop(), "Autoload").checked);
+
+  // Captions of 63 and 64 characters.
+  mppi::SettingAutoload& autoload = dsp->use_setting_mgr().use_autoload();
+  const std::string p63 = "Z:\\" + std::string(52, 'a') + ".cfg.txt";
+  ASSERT_EQ(p63.size(), 63u);
+  autoload.set_latest_config_file(p63);
+  EXPECT_EQ(entry(pop(), "Autoload").text, "Autoload [" + p63 + "]");
+  const std::string p64 = "Z:\\b" + std::string(52, 'a') + ".cfg.txt";
+  ASSERT_EQ(p64.size(), 64u);
+  autoload.set_latest_config_file(p64);
+  const std::string shown = entry(pop(), "Autoload").text;
+  EXPECT_EQ(shown, "Autoload [..." + p64.substr(3) + "]");
+  EXPECT_EQ(shown.size(), std::string("Autoload []").size() + 64);
+}
+
+TEST_F(SetupMenu, EnhancedMouseModeTwiceAndTheNextDrag) {
+  ASSERT_TRUE(open());
+  auto registry_mode = [] {
+    std::string value;
+    sys::PersistentKeyList list("Tarvel", true);
+    list.get_value("MouseCompatibility", value);
+    return value;
+  };
+  const int first = pengui::MouseCompatibilitySetting::use_instance().reload_mode();
+  ASSERT_EQ(first, 0);
+  pop("Enhanced mouse mode");
+  EXPECT_EQ(registry_mode(), "1");
+  EXPECT_FALSE(entry(pop(), "Enhanced mouse mode").checked);
+  // Mode 1: the cursor stays shown during a knob drag.
+  win32test::move_to(frame, knob_a().x, knob_a().y);
+  idle(1);
+  win32test::press(win32test::Button::kLeft);
+  run_ms(20);
+  win32test::move_to(frame, knob_a().x, knob_a().y - 10);
+  run_ms(20);
+  EXPECT_GE(win32test::cursor_count(), 0);
+  win32test::release(win32test::Button::kLeft);
+  run_ms(600);
+
+  pop("Enhanced mouse mode");
+  EXPECT_EQ(registry_mode(), "0");
+  EXPECT_TRUE(entry(pop(), "Enhanced mouse mode").checked);
+  win32test::move_to(frame, knob_a().x, knob_a().y);
+  idle(1);
+  win32test::press(win32test::Button::kLeft);
+  run_ms(20);
+  win32test::move_to(frame, knob_a().x, knob_a().y - 10);
+  run_ms(20);
+  EXPECT_LT(win32test::cursor_count(), 0) << "mode 0 hides the cursor during the drag";
+  win32test::release(win32test::Button::kLeft);
+  run_ms(600);
+  EXPECT_GE(win32test::cursor_count(), 0);
+}
+
+TEST_F(SetupMenu, AutoBindWithThePluginsMidiManager) {
+  fx->start(44100.0f, 64);
+  ASSERT_TRUE(open());
+  // Mode 0: one binding per activation (the default is 1).
+  midi().use_autobind_settings().set_autobind_mode(0);
+
+  pop("Auto-bind");
+  std::vector<MenuEntry> items = pop();
+  EXPECT_EQ(entry(items, "Auto-bind").text, "Auto-bind [now select a parameter]");
+  EXPECT_TRUE(entry(items, "Auto-bind").checked);
+  EXPECT_EQ(entry(items, "Un-bind").text, "Un-bind [no parameter selected]");
+  EXPECT_TRUE(entry(items, "Un-bind").grayed);
+  EXPECT_EQ(midi().get_autobind_target(), -1) << "no target yet";
+
+  click(panel(40, 226));  // Knob B: Resonance
+  run_ms(100);
+  EXPECT_EQ(midi().get_autobind_target(), 1);
+  items = pop();
+  EXPECT_EQ(entry(items, "Auto-bind").text, "Auto-bind [target : Resonance]");
+  EXPECT_TRUE(entry(items, "Auto-bind").checked);
+  EXPECT_EQ(entry(items, "Un-bind").text, "Un-bind [Resonance (NRPN 1)]") << "the default NRPN binding";
+
+  fx->send_midi({{0xB0, 74, 10}});
+  block();
+  fx->send_midi({{0xB0, 74, 127}});
+  block();
+  run_ms(50);
+  const float moved = param(1);
+  EXPECT_NEAR(moved, (127 << 7) / 16383.0f, 1e-6) << "controller 74 moves Resonance";
+  items = pop();
+  EXPECT_EQ(entry(items, "Auto-bind").text, "Auto-bind [target : Resonance]");
+  EXPECT_FALSE(entry(items, "Auto-bind").checked) << "mode 0: one binding per activation";
+  EXPECT_EQ(entry(items, "Un-bind").text, "Un-bind [Resonance (CC 74)]");
+  EXPECT_FALSE(entry(items, "Un-bind").grayed);
+
+  // A second controller binds nothing now.
+  fx->send_midi({{0xB0, 75, 0}});
+  block();
+  EXPECT_EQ(param(1), moved);
+
+  pop("Un-bind");
+  items = pop();
+  EXPECT_EQ(entry(items, "Un-bind").text, "Un-bind [Resonance (not binded)]");
+  EXPECT_TRUE(entry(items, "Un-bind").grayed);
+  fx->send_midi({{0xB0, 74, 0}});
+  block();
+  EXPECT_EQ(param(1), moved) << "unbound";
+
+  // Another mode: auto-bind stays on after a binding.
+  midi().use_autobind_settings().set_autobind_mode(1);
+  pop("Auto-bind");
+  fx->send_midi({{0xB0, 20, 0}});
+  block();
+  items = pop();
+  EXPECT_TRUE(entry(items, "Auto-bind").checked);
+  EXPECT_EQ(entry(items, "Un-bind").text, "Un-bind [Resonance (CC 20)]");
+  fx->send_midi({{0xB0, 21, 64}});
+  block();
+  EXPECT_EQ(entry(pop(), "Un-bind").text, "Un-bind [Resonance (CC 21)]") << "the next controller binds too";
+}
+
+TEST_F(SetupMenu, PortsAndTheNrpnSwitch) {
+  ASSERT_TRUE(open());
+  answer_boxes(IDOK);
+  pop("Keys");
+  EXPECT_TRUE(win32test::message_box_requests().empty());
+  std::vector<MenuEntry> items = pop();
+  const std::vector<MenuEntry> ins = entry(items, "Input device").children;
+  for (const MenuEntry& e : ins) EXPECT_EQ(e.checked, e.text == "Keys") << e.text;
+  pop("Synth");
+  items = pop();
+  EXPECT_TRUE(entry(entry(items, "Output device").children, "Synth").checked);
+  EXPECT_FALSE(entry(items, "Output device").children[0].checked);
+
+  // A port that cannot be opened.
+  win32test::inject_failure("midiInOpen", MMSYSERR_ERROR);
+  pop("Pads");
+  win32test::clear_injected_failures();
+  ASSERT_EQ(win32test::message_box_requests().size(), 1u);
+  const win32test::MessageBoxRequest box = win32test::message_box_requests()[0];
+  EXPECT_EQ(box.title, "Error");
+  const std::string prefix = "Can't change MIDI device.\n\n\nCode ";
+  ASSERT_EQ(box.text.compare(0, prefix.size(), prefix), 0) << box.text;
+  EXPECT_NE(box.text.substr(prefix.size()), "0");
+  items = pop();
+  const std::vector<MenuEntry> after = entry(items, "Input device").children;
+  EXPECT_FALSE(entry(after, "Pads").checked) << "the entry of the port actually open is checked";
+
+  // "None" closes it.
+  pop("None");
+  EXPECT_TRUE(entry(pop(), "Input device").children[0].checked);
+
+  // NRPN: checked means compatibility 0.
+  mppi::MidiMgr& m = *gui->get_host()->use_midi_mgr();
+  EXPECT_EQ(m.use_autobind_settings().get_nrpn_compat(), 1) << "the default";
+  EXPECT_FALSE(entry(pop(), "Old erroneous nrpn behaviour").checked);
+  pop("Old erroneous nrpn behaviour");
+  EXPECT_EQ(m.use_autobind_settings().get_nrpn_compat(), 0);
+  EXPECT_TRUE(entry(pop(), "Old erroneous nrpn behaviour").checked);
+  pop("Old erroneous nrpn behaviour");
+  EXPECT_EQ(m.use_autobind_settings().get_nrpn_compat(), 1);
+  EXPECT_FALSE(entry(pop(), "Old erroneous nrpn behaviour").checked);
+}
+
+TEST_F(SetupMenu, AboutBoxAndWebPages) {
+  ASSERT_TRUE(open());
+  answer_boxes(IDOK);
+  pop("About...");
+  ASSERT_EQ(win32test::message_box_requests().size(), 1u);
+  const win32test::MessageBoxRequest about = win32test::message_box_requests()[0];
+  EXPECT_EQ(about.title, "About...");
+  EXPECT_EQ(about.style & MB_TYPEMASK, UINT(MB_OK));
+  const std::string year = std::string(__DATE__).substr(7);
+  EXPECT_EQ(about.text, "Velbrin\nVersion  1.60.68201\n\nCopyright (c) " + year +
+                            " Tarvel\nhttps://www.tarvel.example\n\n" + gui->get_host()->get_about_text("interface_info"));
+
+  std::vector<std::string> opened;
+  win32test::set_url_opener([&opened](const std::vector<std::string>& argv) {
+    opened.push_back(argv.size() == 2 ? argv[1] : std::string("?"));
+    return true;
+  });
+  const std::string base = "https://www.tarvel.example/jump.php?type=product&productid=11&version=352";
+  pop("Product info...");
+  pop("Documentation...");
+  pop("Presets...");
+  const std::vector<std::string> expected = {base, base + "&action=documentation", base + "&action=preset"};
+  EXPECT_EQ(opened, expected);
+}
+
+}  // namespace
+}  // namespace editor_test
