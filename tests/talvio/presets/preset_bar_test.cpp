@@ -193,6 +193,19 @@ TEST_F(PresetBar, StoreSwitchThenMemoryStoresTheSound) {
   EXPECT_EQ(dsp_values()[0], 0.25f);
 }
 
+// The bar as drawn: memories, LOAD and SAVE, the fade fader at 1 s with its
+// field, the store switch off and on, the setup button. The whole editor
+// goes to the build folder for a person to look at.
+TEST_F(PresetBar, BarAgainstGoldenPictures) {
+  ASSERT_TRUE(open());
+  run_ms(600);
+  EXPECT_EQ(compare_golden("preset_bar", crop(shown(), 0, 0, 300, 50)), "");
+  click(store_switch());
+  run_ms(600);
+  EXPECT_EQ(compare_golden("preset_bar_store_on", crop(shown(), 200, 0, 100, 50)), "");
+  vsthost::write_png(std::string(OUTPUT_DIR) + "/velbrin-editor-preset-bar.png", shown());
+}
+
 TEST_F(PresetBar, TypedFadeTimes) {
   ASSERT_TRUE(open());
   const struct {
