@@ -1,6 +1,7 @@
 // File dialogs, message boxes and the folder browser, answered by the tests'
-// responder, else on the terminal when standard input is one, else
-// cancelled.
+// responder, else on the display of the thread's windows when they show on
+// one (dialogs_display.cpp), else on the terminal when standard input is one,
+// else cancelled.
 #include <commdlg.h>
 #include <shlobj.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <type_traits>
 
+#include "dialogs_display.h"
 #include "stand_in.h"
 #include "win32_testing_dialogs.h"
 
@@ -194,7 +196,21 @@ BOOL run_file_dialog(Record* ofn, bool save) {
     d.file_requests.push_back(request);
     responder = d.file_responder;
   }
-  const win32test::FileDialogAnswer answer = responder ? responder(request) : terminal_file_dialog(request);
+  win32test::FileDialogAnswer answer;
+  if (responder) {
+    answer = responder(request);
+  } else {
+    std::string chosen;
+    switch (win32::dialogs::zenity_file_dialog(ofn->hwndOwner, request, &chosen)) {
+      case win32::dialogs::FileDialogResult::kChosen:
+        answer.kind = win32test::FileDialogAnswer::kChosen;
+        answer.file = chosen;
+        break;
+      case win32::dialogs::FileDialogResult::kCancelled: answer.kind = win32test::FileDialogAnswer::kCancelled; break;
+      case win32::dialogs::FileDialogResult::kFailed: answer.kind = win32test::FileDialogAnswer::kFailed; break;
+      default: answer = terminal_file_dialog(request); break;
+    }
+  }
   if (answer.kind == win32test::FileDialogAnswer::kCancelled) return FALSE;
   if (answer.kind == win32test::FileDialogAnswer::kFailed) {
     t_dialog_error = answer.error != 0 ? answer.error : CDERR_DIALOGFAILURE;
@@ -485,7 +501,15 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     d.box_requests.push_back(request);
     responder = d.box_responder;
   }
-  return responder ? responder(request) : terminal_box(request);
+  if (responder) return responder(request);
+  std::vector<std::pair<int, std::string>> buttons;
+  for (int id : buttons_of(uType)) buttons.emplace_back(id, button_text(id));
+  int answer = 0;
+  if (win32::dialogs::display_box(hWnd, request.title, request.text, buttons,
+                                  win32test::message_box_default_answer(uType), dismissed_answer(uType), &answer)) {
+    return answer;
+  }
+  return terminal_box(request);
 }
 
 }  // extern "C"

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -87,7 +88,23 @@ class Presenter {
   // A popup menu modal loop on the presenter's display; answers false when
   // the presenter cannot show menus (the responder answers then).
   virtual bool track_menu(HMENU menu, POINT screen, UINT* chosen) { (void)menu; (void)screen; (void)chosen; return false; }
+  // A message box's modal loop on the presenter's display: the buttons as
+  // (answer, label), the one Enter presses, the answer of Escape. False when
+  // the presenter cannot show boxes.
+  struct BoxButton {
+    int answer;
+    std::u16string label;
+  };
+  virtual bool message_box(const std::u16string& title, const std::u16string& text,
+                           const std::vector<BoxButton>& buttons, int default_answer, int escape_answer, int* answer) {
+    (void)title; (void)text; (void)buttons; (void)default_answer; (void)escape_answer; (void)answer;
+    return false;
+  }
 };
+
+// The presenter a dialog of this thread shows on: the owner's, else that of
+// any window of the calling thread; null when all are headless.
+std::shared_ptr<Presenter> dialog_presenter(HWND owner);
 
 // The frame buffer of a window's top window, or null.
 std::shared_ptr<FrameBuffer> frame_buffer_of(HWND any_window);

@@ -14,7 +14,7 @@ struct Lib {
   F(XCreateGC) F(XFreeGC) F(XGetWindowAttributes) F(XSetErrorHandler) F(XGrabPointer) F(XUngrabPointer)         \
   F(XWarpPointer) F(XDefineCursor) F(XUndefineCursor) F(XCreatePixmapCursor) F(XFreePixmap)     \
   F(XFreeCursor) F(XTranslateCoordinates) F(XResizeWindow) F(XMoveResizeWindow) F(XSetInputFocus)                \
-  F(XLookupString) F(XCreateBitmapFromData)
+  F(XLookupString) F(XCreateBitmapFromData) F(XGrabKeyboard) F(XUngrabKeyboard) F(XStoreName)
 #define VELBRIN_X11_MEMBER(name) decltype(&::name) name = nullptr;
   VELBRIN_X11_FUNCTIONS(VELBRIN_X11_MEMBER)
 #undef VELBRIN_X11_MEMBER

@@ -81,6 +81,11 @@ constexpr int kMenuItemHeight = win32test::kX11MenuItemHeight;
 constexpr int kMenuSeparatorHeight = win32test::kX11MenuSeparatorHeight;
 constexpr int kMenuPadding = win32test::kX11MenuPadding;
 constexpr int kMenuFont = 14;
+constexpr int kBoxFont = 14;
+constexpr int kBoxMargin = 12;
+constexpr int kBoxButtonWidth = 72;
+constexpr int kBoxButtonHeight = 24;
+constexpr int kBoxButtonGap = 8;
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                             KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
 
@@ -210,6 +215,8 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   }
 
   bool track_menu(HMENU menu, POINT screen, UINT* chosen) override;
+  bool message_box(const std::u16string& title, const std::u16string& text, const std::vector<BoxButton>& buttons,
+                   int default_answer, int escape_answer, int* answer) override;
 
   // Reads the display's events (the window's thread, while it pumps).
   void process_events() {
@@ -460,6 +467,139 @@ bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
     lib()->XUngrabPointer(_display, CurrentTime);
     lib()->XDestroyWindow(_display, popup);
   });
+  count_resources(-1);
+  if (_grabbed) capture_changed(true);
+  return true;
+}
+
+// A message box on the presenter's display: the text's lines, then the
+// buttons in a row at the bottom right, the default one framed. Enter
+// presses the default, Escape gives the escape answer, a click a button.
+bool X11Presenter::message_box(const std::u16string& title, const std::u16string& text,
+                               const std::vector<BoxButton>& buttons, int default_answer, int escape_answer,
+                               int* answer) {
+  if (_gone || buttons.empty()) return false;
+  std::vector<std::u16string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(u'\n', start);
+    lines.push_back(text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+    if (end == std::u16string::npos) break;
+    start = end + 1;
+  }
+  const int line_height = kBoxFont + 4;
+  int width = 120;
+  for (const auto& line : lines) width = std::max(width, gdi::text_width(line, kBoxFont) + 2 * kBoxMargin);
+  const int row_width = int(buttons.size()) * (kBoxButtonWidth + kBoxButtonGap) - kBoxButtonGap + 2 * kBoxMargin;
+  width = std::max(width, row_width);
+  const int text_height = int(lines.size()) * line_height;
+  const int height = kBoxMargin + text_height + kBoxMargin + kBoxButtonHeight + kBoxMargin;
+  // Over the middle of the window it belongs to.
+  const POINT origin = screen_origin();
+  const int x = std::max(0, int(origin.x) + 150 - width / 2);
+  const int y = std::max(0, int(origin.y) + 60);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
+  ::Window box = 0;
+  if (!trapped(_display, [&] {
+        box = lib()->XCreateWindow(_display, _root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                   1, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask,
+                                   &attributes);
+        const std::string name = utf16_to_utf8(title);
+        lib()->XStoreName(_display, box, name.c_str());
+        lib()->XMapRaised(_display, box);
+      }))
+    return false;
+  count_resources(1);
+  auto button_rect = [&](size_t i) {
+    const int right = width - kBoxMargin - int(buttons.size() - 1 - i) * (kBoxButtonWidth + kBoxButtonGap);
+    return RECT{right - kBoxButtonWidth, height - kBoxMargin - kBoxButtonHeight, right, height - kBoxMargin};
+  };
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  auto draw = [&] {
+    gdi::Surface surface{pixels.data(), width, height, width};
+    gdi::Region all = gdi::Region::of(RECT{0, 0, width, height});
+    std::fill(pixels.begin(), pixels.end(), gdi::pixel_of(GetSysColor(COLOR_BTNFACE)));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      gdi::draw_text(surface, all, kBoxMargin, kBoxMargin + int(i) * line_height, lines[i], kBoxFont, 0);
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const RECT r = button_rect(i);
+      const int frame = buttons[i].answer == default_answer ? 2 : 1;
+      for (int py = r.top; py < r.bottom; ++py) {
+        for (int px = r.left; px < r.right; ++px) {
+          const bool edge = px < r.left + frame || px >= r.right - frame || py < r.top + frame || py >= r.bottom - frame;
+          pixels[static_cast<size_t>(py) * width + px] = edge ? 0x404040 : 0xFFFFFF;
+        }
+      }
+      const int label_x = int(r.left) + (kBoxButtonWidth - gdi::text_width(buttons[i].label, kBoxFont)) / 2;
+      gdi::draw_text(surface, all, label_x, int(r.top) + (kBoxButtonHeight - kBoxFont) / 2 - 1, buttons[i].label,
+                     kBoxFont, 0);
+    }
+    put(pixels.data(), width, height, RECT{0, 0, width, height}, box);
+    lib()->XFlush(_display);
+  };
+  trapped(_display, [&] {
+    lib()->XGrabKeyboard(_display, box, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    lib()->XGrabPointer(_display, box, True, ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None,
+                        None, CurrentTime);
+  });
+  draw();
+  *answer = escape_answer;
+  int pressed = -1;
+  for (bool done = false; !done;) {
+    if (!lib()->XPending(_display)) {
+      pollfd fd{ConnectionNumber(_display), POLLIN, 0};
+      poll(&fd, 1, 50);
+      continue;
+    }
+    XEvent e;
+    lib()->XNextEvent(_display, &e);
+    if (e.xany.window != box) {
+      if (e.type == Expose) handle(e);  // the editor stays painted below
+      continue;
+    }
+    switch (e.type) {
+      case Expose: draw(); break;
+      case ButtonPress:
+      case ButtonRelease: {
+        int hit = -1;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+          const RECT r = button_rect(i);
+          if (e.xbutton.x >= r.left && e.xbutton.x < r.right && e.xbutton.y >= r.top && e.xbutton.y < r.bottom)
+            hit = int(i);
+        }
+        if (e.type == ButtonPress) {
+          pressed = hit;
+        } else if (hit >= 0 && hit == pressed) {
+          *answer = buttons[size_t(hit)].answer;
+          done = true;
+        }
+        break;
+      }
+      case KeyPress: {
+        KeySym sym = 0;
+        char typed[8];
+        XKeyEvent key = e.xkey;
+        lib()->XLookupString(&key, typed, sizeof typed, &sym, nullptr);
+        if (sym == XK_Return || sym == XK_KP_Enter) {
+          *answer = default_answer;
+          done = true;
+        } else if (sym == XK_Escape) {
+          *answer = escape_answer;
+          done = true;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  trapped(_display, [&] {
+    lib()->XUngrabKeyboard(_display, CurrentTime);
+    lib()->XUngrabPointer(_display, CurrentTime);
+    lib()->XDestroyWindow(_display, box);
+  });
+  lib()->XFlush(_display);
   count_resources(-1);
   if (_grabbed) capture_changed(true);
   return true;

@@ -1,0 +1,24 @@
+// Dialogs on the display of the thread's windows (see dialogs_display.cpp).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "win32_testing_dialogs.h"
+
+namespace win32::dialogs {
+
+// The box drawn by the presenter; false when the thread's windows are all
+// headless (the answer is then someone else's to give).
+bool display_box(HWND owner, const std::string& title, const std::string& text,
+                 const std::vector<std::pair<int, std::string>>& buttons, int default_answer, int escape_answer,
+                 int* answer);
+
+enum class FileDialogResult { kChosen, kCancelled, kFailed, kMissing, kNoDisplay };
+// zenity's file chooser; kMissing when zenity cannot be started.
+FileDialogResult zenity_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file);
+
+}  // namespace win32::dialogs
