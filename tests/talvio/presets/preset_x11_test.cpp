@@ -1,0 +1,323 @@
+// The built plug-in's preset bar and setup menu under the test run's Xvfb,
+// tried as a new user would: a click on the setup button pops up the real
+// menu, "Save..." of the settings shows the file chooser and a path typed
+// there writes the file, a load error shows the Error box as a window that
+// Enter closes, "Enhanced mouse mode" changes the registry, and a click on a
+// memory button moves the parameters' texts towards its program. Another
+// display connection plays the user while the plug-in runs its modal loops.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "VstHost.h"
+#include "X11HostWindow.h"
+#include "plugin_suite.h"
+#include "sys/PersistentKeyList.h"
+#include "win32_testing.h"
+
+// After the test framework, whose names X's macros would replace.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// The popup's layout: items one under another (section titles are lines too).
+constexpr int kMenuPadding = 3;
+constexpr int kMenuLine = 18;
+enum MenuLine { kLoadLine = 7, kSaveLine = 8, kMouseLine = 10 };
+
+// Windows of other programs come and go while the user looks for one.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+class User {
+ public:
+  User() : _d(XOpenDisplay(nullptr)) { XSetErrorHandler(&ignore_x_errors); }
+  ~User() {
+    if (_d) XCloseDisplay(_d);
+  }
+  bool ok() const { return _d != nullptr; }
+
+  // A mapped window child of the root that passes `pred`, waited for up to 20 s.
+  ::Window wait_window(const std::function<bool(::Window, const XWindowAttributes&)>& pred) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+      ::Window root_return, parent_return, *children = nullptr;
+      unsigned count = 0;
+      XQueryTree(_d, DefaultRootWindow(_d), &root_return, &parent_return, &children, &count);
+      ::Window found = 0;
+      for (unsigned c = 0; c < count && !found; ++c) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(_d, children[c], &a) && a.map_state == IsViewable && pred(children[c], a)) {
+          found = children[c];
+        }
+      }
+      if (children) XFree(children);
+      if (found) return found;
+      usleep(20000);
+    }
+    return 0;
+  }
+  // The setup menu, given time to take the pointer.
+  ::Window wait_popup() {
+    ::Window popup =
+        wait_window([](::Window, const XWindowAttributes& a) { return a.override_redirect && a.height > 100; });
+    usleep(300000);
+    return popup;
+  }
+  ::Window wait_named(const std::string& name, bool override_redirect) {
+    return wait_window([&](::Window w, const XWindowAttributes& a) {
+      if (bool(a.override_redirect) != override_redirect) return false;
+      char* title = nullptr;
+      bool same = XFetchName(_d, w, &title) && title && name == title;
+      if (title) XFree(title);
+      return same;
+    });
+  }
+  void geometry(::Window w, int* x, int* y, int* width, int* height) {
+    XWindowAttributes a;
+    XGetWindowAttributes(_d, w, &a);
+    ::Window child;
+    XTranslateCoordinates(_d, w, DefaultRootWindow(_d), 0, 0, x, y, &child);
+    *width = a.width;
+    *height = a.height;
+  }
+  void snapshot(::Window w, const std::string& path) {
+    usleep(300000);
+    int x, y, width, height;
+    geometry(w, &x, &y, &width, &height);
+    XImage* image = XGetImage(_d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image) return;
+    vsthost::Picture p;
+    p.width = width;
+    p.height = height;
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i) p.pixels.push_back(uint32_t(XGetPixel(image, i, j)));
+    XDestroyImage(image);
+    vsthost::write_png(path, p);
+  }
+  void click(int x, int y) {
+    XTestFakeMotionEvent(_d, -1, x, y, CurrentTime);
+    XSync(_d, False);
+    usleep(30000);
+    XTestFakeButtonEvent(_d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(_d, 1, False, CurrentTime);
+    XSync(_d, False);
+  }
+  void click_menu_line(::Window popup, int line) {
+    int x, y, w, h;
+    geometry(popup, &x, &y, &w, &h);
+    click(x + 30, y + kMenuPadding + line * kMenuLine + kMenuLine / 2);
+  }
+  void key(KeySym sym, bool shift = false) {
+    const KeyCode code = XKeysymToKeycode(_d, sym);
+    const KeyCode shift_code = XKeysymToKeycode(_d, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(_d, shift_code, True, CurrentTime);
+    XTestFakeKeyEvent(_d, code, True, CurrentTime);
+    XTestFakeKeyEvent(_d, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(_d, shift_code, False, CurrentTime);
+    XSync(_d, False);
+    usleep(10000);
+  }
+  void type(const std::string& text) {
+    for (char c : text) {
+      if (c == '/') {
+        key(XK_slash);
+      } else if (c == '.') {
+        key(XK_period);
+      } else if (c == '-') {
+        key(XK_minus);
+      } else if (c == '_') {
+        key(XK_underscore, true);
+      } else if (c >= 'A' && c <= 'Z') {
+        key(XK_a + (c - 'A'), true);
+      } else if (c >= 'a' && c <= 'z') {
+        key(XK_a + (c - 'a'));
+      } else if (c >= '0' && c <= '9') {
+        key(XK_0 + (c - '0'));
+      }
+    }
+  }
+  // Types a path into the chooser window with the pointer over it.
+  void type_into(::Window w, const std::string& text) {
+    int x, y, width, height;
+    geometry(w, &x, &y, &width, &height);
+    XTestFakeMotionEvent(_d, -1, x + width / 2, y + height / 2, CurrentTime);
+    XSync(_d, False);
+    usleep(500000);  // the chooser settles
+    // What a window manager does for a new dialog: the keyboard goes to it.
+    XSetInputFocus(_d, w, RevertToPointerRoot, CurrentTime);
+    XSync(_d, False);
+    usleep(300000);
+    type(text);
+    usleep(300000);
+    key(XK_Return);
+  }
+
+ private:
+  Display* _d;
+};
+
+class PresetX11 : public PluginSuite {
+ protected:
+  static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
+
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
+    std::string error;
+    window = vsthost::X11HostWindow::create(300, 335, &error);
+    ASSERT_TRUE(window) << error;
+    fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
+    ASSERT_TRUE(fx);
+    ASSERT_TRUE(fx->open_editor(window->id(), 300, 335));
+    idle_for(20);
+  }
+  void TearDown() override {
+    if (fx) fx->close_editor();
+    fx.reset();
+    window.reset();
+  }
+
+  bool idle_until(const std::function<bool()>& done, int seconds = 30) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+      fx->idle_editor();
+      window->process_events();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void idle_for(int times) {
+    for (int i = 0; i < times; ++i) {
+      fx->idle_editor();
+      window->process_events();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  // An XTest click on a window point; the plug-in's modal loops run inside
+  // the idling that follows.
+  void click(int x, int y) {
+    window->move(x, y);
+    idle_for(4);
+    // Both before the plug-in reads them: a press that opens a modal loop
+    // must not leave the button held for the user's next click.
+    window->button(1, true);
+    window->button(1, false);
+  }
+  static std::string folder(const std::string& name) {
+    const std::string dir = win32test::world_folder() + "/" + name;
+    mkdir(dir.c_str(), 0755);
+    return dir;
+  }
+  static bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+  std::unique_ptr<vsthost::X11HostWindow> window;
+  std::unique_ptr<vsthost::HostedEffect> fx;
+};
+
+TEST_F(PresetX11, EnhancedMouseModeFromTheRealMenu) {
+  auto mode = [] {
+    std::string value;
+    sys::PersistentKeyList("Tarvel", true).get_value("MouseCompatibility", value);
+    return value;
+  };
+  const std::string before = mode();
+  std::atomic<bool> clicked{false};
+  std::thread user([&] {
+    User u;
+    if (!u.ok()) return;
+    if (::Window popup = u.wait_popup()) {
+      u.snapshot(popup, std::string(OUTPUT_DIR) + "/velbrin-setup-menu-x11.png");
+      u.click_menu_line(popup, kMouseLine);
+      clicked = true;
+    }
+  });
+  click(276, 20);
+  EXPECT_TRUE(idle_until([&] { return clicked.load() && mode() == "1"; })) << "was \"" << before << "\"";
+  user.join();
+  EXPECT_EQ(mode(), "1");
+}
+
+TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
+  if (system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
+  const std::string dir = folder("x11_settings");
+  const std::string saved = dir + "/typed.cfg.txt";
+  std::atomic<bool> typed{false};
+  std::thread user([&] {
+    User u;
+    if (!u.ok()) return;
+    ::Window popup = u.wait_popup();
+    if (!popup) return;
+    u.click_menu_line(popup, kSaveLine);
+    ::Window chooser = u.wait_named("Save Setting File", false);
+    if (!chooser) return;
+    u.type_into(chooser, saved);
+    typed = true;
+  });
+  click(276, 20);
+  EXPECT_TRUE(idle_until([&] { return exists(saved); })) << "the typed path is written";
+  user.join();
+  EXPECT_TRUE(typed);
+
+  // A file that is no settings of this plug-in: the Error box, closed with Enter.
+  const std::string bad = dir + "/bad.cfg.txt";
+  std::ofstream(bad) << "Velbrin_config_section = text";
+  std::atomic<bool> closed{false};
+  std::atomic<bool> box_seen{false};
+  std::thread user2([&] {
+    User u;
+    if (!u.ok()) return;
+    ::Window popup = u.wait_popup();
+    if (!popup) return;
+    u.click_menu_line(popup, kLoadLine);
+    ::Window chooser = u.wait_named("Load Setting File", false);
+    if (!chooser) return;
+    u.type_into(chooser, bad);
+    ::Window box = u.wait_named("Error", true);
+    if (!box) return;
+    box_seen = true;
+    usleep(200000);
+    u.key(XK_Return);
+    closed = true;
+  });
+  click(276, 20);
+  EXPECT_TRUE(idle_until([&] { return closed.load(); }));
+  user2.join();
+  EXPECT_TRUE(box_seen) << "the Error box showed as a window";
+  idle_for(20);
+  EXPECT_TRUE(exists(saved));
+}
+
+TEST_F(PresetX11, AMemoryClickFadesTheDisplayedValues) {
+  const std::string start = fx->param_display(0);
+  click(108, 15);  // memory 3
+  // Half-way the cutoff's text is neither the start nor the end.
+  std::string middle;
+  EXPECT_TRUE(idle_until([&] {
+    middle = fx->param_display(0);
+    return middle != start;
+  }, 5));
+  const auto began = std::chrono::steady_clock::now();
+  std::string last = middle;
+  EXPECT_TRUE(idle_until([&] {
+    const std::string now = fx->param_display(0);
+    const bool settled = now == last && std::chrono::steady_clock::now() - began > std::chrono::milliseconds(1500);
+    last = now;
+    return settled;
+  }, 10));
+  EXPECT_EQ(fx->effect()->getParameter(fx->effect(), 0), 0.686482f) << "memory 3's cutoff";
+  EXPECT_NE(middle, last) << "the text moved through values in between";
+}
+
+}  // namespace
