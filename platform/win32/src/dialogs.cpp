@@ -201,7 +201,11 @@ BOOL run_file_dialog(Record* ofn, bool save) {
     answer = responder(request);
   } else {
     std::string chosen;
-    switch (win32::dialogs::zenity_file_dialog(ofn->hwndOwner, request, &chosen)) {
+    win32::dialogs::FileDialogResult result = win32::dialogs::zenity_file_dialog(ofn->hwndOwner, request, &chosen);
+    if (result == win32::dialogs::FileDialogResult::kMissing) {
+      result = win32::dialogs::line_file_dialog(ofn->hwndOwner, request, &chosen);
+    }
+    switch (result) {
       case win32::dialogs::FileDialogResult::kChosen:
         answer.kind = win32test::FileDialogAnswer::kChosen;
         answer.file = chosen;

@@ -117,4 +117,19 @@ FileDialogResult zenity_file_dialog(HWND owner, const win32test::FileDialogReque
   return FileDialogResult::kChosen;
 }
 
+FileDialogResult line_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file) {
+  auto presenter = user::dialog_presenter(owner);
+  if (!presenter) return FileDialogResult::kNoDisplay;
+  std::string start = request.initial_dir.empty() ? std::string() : to_host_path(request.initial_dir);
+  if (!start.empty() && start.back() != '/') start += '/';
+  start += request.file;
+  std::u16string line = utf8_to_utf16(start);
+  const std::string title = request.title + (request.save ? " (save as)" : " (open)");
+  if (!presenter->ask_line(utf8_to_utf16(title), &line)) return FileDialogResult::kCancelled;
+  const std::string typed = utf16_to_utf8(line);
+  if (typed.empty()) return FileDialogResult::kCancelled;
+  *file = typed[0] == '/' ? to_windows_path(typed) : typed;
+  return FileDialogResult::kChosen;
+}
+
 }  // namespace win32::dialogs

@@ -100,6 +100,13 @@ class Presenter {
     (void)title; (void)text; (void)buttons; (void)default_answer; (void)escape_answer; (void)answer;
     return false;
   }
+  // A one-line text asked on the presenter's display under a title, starting
+  // as `text`: true with the text after Enter, false after Escape or when the
+  // presenter cannot ask.
+  virtual bool ask_line(const std::u16string& title, std::u16string* text) {
+    (void)title; (void)text;
+    return false;
+  }
 };
 
 // The presenter a dialog of this thread shows on: the owner's, else that of

@@ -217,6 +217,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   bool track_menu(HMENU menu, POINT screen, UINT* chosen) override;
   bool message_box(const std::u16string& title, const std::u16string& text, const std::vector<BoxButton>& buttons,
                    int default_answer, int escape_answer, int* answer) override;
+  bool ask_line(const std::u16string& title, std::u16string* text) override;
 
   // Reads the display's events (the window's thread, while it pumps).
   void process_events() {
@@ -603,6 +604,93 @@ bool X11Presenter::message_box(const std::u16string& title, const std::u16string
   count_resources(-1);
   if (_grabbed) capture_changed(true);
   return true;
+}
+
+// The one-line dialog: the title, the line being typed with a caret, and
+// the keys Enter (take it), Escape (cancel) and Backspace.
+bool X11Presenter::ask_line(const std::u16string& title, std::u16string* text) {
+  if (_gone) return false;
+  const int width = 420;
+  const int height = kBoxMargin + kBoxFont + 8 + kBoxMargin + kBoxFont + 10 + kBoxMargin;
+  const POINT origin = screen_origin();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.event_mask = ExposureMask | KeyPressMask;
+  ::Window box = 0;
+  if (!trapped(_display, [&] {
+        box = lib()->XCreateWindow(_display, _root, std::max(0, int(origin.x)), std::max(0, int(origin.y) + 60),
+                                   static_cast<unsigned>(width), static_cast<unsigned>(height), 1, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+        const std::string name = utf16_to_utf8(title);
+        lib()->XStoreName(_display, box, name.c_str());
+        lib()->XMapRaised(_display, box);
+      }))
+    return false;
+  count_resources(1);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  std::u16string line = *text;
+  auto draw = [&] {
+    gdi::Surface surface{pixels.data(), width, height, width};
+    gdi::Region all = gdi::Region::of(RECT{0, 0, width, height});
+    std::fill(pixels.begin(), pixels.end(), gdi::pixel_of(GetSysColor(COLOR_BTNFACE)));
+    gdi::draw_text(surface, all, kBoxMargin, kBoxMargin, title, kBoxFont, 0);
+    const int top = kBoxMargin + kBoxFont + 8;
+    for (int py = top; py < top + kBoxFont + 10; ++py)
+      for (int px = kBoxMargin; px < width - kBoxMargin; ++px)
+        pixels[static_cast<size_t>(py) * width + px] =
+            (py == top || py == top + kBoxFont + 9 || px == kBoxMargin || px == width - kBoxMargin - 1) ? 0x404040
+                                                                                                         : 0xFFFFFF;
+    // The end of a long line stays in sight.
+    std::u16string shown = line + u"|";
+    while (shown.size() > 1 && gdi::text_width(shown, kBoxFont) > width - 2 * kBoxMargin - 8) shown.erase(0, 1);
+    gdi::draw_text(surface, all, kBoxMargin + 4, top + 4, shown, kBoxFont, 0);
+    put(pixels.data(), width, height, RECT{0, 0, width, height}, box);
+    lib()->XFlush(_display);
+  };
+  trapped(_display, [&] { lib()->XGrabKeyboard(_display, box, True, GrabModeAsync, GrabModeAsync, CurrentTime); });
+  draw();
+  bool taken = false;
+  for (bool done = false; !done;) {
+    if (!lib()->XPending(_display)) {
+      pollfd fd{ConnectionNumber(_display), POLLIN, 0};
+      poll(&fd, 1, 50);
+      continue;
+    }
+    XEvent e;
+    lib()->XNextEvent(_display, &e);
+    if (e.xany.window != box) {
+      if (e.type == Expose) handle(e);
+      continue;
+    }
+    if (e.type == Expose) {
+      draw();
+    } else if (e.type == KeyPress) {
+      KeySym sym = 0;
+      char typed[8] = {};
+      XKeyEvent key = e.xkey;
+      const int n = lib()->XLookupString(&key, typed, sizeof typed - 1, &sym, nullptr);
+      if (sym == XK_Return || sym == XK_KP_Enter) {
+        taken = true;
+        done = true;
+      } else if (sym == XK_Escape) {
+        done = true;
+      } else if (sym == XK_BackSpace) {
+        if (!line.empty()) line.pop_back();
+        draw();
+      } else if (n == 1 && static_cast<unsigned char>(typed[0]) >= 0x20 && static_cast<unsigned char>(typed[0]) < 0x7F) {
+        line += static_cast<char16_t>(typed[0]);
+        draw();
+      }
+    }
+  }
+  trapped(_display, [&] {
+    lib()->XUngrabKeyboard(_display, CurrentTime);
+    lib()->XDestroyWindow(_display, box);
+  });
+  lib()->XFlush(_display);
+  count_resources(-1);
+  if (taken) *text = line;
+  return taken;
 }
 
 void pump_presenters() {

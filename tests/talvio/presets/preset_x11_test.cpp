@@ -299,6 +299,33 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
   EXPECT_TRUE(exists(saved));
 }
 
+TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
+  const std::string dir = folder("x11_line_dialog");
+  const std::string saved = dir + "/line.cfg.txt";
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", "/nonexistent", 1);
+  std::atomic<bool> typed{false};
+  std::thread user([&] {
+    User u;
+    if (!u.ok()) return;
+    ::Window popup = u.wait_popup();
+    if (!popup) return;
+    u.click_menu_line(popup, kSaveLine);
+    ::Window line = u.wait_named("Save Setting File (save as)", true);
+    if (!line) return;
+    usleep(200000);
+    u.type(saved);
+    u.key(XK_Return);
+    typed = true;
+  });
+  click(276, 20);
+  const bool written = idle_until([&] { return exists(saved); });
+  user.join();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(written) << "the typed path is written";
+}
+
 TEST_F(PresetX11, AMemoryClickFadesTheDisplayedValues) {
   const std::string start = fx->param_display(0);
   click(108, 15);  // memory 3
