@@ -13,8 +13,8 @@ void WebSiteJumpInterface::get_action(std::string& action, int page_id) {
 }
 
 int digits_to_hex(int val) {
-  // Counted on the magnitude so that a negative number cannot loop for ever;
-  // every caller passes a version number.
+  // Counted on the magnitude (a negative number keeps its sign); every
+  // caller passes a version number.
   unsigned int rest = val < 0 ? 0u - unsigned(val) : unsigned(val);
   unsigned int result = 0;
   unsigned int weight = 1;
