@@ -1,12 +1,31 @@
 #include "EditorCommand.h"
 
 #include <signal.h>
-#include <time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
+#ifdef _WIN32
+namespace vsthost {
+// Windows shows the editor in the host's own window: no X11 here.
+struct X11HostWindow {
+  static std::unique_ptr<X11HostWindow> create(int, int, std::string* error_ptr) {
+    *error_ptr = "--x11 is for Linux hosts; on Windows the editor opens in a window of its own";
+    return nullptr;
+  }
+  unsigned long id() const { return 0; }
+  void process_events() {}
+  void move(int, int) {}
+  void button(int, bool) {}
+  Picture picture() const { return Picture(); }
+  bool alive() const { return false; }
+};
+}  // namespace vsthost
+#else
 #include "X11HostWindow.h"
+#endif
 
 namespace vsthost {
 
@@ -16,10 +35,7 @@ volatile sig_atomic_t g_interrupted = 0;
 
 void on_interrupt(int) { g_interrupted = 1; }
 
-void sleep_ms(int ms) {
-  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&ts, nullptr);
-}
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The editor sees time pass between the host's idle calls.
 constexpr int kIdleEveryMs = 5;
@@ -139,7 +155,11 @@ int run_editor(HostedEffect& fx, const EditorSession& session) {
     signal(SIGINT, on_interrupt);
     signal(SIGTERM, on_interrupt);
     std::printf("vsthost: the editor is open; close its window or press Ctrl-C\n");
+#ifdef _WIN32
+    while (!g_interrupted && fx.editor_host() && fx.editor_host()->alive()) pointer.idle(1);
+#else
     while (!g_interrupted && (!x11 || x11->alive())) pointer.idle(1);
+#endif
   }
   fx.close_editor();
   return status;

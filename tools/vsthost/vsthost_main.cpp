@@ -4,13 +4,12 @@
 //   vsthost fxb <plugin> <bank.pbk> <out.fxb>
 //   vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]
 //   vsthost editor <plugin> [--png <file.png>] [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--x11]
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -231,8 +230,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vsthost: %s\n", error.c_str());
       return 1;
     }
-    char cwd[PATH_MAX] = {};
-    const std::string shown = (out_path[0] == '/' || !getcwd(cwd, sizeof cwd)) ? out_path : std::string(cwd) + "/" + out_path;
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(out_path, ignored);
+    const std::string shown = absolute.empty() ? out_path : absolute.string();
     std::printf("vsthost: a 4 s saw sweep through \"%s\" (program %d) written to %s\n",
                 fx->get_text(effGetEffectName).c_str(), program < 0 ? 1 : program, shown.c_str());
     return 0;
