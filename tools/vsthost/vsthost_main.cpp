@@ -1,6 +1,6 @@
 // vsthost: loads a VST 2.4 plug-in by path and drives it.
 //   vsthost info <plugin>
-//   vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N] [--fxb <bank.fxb>]
+//   vsthost process <plugin> <in.wav> <out.wav> [--program N | --sweep] [--block N] [--fxb <bank.fxb>]
 //   vsthost fxb <plugin> <bank.pbk> <out.fxb>
 //   vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]
 //   vsthost editor <plugin> [--png <file.png>] [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--x11]
@@ -30,7 +30,7 @@ std::string default_plugin() {
 int usage() {
   std::fprintf(stderr,
                "usage: vsthost info <plugin>\n"
-               "       vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N] [--fxb <bank.fxb>]\n"
+               "       vsthost process <plugin> <in.wav> <out.wav> [--program N | --sweep] [--block N] [--fxb <bank.fxb>]\n"
                "       vsthost fxb <plugin> <bank.pbk> <out.fxb>\n"
                "       vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]\n"
                "       vsthost editor <plugin> [--png <file.png>] [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--x11]\n");
@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   std::string plugin, out_path, in_path, fxb_path;
   int program = -1, block = 512;
+  bool sweep = false;
   std::vector<std::string> free_args;
   vsthost::EditorSession session;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
       program = std::atoi(args[++i].c_str());
     } else if (args[i] == "--fxb" && has_value) {
       fxb_path = args[++i];
+    } else if (args[i] == "--sweep") {
+      sweep = true;
     } else if (args[i] == "--block" && has_value) {
       block = std::atoi(args[++i].c_str());
     } else {
@@ -185,7 +188,20 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    run(*fx, in, out, program, block);
+    if (sweep) {
+      // Every program in turn over the same input, one output after another.
+      out.channels.clear();
+      for (int index = 0; index < fx->effect()->numPrograms; ++index) {
+        vsthost::Audio part;
+        run(*fx, in, part, index, block);
+        out.sample_rate = part.sample_rate;
+        out.channels.resize(part.channels.size());
+        for (size_t chn = 0; chn < part.channels.size(); ++chn)
+          out.channels[chn].insert(out.channels[chn].end(), part.channels[chn].begin(), part.channels[chn].end());
+      }
+    } else {
+      run(*fx, in, out, program, block);
+    }
     if (!vsthost::write_wav(free_args[2], out, &error)) {
       std::fprintf(stderr, "vsthost: %s\n", error.c_str());
       return 1;

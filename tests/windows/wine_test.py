@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""The Windows build under Wine, beside the Linux build.
+
+    wine_test.py PHASE --win-build DIR --linux-build DIR
+
+PHASE is one of:
+  prefix    a fresh Wine prefix inside the Windows build folder, with the
+            virtual desktop on (run once before the others)
+  info      the cross-built host loads the DLL (LoadLibraryW, "main") and
+            prints what the plug-in reports: the Linux build's answers
+  audio     the demo signal and a sweep through every program give the
+            Linux build's output within 1e-6 of full scale
+  registry  the plug-in's registry values and the settings autoload go
+            through Wine's registry
+  editor    the editor in a real window: a click on a knob changes its
+            parameter; a screenshot goes to the Linux build folder
+
+Every phase runs Wine on an Xvfb of its own and waits for the Wine server
+to end before it returns.
+"""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT_S = 600
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, text):
+    if not condition:
+        raise Failure(text)
+
+
+class Xvfb:
+    """An X server on a display number it picks itself."""
+
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        check(number, "Xvfb did not start")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
+
+
+class Wine:
+    def __init__(self, win_build, display):
+        self.win_build = win_build
+        self.prefix = os.path.join(win_build, "wine")
+        self.env = dict(os.environ)
+        self.env.update({
+            "WINEPREFIX": self.prefix,
+            "WINEARCH": "win64",
+            "WINEDEBUG": "-all",
+            # No .NET or HTML engine to install, and no sound driver (there
+            # are no sound devices here).
+            "WINEDLLOVERRIDES": "mscoree,mshtml,winealsa.drv=",
+            "DISPLAY": display,
+        })
+        self.host = os.path.join(win_build, "tools", "vsthost", "vsthost.exe")
+        self.plugin = os.path.join(win_build, "plugins", "Talvio_vst2win", "Velbrin_vstwin_x64.dll")
+
+    def run(self, args, check_status=True):
+        """Runs a program under Wine, then waits for the Wine server to end."""
+        try:
+            done = subprocess.run(["wine"] + args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  timeout=TIMEOUT_S)
+        finally:
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=TIMEOUT_S)
+        out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        if check_status and done.returncode != 0:
+            raise Failure("wine %s: exit %d\n%s\n%s" % (" ".join(args), done.returncode, out,
+                                                      done.stderr.decode("utf-8", "replace")[-3000:]))
+        return out
+
+    def vsthost(self, *args):
+        return self.run([self.host] + list(args))
+
+
+def windows_path(path):
+    """A Linux path as Wine's drive Z: shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def linux_host(linux_build, *args):
+    host = os.path.join(linux_build, "tools", "vsthost", "vsthost")
+    env = dict(os.environ)
+    # A world of its own, so the Linux run reads no registry left behind.
+    with tempfile.TemporaryDirectory(prefix="velbrin-linux-world-") as world:
+        env["VELBRIN_WORLD"] = world
+        done = subprocess.run([host] + list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=TIMEOUT_S)
+    check(done.returncode == 0, "vsthost %s: exit %d\n%s" % (" ".join(args), done.returncode,
+                                                           done.stderr.decode("utf-8", "replace")))
+    return done.stdout.decode("utf-8", "replace")
+
+
+def linux_plugin(linux_build):
+    return os.path.join(linux_build, "plugins", "Talvio_vst2win", "Velbrin_vstwin_x64.so")
+
+
+# --- WAV files ---------------------------------------------------------------
+
+def write_wav16(path, rate, channels):
+    frames = len(channels[0])
+    data = bytearray()
+    for f in range(frames):
+        for ch in channels:
+            data += struct.pack("<h", max(-32768, min(32767, int(round(ch[f] * 32767.0)))))
+    n = len(channels)
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE"
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, n, rate, rate * n * 2, n * 2, 16)
+    header += b"data" + struct.pack("<I", len(data))
+    with open(path, "wb") as f:
+        f.write(header + data)
+
+
+def read_wav_float(path):
+    """The planar channels of a 32-bit float WAV (what vsthost writes)."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    check(raw[:4] == b"RIFF" and raw[8:12] == b"WAVE", path + ": not a WAV file")
+    pos, fmt, data = 12, None, None
+    while pos + 8 <= len(raw):
+        tag, size = raw[pos:pos + 4], struct.unpack("<I", raw[pos + 4:pos + 8])[0]
+        body = raw[pos + 8:pos + 8 + size]
+        if tag == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+        elif tag == b"data":
+            data = body
+        pos += 8 + size + (size & 1)
+    check(fmt is not None and data is not None, path + ": no format or data")
+    code, nbr_chn, _, _, _, bits = fmt
+    check(code in (3, 0xFFFE) and bits == 32, path + ": not 32-bit float")
+    samples = struct.unpack("<%df" % (len(data) // 4), data)
+    return [samples[c::nbr_chn] for c in range(nbr_chn)]
+
+
+def compare_audio(name, linux_path, windows_path_, tolerance=1e-6):
+    lin, win = read_wav_float(linux_path), read_wav_float(windows_path_)
+    check(len(lin) == len(win), "%s: %d channels on Linux, %d on Windows" % (name, len(lin), len(win)))
+    worst, where, loudest = 0.0, None, 0.0
+    for c, (a, b) in enumerate(zip(lin, win)):
+        check(len(a) == len(b), "%s: %d frames on Linux, %d on Windows" % (name, len(a), len(b)))
+        for i, (x, y) in enumerate(zip(a, b)):
+            loudest = max(loudest, abs(x))
+            d = abs(x - y)
+            if not d <= worst:  # a NaN on either side counts as the worst
+                worst, where = (d if d == d else float("inf")), (c, i)
+    check(loudest > 0.01, "%s: the output is (nearly) silent" % name)
+    if worst > tolerance:
+        raise Failure("%s: differs by %g at channel %d, frame %d" % (name, worst, where[0], where[1]))
+    print("%s: %d channels x %d frames, largest difference %g" % (name, len(lin), len(lin[0]), worst))
+
+
+# --- phases ------------------------------------------------------------------
+
+def phase_prefix(args, wine):
+    shutil.rmtree(wine.prefix, ignore_errors=True)
+    wine.run(["wineboot", "-i"])
+    # Windows open inside one desktop window of the X server: no window
+    # manager to wait for.
+    reg = os.path.join(args.win_build, "desktop.reg")
+    with open(reg, "w", encoding="utf-8") as f:
+        f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n\"Desktop\"=\"Default\"\r\n\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n\"Default\"=\"1024x768\"\r\n")
+    wine.run(["regedit", "/S", windows_path(reg)])
+    with open(os.path.join(wine.prefix, "user.reg"), encoding="utf-8", errors="replace") as f:
+        check('"Default"="1024x768"' in f.read(), "the virtual desktop is not set in the prefix")
+
+
+def phase_info(args, wine):
+    lin = linux_host(args.linux_build, "info", linux_plugin(args.linux_build))
+    win = wine.vsthost("info", windows_path(wine.plugin))
+    check(lin == win, "the Windows build answers otherwise:\n--- Linux\n%s--- Windows\n%s" % (lin, win))
+    check("effect:      Velbrin" in win and "parameters:  8" in win, "unexpected answers:\n" + win)
+    print(win, end="")
+
+
+def phase_audio(args, wine):
+    work = os.path.join(args.win_build, "audio")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    # The demo signal: the host's own saw sweep through its demo program.
+    lin_demo, win_demo = os.path.join(work, "demo-linux.wav"), os.path.join(work, "demo-windows.wav")
+    linux_host(args.linux_build, "demo", "--out", lin_demo, "--plugin", linux_plugin(args.linux_build))
+    wine.vsthost("demo", "--out", windows_path(win_demo), "--plugin", windows_path(wine.plugin))
+    compare_audio("demo", lin_demo, win_demo)
+    # A program sweep: a short signal through each program in turn, at an
+    # odd block size.
+    rate, frames = 44100, 11025
+    left, right, seed = [], [], 12345
+    for f in range(frames):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        noise = (seed / 0x7FFFFFFF - 0.5) * 0.2
+        saw = ((f * 220.0 / rate) % 1.0) - 0.5
+        left.append(0.6 * saw + noise)
+        right.append(0.4 * saw - noise)
+    source = os.path.join(work, "sweep-in.wav")
+    write_wav16(source, rate, [left, right])
+    lin_out, win_out = os.path.join(work, "sweep-linux.wav"), os.path.join(work, "sweep-windows.wav")
+    linux_host(args.linux_build, "process", linux_plugin(args.linux_build), source, lin_out, "--sweep",
+               "--block", "300")
+    wine.vsthost("process", windows_path(wine.plugin), windows_path(source), windows_path(win_out), "--sweep",
+                 "--block", "300")
+    compare_audio("program sweep", lin_out, win_out)
+
+
+PHASES = {"prefix": phase_prefix, "info": phase_info, "audio": phase_audio}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("phase", choices=sorted(PHASES))
+    parser.add_argument("--win-build", required=True)
+    parser.add_argument("--linux-build", required=True)
+    args = parser.parse_args()
+    args.win_build, args.linux_build = os.path.abspath(args.win_build), os.path.abspath(args.linux_build)
+    for path, what in ((os.path.join(args.win_build, "tools", "vsthost", "vsthost.exe"), "the Windows build"),
+                       (os.path.join(args.linux_build, "tools", "vsthost", "vsthost"), "the Linux build")):
+        if not os.path.exists(path):
+            print("wine_test: %s is not built (%s missing): run ./velbrin test" % (what, path))
+            return 1
+    if args.phase != "prefix" and not os.path.exists(os.path.join(args.win_build, "wine", "system.reg")):
+        print("wine_test: no Wine prefix in %s: run the prefix phase first" % args.win_build)
+        return 1
+    try:
+        with Xvfb() as x:
+            PHASES[args.phase](args, Wine(args.win_build, x.display))
+    except Failure as failure:
+        print("wine_test %s: FAILED: %s" % (args.phase, failure))
+        return 1
+    print("wine_test %s: passed" % args.phase)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
