@@ -222,7 +222,78 @@ def phase_audio(args, wine):
     compare_audio("program sweep", lin_out, win_out)
 
 
-PHASES = {"prefix": phase_prefix, "info": phase_info, "audio": phase_audio}
+def reg_text(text):
+    return text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def import_reg(wine, name, body):
+    path = os.path.join(wine.win_build, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("REGEDIT4\r\n\r\n" + body)
+    wine.run(["regedit", "/S", windows_path(path)])
+
+
+def user_hive_values(wine, key):
+    """The values of a current-user key as the Wine server saved them."""
+    with open(os.path.join(wine.prefix, "user.reg"), encoding="utf-8", errors="replace") as f:
+        lines = f.read().splitlines()
+    header = "[" + key.replace("\\", "\\\\") + "]"
+    values, inside = {}, False
+    for line in lines:
+        if line.startswith("["):
+            inside = line.split("]")[0] + "]" == header
+        elif inside:
+            m = re.match(r'^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"$', line)
+            if m:
+                values[m.group(1)] = m.group(2).replace("\\\\", "\\")
+    return values
+
+
+def swapped_first_parameters(info):
+    """What info shows with host parameters 0 and 1 exchanged."""
+    lines = info.split("\n")
+    first = next(i for i, line in enumerate(lines) if line.startswith("parameters:")) + 1
+    a, b = lines[first], lines[first + 1]
+    lines[first], lines[first + 1] = a[:5] + b[5:], b[:5] + a[5:]
+    return "\n".join(lines)
+
+
+def phase_registry(args, wine):
+    baseline = linux_host(args.linux_build, "info", linux_plugin(args.linux_build))
+    work = os.path.join(args.win_build, "registry")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    # A settings file that exchanges the first two parameters, and the
+    # registry values that have the plug-in load it at its set-up.
+    settings = os.path.join(work, "reorder_cfg.txt")
+    with open(settings, "w", encoding="utf-8", newline="") as f:
+        f.write("Velbrin_config_section =\r\n{\r\n   version = 1.60\r\n"
+                "   parameter_reorder_map = { 1_Resonance 0_Cutoff 2_a 3_b 4_c 5_d 6_e 7_f }\r\n}\r\n")
+    autoload = "HKEY_CURRENT_USER\\Software\\Tarvel\\Velbrin\\Autoload"
+    import_reg(wine, "autoload-on.reg",
+               "[-HKEY_CURRENT_USER\\Software\\Tarvel]\r\n\r\n[%s]\r\n\"LatestConfigFile\"=\"%s\"\r\n"
+               "\"LatestConfigAutoload\"=\"1\"\r\n" % (autoload, reg_text(windows_path(settings))))
+    check(user_hive_values(wine, "Software\\Tarvel") == {}, "the maker's key was not cleared")
+    win = wine.vsthost("info", windows_path(wine.plugin))
+    expected = swapped_first_parameters(baseline)
+    check(win == expected, "the autoloaded settings were not applied:\n--- expected\n%s--- Windows\n%s" % (expected, win))
+    # The plug-in's options, written with their defaults where it found none;
+    # the autoload values stay as they were.
+    maker = user_hive_values(wine, "Software\\Tarvel")
+    plugin = user_hive_values(wine, "Software\\Tarvel\\Velbrin")
+    kept = user_hive_values(wine, "Software\\Tarvel\\Velbrin\\Autoload")
+    check(maker.get("Autobind Mode") == "1", "Autobind Mode in the registry: %r" % maker)
+    check(plugin.get("NRPN Compatibility") == "1", "NRPN Compatibility in the registry: %r" % plugin)
+    check(kept == {"LatestConfigFile": windows_path(settings), "LatestConfigAutoload": "1"},
+          "the autoload values changed: %r" % kept)
+    # With autoload off the file stays unread.
+    import_reg(wine, "autoload-off.reg", "[%s]\r\n\"LatestConfigAutoload\"=\"0\"\r\n" % autoload)
+    win = wine.vsthost("info", windows_path(wine.plugin))
+    check(win == baseline, "with autoload off the answers differ:\n--- Linux\n%s--- Windows\n%s" % (baseline, win))
+    print("autoload on: parameters 0 and 1 exchanged; off: as on Linux; options written: %r %r" % (maker, plugin))
+
+
+PHASES = {"prefix": phase_prefix, "info": phase_info, "audio": phase_audio, "registry": phase_registry}
 
 
 def main():
