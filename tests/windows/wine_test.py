@@ -26,6 +26,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 TIMEOUT_S = 600
 
@@ -293,7 +294,72 @@ def phase_registry(args, wine):
     print("autoload on: parameters 0 and 1 exchanged; off: as on Linux; options written: %r %r" % (maker, plugin))
 
 
-PHASES = {"prefix": phase_prefix, "info": phase_info, "audio": phase_audio, "registry": phase_registry}
+def read_png_rgb(path):
+    """Width, height and rows of (r, g, b) of an 8-bit RGB or RGBA PNG without interlace."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    check(raw[:8] == b"\x89PNG\r\n\x1a\n", path + ": not a PNG file")
+    pos, idat, head = 8, b"", None
+    while pos + 8 <= len(raw):
+        size, tag = struct.unpack(">I4s", raw[pos:pos + 8])
+        body = raw[pos + 8:pos + 8 + size]
+        if tag == b"IHDR":
+            head = struct.unpack(">IIBBBBB", body)
+        elif tag == b"IDAT":
+            idat += body
+        pos += 12 + size
+    width, height, depth, colour, _, _, interlace = head
+    check(depth == 8 and colour in (2, 6) and interlace == 0, path + ": not 8-bit RGB")
+    bpp = 3 if colour == 2 else 4
+    data, stride = zlib.decompress(idat), width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = data[y * (stride + 1)], bytearray(data[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p_ = a + b - c
+                pa, pb, pc = abs(p_ - a), abs(p_ - b), abs(p_ - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+def phase_editor(args, wine):
+    # The editor as the Linux build shows it (headless), and as Windows shows
+    # it in a real window, side by side in the Linux build folder.
+    lin_png = os.path.join(args.linux_build, "velbrin-editor.png")
+    win_png = os.path.join(args.linux_build, "velbrin-editor-windows.png")
+    linux_host(args.linux_build, "editor", linux_plugin(args.linux_build), "--png", lin_png)
+    out = wine.vsthost("editor", windows_path(wine.plugin), "--png", windows_path(win_png))
+    check("written to" in out, "no screenshot:\n" + out)
+    lw, lh, lrows = read_png_rgb(lin_png)
+    ww, wh, wrows = read_png_rgb(win_png)
+    check((lw, lh) == (ww, wh), "the editor is %dx%d on Linux, %dx%d on Windows" % (lw, lh, ww, wh))
+    differ = sum(1 for y in range(lh) for x in range(lw) if lrows[y][x] != wrows[y][x])
+    check(differ == 0, "%d of %d pixels differ between %s and %s" % (differ, lw * lh, lin_png, win_png))
+    # A drag up on the cutoff knob, made through the system's input queue.
+    out = wine.vsthost("editor", windows_path(wine.plugin), "--drag", "150,213,150,173", "--png",
+                       windows_path(os.path.join(args.win_build, "editor-after-drag.png")))
+    changed = re.search(r"^vsthost: parameter 0 \(Cutoff Freq\): (\S+) -> (\S+)$", out, re.M)
+    check(changed is not None, "the drag changed no cutoff:\n" + out)
+    check(float(changed.group(2)) > float(changed.group(1)), "the cutoff did not go up:\n" + out)
+    edits = re.search(r"^vsthost: edits: (.*)$", out, re.M)
+    check(edits is not None and edits.group(1).startswith("B0 A0") and
+          set(edits.group(1).split()) <= {"B0", "A0", "E0"}, "the host heard otherwise:\n" + out)
+    print("the editor shows the Linux picture (%dx%d); %s" % (ww, wh, changed.group(0)))
+
+
+PHASES = {"prefix": phase_prefix, "info": phase_info, "audio": phase_audio, "registry": phase_registry,
+          "editor": phase_editor}
 
 
 def main():

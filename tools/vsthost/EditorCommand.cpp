@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #ifdef _WIN32
 namespace vsthost {
@@ -129,6 +130,9 @@ int run_editor(HostedEffect& fx, const EditorSession& session) {
   }
   Pointer pointer{fx, x11.get()};
   pointer.idle(kSettleIdles);
+  std::vector<std::string> before;
+  for (int index = 0; index < fx.effect()->numParams; ++index) before.push_back(fx.param_display(index));
+  fx.clear_log();
   for (const auto& g : session.gestures) {
     pointer.move(g.x1, g.y1);
     pointer.button(true);
@@ -141,9 +145,29 @@ int run_editor(HostedEffect& fx, const EditorSession& session) {
     pointer.button(false);
   }
   pointer.idle(kSettleIdles);
+  // What the gestures changed, and what the host heard of it.
+  for (int index = 0; index < fx.effect()->numParams; ++index) {
+    const std::string now = fx.param_display(index);
+    if (now != before[size_t(index)])
+      std::printf("vsthost: parameter %d (%s): %s -> %s\n", index, fx.param_name(index).c_str(),
+                  before[size_t(index)].c_str(), now.c_str());
+  }
+  if (!session.gestures.empty()) std::printf("vsthost: edits: %s\n", fx.log().edits().c_str());
   int status = 0;
   if (!session.png.empty()) {
+#ifdef _WIN32
+    // A real window shows what its thread has painted by the time the screen
+    // is read: look until two looks a few idles apart agree (bounded).
+    Picture shown = fx.editor_host()->picture();
+    for (int look = 0; look < 200; ++look) {
+      pointer.idle(4);
+      Picture again = fx.editor_host()->picture();
+      if (again.pixels == shown.pixels) break;
+      shown = std::move(again);
+    }
+#else
     Picture shown = x11 ? x11->picture() : fx.editor_host()->picture();
+#endif
     if (!write_png(session.png, shown, &error)) {
       std::fprintf(stderr, "vsthost: %s\n", error.c_str());
       status = 1;

@@ -81,6 +81,8 @@ Picture EditorHost::picture() const {
   shown.height = _height;
   shown.pixels.assign(static_cast<size_t>(_width) * _height, 0);
   if (!_id) return shown;
+  // Whatever waits to be painted is painted first.
+  RedrawWindow(hwnd_of(_id), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   POINT origin = {0, 0};
   ClientToScreen(hwnd_of(_id), &origin);
   // What the screen shows there, read into a top-down 32-bit DIB.
