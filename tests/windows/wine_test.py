@@ -6,8 +6,9 @@
 PHASE is one of:
   prefix    a fresh Wine prefix inside the Windows build folder, with the
             virtual desktop on (run once before the others)
-  info      the cross-built host loads the DLL (LoadLibraryW, "main") and
-            prints what the plug-in reports: the Linux build's answers
+  info      the DLL exports only "main" and imports system DLLs only; the
+            cross-built host loads it (LoadLibraryW, "main") and prints
+            what the plug-in reports: the Linux build's answers
   audio     the demo signal and a sweep through every program give the
             Linux build's output within 1e-6 of full scale
   registry  the plug-in's registry values and the settings autoload go
@@ -186,7 +187,33 @@ def phase_prefix(args, wine):
         check('"Default"="1024x768"' in f.read(), "the virtual desktop is not set in the prefix")
 
 
+# DLLs every Windows x64 system has: the plug-in needs nothing beside it.
+SYSTEM_DLLS = {"advapi32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll",
+               "shell32.dll", "shlwapi.dll", "user32.dll", "winmm.dll"}
+
+
+def module_table(path):
+    """The names a PE module exports and the DLLs it imports."""
+    done = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], stdout=subprocess.PIPE, check=True,
+                          timeout=TIMEOUT_S)
+    text = done.stdout.decode("utf-8", "replace")
+    dlls = sorted(set(m.lower() for m in re.findall(r"^\s*DLL Name: (\S+)$", text, re.M)))
+    names = []
+    table = text.split("[Ordinal/Name Pointer] Table", 1)
+    if len(table) == 2:
+        for line in table[1].splitlines()[1:]:
+            m = re.match(r"^\s*\[\s*\d+\] (\S+)$", line)
+            if not m:
+                break
+            names.append(m.group(1))
+    return names, dlls
+
+
 def phase_info(args, wine):
+    for module, exports in ((wine.plugin, ["main"]), (wine.host, [])):
+        names, dlls = module_table(module)
+        check(names == exports, "%s exports %r" % (module, names))
+        check(set(dlls) <= SYSTEM_DLLS, "%s imports %r" % (module, sorted(set(dlls) - SYSTEM_DLLS)))
     lin = linux_host(args.linux_build, "info", linux_plugin(args.linux_build))
     win = wine.vsthost("info", windows_path(wine.plugin))
     check(lin == win, "the Windows build answers otherwise:\n--- Linux\n%s--- Windows\n%s" % (lin, win))
