@@ -177,12 +177,12 @@ def phase_prefix(args, wine):
     shutil.rmtree(wine.prefix, ignore_errors=True)
     wine.run(["wineboot", "-i"])
     # Windows open inside one desktop window of the X server: no window
-    # manager to wait for.
-    reg = os.path.join(args.win_build, "desktop.reg")
-    with open(reg, "w", encoding="utf-8") as f:
-        f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n\"Desktop\"=\"Default\"\r\n\r\n"
-                "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n\"Default\"=\"1024x768\"\r\n")
-    wine.run(["regedit", "/S", windows_path(reg)])
+    # manager to wait for. A crash prints its backtrace instead of waiting
+    # in a dialog for a person.
+    import_reg(wine, "desktop.reg",
+               "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n\"Desktop\"=\"Default\"\r\n\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n\"Default\"=\"1024x768\"\r\n\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n\"ShowCrashDialog\"=dword:00000000\r\n")
     with open(os.path.join(wine.prefix, "user.reg"), encoding="utf-8", errors="replace") as f:
         check('"Default"="1024x768"' in f.read(), "the virtual desktop is not set in the prefix")
 
