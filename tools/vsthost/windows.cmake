@@ -1,6 +1,6 @@
 # vsthost as a Windows console program: the plug-in is loaded with
 # LoadLibraryW and its editor opens in a window of the program's own.
-add_library(vsthost_lib STATIC VstHost.cpp HostedEditor.cpp EditorHostWin32.cpp PngWriter.cpp EditorCommand.cpp)
+add_library(vsthost_lib STATIC VstHost.cpp FxbFile.cpp HostedEditor.cpp EditorHostWin32.cpp PngWriter.cpp EditorCommand.cpp)
 target_include_directories(vsthost_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vsthost_lib PUBLIC vst2 win32_standin Threads::Threads)
 
