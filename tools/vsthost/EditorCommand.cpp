@@ -1,12 +1,32 @@
 #include "EditorCommand.h"
 
 #include <signal.h>
-#include <time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <utility>
 
+#ifdef _WIN32
+namespace vsthost {
+// Windows shows the editor in the host's own window: no X11 here.
+struct X11HostWindow {
+  static std::unique_ptr<X11HostWindow> create(int, int, std::string* error_ptr) {
+    *error_ptr = "--x11 is for Linux hosts; on Windows the editor opens in a window of its own";
+    return nullptr;
+  }
+  unsigned long id() const { return 0; }
+  void process_events() {}
+  void move(int, int) {}
+  void button(int, bool) {}
+  Picture picture() const { return Picture(); }
+  bool alive() const { return false; }
+};
+}  // namespace vsthost
+#else
 #include "X11HostWindow.h"
+#endif
 
 namespace vsthost {
 
@@ -16,10 +36,7 @@ volatile sig_atomic_t g_interrupted = 0;
 
 void on_interrupt(int) { g_interrupted = 1; }
 
-void sleep_ms(int ms) {
-  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&ts, nullptr);
-}
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The editor sees time pass between the host's idle calls.
 constexpr int kIdleEveryMs = 5;
@@ -113,6 +130,9 @@ int run_editor(HostedEffect& fx, const EditorSession& session) {
   }
   Pointer pointer{fx, x11.get()};
   pointer.idle(kSettleIdles);
+  std::vector<std::string> before;
+  for (int index = 0; index < fx.effect()->numParams; ++index) before.push_back(fx.param_display(index));
+  fx.clear_log();
   for (const auto& g : session.gestures) {
     pointer.move(g.x1, g.y1);
     pointer.button(true);
@@ -125,9 +145,29 @@ int run_editor(HostedEffect& fx, const EditorSession& session) {
     pointer.button(false);
   }
   pointer.idle(kSettleIdles);
+  // What the gestures changed, and what the host heard of it.
+  for (int index = 0; index < fx.effect()->numParams; ++index) {
+    const std::string now = fx.param_display(index);
+    if (now != before[size_t(index)])
+      std::printf("vsthost: parameter %d (%s): %s -> %s\n", index, fx.param_name(index).c_str(),
+                  before[size_t(index)].c_str(), now.c_str());
+  }
+  if (!session.gestures.empty()) std::printf("vsthost: edits: %s\n", fx.log().edits().c_str());
   int status = 0;
   if (!session.png.empty()) {
+#ifdef _WIN32
+    // A real window shows what its thread has painted by the time the screen
+    // is read: look until two looks a few idles apart agree (bounded).
+    Picture shown = fx.editor_host()->picture();
+    for (int look = 0; look < 200; ++look) {
+      pointer.idle(4);
+      Picture again = fx.editor_host()->picture();
+      if (again.pixels == shown.pixels) break;
+      shown = std::move(again);
+    }
+#else
     Picture shown = x11 ? x11->picture() : fx.editor_host()->picture();
+#endif
     if (!write_png(session.png, shown, &error)) {
       std::fprintf(stderr, "vsthost: %s\n", error.c_str());
       status = 1;
@@ -139,7 +179,11 @@ int run_editor(HostedEffect& fx, const EditorSession& session) {
     signal(SIGINT, on_interrupt);
     signal(SIGTERM, on_interrupt);
     std::printf("vsthost: the editor is open; close its window or press Ctrl-C\n");
+#ifdef _WIN32
+    while (!g_interrupted && fx.editor_host() && fx.editor_host()->alive()) pointer.idle(1);
+#else
     while (!g_interrupted && (!x11 || x11->alive())) pointer.idle(1);
+#endif
   }
   fx.close_editor();
   return status;

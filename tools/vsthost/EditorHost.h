@@ -13,9 +13,47 @@
 #include <vector>
 
 #include "PngFile.h"
+#ifndef _WIN32
 #include "velbrin_embed.h"
+#endif
 
 namespace vsthost {
+
+#ifdef _WIN32
+// On Windows the host window is a real top-level window of the program's
+// own: the plug-in makes its editor a child of it, input goes through the
+// system's input queue (the pointer moved, buttons pressed) and the picture
+// is what the screen shows of the window's client area. The window's thread
+// must pump its messages (HostedEffect::idle_editor does).
+class EditorHost {
+ public:
+  EditorHost(int width, int height);
+  ~EditorHost();
+  EditorHost(const EditorHost&) = delete;
+  EditorHost& operator=(const EditorHost&) = delete;
+
+  uintptr_t id() const { return _id; }  // the HWND
+  bool has_child() const;
+  bool alive() const;  // not closed by a person
+  Picture picture() const;
+  int frames_received() const { return 0; }
+
+  void move(int x, int y);
+  void press(int button);
+  void release(int button);
+  void click(int x, int y, int button = 0);
+  void wheel(int delta);
+  void type(uint32_t utf16_unit);
+
+  // Delivers the calling thread's queued messages.
+  static void pump();
+
+ private:
+  uintptr_t _id = 0;
+  int _width;
+  int _height;
+};
+#else
 
 class EditorHost {
  public:
@@ -56,6 +94,8 @@ class EditorHost {
   int _child_y = 0;
   int _frames = 0;
 };
+
+#endif
 
 // Number of host windows alive (leak checks).
 size_t editor_host_count();

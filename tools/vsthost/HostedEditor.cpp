@@ -28,7 +28,14 @@ bool HostedEffect::open_editor(unsigned long x11_window, int width, int height) 
 }
 
 void HostedEffect::idle_editor(int times) {
-  for (int i = 0; i < times && _editor_open; ++i) dispatch(effEditIdle);
+  for (int i = 0; i < times && _editor_open; ++i) {
+#ifdef _WIN32
+    // A Windows host's loop delivers the editor's messages; the plug-in's
+    // idle call only idles.
+    EditorHost::pump();
+#endif
+    dispatch(effEditIdle);
+  }
 }
 
 void HostedEffect::close_editor() {

@@ -1,6 +1,10 @@
 #include "VstHost.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -41,6 +45,31 @@ bool set_error(std::string* error_ptr, const std::string& text) {
 
 PluginLibrary::~PluginLibrary() { close(); }
 
+#ifdef _WIN32
+bool PluginLibrary::open(const std::string& path, std::string* error_ptr) {
+  close();
+  // Paths are UTF-8 on our side.
+  const int len = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(len > 0 ? len : 1), L'\0');
+  if (len <= 0 || MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), len) <= 0)
+    return set_error(error_ptr, "cannot load " + path + ": not UTF-8");
+  HMODULE module = LoadLibraryW(wide.c_str());
+  if (!module) return set_error(error_ptr, "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
+  _handle = module;
+  _entry = reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+  if (!_entry) {
+    close();
+    return set_error(error_ptr, path + " has no entry 'main'");
+  }
+  return true;
+}
+
+void PluginLibrary::close() {
+  if (_handle) FreeLibrary(static_cast<HMODULE>(_handle));
+  _handle = nullptr;
+  _entry = nullptr;
+}
+#else
 bool PluginLibrary::open(const std::string& path, std::string* error_ptr) {
   close();
   _handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -65,6 +94,7 @@ void PluginLibrary::close() {
   _handle = nullptr;
   _entry = nullptr;
 }
+#endif
 
 std::unique_ptr<HostedEffect> HostedEffect::create(PluginEntry entry, const HostConfig& config,
                                                    HostLog* creation_log_ptr) {

@@ -1,16 +1,15 @@
 // vsthost: loads a VST 2.4 plug-in by path and drives it.
 //   vsthost info <plugin>
-//   vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N] [--fxb <bank.fxb>]
+//   vsthost process <plugin> <in.wav> <out.wav> [--program N | --sweep] [--block N] [--fxb <bank.fxb>]
 //   vsthost fxb <plugin> <bank.pbk> <out.fxb>
 //   vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]
 //   vsthost editor <plugin> [--png <file.png>] [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--x11]
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,7 @@ std::string default_plugin() {
 int usage() {
   std::fprintf(stderr,
                "usage: vsthost info <plugin>\n"
-               "       vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N] [--fxb <bank.fxb>]\n"
+               "       vsthost process <plugin> <in.wav> <out.wav> [--program N | --sweep] [--block N] [--fxb <bank.fxb>]\n"
                "       vsthost fxb <plugin> <bank.pbk> <out.fxb>\n"
                "       vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]\n"
                "       vsthost editor <plugin> [--png <file.png>] [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--x11]\n");
@@ -136,6 +135,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   std::string plugin, out_path, in_path, fxb_path;
   int program = -1, block = 512;
+  bool sweep = false;
   std::vector<std::string> free_args;
   vsthost::EditorSession session;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
       program = std::atoi(args[++i].c_str());
     } else if (args[i] == "--fxb" && has_value) {
       fxb_path = args[++i];
+    } else if (args[i] == "--sweep") {
+      sweep = true;
     } else if (args[i] == "--block" && has_value) {
       block = std::atoi(args[++i].c_str());
     } else {
@@ -186,7 +188,20 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    run(*fx, in, out, program, block);
+    if (sweep) {
+      // Every program in turn over the same input, one output after another.
+      out.channels.clear();
+      for (int index = 0; index < fx->effect()->numPrograms; ++index) {
+        vsthost::Audio part;
+        run(*fx, in, part, index, block);
+        out.sample_rate = part.sample_rate;
+        out.channels.resize(part.channels.size());
+        for (size_t chn = 0; chn < part.channels.size(); ++chn)
+          out.channels[chn].insert(out.channels[chn].end(), part.channels[chn].begin(), part.channels[chn].end());
+      }
+    } else {
+      run(*fx, in, out, program, block);
+    }
     if (!vsthost::write_wav(free_args[2], out, &error)) {
       std::fprintf(stderr, "vsthost: %s\n", error.c_str());
       return 1;
@@ -231,8 +246,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vsthost: %s\n", error.c_str());
       return 1;
     }
-    char cwd[PATH_MAX] = {};
-    const std::string shown = (out_path[0] == '/' || !getcwd(cwd, sizeof cwd)) ? out_path : std::string(cwd) + "/" + out_path;
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(out_path, ignored);
+    const std::string shown = absolute.empty() ? out_path : absolute.string();
     std::printf("vsthost: a 4 s saw sweep through \"%s\" (program %d) written to %s\n",
                 fx->get_text(effGetEffectName).c_str(), program < 0 ? 1 : program, shown.c_str());
     return 0;

@@ -53,6 +53,7 @@
 // (win32_testing_dialogs.h) or the terminal; its callback gets
 // BFFM_INITIALIZED on a dialog holding buttons 1 and 2 and a "SysTreeView32"
 // child.
+#pragma pack(push, 1)
 typedef struct _SHITEMID {
   USHORT cb;
   BYTE abID[1];
@@ -60,6 +61,7 @@ typedef struct _SHITEMID {
 typedef struct _ITEMIDLIST {
   SHITEMID mkid;
 } ITEMIDLIST;
+#pragma pack(pop)
 typedef ITEMIDLIST* LPITEMIDLIST;
 typedef const ITEMIDLIST* LPCITEMIDLIST;
 typedef const ITEMIDLIST* PCIDLIST_ABSOLUTE_ARRAY;

@@ -73,7 +73,7 @@ DWORD error_from_errno(int err) {
     case EBUSY:
     case ETXTBSY: return ERROR_SHARING_VIOLATION;
     case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
-    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME_OR_PATH;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
     case EPIPE: return ERROR_BROKEN_PIPE;
     case ENOSYS:
     case ENOTSUP: return ERROR_NOT_SUPPORTED;

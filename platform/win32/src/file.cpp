@@ -286,7 +286,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
   return create_file(name, access, share, disposition, flags);
 }
 
-BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_count, LPVOID overlapped) {
+BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_count, LPOVERLAPPED overlapped) {
   if (read_count) *read_count = 0;
   if (injected_failure("ReadFile")) return FALSE;
   OpenFile f(handle);
@@ -319,7 +319,7 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_cou
   return TRUE;
 }
 
-BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPVOID overlapped) {
+BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
   if (written) *written = 0;
   if (injected_failure("WriteFile")) return FALSE;
   exit_point(StepKind::kWrite);

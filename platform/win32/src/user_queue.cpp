@@ -610,9 +610,9 @@ DWORD WINAPI GetQueueStatus(UINT flags) {
   return (static_cast<DWORD>(now) << 16) | fresh;
 }
 
-DWORD WINAPI GetMessageTime(void) {
+LONG WINAPI GetMessageTime(void) {
   auto queue = existing_current_queue();
-  return queue ? queue->last_message_time : 0;
+  return queue ? static_cast<LONG>(queue->last_message_time) : 0;
 }
 
 }  // extern "C"

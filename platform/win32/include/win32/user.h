@@ -321,7 +321,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
 BOOL WINAPI WaitMessage(void);
 DWORD WINAPI GetQueueStatus(UINT flags);
-DWORD WINAPI GetMessageTime(void);
+LONG WINAPI GetMessageTime(void);
 
 DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
                                        DWORD dwWakeMask);

@@ -22,6 +22,10 @@ const char* const kLevelNames[] = {"OOPS", "PANIC", "ERROR", "WARNING", "INFO", 
 
 const char* or_empty(const char* text) { return text ? text : ""; }
 
+// The API's UTF-16 units (WCHAR, wchar_t on Windows) are char16_t's 16 bits.
+static_assert(sizeof(WCHAR) == sizeof(char16_t));
+LPWSTR api_text(char16_t* text) { return reinterpret_cast<LPWSTR>(text); }
+
 }  // namespace
 
 LogMgr& LogMgr::use_record() {
@@ -189,28 +193,28 @@ namespace nuv::util {
 int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_name, bool, bool, bool, bool, bool,
                      bool, int) {
   constexpr int kPathSize = 1285;
-  WCHAR path[kPathSize];
+  char16_t path[kPathSize];
   path[0] = 0;
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) path[0] = 0;
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, api_text(path)))) path[0] = 0;
   // Without the roaming folder the folders and the log would land at a
   // drive's root: no log file then.
   if (path[0] == 0) return -1;
 
   // A name that does not fit its buffer converts to nothing.
-  WCHAR name1[512];
-  WCHAR name2[256];
-  if (MultiByteToWideChar(CP_UTF8, 0, or_empty(folder1), -1, name1, 512) <= 0) name1[0] = 0;
-  if (MultiByteToWideChar(CP_UTF8, 0, or_empty(folder2), -1, name2, 256) <= 0) name2[0] = 0;
+  char16_t name1[512];
+  char16_t name2[256];
+  if (MultiByteToWideChar(CP_UTF8, 0, or_empty(folder1), -1, api_text(name1), 512) <= 0) name1[0] = 0;
+  if (MultiByteToWideChar(CP_UTF8, 0, or_empty(folder2), -1, api_text(name2), 256) <= 0) name2[0] = 0;
 
   append_bounded(path, u"\\", kPathSize);
   append_bounded(path, name1, kPathSize);
-  CreateDirectoryW(path, nullptr);  // an existing folder is fine
+  CreateDirectoryW(api_text(path), nullptr);  // an existing folder is fine
   append_bounded(path, u"\\", kPathSize);
   append_bounded(path, name2, kPathSize);
-  CreateDirectoryW(path, nullptr);
+  CreateDirectoryW(api_text(path), nullptr);
 
   char path_utf8[kPathSize];
-  if (WideCharToMultiByte(CP_UTF8, 0, path, -1, path_utf8, kPathSize, nullptr, nullptr) <= 0) path_utf8[0] = '\0';
+  if (WideCharToMultiByte(CP_UTF8, 0, api_text(path), -1, path_utf8, kPathSize, nullptr, nullptr) <= 0) path_utf8[0] = '\0';
   // A folder path too long for the buffer converts to nothing, which would
   // put the log at a drive's root; a cut file name would put it elsewhere.
   if (path_utf8[0] == '\0' || std::strlen(path_utf8) + 1 + std::strlen(or_empty(file_name)) >= size_t(kPathSize))

@@ -11,6 +11,12 @@
 #include "nuv/sys/ConvString.h"
 #include "nuv/util/log_fmt.h"
 
+#ifdef __MINGW32__
+// mingw-w64's headers may lack this kernel32 function (Windows 10, 1607 on);
+// its import library has it. A matching declaration in the header is harmless.
+extern "C" __declspec(dllimport) HRESULT WINAPI SetThreadDescription(HANDLE thread, PCWSTR description);
+#endif
+
 namespace nuv::sys {
 
 unsigned ThreadMgr::get_current_thread_id() { return GetCurrentThreadId(); }
@@ -51,8 +57,10 @@ void ThreadMgr::set_thread_name(const char* name_utf8) {
   int length = MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, nullptr, 0);
   if (length <= 0) return;
   std::u16string wide(static_cast<size_t>(length), u'\0');
-  if (MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, wide.data(), length) <= 0) return;
-  SetThreadDescription(GetCurrentThread(), wide.c_str());
+  // The API's UTF-16 units (WCHAR, wchar_t on Windows) are char16_t's 16 bits.
+  static_assert(sizeof(WCHAR) == sizeof(char16_t));
+  if (MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, reinterpret_cast<LPWSTR>(wide.data()), length) <= 0) return;
+  SetThreadDescription(GetCurrentThread(), reinterpret_cast<PCWSTR>(wide.c_str()));
 }
 
 namespace {

@@ -1,0 +1,418 @@
+#!/usr/bin/env python3
+"""The Windows build under Wine, beside the Linux build.
+
+    wine_test.py PHASE --win-build DIR --linux-build DIR
+
+PHASE is one of:
+  prefix    a fresh Wine prefix inside the Windows build folder, with the
+            virtual desktop on (run once before the others)
+  info      the DLL exports only "main" and imports system DLLs only; the
+            cross-built host loads it (LoadLibraryW, "main") and prints
+            what the plug-in reports: the Linux build's answers
+  audio     the demo signal and a sweep through every program give the
+            Linux build's output within 1e-6 of full scale
+  registry  the plug-in's registry values and the settings autoload go
+            through Wine's registry
+  editor    the editor in a real window: a click on a knob changes its
+            parameter; a screenshot goes to the Linux build folder
+
+Every phase runs Wine on an Xvfb of its own and waits for the Wine server
+to end before it returns.
+"""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+TIMEOUT_S = 600
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, text):
+    if not condition:
+        raise Failure(text)
+
+
+class Xvfb:
+    """An X server on a display number it picks itself."""
+
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        check(number, "Xvfb did not start")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
+
+
+class Wine:
+    def __init__(self, win_build, display):
+        self.win_build = win_build
+        self.prefix = os.path.join(win_build, "wine")
+        self.env = dict(os.environ)
+        self.env.update({
+            "WINEPREFIX": self.prefix,
+            "WINEARCH": "win64",
+            "WINEDEBUG": "-all",
+            # No .NET or HTML engine to install, and no sound driver (there
+            # are no sound devices here).
+            "WINEDLLOVERRIDES": "mscoree,mshtml,winealsa.drv=",
+            "DISPLAY": display,
+        })
+        self.host = os.path.join(win_build, "tools", "vsthost", "vsthost.exe")
+        self.plugin = os.path.join(win_build, "plugins", "Talvio_vst2win", "Velbrin_vstwin_x64.dll")
+
+    def run(self, args, check_status=True):
+        """Runs a program under Wine, then waits for the Wine server to end."""
+        try:
+            done = subprocess.run(["wine"] + args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  timeout=TIMEOUT_S)
+        finally:
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=TIMEOUT_S)
+        out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        if check_status and done.returncode != 0:
+            raise Failure("wine %s: exit %d\n%s\n%s" % (" ".join(args), done.returncode, out,
+                                                      done.stderr.decode("utf-8", "replace")[-3000:]))
+        return out
+
+    def vsthost(self, *args):
+        return self.run([self.host] + list(args))
+
+
+def windows_path(path):
+    """A Linux path as Wine's drive Z: shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def linux_host(linux_build, *args):
+    host = os.path.join(linux_build, "tools", "vsthost", "vsthost")
+    env = dict(os.environ)
+    # A world of its own, so the Linux run reads no registry left behind.
+    with tempfile.TemporaryDirectory(prefix="velbrin-linux-world-") as world:
+        env["VELBRIN_WORLD"] = world
+        done = subprocess.run([host] + list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=TIMEOUT_S)
+    check(done.returncode == 0, "vsthost %s: exit %d\n%s" % (" ".join(args), done.returncode,
+                                                           done.stderr.decode("utf-8", "replace")))
+    return done.stdout.decode("utf-8", "replace")
+
+
+def linux_plugin(linux_build):
+    return os.path.join(linux_build, "plugins", "Talvio_vst2win", "Velbrin_vstwin_x64.so")
+
+
+# --- WAV files ---------------------------------------------------------------
+
+def write_wav16(path, rate, channels):
+    frames = len(channels[0])
+    data = bytearray()
+    for f in range(frames):
+        for ch in channels:
+            data += struct.pack("<h", max(-32768, min(32767, int(round(ch[f] * 32767.0)))))
+    n = len(channels)
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE"
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, n, rate, rate * n * 2, n * 2, 16)
+    header += b"data" + struct.pack("<I", len(data))
+    with open(path, "wb") as f:
+        f.write(header + data)
+
+
+def read_wav_float(path):
+    """The planar channels of a 32-bit float WAV (what vsthost writes)."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    check(raw[:4] == b"RIFF" and raw[8:12] == b"WAVE", path + ": not a WAV file")
+    pos, fmt, data = 12, None, None
+    while pos + 8 <= len(raw):
+        tag, size = raw[pos:pos + 4], struct.unpack("<I", raw[pos + 4:pos + 8])[0]
+        body = raw[pos + 8:pos + 8 + size]
+        if tag == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+        elif tag == b"data":
+            data = body
+        pos += 8 + size + (size & 1)
+    check(fmt is not None and data is not None, path + ": no format or data")
+    code, nbr_chn, _, _, _, bits = fmt
+    check(code in (3, 0xFFFE) and bits == 32, path + ": not 32-bit float")
+    samples = struct.unpack("<%df" % (len(data) // 4), data)
+    return [samples[c::nbr_chn] for c in range(nbr_chn)]
+
+
+def compare_audio(name, linux_path, windows_path_, tolerance=1e-6):
+    lin, win = read_wav_float(linux_path), read_wav_float(windows_path_)
+    check(len(lin) == len(win), "%s: %d channels on Linux, %d on Windows" % (name, len(lin), len(win)))
+    worst, where, loudest = 0.0, None, 0.0
+    for c, (a, b) in enumerate(zip(lin, win)):
+        check(len(a) == len(b), "%s: %d frames on Linux, %d on Windows" % (name, len(a), len(b)))
+        for i, (x, y) in enumerate(zip(a, b)):
+            loudest = max(loudest, abs(x))
+            d = abs(x - y)
+            if not d <= worst:  # a NaN on either side counts as the worst
+                worst, where = (d if d == d else float("inf")), (c, i)
+    check(loudest > 0.01, "%s: the output is (nearly) silent" % name)
+    if worst > tolerance:
+        raise Failure("%s: differs by %g at channel %d, frame %d" % (name, worst, where[0], where[1]))
+    print("%s: %d channels x %d frames, largest difference %g" % (name, len(lin), len(lin[0]), worst))
+
+
+# --- phases ------------------------------------------------------------------
+
+def phase_prefix(args, wine):
+    shutil.rmtree(wine.prefix, ignore_errors=True)
+    wine.run(["wineboot", "-i"])
+    # Windows open inside one desktop window of the X server: no window
+    # manager to wait for. A crash prints its backtrace instead of waiting
+    # in a dialog for a person.
+    import_reg(wine, "desktop.reg",
+               "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n\"Desktop\"=\"Default\"\r\n\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n\"Default\"=\"1024x768\"\r\n\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n\"ShowCrashDialog\"=dword:00000000\r\n")
+    with open(os.path.join(wine.prefix, "user.reg"), encoding="utf-8", errors="replace") as f:
+        check('"Default"="1024x768"' in f.read(), "the virtual desktop is not set in the prefix")
+
+
+# DLLs every Windows x64 system has: the plug-in needs nothing beside it.
+SYSTEM_DLLS = {"advapi32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll",
+               "shell32.dll", "shlwapi.dll", "user32.dll", "winmm.dll"}
+
+
+def module_table(path):
+    """The names a PE module exports and the DLLs it imports."""
+    done = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], stdout=subprocess.PIPE, check=True,
+                          timeout=TIMEOUT_S)
+    text = done.stdout.decode("utf-8", "replace")
+    dlls = sorted(set(m.lower() for m in re.findall(r"^\s*DLL Name: (\S+)$", text, re.M)))
+    names = []
+    table = text.split("[Ordinal/Name Pointer] Table", 1)
+    if len(table) == 2:
+        for line in table[1].splitlines()[1:]:
+            m = re.match(r"^\s*\[\s*\d+\] (\S+)$", line)
+            if not m:
+                break
+            names.append(m.group(1))
+    return names, dlls
+
+
+def phase_info(args, wine):
+    for module, exports in ((wine.plugin, ["main"]), (wine.host, [])):
+        names, dlls = module_table(module)
+        check(names == exports, "%s exports %r" % (module, names))
+        check(set(dlls) <= SYSTEM_DLLS, "%s imports %r" % (module, sorted(set(dlls) - SYSTEM_DLLS)))
+    lin = linux_host(args.linux_build, "info", linux_plugin(args.linux_build))
+    win = wine.vsthost("info", windows_path(wine.plugin))
+    check(lin == win, "the Windows build answers otherwise:\n--- Linux\n%s--- Windows\n%s" % (lin, win))
+    check("effect:      Velbrin" in win and "parameters:  8" in win, "unexpected answers:\n" + win)
+    print(win, end="")
+
+
+def phase_audio(args, wine):
+    work = os.path.join(args.win_build, "audio")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    # The demo signal: the host's own saw sweep through its demo program.
+    lin_demo, win_demo = os.path.join(work, "demo-linux.wav"), os.path.join(work, "demo-windows.wav")
+    linux_host(args.linux_build, "demo", "--out", lin_demo, "--plugin", linux_plugin(args.linux_build))
+    wine.vsthost("demo", "--out", windows_path(win_demo), "--plugin", windows_path(wine.plugin))
+    compare_audio("demo", lin_demo, win_demo)
+    # A program sweep: a short signal through each program in turn, at an
+    # odd block size.
+    rate, frames = 44100, 11025
+    left, right, seed = [], [], 12345
+    for f in range(frames):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        noise = (seed / 0x7FFFFFFF - 0.5) * 0.2
+        saw = ((f * 220.0 / rate) % 1.0) - 0.5
+        left.append(0.6 * saw + noise)
+        right.append(0.4 * saw - noise)
+    source = os.path.join(work, "sweep-in.wav")
+    write_wav16(source, rate, [left, right])
+    lin_out, win_out = os.path.join(work, "sweep-linux.wav"), os.path.join(work, "sweep-windows.wav")
+    linux_host(args.linux_build, "process", linux_plugin(args.linux_build), source, lin_out, "--sweep",
+               "--block", "300")
+    wine.vsthost("process", windows_path(wine.plugin), windows_path(source), windows_path(win_out), "--sweep",
+                 "--block", "300")
+    compare_audio("program sweep", lin_out, win_out)
+
+
+def reg_text(text):
+    return text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def import_reg(wine, name, body):
+    path = os.path.join(wine.win_build, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("REGEDIT4\r\n\r\n" + body)
+    wine.run(["regedit", "/S", windows_path(path)])
+
+
+def user_hive_values(wine, key):
+    """The values of a current-user key as the Wine server saved them."""
+    with open(os.path.join(wine.prefix, "user.reg"), encoding="utf-8", errors="replace") as f:
+        lines = f.read().splitlines()
+    header = "[" + key.replace("\\", "\\\\") + "]"
+    values, inside = {}, False
+    for line in lines:
+        if line.startswith("["):
+            inside = line.split("]")[0] + "]" == header
+        elif inside:
+            m = re.match(r'^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"$', line)
+            if m:
+                values[m.group(1)] = m.group(2).replace("\\\\", "\\")
+    return values
+
+
+def swapped_first_parameters(info):
+    """What info shows with host parameters 0 and 1 exchanged."""
+    lines = info.split("\n")
+    first = next(i for i, line in enumerate(lines) if line.startswith("parameters:")) + 1
+    a, b = lines[first], lines[first + 1]
+    lines[first], lines[first + 1] = a[:5] + b[5:], b[:5] + a[5:]
+    return "\n".join(lines)
+
+
+def phase_registry(args, wine):
+    baseline = linux_host(args.linux_build, "info", linux_plugin(args.linux_build))
+    work = os.path.join(args.win_build, "registry")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    # A settings file that exchanges the first two parameters, and the
+    # registry values that have the plug-in load it at its set-up.
+    settings = os.path.join(work, "reorder_cfg.txt")
+    with open(settings, "w", encoding="utf-8", newline="") as f:
+        f.write("Velbrin_config_section =\r\n{\r\n   version = 1.60\r\n"
+                "   parameter_reorder_map = { 1_Resonance 0_Cutoff 2_a 3_b 4_c 5_d 6_e 7_f }\r\n}\r\n")
+    autoload = "HKEY_CURRENT_USER\\Software\\Tarvel\\Velbrin\\Autoload"
+    import_reg(wine, "autoload-on.reg",
+               "[-HKEY_CURRENT_USER\\Software\\Tarvel]\r\n\r\n[%s]\r\n\"LatestConfigFile\"=\"%s\"\r\n"
+               "\"LatestConfigAutoload\"=\"1\"\r\n" % (autoload, reg_text(windows_path(settings))))
+    check(user_hive_values(wine, "Software\\Tarvel") == {}, "the maker's key was not cleared")
+    win = wine.vsthost("info", windows_path(wine.plugin))
+    expected = swapped_first_parameters(baseline)
+    check(win == expected, "the autoloaded settings were not applied:\n--- expected\n%s--- Windows\n%s" % (expected, win))
+    # The plug-in's options, written with their defaults where it found none;
+    # the autoload values stay as they were.
+    maker = user_hive_values(wine, "Software\\Tarvel")
+    plugin = user_hive_values(wine, "Software\\Tarvel\\Velbrin")
+    kept = user_hive_values(wine, "Software\\Tarvel\\Velbrin\\Autoload")
+    check(maker.get("Autobind Mode") == "1", "Autobind Mode in the registry: %r" % maker)
+    check(plugin.get("NRPN Compatibility") == "1", "NRPN Compatibility in the registry: %r" % plugin)
+    check(kept == {"LatestConfigFile": windows_path(settings), "LatestConfigAutoload": "1"},
+          "the autoload values changed: %r" % kept)
+    # With autoload off the file stays unread.
+    import_reg(wine, "autoload-off.reg", "[%s]\r\n\"LatestConfigAutoload\"=\"0\"\r\n" % autoload)
+    win = wine.vsthost("info", windows_path(wine.plugin))
+    check(win == baseline, "with autoload off the answers differ:\n--- Linux\n%s--- Windows\n%s" % (baseline, win))
+    print("autoload on: parameters 0 and 1 exchanged; off: as on Linux; options written: %r %r" % (maker, plugin))
+
+
+def read_png_rgb(path):
+    """Width, height and rows of (r, g, b) of an 8-bit RGB or RGBA PNG without interlace."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    check(raw[:8] == b"\x89PNG\r\n\x1a\n", path + ": not a PNG file")
+    pos, idat, head = 8, b"", None
+    while pos + 8 <= len(raw):
+        size, tag = struct.unpack(">I4s", raw[pos:pos + 8])
+        body = raw[pos + 8:pos + 8 + size]
+        if tag == b"IHDR":
+            head = struct.unpack(">IIBBBBB", body)
+        elif tag == b"IDAT":
+            idat += body
+        pos += 12 + size
+    width, height, depth, colour, _, _, interlace = head
+    check(depth == 8 and colour in (2, 6) and interlace == 0, path + ": not 8-bit RGB")
+    bpp = 3 if colour == 2 else 4
+    data, stride = zlib.decompress(idat), width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = data[y * (stride + 1)], bytearray(data[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p_ = a + b - c
+                pa, pb, pc = abs(p_ - a), abs(p_ - b), abs(p_ - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+def phase_editor(args, wine):
+    # The editor as the Linux build shows it (headless), and as Windows shows
+    # it in a real window, side by side in the Linux build folder.
+    lin_png = os.path.join(args.linux_build, "velbrin-editor.png")
+    win_png = os.path.join(args.linux_build, "velbrin-editor-windows.png")
+    linux_host(args.linux_build, "editor", linux_plugin(args.linux_build), "--png", lin_png)
+    out = wine.vsthost("editor", windows_path(wine.plugin), "--png", windows_path(win_png))
+    check("written to" in out, "no screenshot:\n" + out)
+    lw, lh, lrows = read_png_rgb(lin_png)
+    ww, wh, wrows = read_png_rgb(win_png)
+    check((lw, lh) == (ww, wh), "the editor is %dx%d on Linux, %dx%d on Windows" % (lw, lh, ww, wh))
+    differ = sum(1 for y in range(lh) for x in range(lw) if lrows[y][x] != wrows[y][x])
+    check(differ == 0, "%d of %d pixels differ between %s and %s" % (differ, lw * lh, lin_png, win_png))
+    # A drag up on the cutoff knob, made through the system's input queue.
+    out = wine.vsthost("editor", windows_path(wine.plugin), "--drag", "150,213,150,173", "--png",
+                       windows_path(os.path.join(args.win_build, "editor-after-drag.png")))
+    changed = re.search(r"^vsthost: parameter 0 \(Cutoff Freq\): (\S+) -> (\S+)$", out, re.M)
+    check(changed is not None, "the drag changed no cutoff:\n" + out)
+    check(float(changed.group(2)) > float(changed.group(1)), "the cutoff did not go up:\n" + out)
+    edits = re.search(r"^vsthost: edits: (.*)$", out, re.M)
+    check(edits is not None and edits.group(1).startswith("B0 A0") and
+          set(edits.group(1).split()) <= {"B0", "A0", "E0"}, "the host heard otherwise:\n" + out)
+    print("the editor shows the Linux picture (%dx%d); %s" % (ww, wh, changed.group(0)))
+
+
+PHASES = {"prefix": phase_prefix, "info": phase_info, "audio": phase_audio, "registry": phase_registry,
+          "editor": phase_editor}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("phase", choices=sorted(PHASES))
+    parser.add_argument("--win-build", required=True)
+    parser.add_argument("--linux-build", required=True)
+    args = parser.parse_args()
+    args.win_build, args.linux_build = os.path.abspath(args.win_build), os.path.abspath(args.linux_build)
+    for path, what in ((os.path.join(args.win_build, "tools", "vsthost", "vsthost.exe"), "the Windows build"),
+                       (os.path.join(args.linux_build, "tools", "vsthost", "vsthost"), "the Linux build")):
+        if not os.path.exists(path):
+            print("wine_test: %s is not built (%s missing): run ./velbrin test" % (what, path))
+            return 1
+    if args.phase != "prefix" and not os.path.exists(os.path.join(args.win_build, "wine", "system.reg")):
+        print("wine_test: no Wine prefix in %s: run the prefix phase first" % args.win_build)
+        return 1
+    try:
+        with Xvfb() as x:
+            PHASES[args.phase](args, Wine(args.win_build, x.display))
+    except Failure as failure:
+        print("wine_test %s: FAILED: %s" % (args.phase, failure))
+        return 1
+    print("wine_test %s: passed" % args.phase)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
