@@ -488,10 +488,6 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   return responder ? responder(request) : terminal_box(request);
 }
 
-// The window system of the stand-in knows no foreground window yet; a later
-// definition of its own replaces this one.
-__attribute__((weak)) HWND WINAPI GetForegroundWindow(void) { return nullptr; }
-
 }  // extern "C"
 
 namespace win32test {
