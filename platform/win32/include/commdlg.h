@@ -34,6 +34,34 @@ typedef struct tagOFNA {
 
 #define OPENFILENAME_SIZE_VERSION_400A 136
 
+typedef struct tagOFNW {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCWSTR lpstrFilter;
+  LPWSTR lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;
+  LPWSTR lpstrFile;
+  DWORD nMaxFile;
+  LPWSTR lpstrFileTitle;
+  DWORD nMaxFileTitle;
+  LPCWSTR lpstrInitialDir;
+  LPCWSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  LPCWSTR lpstrDefExt;
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnHook;
+  LPCWSTR lpTemplateName;
+  void* pvReserved;
+  DWORD dwReserved;
+  DWORD FlagsEx;
+} OPENFILENAMEW, *LPOPENFILENAMEW;
+
+#define OPENFILENAME_SIZE_VERSION_400W 136
+
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
@@ -62,5 +90,7 @@ typedef struct tagOFNA {
 extern "C" {
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA lpofn);
 BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA lpofn);
+BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW lpofn);
+BOOL WINAPI GetSaveFileNameW(LPOPENFILENAMEW lpofn);
 DWORD WINAPI CommDlgExtendedError(void);
 }

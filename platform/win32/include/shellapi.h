@@ -8,12 +8,27 @@
 
 #include "windows.h"
 
+// Dropped files: a global memory block holding DROPFILES, then the file
+// names (UTF-16 when fWide) one after another, each ending in a zero, and a
+// final zero.
+struct HDROP__;
+typedef HDROP__* HDROP;
+
+typedef struct _DROPFILES {
+  DWORD pFiles;
+  POINT pt;
+  BOOL fNC;
+  BOOL fWide;
+} DROPFILES, *LPDROPFILES;
+
 #define SE_ERR_FNF 2
 #define SE_ERR_ACCESSDENIED 5
 #define SE_ERR_OOM 8
 #define SE_ERR_NOASSOC 31
 
 extern "C" {
+UINT WINAPI DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch);
+void WINAPI DragFinish(HDROP hDrop);
 HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                                LPCSTR lpDirectory, INT nShowCmd);
 }

@@ -15,7 +15,8 @@
 namespace win32test {
 
 struct FileDialogRequest {
-  bool save = false;  // GetSaveFileNameA, else GetOpenFileNameA
+  bool save = false;  // GetSaveFileName, else GetOpenFileName
+  bool wide = false;  // the W form (texts here are UTF-8 either way)
   std::string title;
   std::vector<std::pair<std::string, std::string>> filters;  // description, pattern as the system got it
   uint32_t filter_index = 0;                                  // 1-based, as in the record
@@ -52,7 +53,7 @@ void set_message_box_responder(MessageBoxResponder responder);
 // The button that Enter presses in a box of that style.
 int message_box_default_answer(uint32_t style);
 
-// The folder browser (SHBrowseForFolderA). Rectangles are in the dialog's
+// The folder browser (SHBrowseForFolderA and W). Rectangles are in the dialog's
 // client coordinates, as the browser's callback left them.
 struct DialogRect {
   int x = 0;
@@ -64,7 +65,8 @@ struct DialogRect {
 struct FolderBrowserRequest {
   std::string title;
   std::string display_name;  // the display-name buffer's text on entry
-  std::string selection;     // what the callback selected (BFFM_SETSELECTIONA)
+  std::string selection;     // what the callback selected (BFFM_SETSELECTIONA or W), UTF-8 for W
+  bool wide = false;         // SHBrowseForFolderW
   uint32_t flags = 0;
   bool has_owner = false;
   bool has_callback = false;

@@ -16,6 +16,8 @@
 #include "win32/user_ui.h"
 #include "win32/keyboard.h"
 #include "win32/user_find.h"
+#include "win32/user_desktop.h"
+#include "win32/clipboard.h"
 #include "win32/com.h"
 #include "win32/registry.h"
 #include "win32/dialogs.h"

@@ -21,6 +21,7 @@ HRESULT injected_result(const char* function) {
 
 namespace win32 {
 bool com_initialised_on_this_thread() { return t_com.com_count > 0; }
+bool ole_initialised_on_this_thread() { return t_com.ole_count > 0; }
 }  // namespace win32
 
 extern "C" {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <type_traits>
 
 #include "stand_in.h"
 #include "win32_testing_dialogs.h"
@@ -124,17 +126,37 @@ win32test::FileDialogAnswer terminal_file_dialog(const win32test::FileDialogRequ
   return answer;
 }
 
-BOOL run_file_dialog(LPOPENFILENAMEA ofn, bool save) {
+// Texts of the ANSI and wide records, as UTF-8 (ANSI texts pass as they are).
+std::string text_of(const char* text) { return text ? text : ""; }
+std::string text_of(const WCHAR* text) { return text ? win32::utf16_to_utf8(win32::wide_view(text)) : ""; }
+size_t length_of(const char* text, size_t room) { return strnlen(text, room); }
+size_t length_of(const WCHAR* text, size_t room) {
+  size_t n = 0;
+  while (n < room && text[n]) ++n;
+  return n;
+}
+template <typename Char>
+const Char* next_string(const Char* p) {
+  while (*p) ++p;
+  return p + 1;
+}
+
+template <typename Record>
+BOOL run_file_dialog(Record* ofn, bool save) {
+  using Char = std::remove_const_t<std::remove_pointer_t<decltype(ofn->lpstrFile)>>;
+  constexpr bool wide = sizeof(Char) != 1;
   t_dialog_error = 0;
   if (ofn == nullptr) {
     t_dialog_error = CDERR_INITIALIZATION;
     return FALSE;
   }
-  if (ofn->lStructSize != sizeof(OPENFILENAMEA) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400A) {
+  if (ofn->lStructSize != sizeof(Record) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400A) {
     t_dialog_error = CDERR_STRUCTSIZE;
     return FALSE;
   }
-  if (win32::injected_failure(save ? "GetSaveFileNameA" : "GetOpenFileNameA")) {
+  const char* name = wide ? (save ? "GetSaveFileNameW" : "GetOpenFileNameW")
+                          : (save ? "GetSaveFileNameA" : "GetOpenFileNameA");
+  if (win32::injected_failure(name)) {
     t_dialog_error = GetLastError() != 0 ? GetLastError() : CDERR_DIALOGFAILURE;
     return FALSE;
   }
@@ -145,17 +167,22 @@ BOOL run_file_dialog(LPOPENFILENAMEA ofn, bool save) {
 
   win32test::FileDialogRequest request;
   request.save = save;
-  request.title = ofn->lpstrTitle != nullptr ? ofn->lpstrTitle : (save ? "Save As" : "Open");
-  for (const char* p = ofn->lpstrFilter; p != nullptr && *p != '\0';) {
-    std::string description = p;
-    p += description.size() + 1;
-    std::string pattern = p;
-    p += pattern.size() + 1;
+  request.wide = wide;
+  request.title = ofn->lpstrTitle != nullptr ? text_of(ofn->lpstrTitle) : (save ? "Save As" : "Open");
+  for (const Char* p = ofn->lpstrFilter; p != nullptr && *p != 0;) {
+    std::string description = text_of(p);
+    p = next_string(p);
+    std::string pattern = text_of(p);
+    p = next_string(p);
     request.filters.emplace_back(std::move(description), std::move(pattern));
   }
   request.filter_index = ofn->nFilterIndex;
-  request.file.assign(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
-  request.initial_dir = ofn->lpstrInitialDir != nullptr ? ofn->lpstrInitialDir : "";
+  {
+    const size_t n = length_of(ofn->lpstrFile, ofn->nMaxFile);
+    std::basic_string<Char> proposal(ofn->lpstrFile, n);
+    request.file = text_of(proposal.c_str());
+  }
+  request.initial_dir = text_of(ofn->lpstrInitialDir);
   request.flags = ofn->Flags;
   request.max_file = ofn->nMaxFile;
   request.has_owner = ofn->hwndOwner != nullptr;
@@ -173,21 +200,28 @@ BOOL run_file_dialog(LPOPENFILENAMEA ofn, bool save) {
     t_dialog_error = answer.error != 0 ? answer.error : CDERR_DIALOGFAILURE;
     return FALSE;
   }
-  if (answer.file.size() + 1 > ofn->nMaxFile) {
+  std::basic_string<Char> chosen;
+  if constexpr (wide) chosen = win32::utf8_to_utf16(answer.file);
+  else chosen = answer.file;
+  if (chosen.size() + 1 > ofn->nMaxFile) {
     // As Windows does, the size needed goes into the first two bytes.
-    if (ofn->nMaxFile >= 2) {
-      const WORD needed = static_cast<WORD>(answer.file.size() + 1 > 0xFFFF ? 0xFFFF : answer.file.size() + 1);
+    if (ofn->nMaxFile * sizeof(Char) >= 2) {
+      const WORD needed = static_cast<WORD>(chosen.size() + 1 > 0xFFFF ? 0xFFFF : chosen.size() + 1);
       std::memcpy(ofn->lpstrFile, &needed, sizeof(needed));
     }
     t_dialog_error = FNERR_BUFFERTOOSMALL;
     return FALSE;
   }
-  std::memcpy(ofn->lpstrFile, answer.file.c_str(), answer.file.size() + 1);
-  const size_t slash = answer.file.find_last_of("\\/");
-  const size_t name = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = answer.file.rfind('.');
-  ofn->nFileOffset = static_cast<WORD>(name);
-  ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= name ? dot + 1 : answer.file.size());
+  std::memcpy(ofn->lpstrFile, chosen.c_str(), (chosen.size() + 1) * sizeof(Char));
+  size_t name_at = 0;
+  size_t dot = std::basic_string<Char>::npos;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    if (chosen[i] == '\\' || chosen[i] == '/') name_at = i + 1;
+    if (chosen[i] == '.') dot = i;
+  }
+  ofn->nFileOffset = static_cast<WORD>(name_at);
+  ofn->nFileExtension =
+      static_cast<WORD>(dot != std::basic_string<Char>::npos && dot >= name_at ? dot + 1 : chosen.size());
   if (answer.filter_index != 0) ofn->nFilterIndex = answer.filter_index;
   return TRUE;
 }
@@ -248,6 +282,11 @@ LRESULT CALLBACK browse_dialog_proc(HWND hwnd, UINT message, WPARAM wparam, LPAR
     if (dialog && wparam && lparam) dialog->selection = reinterpret_cast<const char*>(lparam);
     return 0;
   }
+  if (message == BFFM_SETSELECTIONW) {
+    auto* dialog = reinterpret_cast<BrowseDialog*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (dialog && wparam && lparam) dialog->selection = text_of(reinterpret_cast<const WCHAR*>(lparam));
+    return 0;
+  }
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
@@ -290,8 +329,10 @@ std::string terminal_folder(const win32test::FolderBrowserRequest& request) {
   return typed[0] == '/' ? win32::to_windows_path(typed) : typed;
 }
 
-LPITEMIDLIST browse_for_folder(LPBROWSEINFOA info) {
-  if (!info || win32::injected_failure("SHBrowseForFolderA")) return nullptr;
+template <typename Info>
+LPITEMIDLIST browse_for_folder(Info* info) {
+  constexpr bool wide = sizeof(*info->pszDisplayName) != 1;
+  if (!info || win32::injected_failure(wide ? "SHBrowseForFolderW" : "SHBrowseForFolderA")) return nullptr;
   register_browse_classes();
   bool with_tree = true;
   {
@@ -303,8 +344,9 @@ LPITEMIDLIST browse_for_folder(LPBROWSEINFOA info) {
   // The browser's own layout: help box on, buttons under the tree; no
   // frame, so its window and client sizes agree.
   BrowseDialog state;
-  HWND dialog = CreateWindowExA(WS_EX_CONTEXTHELP, "#32770", info->lpszTitle, WS_POPUP | 0x2000, 200,
-                                150, 320, 360, nullptr, nullptr, nullptr, nullptr);
+  const std::string title = text_of(info->lpszTitle);
+  HWND dialog = CreateWindowExA(WS_EX_CONTEXTHELP, "#32770", title.c_str(), WS_POPUP | DS_CONTEXTHELP, 200, 150, 320,
+                                360, nullptr, nullptr, nullptr, nullptr);
   if (!dialog) return nullptr;
   SetWindowLongPtrA(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   HWND tree = with_tree ? CreateWindowExA(0, "SysTreeView32", "", WS_CHILD | WS_VISIBLE, 12, 48, 296, 240, dialog,
@@ -320,8 +362,9 @@ LPITEMIDLIST browse_for_folder(LPBROWSEINFOA info) {
   if (info->lpfn) info->lpfn(dialog, BFFM_INITIALIZED, 0, info->lParam);
 
   win32test::FolderBrowserRequest request;
-  request.title = info->lpszTitle ? info->lpszTitle : "";
-  request.display_name = info->pszDisplayName ? info->pszDisplayName : "";
+  request.title = title;
+  request.wide = wide;
+  request.display_name = text_of(info->pszDisplayName);
   request.selection = state.selection;
   request.flags = info->ulFlags;
   request.has_owner = info->hwndOwner != nullptr;
@@ -358,6 +401,22 @@ LPITEMIDLIST browse_for_folder(LPBROWSEINFOA info) {
   return make_item(answer.folder);
 }
 
+// The folder an item of the browser names (UTF-8); false for an item of
+// another kind or one with no file-system path.
+bool folder_of_item(LPCITEMIDLIST pidl, char* out, size_t room) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(pidl);
+  USHORT cb = 0;
+  std::memcpy(&cb, bytes, sizeof cb);
+  const size_t header = sizeof(USHORT) + sizeof(kItemMarker);
+  if (cb <= header || std::memcmp(bytes + sizeof(USHORT), kItemMarker, sizeof kItemMarker) != 0) return false;
+  const char* folder = reinterpret_cast<const char*>(bytes + header);
+  const size_t length = strnlen(folder, cb - header);
+  if (length == 0 || length + 1 > room) return false;
+  std::memcpy(out, folder, length);
+  out[length] = '\0';
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -365,6 +424,10 @@ extern "C" {
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA lpofn) { return run_file_dialog(lpofn, false); }
 
 BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA lpofn) { return run_file_dialog(lpofn, true); }
+
+BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW lpofn) { return run_file_dialog(lpofn, false); }
+
+BOOL WINAPI GetSaveFileNameW(LPOPENFILENAMEW lpofn) { return run_file_dialog(lpofn, true); }
 
 DWORD WINAPI CommDlgExtendedError(void) { return t_dialog_error; }
 
@@ -381,29 +444,30 @@ HRESULT WINAPI SHGetMalloc(IMalloc** allocator) {
 }
 
 LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA lpbi) { return browse_for_folder(lpbi); }
+LPITEMIDLIST WINAPI SHBrowseForFolderW(LPBROWSEINFOW lpbi) { return browse_for_folder(lpbi); }
+
+BOOL WINAPI SHGetPathFromIDListW(LPCITEMIDLIST pidl, LPWSTR path) {
+  if (!pidl || !path) return FALSE;
+  char narrow[MAX_PATH * 4];
+  path[0] = 0;
+  if (win32::injected_failure("SHGetPathFromIDListW")) return FALSE;
+  if (!folder_of_item(pidl, narrow, sizeof narrow)) return FALSE;
+  const std::u16string wide = win32::utf8_to_utf16(narrow);
+  if (wide.empty() || wide.size() >= MAX_PATH) return FALSE;
+  std::copy(wide.begin(), wide.end(), path);
+  path[wide.size()] = 0;
+  return TRUE;
+}
 
 BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR path) {
   if (!pidl || !path) return FALSE;
-  if (win32::injected_failure("SHGetPathFromIDListA")) {
-    path[0] = '\0';
-    return FALSE;
-  }
-  const auto* bytes = reinterpret_cast<const BYTE*>(pidl);
-  USHORT cb = 0;
-  std::memcpy(&cb, bytes, sizeof cb);
-  const size_t header = sizeof(USHORT) + sizeof(kItemMarker);
-  if (cb <= header || std::memcmp(bytes + sizeof(USHORT), kItemMarker, sizeof kItemMarker) != 0) {
-    path[0] = '\0';
-    return FALSE;
-  }
-  const char* folder = reinterpret_cast<const char*>(bytes + header);
-  const size_t length = strnlen(folder, cb - header);
-  if (length == 0 || length >= MAX_PATH) {
-    path[0] = '\0';
-    return FALSE;
-  }
-  std::memcpy(path, folder, length);
-  path[length] = '\0';
+  path[0] = '\0';
+  if (win32::injected_failure("SHGetPathFromIDListA")) return FALSE;
+  char folder[MAX_PATH * 4];
+  if (!folder_of_item(pidl, folder, sizeof folder)) return FALSE;
+  const size_t length = std::strlen(folder);
+  if (length >= MAX_PATH) return FALSE;
+  std::memcpy(path, folder, length + 1);
   return TRUE;
 }
 
@@ -423,10 +487,6 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   }
   return responder ? responder(request) : terminal_box(request);
 }
-
-// The window system of the stand-in knows no foreground window yet; a later
-// definition of its own replaces this one.
-__attribute__((weak)) HWND WINAPI GetForegroundWindow(void) { return nullptr; }
 
 }  // extern "C"
 

@@ -428,8 +428,10 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ handle) {
     case Kind::kPen: slot = &dc->pen; break;
     case Kind::kFont: slot = &dc->font; break;
     case Kind::kBitmap:
-      // A bitmap goes into one memory context at a time.
-      if (dc->window || (object->selected_in && object->selected_in != hdc)) return nullptr;
+      // A bitmap goes into one memory context at a time; monochrome masks
+      // are not drawn on here.
+      if (dc->window || (object->selected_in && object->selected_in != hdc) || object->bits_per_pixel != 32)
+        return nullptr;
       slot = &dc->bitmap;
       break;
   }
@@ -504,6 +506,76 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, VOID** 
   object->bits.assign(static_cast<size_t>(width * height), 0);
   if (bits) *bits = object->bits.data();
   return reinterpret_cast<HBITMAP>(add_object(object));
+}
+
+HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bit_count, const VOID* bits) {
+  if (width < 0 || height < 0 || planes != 1 || (bit_count != 1 && bit_count != 32) ||
+      static_cast<int64_t>(width) * height > (int64_t{1} << 28)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (win32::injected_failure("CreateBitmap")) return nullptr;
+  auto object = make_object(Kind::kBitmap);
+  object->width = width;
+  object->height = height;
+  object->bits_per_pixel = static_cast<int>(bit_count);
+  if (bit_count == 1) {
+    // Rows of a device-dependent bitmap are padded to 16 bits.
+    object->mono_row_bytes = ((width + 15) / 16) * 2;
+    object->mono.assign(static_cast<size_t>(object->mono_row_bytes) * height, 0);
+    if (bits) std::memcpy(object->mono.data(), bits, object->mono.size());
+  } else {
+    object->bits.assign(static_cast<size_t>(width) * height, 0);
+    if (bits) std::memcpy(object->bits.data(), bits, object->bits.size() * 4);
+  }
+  return reinterpret_cast<HBITMAP>(add_object(object));
+}
+
+int WINAPI GetObjectW(HANDLE handle, int size, LPVOID out) {
+  auto object = find_object(handle);
+  if (!object) return 0;
+  if (object->kind != Kind::kBitmap) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (!out) return static_cast<int>(sizeof(BITMAP));
+  if (size < static_cast<int>(sizeof(BITMAP))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  BITMAP info{};
+  info.bmWidth = object->width;
+  info.bmHeight = object->height;
+  info.bmPlanes = 1;
+  info.bmBitsPixel = static_cast<WORD>(object->bits_per_pixel);
+  info.bmWidthBytes = object->bits_per_pixel == 1 ? object->mono_row_bytes : object->width * 4;
+  info.bmBits = object->bits_per_pixel == 1 || object->bits.empty() ? nullptr : object->bits.data();
+  std::memcpy(out, &info, sizeof info);
+  return static_cast<int>(sizeof(BITMAP));
+}
+
+int WINAPI GetObjectA(HANDLE handle, int size, LPVOID out) { return GetObjectW(handle, size, out); }
+
+LONG WINAPI GetBitmapBits(HBITMAP handle, LONG size, LPVOID out) {
+  auto object = find_object(handle);
+  if (!object || object->kind != Kind::kBitmap || size < 0) return 0;
+  std::vector<BYTE> rows;
+  if (object->bits_per_pixel == 1) {
+    rows = object->mono;
+  } else {
+    // Rows top to bottom, whatever order a section keeps them in.
+    rows.resize(object->bits.size() * 4);
+    const size_t row_bytes = static_cast<size_t>(object->width) * 4;
+    for (int y = 0; y < object->height; ++y) {
+      const int source_row = object->top_down ? y : object->height - 1 - y;
+      std::memcpy(rows.data() + y * row_bytes, object->bits.data() + static_cast<size_t>(source_row) * object->width,
+                  row_bytes);
+    }
+  }
+  if (!out) return static_cast<LONG>(rows.size());
+  const size_t n = std::min<size_t>(rows.size(), static_cast<size_t>(size));
+  std::memcpy(out, rows.data(), n);
+  return static_cast<LONG>(n);
 }
 
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font) {

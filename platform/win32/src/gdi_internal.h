@@ -51,6 +51,11 @@ struct Object {
   int height = 0;
   bool top_down = true;
   std::vector<uint32_t> bits;
+  // Monochrome bitmaps (CreateBitmap with one bit per pixel): rows of
+  // `mono_row_bytes`, padded to 16 bits; `bits` stays empty.
+  int bits_per_pixel = 32;
+  int mono_row_bytes = 0;
+  std::vector<BYTE> mono;
   // Font: the character height in pixels.
   int font_height = 0;
   HDC selected_in = nullptr;  // bitmaps: the memory context holding it

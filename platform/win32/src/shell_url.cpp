@@ -91,3 +91,60 @@ extern "C" HRESULT WINAPI PathCreateFromUrlW(LPCWSTR url, LPWSTR path, LPDWORD s
   *size = static_cast<DWORD>(wide.size());
   return S_OK;
 }
+
+namespace {
+
+// A "file:" URL of a Windows path: drive paths as file:///C:/..., shares as
+// file://server/share/...; characters a URL cannot carry as they are
+// (controls, space, '#', '%', '?', quotes, angle brackets) percent-encoded as
+// UTF-8; other characters, non-ASCII ones included, stay.
+std::u16string url_of_path(std::u16string_view path) {
+  std::u16string url;
+  std::u16string_view rest = path;
+  if (rest.size() >= 2 && (rest[0] == u'\\' || rest[0] == u'/') && (rest[1] == u'\\' || rest[1] == u'/')) {
+    url = u"file://";
+    rest.remove_prefix(2);
+  } else {
+    url = u"file:///";
+  }
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const char16_t c = rest[i];
+    if (c == u'\\') {
+      url += u'/';
+    } else if (c < 0x20 || c == 0x7F || c == u' ' || c == u'#' || c == u'%' || c == u'?' || c == u'"' ||
+               c == u'<' || c == u'>') {
+      url += u'%';
+      url += kHex[(c >> 4) & 0xF];
+      url += kHex[c & 0xF];
+    } else {
+      url += c;
+    }
+  }
+  return url;
+}
+
+}  // namespace
+
+extern "C" HRESULT WINAPI UrlCreateFromPathW(LPCWSTR path, LPWSTR url, LPDWORD size, DWORD) {
+  if (win32::injected_failure("UrlCreateFromPathW")) return E_FAIL;
+  if (!path || !url || !size) return E_INVALIDARG;
+  std::u16string_view text = win32::wide_view(path);
+  std::u16string result;
+  HRESULT answer = S_OK;
+  if (text.size() >= 5 && (text[0] | 0x20) == u'f' && (text[1] | 0x20) == u'i' && (text[2] | 0x20) == u'l' &&
+      (text[3] | 0x20) == u'e' && text[4] == u':') {
+    result = std::u16string(text);  // already a URL
+    answer = S_FALSE;
+  } else {
+    result = url_of_path(text);
+  }
+  if (*size <= result.size()) {
+    *size = static_cast<DWORD>(result.size() + 1);
+    return E_POINTER;
+  }
+  std::copy(result.begin(), result.end(), url);
+  url[result.size()] = 0;
+  *size = static_cast<DWORD>(result.size());
+  return answer;
+}

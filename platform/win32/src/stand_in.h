@@ -27,6 +27,8 @@ std::string to_windows_path(std::string_view host_path);
 
 // Whether the calling thread is in a COM apartment (CoCreateInstance needs one).
 bool com_initialised_on_this_thread();
+// Whether OleInitialize holds on the calling thread (drag and drop needs it).
+bool ole_initialised_on_this_thread();
 
 // UTF-8 <-> UTF-16 without failure (invalid input becomes U+FFFD).
 std::u16string utf8_to_utf16(std::string_view text);

@@ -155,11 +155,19 @@ BOOL set_position(HWND hwnd, int x, int y, int cx, int cy, UINT flags) {
   bool show = false, hide = false;
   with_window(hwnd, [&](Window& w) {
     before = w.rect;
-    int left = (flags & SWP_NOMOVE) ? w.rect.left : x;
-    int top = (flags & SWP_NOMOVE) ? w.rect.top : y;
-    int width = (flags & SWP_NOSIZE) ? w.rect.right - w.rect.left : std::max(cx, 0);
-    int height = (flags & SWP_NOSIZE) ? w.rect.bottom - w.rect.top : std::max(cy, 0);
-    w.rect = RECT{left, top, left + width, top + height};
+    // Positions and sizes are the window's outer ones; the frame of a
+    // top-level window is recomputed from its style on SWP_FRAMECHANGED.
+    const RECT f_old = w.frame_insets;
+    const RECT f = (flags & SWP_FRAMECHANGED) ? frame_insets_of(w) : f_old;
+    w.frame_insets = f;
+    const RECT outer{w.rect.left - f_old.left, w.rect.top - f_old.top, w.rect.right + f_old.right,
+                     w.rect.bottom + f_old.bottom};
+    int left = (flags & SWP_NOMOVE) ? outer.left : x;
+    int top = (flags & SWP_NOMOVE) ? outer.top : y;
+    int width = (flags & SWP_NOSIZE) ? outer.right - outer.left : std::max(cx, 0);
+    int height = (flags & SWP_NOSIZE) ? outer.bottom - outer.top : std::max(cy, 0);
+    w.rect = RECT{left + f.left, top + f.top, std::max(left + f.left, left + width - f.right),
+                  std::max(top + f.top, top + height - f.bottom)};
     after = w.rect;
     parent = w.parent;
     frame = w.frame;
@@ -230,7 +238,9 @@ BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
   POINT origin{0, 0};
   if (!ClientToScreen(hwnd, &origin)) return FALSE;
   SIZE size = client_size_of(hwnd);
-  *rect = RECT{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
+  RECT f{};
+  with_window(hwnd, [&](Window& w) { f = w.frame_insets; });
+  *rect = RECT{origin.x - f.left, origin.y - f.top, origin.x + size.cx + f.right, origin.y + size.cy + f.bottom};
   return TRUE;
 }
 

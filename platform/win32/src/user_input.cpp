@@ -26,6 +26,7 @@ struct Pointer {
   HWND capture = nullptr;
   HWND focus = nullptr;
   int show_count = 0;
+  HCURSOR cursor = nullptr;  // the one cursor shown, whoever set it
   // The last press, for double clicks.
   HWND last_window = nullptr;
   int last_button = -1;
@@ -110,6 +111,10 @@ void capture_ended(HWND old, HWND next) {
 
 }  // namespace
 
+void post_input_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  post_input(hwnd, message, wparam, lparam, cursor_position());
+}
+
 POINT cursor_position() {
   std::lock_guard<std::mutex> lock(pointer().mutex);
   return pointer().position;
@@ -134,6 +139,7 @@ void inject_pointer_move(POINT screen) {
   }
   HWND target = pointer_target(screen);
   if (target) post_input(target, WM_MOUSEMOVE, flags, client_lparam(target, screen), screen);
+  check_mouse_leave(screen);
 }
 
 void inject_button(int button, bool down) {
@@ -369,10 +375,15 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE, LPCWSTR name) {
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
-  static thread_local HCURSOR t_cursor = nullptr;
-  HCURSOR previous = t_cursor;
-  t_cursor = cursor;
+  std::lock_guard<std::mutex> lock(pointer().mutex);
+  HCURSOR previous = pointer().cursor;
+  pointer().cursor = cursor;
   return previous;
+}
+
+HCURSOR WINAPI GetCursor(void) {
+  std::lock_guard<std::mutex> lock(pointer().mutex);
+  return pointer().cursor;
 }
 
 UINT WINAPI GetDoubleClickTime(void) { return 500; }
@@ -410,7 +421,20 @@ void pointer_position(int* x, int* y) {
 int cursor_count() { return cursor_show_count(); }
 
 void type_text(const std::u16string& text) {
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    // A character beyond U+FFFF arrives whole, as one WM_UNICHAR.
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      const uint32_t code = 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+      HWND focus;
+      {
+        std::lock_guard<std::mutex> lock(pointer().mutex);
+        focus = pointer().focus;
+      }
+      if (focus && IsWindow(focus)) post_input(focus, WM_UNICHAR, code, 1, cursor_position());
+      continue;
+    }
     switch (c) {
       case u'\r':
       case u'\n': inject_key(VK_RETURN, 0); break;

@@ -54,7 +54,12 @@ struct Window {
   HWND parent = nullptr;  // null for top-level and message-only windows
   bool message_only = false;
   HINSTANCE instance = nullptr;
-  RECT rect{};
+  RECT rect{};  // the client area: in the parent's client coordinates, on the screen for top windows
+  // Top-level windows: the frame's thickness on each side (left, top, right,
+  // bottom), as fixed at creation, SetMenu and SWP_FRAMECHANGED; the window
+  // rectangle is `rect` grown by it.
+  RECT frame_insets{};
+  HMENU menu = nullptr;  // the menu bar of a top-level window
   std::u16string title;
   std::vector<BYTE> extra;
   bool destroying = false;
@@ -235,9 +240,23 @@ void inject_wheel(int delta);
 void inject_key(UINT vk, char16_t character);
 void set_modifier_key(UINT vk, bool down);  // VK_SHIFT, VK_CONTROL
 POINT cursor_position();
+// Queues a message as input (after the posted messages), for the window's thread.
+void post_input_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // The pointer moved without input (a presenter's own pointer): no message.
 void note_cursor_position(POINT screen);
 int cursor_show_count();
+
+// Desktop (user_desktop.cpp): the frame a top-level window of that style
+// has, as AdjustWindowRectEx grows a rectangle (all four values positive);
+// none for children, message-only and embedded windows.
+RECT frame_insets_for(DWORD style, DWORD ex_style, bool menu);
+RECT frame_insets_of(const Window& window);
+// The pointer moved: a window that tracks the mouse and no longer has it
+// under the pointer hears WM_MOUSELEAVE.
+void check_mouse_leave(POINT screen);
+// A window is being destroyed: forget it as active, foreground or tracked window.
+void forget_desktop_state(HWND hwnd);
+void note_menu_bar_drawn(HWND hwnd);
 
 // Registers the system's own class of that folded name ("edit"); false when
 // there is none.

@@ -12,6 +12,7 @@
 
 #include "keyboard_internal.h"
 #include "stand_in.h"
+#include "user_internal.h"
 #include "win32_testing_keyboard.h"
 #include "windows.h"
 
@@ -355,7 +356,12 @@ bool inject_key(HWND__* hwnd, unsigned vk, bool down) {
   if (was_down) lparam |= LPARAM{1} << 30;
   if (!down) lparam |= LPARAM{1} << 31;
   const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-  return PostMessageW(hwnd, message, message_vk, lparam) != FALSE;
+  // Mouse messages carry the held Shift and Ctrl as MK_ flags.
+  if (message_vk == VK_SHIFT || message_vk == VK_CONTROL) win32::user::set_modifier_key(message_vk, down);
+  // Keys queue as input: a character TranslateMessage posts comes before
+  // the key's release.
+  win32::user::post_input_message(hwnd, message, message_vk, lparam);
+  return true;
 }
 
 void set_key_down(unsigned vk, bool down) {
@@ -364,6 +370,8 @@ void set_key_down(unsigned vk, bool down) {
 }
 
 void reset_keyboard() {
+  win32::user::set_modifier_key(VK_SHIFT, false);
+  win32::user::set_modifier_key(VK_CONTROL, false);
   for (auto& s : g_sent_states) s.store(0);
   for (auto& s : g_taken_states) s.store(0);
 }

@@ -10,6 +10,7 @@
 #include "stand_in.h"
 #include "user_frame.h"
 #include "user_internal.h"
+#include "win32_testing_desktop.h"
 #include "win32_testing_ui.h"
 
 namespace win32::user {
@@ -280,6 +281,52 @@ BOOL WINAPI EnableMenuItem(HMENU handle, UINT which, UINT enable) {
   return previous;
 }
 
+// Takes an item out; DeleteMenu also destroys the submenu it opens.
+BOOL remove_item(HMENU handle, UINT which, UINT flags, bool destroy) {
+  std::shared_ptr<Menu> holder;
+  int index = locate(handle, which, (flags & MF_BYPOSITION) != 0, &holder);
+  if (index < 0) {
+    SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return FALSE;
+  }
+  Item item = holder->items[static_cast<size_t>(index)];
+  holder->items.erase(holder->items.begin() + index);
+  if (destroy && (item.flags & MF_POPUP)) destroy_menu(item.submenu, 0);
+  return TRUE;
+}
+
+BOOL WINAPI DeleteMenu(HMENU handle, UINT which, UINT flags) { return remove_item(handle, which, flags, true); }
+BOOL WINAPI RemoveMenu(HMENU handle, UINT which, UINT flags) { return remove_item(handle, which, flags, false); }
+
+BOOL WINAPI SetMenu(HWND hwnd, HMENU menu) {
+  if (menu && !find_menu(menu)) return FALSE;
+  bool top_level = false;
+  if (!with_window(hwnd, [&](Window& w) {
+        top_level = !(w.style & WS_CHILD) && !w.message_only && !w.foreign_parent;
+        if (top_level) w.menu = menu;
+      }))
+    return FALSE;
+  if (!top_level) {
+    SetLastError(ERROR_CHILD_WINDOW_MENU);
+    return FALSE;
+  }
+  // The menu bar takes its height from the client area.
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  return TRUE;
+}
+
+HMENU WINAPI GetMenu(HWND hwnd) {
+  HMENU menu = nullptr;
+  with_window(hwnd, [&](Window& w) { menu = w.menu; });
+  return menu;
+}
+
+BOOL WINAPI DrawMenuBar(HWND hwnd) {
+  if (!find_window(hwnd)) return FALSE;
+  note_menu_bar_drawn(hwnd);
+  return TRUE;
+}
+
 BOOL WINAPI TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   return track(handle, flags, x, y, owner);
 }
@@ -291,6 +338,8 @@ BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner,
 }  // extern "C"
 
 namespace win32test {
+
+std::vector<MenuEntry> menu_items(HMENU__* menu) { return menu_entries(menu, 0); }
 
 void set_menu_responder(MenuResponder responder) {
   auto& table = menu_table();

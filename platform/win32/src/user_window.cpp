@@ -178,11 +178,22 @@ HWND create_window(DWORD ex_style, const std::u16string* class_name, ATOM class_
   int cx = width == CW_USEDEFAULT ? 0 : width;
   int cy = height == CW_USEDEFAULT ? 0 : height;
   window->rect = RECT{left, top, left + cx, top + cy};
+  if (!(style & WS_CHILD) && !message_only && !foreign_parent) {
+    // A top-level window's size is its outer size: the client area is what
+    // its frame leaves.
+    window->menu = menu;
+    window->frame_insets = frame_insets_of(*window);
+    const RECT& f = window->frame_insets;
+    window->rect = RECT{left + f.left, top + f.top, std::max(left + f.left, left + cx - f.right),
+                        std::max(top + f.top, top + cy - f.bottom)};
+  }
   window->title = std::move(title);
   window->extra.assign(static_cast<size_t>(cls->window_extra), 0);
   window->unicode = sizeof(Char) != 1;
   window->foreign_parent = foreign_parent;
-  if (!message_only && !parent) window->frame = std::make_shared<FrameBuffer>(cx, cy);
+  if (!message_only && !parent)
+    window->frame = std::make_shared<FrameBuffer>(window->rect.right - window->rect.left,
+                                                  window->rect.bottom - window->rect.top);
 
   current_queue();  // the creating thread receives the window's messages
   HWND hwnd;
@@ -316,6 +327,11 @@ LRESULT default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_ACTIVATE:
+      // An activated window takes the keyboard focus, unless it is minimised.
+      if (LOWORD(wparam) != WA_INACTIVE && !HIWORD(wparam)) SetFocus(hwnd);
+      return 0;
+    case WM_SIZING: return TRUE;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
@@ -641,6 +657,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     visible = (w.style & WS_VISIBLE) != 0;
   });
   forget_window_state(hwnd);
+  forget_desktop_state(hwnd);
   remove_window(hwnd);
   if (presenter) presenter->destroyed();
   if (parent && visible && IsWindow(parent)) invalidate_client(parent, &rect, true);

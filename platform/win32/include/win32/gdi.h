@@ -150,6 +150,10 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
 HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits, HANDLE hSection,
                                 DWORD offset);
+HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const VOID* lpBits);
+int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv);
+int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
+LONG WINAPI GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits);
 HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf);
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
 
@@ -177,3 +181,15 @@ int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 #define OBJ_BRUSH 2
 #define OBJ_FONT 6
 #define OBJ_BITMAP 7
+
+// A bitmap as GetObject describes it. Monochrome bitmaps (one plane, one bit
+// per pixel) keep rows padded to 16 bits, most significant bit leftmost.
+typedef struct tagBITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+} BITMAP, *PBITMAP, *LPBITMAP;

@@ -6,6 +6,7 @@
 
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/PngLoader.h"
+#include "nuv/ulix/win32/ApplicationImpl.h"
 
 namespace nuv::ulix {
 
@@ -28,8 +29,8 @@ bool decode_safely(Bitmap& out, bool premultiply, Decode decode) {
 }  // namespace
 
 bool ImageLoaderImpl::load_resource(Bitmap& out, const std::string& name, bool premultiply) {
-  // The application facade holds no module of its own yet: the program's.
-  HMODULE module = GetModuleHandleA(nullptr);
+  // The application's module; none until it is given, which is the program's.
+  HMODULE module = ApplicationImpl::use_instance().get_hinstance();
   HRSRC info = FindResourceA(module, name.c_str(), RT_RCDATA);
   if (!info) return false;
   HGLOBAL handle = LoadResource(module, info);

@@ -1,0 +1,93 @@
+// Test controls of the desktop around top-level windows: the screen size,
+// switching to another program and back, a user dragging a window's edge or
+// closing it, the cursor shown, the clipboard's contents, menu bars and
+// files dropped on a window.
+//
+//   IDataObject* files = win32test::make_file_drop({u"C:\\a.txt", u"C:\\b c.txt"});
+//   auto result = win32test::drop(files, 100, 80);   // screen point
+//   files->Release();
+//
+// Everything here runs on the calling thread: call it on the thread of the
+// windows concerned (messages it causes are sent, as Windows sends them).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win32_testing_ui.h"
+
+struct HWND__;
+struct HMENU__;
+struct HICON__;
+struct IDataObject;
+
+namespace win32test {
+
+// The primary screen (1920 x 1080 unless set); the taskbar takes 40 pixels
+// at the bottom.
+void set_screen_size(int width, int height);
+
+// Another program takes the foreground (false): the active window hears
+// WM_ACTIVATE (WA_INACTIVE), every top-level window WM_ACTIVATEAPP (FALSE),
+// the focused window WM_KILLFOCUS. Back (true): WM_ACTIVATEAPP (TRUE), then
+// the window that was active is activated again (WM_ACTIVATE, WM_SETFOCUS).
+void switch_application(bool back);
+
+// The user drags an edge of a top-level window (WMSZ_*) to the outer
+// rectangle given in screen coordinates: the window hears WM_SIZING with it
+// and takes the rectangle as its procedure left it. Answers that rectangle.
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+ScreenRect drag_window_edge(HWND__* window, int edge, ScreenRect proposed);
+// The user clicks the close box: WM_CLOSE is sent.
+void close_window(HWND__* window);
+
+// The cursor SetCursor last made current (null at start).
+HICON__* current_cursor();
+// Icons and cursors made by CreateIconIndirect and not yet destroyed.
+size_t icon_count();
+
+// The clipboard as a store of formats and bytes.
+std::vector<uint32_t> clipboard_formats();
+// CF_UNICODETEXT up to its terminating zero; false when the format is absent.
+bool clipboard_text(std::u16string* text);
+std::vector<uint8_t> clipboard_bytes(uint32_t format);
+// Puts bytes under a format, as another program would (the clipboard must
+// not be open).
+void set_clipboard_bytes(uint32_t format, const std::vector<uint8_t>& bytes);
+void clear_clipboard();
+// Global memory blocks alive (GlobalAlloc not yet freed), for leak checks.
+size_t global_memory_count();
+
+// The items of a menu or menu bar, submenus included.
+std::vector<MenuEntry> menu_items(HMENU__* menu);
+// DrawMenuBar calls for the window since it was made.
+int menu_bar_draw_count(HWND__* window);
+
+// Data objects for drops (reference count 1: the test releases them). The
+// first offers the paths as CF_HDROP (wide names) on global memory, a fresh
+// block each GetData; the second offers no CF_HDROP, only text.
+IDataObject* make_file_drop(const std::vector<std::u16string>& paths);
+IDataObject* make_data_without_files();
+
+// Drops data on the window under a screen point, as a user dragging from
+// another program would: the pointer moves there; the registered target of
+// that window (or of its nearest ancestor with one) gets DragEnter, and when
+// it accepts (an effect other than DROPEFFECT_NONE) DragOver and Drop, else
+// DragLeave. The offered effects are copy, move and link.
+struct DropResult {
+  bool reached = false;  // a registered target was found
+  long enter = 0;        // DragEnter's result
+  uint32_t enter_effect = 0;
+  bool dropped = false;  // Drop was called
+  long drop = 0;
+  uint32_t drop_effect = 0;
+};
+DropResult drop(IDataObject* data, int x, int y, uint32_t key_state = 0);
+
+}  // namespace win32test

@@ -1,0 +1,326 @@
+// Movable global memory and the clipboard, a store of this process. The
+// clipboard answers exactly what was put on it: no format is made from
+// another (CF_TEXT is not turned into CF_UNICODETEXT or back).
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "stand_in.h"
+#include "user_internal.h"
+#include "win32_testing_desktop.h"
+
+namespace {
+
+struct Block {
+  std::unique_ptr<BYTE[]> data;
+  size_t size = 0;
+  int locks = 0;
+};
+
+struct GlobalTable {
+  std::mutex mutex;
+  std::map<HGLOBAL, std::shared_ptr<Block>> blocks;
+  uintptr_t next = 0x90000;
+};
+
+GlobalTable& globals() {
+  static GlobalTable* t = new GlobalTable;  // lives until exit
+  return *t;
+}
+
+std::shared_ptr<Block> find_block(HGLOBAL handle) {
+  auto& t = globals();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto it = t.blocks.find(handle);
+  if (it == t.blocks.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return it->second;
+}
+
+struct Clipboard {
+  std::mutex mutex;
+  bool open = false;
+  DWORD open_thread = 0;
+  HWND open_window = nullptr;
+  HWND owner = nullptr;
+  std::vector<std::pair<UINT, HGLOBAL>> formats;  // in the order they were set
+};
+
+Clipboard& clipboard() {
+  static Clipboard* c = new Clipboard;  // lives until exit
+  return *c;
+}
+
+// Whether the calling thread has the clipboard open (clipboard mutex held).
+bool opened_here_locked(const Clipboard& c) { return c.open && c.open_thread == GetCurrentThreadId(); }
+
+void free_formats_locked(Clipboard& c) {
+  for (auto& [format, handle] : c.formats)
+    if (handle) GlobalFree(handle);
+  c.formats.clear();
+}
+
+}  // namespace
+
+extern "C" {
+
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
+  if (win32::injected_failure("GlobalAlloc")) return nullptr;
+  auto block = std::make_shared<Block>();
+  block->size = bytes;
+  block->data.reset(new (std::nothrow) BYTE[bytes ? bytes : 1]);
+  if (!block->data) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (flags & GMEM_ZEROINIT) std::memset(block->data.get(), 0, bytes);
+  auto& t = globals();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  // A fixed block's handle is its address; a movable one gets a handle of its own.
+  HGLOBAL handle;
+  if (flags & GMEM_MOVEABLE) {
+    handle = reinterpret_cast<HGLOBAL>(t.next);
+    t.next += 8;
+  } else {
+    handle = block->data.get();
+  }
+  t.blocks.emplace(handle, std::move(block));
+  return handle;
+}
+
+LPVOID WINAPI GlobalLock(HGLOBAL handle) {
+  auto& t = globals();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto it = t.blocks.find(handle);
+  if (it == t.blocks.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  ++it->second->locks;
+  return it->second->data.get();
+}
+
+BOOL WINAPI GlobalUnlock(HGLOBAL handle) {
+  auto& t = globals();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto it = t.blocks.find(handle);
+  if (it == t.blocks.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (it->second->locks == 0) {
+    SetLastError(ERROR_NOT_LOCKED);
+    return FALSE;
+  }
+  --it->second->locks;
+  if (it->second->locks == 0) {
+    SetLastError(NO_ERROR);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+SIZE_T WINAPI GlobalSize(HGLOBAL handle) {
+  auto block = find_block(handle);
+  return block ? block->size : 0;
+}
+
+HGLOBAL WINAPI GlobalFree(HGLOBAL handle) {
+  auto& t = globals();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto it = t.blocks.find(handle);
+  if (it == t.blocks.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return handle;
+  }
+  t.blocks.erase(it);
+  return nullptr;
+}
+
+BOOL WINAPI OpenClipboard(HWND owner) {
+  if (win32::injected_failure("OpenClipboard")) return FALSE;
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (c.open && c.open_thread != GetCurrentThreadId()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  c.open = true;
+  c.open_thread = GetCurrentThreadId();
+  c.open_window = owner;
+  return TRUE;
+}
+
+BOOL WINAPI CloseClipboard(void) {
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (!opened_here_locked(c)) {
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return FALSE;
+  }
+  c.open = false;
+  c.open_thread = 0;
+  c.open_window = nullptr;
+  return TRUE;
+}
+
+BOOL WINAPI EmptyClipboard(void) {
+  if (win32::injected_failure("EmptyClipboard")) return FALSE;
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (!opened_here_locked(c)) {
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return FALSE;
+  }
+  free_formats_locked(c);
+  c.owner = c.open_window;
+  return TRUE;
+}
+
+HANDLE WINAPI SetClipboardData(UINT format, HANDLE handle) {
+  if (win32::injected_failure("SetClipboardData")) return nullptr;
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (!opened_here_locked(c)) {
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return nullptr;
+  }
+  if (format == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // The clipboard takes the block over; a format set again replaces the old one.
+  for (auto& entry : c.formats) {
+    if (entry.first == format) {
+      if (entry.second && entry.second != handle) GlobalFree(entry.second);
+      entry.second = handle;
+      return handle;
+    }
+  }
+  c.formats.emplace_back(format, handle);
+  return handle;
+}
+
+HANDLE WINAPI GetClipboardData(UINT format) {
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (!opened_here_locked(c)) {
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return nullptr;
+  }
+  for (auto& [f, handle] : c.formats)
+    if (f == format) return handle;
+  SetLastError(NO_ERROR);
+  return nullptr;
+}
+
+UINT WINAPI EnumClipboardFormats(UINT format) {
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (!opened_here_locked(c)) {
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return 0;
+  }
+  SetLastError(NO_ERROR);
+  if (format == 0) return c.formats.empty() ? 0 : c.formats.front().first;
+  for (size_t i = 0; i < c.formats.size(); ++i)
+    if (c.formats[i].first == format) return i + 1 < c.formats.size() ? c.formats[i + 1].first : 0;
+  return 0;
+}
+
+BOOL WINAPI IsClipboardFormatAvailable(UINT format) {
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  for (auto& [f, handle] : c.formats)
+    if (f == format) return TRUE;
+  SetLastError(NO_ERROR);
+  return FALSE;
+}
+
+int WINAPI CountClipboardFormats(void) {
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  return static_cast<int>(c.formats.size());
+}
+
+HWND WINAPI GetClipboardOwner(void) {
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  return c.owner;
+}
+
+}  // extern "C"
+
+namespace win32test {
+
+std::vector<uint32_t> clipboard_formats() {
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  std::vector<uint32_t> out;
+  for (auto& [f, handle] : c.formats) out.push_back(f);
+  return out;
+}
+
+std::vector<uint8_t> clipboard_bytes(uint32_t format) {
+  HGLOBAL handle = nullptr;
+  {
+    auto& c = clipboard();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    for (auto& [f, h] : c.formats)
+      if (f == format) handle = h;
+  }
+  auto block = handle ? find_block(handle) : nullptr;
+  if (!block) return {};
+  return std::vector<uint8_t>(block->data.get(), block->data.get() + block->size);
+}
+
+bool clipboard_text(std::u16string* text) {
+  const std::vector<uint32_t> formats = clipboard_formats();
+  if (std::find(formats.begin(), formats.end(), CF_UNICODETEXT) == formats.end()) return false;
+  const std::vector<uint8_t> bytes = clipboard_bytes(CF_UNICODETEXT);
+  std::u16string out;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char16_t c = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    if (c == 0) break;
+    out += c;
+  }
+  if (text) *text = out;
+  return true;
+}
+
+void set_clipboard_bytes(uint32_t format, const std::vector<uint8_t>& bytes) {
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!handle) return;
+  std::memcpy(GlobalLock(handle), bytes.data(), bytes.size());
+  GlobalUnlock(handle);
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  for (auto& entry : c.formats) {
+    if (entry.first == format) {
+      if (entry.second) GlobalFree(entry.second);
+      entry.second = handle;
+      return;
+    }
+  }
+  c.formats.emplace_back(format, handle);
+}
+
+void clear_clipboard() {
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  free_formats_locked(c);
+  c.owner = nullptr;
+}
+
+size_t global_memory_count() {
+  auto& t = globals();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.blocks.size();
+}
+
+}  // namespace win32test
