@@ -1,0 +1,122 @@
+// The content of one top-level window: the root of its input tree, the one
+// reused event record, the mouse-capture and keyboard-focus paths, and the
+// passes by which input enters the tree.
+//
+//   nuv::ulix::View view;
+//   view.get_root().push_back(*button);
+//   view.mouse_moved(wexa::Point(12, 8), wexa::Point(1, 0));
+//   view.mouse_pressed(1, 1);
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "nuv/ulix/Event.h"
+#include "nuv/ulix/Frame.h"
+
+namespace nuv::ulix {
+
+class View {
+ public:
+  enum PostponedEventType {
+    PostponedEventType_CONDUCT_CHANGED = 0,
+    PostponedEventType_CUSTOM,
+    PostponedEventType_KEYBOARD_FOCUS,
+    PostponedEventType_MOUSE_CAPTURE,
+    PostponedEventType_LAYOUT_CHANGED
+  };
+
+  class EventListener {
+   public:
+    virtual ~EventListener() = default;
+    virtual void event_started() = 0;
+    virtual void event_ended() = 0;
+  };
+  class TimeListener {
+   public:
+    virtual ~TimeListener() = default;
+    virtual void time_changed(double time) = 0;
+  };
+
+  View();
+  virtual ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  Frame& get_root() { return *_root; }
+  Event& use_event() { return _event; }
+
+  void add_event_listener(int key, EventListener& listener) { _event_listeners[key] = &listener; }
+  void remove_event_listener(int key) { _event_listeners.erase(key); }
+  void add_time_listener(int key, TimeListener& listener) { _time_listeners[key] = &listener; }
+  void remove_time_listener(int key) { _time_listeners.erase(key); }
+
+  void begin_event();
+  void end_event();
+  bool is_in_event() const { return _in_event; }
+  // The event's time during an event, else the process clock.
+  double now() const;
+
+  // Input, each one complete event. The keyboard ones answer whether the
+  // event was caught.
+  void mouse_moved(const wexa::Point& location, const wexa::Point& delta);
+  void mouse_left(const wexa::Point& location, const wexa::Point& delta);
+  void mouse_pressed(int button, int click_count);
+  void mouse_released(int button);
+  void mouse_wheel(const wexa::Point& delta);
+  void data_moved(const wexa::Point& location, const wexa::Point& delta);
+  void set_data(const Data& data) { _event.use_data() = data; }
+  bool key_pressed(const Key& key);
+  bool key_repeated(const Key& key);
+  bool key_released(const Key& key);
+  bool characters(const std::string& text);
+  void user_input_lost();
+  void window_focus_lost();
+
+  // Capture and focus.
+  void capture_mouse_path();
+  void release_mouse_capture();
+  void capture_keyboard_path();
+  void release_keyboard_focus();
+  Frame* get_mouse_capture_holder() const { return _capture_path.empty() ? nullptr : _capture_path.back().first; }
+  Frame* get_keyboard_focus_holder() const { return _focus_path.empty() ? nullptr : _focus_path.back().first; }
+  const Event::Path& use_capture_path() const { return _capture_path; }
+  const Event::Path& use_focus_path() const { return _focus_path; }
+  void give_mouse_capture(Frame& frame);
+  void give_keyboard_focus(Frame& frame);
+  void forget_frame(Frame& frame);
+
+  void notify_layout_changed();
+  // Runs the operations postponed to after the current event, in posting
+  // order.
+  void process_postponed();
+  bool has_postponed() const { return !_postponed.empty(); }
+
+ private:
+  struct Postponed {
+    int _code;
+    Frame* _frame;
+  };
+
+  void dispatch_mouse_event();
+  void dispatch_keyboard_event();
+  void run_passes(const Event::Path& pass0_path);
+  void walk_from_root();
+  bool key_event(int type, const Key& key);
+  void run_postponed(const Postponed& op);
+
+  Frame* _root = nullptr;
+  bool _in_event = false;
+  Event _event;
+  Event::Path _capture_path;
+  Event::Path _focus_path;
+  double _time_cache = 0;
+  bool _time_cache_valid = false;
+  std::map<int, TimeListener*> _time_listeners;
+  std::map<int, EventListener*> _event_listeners;
+  bool _layout_pending = false;
+  std::deque<Postponed> _postponed;
+};
+
+}  // namespace nuv::ulix
