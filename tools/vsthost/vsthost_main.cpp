@@ -1,11 +1,13 @@
 // vsthost: loads a VST 2.4 plug-in by path and drives it.
 //   vsthost info <plugin>
-//   vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N]
+//   vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N] [--fxb <bank.fxb>]
+//   vsthost fxb <plugin> <bank.pbk> <out.fxb>
 //   vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]
 //   vsthost editor <plugin> [--png <file.png>] [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--x11]
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "EditorCommand.h"
+#include "FxbFile.h"
 #include "VstHost.h"
 
 namespace {
@@ -28,7 +31,8 @@ std::string default_plugin() {
 int usage() {
   std::fprintf(stderr,
                "usage: vsthost info <plugin>\n"
-               "       vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N]\n"
+               "       vsthost process <plugin> <in.wav> <out.wav> [--program N] [--block N] [--fxb <bank.fxb>]\n"
+               "       vsthost fxb <plugin> <bank.pbk> <out.fxb>\n"
                "       vsthost demo --out <file.wav> [--plugin <plugin>] [--program N]\n"
                "       vsthost editor <plugin> [--png <file.png>] [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--x11]\n");
   return 2;
@@ -80,6 +84,29 @@ int run(vsthost::HostedEffect& fx, const vsthost::Audio& in, vsthost::Audio& out
   return 0;
 }
 
+// The bank record inside one of the plug-in's preset-bank files: the magic
+// "TVPB", the record's length (big-endian), the record.
+bool read_pbk_record(const std::string& path, std::vector<uint8_t>& record) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    std::fprintf(stderr, "vsthost: cannot open %s\n", path.c_str());
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  std::fclose(file);
+  const uint64_t len = bytes.size() < 8 ? 0
+                       : (uint64_t(bytes[4]) << 24) | (uint64_t(bytes[5]) << 16) | (uint64_t(bytes[6]) << 8) | bytes[7];
+  if (bytes.size() < 8 || std::string(bytes.begin(), bytes.begin() + 4) != "TVPB" || len != bytes.size() - 8) {
+    std::fprintf(stderr, "vsthost: %s is no preset-bank file\n", path.c_str());
+    return false;
+  }
+  record.assign(bytes.begin() + 8, bytes.end());
+  return true;
+}
+
 // A few seconds of a band-limited-enough saw sweeping from 55 Hz to 880 Hz and
 // back, a little louder on the left than on the right.
 vsthost::Audio make_sweep() {
@@ -107,7 +134,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
-  std::string plugin, out_path, in_path;
+  std::string plugin, out_path, in_path, fxb_path;
   int program = -1, block = 512;
   std::vector<std::string> free_args;
   vsthost::EditorSession session;
@@ -121,6 +148,8 @@ int main(int argc, char** argv) {
       plugin = args[++i];
     } else if (args[i] == "--program" && has_value) {
       program = std::atoi(args[++i].c_str());
+    } else if (args[i] == "--fxb" && has_value) {
+      fxb_path = args[++i];
     } else if (args[i] == "--block" && has_value) {
       block = std::atoi(args[++i].c_str());
     } else {
@@ -146,6 +175,17 @@ int main(int argc, char** argv) {
     }
     auto fx = load(lib, free_args[0]);
     if (!fx) return 1;
+    if (!fxb_path.empty()) {
+      vsthost::FxbBank bank;
+      if (!vsthost::read_fxb_file(fxb_path, bank, &error)) {
+        std::fprintf(stderr, "vsthost: %s\n", error.c_str());
+        return 1;
+      }
+      if (bank.fx_id != fx->effect()->uniqueID || !fx->set_chunk(bank.chunk, false)) {
+        std::fprintf(stderr, "vsthost: the plug-in refused the bank of %s\n", fxb_path.c_str());
+        return 1;
+      }
+    }
     run(*fx, in, out, program, block);
     if (!vsthost::write_wav(free_args[2], out, &error)) {
       std::fprintf(stderr, "vsthost: %s\n", error.c_str());
@@ -153,6 +193,25 @@ int main(int argc, char** argv) {
     }
     std::printf("vsthost: wrote %s (%zu frames, %zu channels)\n", free_args[2].c_str(), out.frames(),
                 out.channels.size());
+    return 0;
+  }
+  if (command == "fxb") {
+    // The plug-in takes the preset-bank file's bank and gives it back as its
+    // own bank chunk, which the host's bank file holds.
+    if (free_args.size() != 3) return usage();
+    std::vector<uint8_t> record;
+    if (!read_pbk_record(free_args[1], record)) return 1;
+    auto fx = load(lib, free_args[0]);
+    if (!fx) return 1;
+    if (!fx->set_chunk(record, false)) {
+      std::fprintf(stderr, "vsthost: the plug-in refused the bank of %s\n", free_args[1].c_str());
+      return 1;
+    }
+    std::string error;
+    if (!vsthost::write_fxb_file(free_args[2], vsthost::bank_of(*fx), &error)) {
+      std::fprintf(stderr, "vsthost: %s\n", error.c_str());
+      return 1;
+    }
     return 0;
   }
   if (command == "demo") {

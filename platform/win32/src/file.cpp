@@ -322,7 +322,7 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_cou
 BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPVOID overlapped) {
   if (written) *written = 0;
   if (injected_failure("WriteFile")) return FALSE;
-  exit_point();
+  exit_point(StepKind::kWrite);
   OpenFile f(handle);
   if (!f) return FALSE;
   if (overlapped || (!buffer && count)) {

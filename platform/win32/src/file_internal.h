@@ -64,9 +64,11 @@ bool deletable_now(const struct stat& st);
 int copy_file_contents(const std::string& from, const std::string& to, bool fail_if_exists);
 
 // Kill tests: ends the process at the step VELBRIN_EXIT_AT names (counting
-// data writes, copy chunks, renames and trash moves); whether
-// VELBRIN_FORCE_EXDEV=1 makes moves act across file systems.
-void exit_point();
+// data writes, copy chunks, renames and trash moves; `kind` names the step
+// in the trace VELBRIN_STEP_TRACE asks for); whether VELBRIN_FORCE_EXDEV=1
+// makes moves act across file systems.
+enum class StepKind { kWrite, kCopyChunk, kRename, kTrash };
+void exit_point(StepKind kind);
 bool forced_cross_device();
 
 // The user's temporary folder (host path, created when the world is set).

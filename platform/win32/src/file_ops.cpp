@@ -260,7 +260,7 @@ int copy_file_contents(const std::string& from, const std::string& to, bool fail
       break;
     }
     if (n == 0) break;
-    exit_point();
+    exit_point(StepKind::kCopyChunk);
     for (ssize_t done = 0; done < n;) {
       ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
@@ -447,7 +447,7 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   int err = 0;
   if (injected_failure("MoveFileExW.cross_device") || forced_cross_device()) {
     err = EXDEV;
-  } else if (exit_point(), rename(from.c_str(), to.c_str()) != 0) {
+  } else if (exit_point(StepKind::kRename), rename(from.c_str(), to.c_str()) != 0) {
     err = errno;
   }
   if (err == EXDEV) {
@@ -466,7 +466,7 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     }
     err = staged.empty() ? EEXIST : copy_file_contents(from, staged, true);
     if (!err && !copy_creation_attribute(from, staged)) err = errno;
-    if (!err) exit_point();
+    if (!err) exit_point(StepKind::kRename);
     if (!err && rename(staged.c_str(), to.c_str()) != 0) err = errno;
     if (err && !staged.empty()) unlink(staged.c_str());
     if (!err && unlink(from.c_str()) != 0) err = errno;

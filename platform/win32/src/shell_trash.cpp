@@ -124,7 +124,7 @@ int trash_one(const std::string& item) {
       unlink(info_path.c_str());
       return EIO;
     }
-    exit_point();
+    exit_point(StepKind::kTrash);
     if (rename(item.c_str(), target.c_str()) != 0) {
       int err = errno;
       unlink(info_path.c_str());

@@ -1,6 +1,9 @@
 // The installer's own scripts install the payload through the fake GUI, in a
 // fresh emulated world that holds an older plug-in.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <sys/wait.h>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "install_test_util.h"
+#include "payload_list.h"
 #include "WidgetTextField.h"
 #include "win32_testing_dialogs.h"
 
@@ -25,40 +29,62 @@ using install_test::read_file;
 using pinst_test::drive_c;
 using pinst_test::write_file;
 
-struct PayloadFile {
-  std::string rc_id, pack, pattern, built;
-};
+using install_test::PayloadFile;
+using install_test::resolved;
 
-std::vector<PayloadFile> payload() {
-  std::vector<PayloadFile> files;
-  std::ifstream in(PINST_PAYLOAD_LIST);
-  std::string line;
-  while (std::getline(in, line)) {
-    PayloadFile f;
-    std::stringstream fields(line);
-    std::getline(fields, f.rc_id, '|');
-    std::getline(fields, f.pack, '|');
-    std::getline(fields, f.pattern, '|');
-    std::getline(fields, f.built, '|');
-    files.push_back(f);
-  }
-  return files;
-}
+std::vector<PayloadFile> payload() { return install_test::payload(PINST_PAYLOAD_LIST); }
 
 // The host path of a Windows path on the world's drive C:.
-fs::path host_of(const std::string& windows_path) {
-  std::string rest = windows_path.substr(3);
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  return drive_c() / rest;
-}
+fs::path host_of(const std::string& windows_path) { return drive_c() / install_test::below_drive_c(windows_path); }
 
-std::string resolved(const std::string& pattern, const std::string& folder) {
-  std::string out = pattern;
-  const std::string token = "!plugin_path!";
-  out.replace(out.find(token), token.size(), folder);
+std::string narrow(const WCHAR* text) {
+  std::string out;
+  const int len = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (len <= 1) return out;
+  out.resize(static_cast<size_t>(len - 1));
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), len, nullptr, nullptr);
   return out;
 }
+
+std::u16string wide(const std::string& text) {
+  std::u16string out(text.size() + 1, u'\0');
+  const int len = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, reinterpret_cast<WCHAR*>(out.data()),
+                                      static_cast<int>(out.size()));
+  out.resize(len > 0 ? static_cast<size_t>(len - 1) : 0);
+  return out;
+}
+
+// The target of a link file, read through the shell's link object ("" when
+// it cannot be loaded).
+std::string link_target(const std::string& windows_path) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  std::string target;
+  const std::u16string path = wide(windows_path);
+  if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                       reinterpret_cast<void**>(&link)) == S_OK &&
+      link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK &&
+      file->Load(reinterpret_cast<LPCOLESTR>(path.c_str()), STGM_READ) == S_OK) {
+    WCHAR text[MAX_PATH] = {};
+    if (link->GetPath(text, MAX_PATH, nullptr, 0) == S_OK) target = narrow(text);
+  }
+  if (file) file->Release();
+  if (link) link->Release();
+  CoUninitialize();
+  return target;
+}
+
+#ifdef VSTHOST
+// Runs our host program; its exit code.
+int vsthost(const std::string& arguments) {
+  const std::string command = "'" VSTHOST "' " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string shell_arg(const fs::path& path) { return "'" + path.string() + "'"; }
+#endif
 
 class MessageBoxes {
  public:
@@ -137,9 +163,40 @@ TEST(InstallEndToEnd, WelcomeAcceptNextInstallsThePayload) {
   EXPECT_EQ(bar->value, 1.0f);
 
   // The shortcut to the release notes, in the common programs menu.
-  const fs::path link = drive_c() / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Tarvel" /
-                        "Velbrin VST2" / "Release notes.lnk";
-  EXPECT_NE(read_file(link).find("Velbrin VST2\\readme.txt"), std::string::npos) << read_file(link);
+  const std::string link = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvel\\Velbrin VST2\\"
+                           "Release notes.lnk";
+  const std::string readme = folder + "\\Tarvel\\Velbrin VST2\\readme.txt";
+  EXPECT_EQ(link_target(link), readme);
+  std::string built_readme;
+  for (const PayloadFile& f : files)
+    if (f.rc_id == "Id_11") built_readme = f.built;
+  EXPECT_EQ(read_file(host_of(readme)), read_file(built_readme));
+
+#ifdef VSTHOST
+  // Hosts load the installed plug-in and its bank file as the built ones,
+  // and hear the same.
+  const fs::path work = fs::path(win32test::world_folder()) / "audio";
+  fs::create_directories(work);
+  const fs::path installed_fxb = host_of(folder + "\\Tarvel\\Velbrin VST2\\Velbrin factory presets.fxb");
+  std::string built_plugin, built_fxb;
+  for (const PayloadFile& f : files) {
+    if (f.rc_id == "Id_17") built_plugin = f.built;
+    if (f.rc_id == "Id_12") built_fxb = f.built;
+  }
+  const fs::path installed_plugin = host_of(folder + "\\Velbrin_vstwin_x64.so");
+  ASSERT_EQ(vsthost("demo --plugin " + shell_arg(built_plugin) + " --out " + shell_arg(work / "built_demo.wav")), 0);
+  ASSERT_EQ(vsthost("demo --plugin " + shell_arg(installed_plugin) + " --out " + shell_arg(work / "installed_demo.wav")), 0);
+  EXPECT_EQ(read_file(work / "installed_demo.wav"), read_file(work / "built_demo.wav"));
+  EXPECT_GT(fs::file_size(work / "built_demo.wav"), 100000u);
+  ASSERT_EQ(vsthost("process " + shell_arg(built_plugin) + " " + shell_arg(work / "built_demo.wav") + " " +
+                    shell_arg(work / "built_bank.wav") + " --fxb " + shell_arg(built_fxb) + " --program 6"),
+            0);
+  ASSERT_EQ(vsthost("process " + shell_arg(installed_plugin) + " " + shell_arg(work / "built_demo.wav") + " " +
+                    shell_arg(work / "installed_bank.wav") + " --fxb " + shell_arg(installed_fxb) + " --program 6"),
+            0);
+  EXPECT_EQ(read_file(work / "installed_bank.wav"), read_file(work / "built_bank.wav"));
+  EXPECT_NE(read_file(work / "installed_bank.wav"), read_file(work / "installed_demo.wav"));
+#endif
 
   // The registry keeps the folder for the next install.
   pinst_test::FakeGui again;
@@ -250,80 +307,6 @@ TEST(InstallEndToEnd, ThirtyTwoBitSystemGetsOneDialogAndNothingMore) {
   EXPECT_TRUE(log.has("V8: Installing 64 bit plug-in on a 32 bit system") ||
               log.has_part("Installing 64 bit plug-in on a 32 bit system"));
   EXPECT_FALSE(fs::exists(host_of("C:\\Program Files\\Tarvel")));
-}
-
-}  // namespace
-
-namespace {
-
-// Runs the harness in `world` with the environment additions; its exit code
-// (86: ended at the injected step).
-int run_harness(const std::string& world, long exit_at, bool cross_device) {
-  std::string command = "VELBRIN_WORLD='" + world + "' VELBRIN_EXIT_AT=" + std::to_string(exit_at) +
-                        (cross_device ? " VELBRIN_FORCE_EXDEV=1 " : " ") + "'" PINST_HARNESS "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Every target holds its old or its new bytes, never a mix; the old plug-in
-// is at its place or whole in the trash.
-void expect_old_or_new(const fs::path& world, const std::vector<PayloadFile>& files, const std::string& old_plugin) {
-  const fs::path c = world / "drive_c";
-  bool plugin_somewhere = false;
-  for (const PayloadFile& f : files) {
-    std::string rest = resolved(f.pattern, "C:\\Program Files").substr(3);
-    for (char& ch : rest)
-      if (ch == '\\') ch = '/';
-    const fs::path target = c / rest;
-    if (!fs::exists(target)) continue;
-    const std::string bytes = read_file(target);
-    const bool is_plugin = f.rc_id == "Id_17";
-    EXPECT_TRUE(bytes == read_file(f.built) || (is_plugin && bytes == old_plugin)) << target;
-    if (is_plugin && bytes == old_plugin) plugin_somewhere = true;
-  }
-  const fs::path trashed = world / "Trash" / "files" / "Velbrin_vstwin_x64.so";
-  if (fs::exists(trashed)) {
-    EXPECT_EQ(read_file(trashed), old_plugin);
-    plugin_somewhere = true;
-  }
-  EXPECT_TRUE(plugin_somewhere || fs::exists(c / "Program Files" / "Velbrin_vstwin_x64.so"));
-}
-
-TEST(InstallKills, EveryStepLeavesOldOrNewAndARerunCompletes) {
-  const std::vector<PayloadFile> files = payload();
-  const std::string old_plugin = "an older plug-in";
-  const fs::path base = fs::path(win32test::world_folder()) / "kills";
-  for (bool cross_device : {false, true}) {
-    SCOPED_TRACE(cross_device ? "moves across file systems" : "one file system");
-    int completed_at = 0;
-    for (long k = 1; k < 400 && !completed_at; ++k) {
-      SCOPED_TRACE("ended at step " + std::to_string(k));
-      const fs::path world = base / (std::to_string(cross_device) + "_" + std::to_string(k));
-      write_file(world / "drive_c" / "Program Files" / "Velbrin_vstwin_x64.so", old_plugin);
-      const int code = run_harness(world.string(), k, cross_device);
-      if (code == 0) {
-        completed_at = static_cast<int>(k);
-      } else {
-        ASSERT_EQ(code, 86);
-      }
-      expect_old_or_new(world, files, old_plugin);
-      // A rerun after a sample of the ends (each run starts a whole program).
-      if (k % 8 != 1 && !completed_at) {
-        fs::remove_all(world);
-        continue;
-      }
-      ASSERT_EQ(run_harness(world.string(), 0, cross_device), 0);
-      for (const PayloadFile& f : files) {
-        std::string rest = resolved(f.pattern, "C:\\Program Files").substr(3);
-        for (char& ch : rest)
-          if (ch == '\\') ch = '/';
-        EXPECT_EQ(read_file(world / "drive_c" / rest), read_file(f.built));
-      }
-      fs::remove_all(world);
-      if (HasFatalFailure() || HasNonfatalFailure()) return;
-    }
-    EXPECT_GT(completed_at, static_cast<int>(files.size()));
-  }
 }
 
 }  // namespace

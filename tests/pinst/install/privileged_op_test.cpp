@@ -3,7 +3,12 @@
 // recycle bin as the desktop trash.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +135,95 @@ TEST(PrivilegedOp, TrashKeepsEveryItemWithItsOriginalPath) {
   write_file(drive_c() / "tree" / "a" / "b.txt", "b");
   ASSERT_EQ(op.trash("C:\\tree\\a"), 0);
   EXPECT_EQ(read_file(files / "a" / "b.txt"), "b");
+}
+
+// The process's view of the desktop for a scope: no emulated world, HOME
+// given, XDG_DATA_HOME unset; what was there comes back after.
+class DesktopScope {
+ public:
+  explicit DesktopScope(const fs::path& home) {
+    for (const char* name : {"VELBRIN_WORLD", "HOME", "XDG_DATA_HOME"}) {
+      const char* value = std::getenv(name);
+      _saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    unsetenv("VELBRIN_WORLD");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", home.c_str(), 1);
+  }
+  ~DesktopScope() {
+    for (const auto& [name, value] : _saved) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
+};
+
+std::string windows_path_of(const fs::path& host) {
+  std::string out = "Z:";
+  for (char c : host.string()) out += c == '/' ? '\\' : c;
+  return out;
+}
+
+ino_t inode_of(const fs::path& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Outside an emulated world the recycle bin is the desktop's trash: the home
+// trash for items on its file system, "$topdir/.Trash-$uid" at the top of
+// another file system for the others, each reached by a rename (the item
+// keeps its inode: never a copy).
+TEST(PrivilegedOp, DesktopTrashOnEachFileSystem) {
+  const fs::path world = win32test::world_folder();
+  const fs::path other_top = "/dev/shm";
+  struct stat world_st {}, other_st {};
+  ASSERT_EQ(stat(world.c_str(), &world_st), 0);
+  if (stat(other_top.c_str(), &other_st) != 0 || other_st.st_dev == world_st.st_dev ||
+      access(other_top.c_str(), W_OK) != 0) {
+    GTEST_SKIP() << "no second writable file system at " << other_top;
+  }
+  const std::string tag = "velbrin-" + std::to_string(getpid());
+  const fs::path home = world / "home";
+  const fs::path here = world / "plugins" / (tag + ".so");
+  const fs::path there_folder = other_top / tag;
+  const fs::path there = there_folder / (tag + ".so");
+  const fs::path other_trash = other_top / (".Trash-" + std::to_string(getuid()));
+  write_file(here, "on the home file system");
+  write_file(there, "on another file system");
+  const ino_t here_inode = inode_of(here), there_inode = inode_of(there);
+  {
+    DesktopScope desktop(home);
+    PrivilegedOp op;
+    EXPECT_EQ(op.trash(windows_path_of(here)), 0);
+    EXPECT_EQ(op.trash(windows_path_of(there)), 0);
+  }
+  const fs::path home_trash = home / ".local" / "share" / "Trash";
+  EXPECT_FALSE(fs::exists(here));
+  EXPECT_EQ(read_file(home_trash / "files" / (tag + ".so")), "on the home file system");
+  EXPECT_EQ(inode_of(home_trash / "files" / (tag + ".so")), here_inode);
+  EXPECT_NE(read_file(home_trash / "info" / (tag + ".so.trashinfo")).find("\nPath=" + here.string() + "\n"),
+            std::string::npos);
+
+  EXPECT_FALSE(fs::exists(there));
+  EXPECT_FALSE(fs::exists(home_trash / "files" / (tag + ".so.2")));
+  EXPECT_EQ(read_file(other_trash / "files" / (tag + ".so")), "on another file system");
+  EXPECT_EQ(inode_of(other_trash / "files" / (tag + ".so")), there_inode);
+  const std::string info = read_file(other_trash / "info" / (tag + ".so.trashinfo"));
+  EXPECT_NE(info.find("\nPath=" + there.string() + "\n"), std::string::npos) << info;
+  EXPECT_EQ(mode_of(other_trash) & 0777, 0700u);
+
+  // Only what this test made goes; a trash others use stays.
+  std::error_code ignored;
+  fs::remove(other_trash / "files" / (tag + ".so"), ignored);
+  fs::remove(other_trash / "info" / (tag + ".so.trashinfo"), ignored);
+  fs::remove_all(there_folder, ignored);
+  for (const fs::path& folder : {other_trash / "files", other_trash / "info", other_trash}) fs::remove(folder, ignored);
 }
 
 }  // namespace
