@@ -187,6 +187,13 @@ void Frame::attach_view(View& view, int count) {
   if (!_view) {
     _view = &view;
     _view->notify_layout_changed();
+    std::vector<PendingRequest> pending;
+    pending.swap(_pending_requests);
+    for (const auto& request : pending) {
+      if (request._kind == 0) view.add_timer(request._delegate);
+      else if (request._kind == 1) view.add_timer(request._delegate, request._delay);
+      else view.remove_timer(request._delegate);
+    }
   }
   _view_count += count;
   for (auto& entry : _children)
@@ -320,6 +327,21 @@ void Frame::give_keyboard_focus_to_next() {
 
 void Frame::give_keyboard_focus_to_prev() {
   if (_view && _prev_focus) _view->give_keyboard_focus(*_prev_focus);
+}
+
+void Frame::add_timer(const util::Delegate& delegate) {
+  if (_view) _view->add_timer(delegate);
+  else _pending_requests.push_back(PendingRequest{delegate, 0, 0});
+}
+
+void Frame::add_timer(const util::Delegate& delegate, double delay) {
+  if (_view) _view->add_timer(delegate, delay);
+  else _pending_requests.push_back(PendingRequest{delegate, 1, delay});
+}
+
+void Frame::remove_timer(const util::Delegate& delegate) {
+  if (_view) _view->remove_timer(delegate);
+  else _pending_requests.push_back(PendingRequest{delegate, 2, 0});
 }
 
 bool Frame::is_pointer_inside(Event& event) {

@@ -17,6 +17,7 @@
 #include "nuv/ulix/CursorLink.h"
 #include "nuv/ulix/Event.h"
 #include "nuv/ulix/EventTypeCounter.h"
+#include "nuv/util/Delegate.h"
 #include "nuv/wexa/Point.h"
 #include "nuv/wexa/Rect.h"
 #include "nuv/wexa/Size.h"
@@ -186,6 +187,12 @@ class Frame {
 
   CursorLink& use_cursor_link() { return _cursor_link; }
 
+  // Timers of the view, called with its event; requests made before the
+  // frame has a view wait for it.
+  void add_timer(const util::Delegate& delegate);
+  void add_timer(const util::Delegate& delegate, double delay);
+  void remove_timer(const util::Delegate& delegate);
+
   // The per-frame event algorithm: own dispatch, then the children.
   void process(Event& event);
   bool is_pointer_inside(Event& event);
@@ -230,6 +237,12 @@ class Frame {
   bool _has_mark = false;
   int _mark = 0;
   EventTypeCounter _counter;
+  struct PendingRequest {
+    util::Delegate _delegate;
+    int _kind;  // 0 every tick, 1 once after the delay, 2 removal
+    double _delay;
+  };
+  std::vector<PendingRequest> _pending_requests;
   int _inside_count = 0;
   MouseFrameRoundTripManager _round_trip_mgr{*this};
   std::vector<EventDispatcher*> _dispatchers;

@@ -192,6 +192,34 @@ void View::window_focus_lost() {
   end_event();
 }
 
+void View::window_size_changed() {
+  _root->set_size(_size);
+  _size_changed.call();
+}
+
+void View::set_size(const wexa::Size& size) {
+  _size = size;
+  _root->set_size(_size);
+  _size_changed.call();
+  notify_layout_changed();
+}
+
+bool View::process_system_event(SystemEvent& snapshot) { return _system_event_mgr.process(snapshot); }
+
+void View::add_timer(const util::Delegate& delegate) { _timer_mgr.add(delegate, now()); }
+
+void View::add_timer(const util::Delegate& delegate, double delay) { _timer_mgr.add(delegate, delay, now()); }
+
+void View::remove_timer(const util::Delegate& delegate) { _timer_mgr.remove(delegate); }
+
+void View::remove_frame_timers(Frame& frame) { _timer_mgr.remove(static_cast<const void*>(&frame)); }
+
+void View::process_gui_timer() {
+  begin_event();
+  _timer_mgr.process(_event);
+  end_event();
+}
+
 void View::capture_mouse_path() {
   release_mouse_capture();
   _capture_path = _event.use_path();
@@ -227,6 +255,7 @@ void View::give_keyboard_focus(Frame& frame) {
 }
 
 void View::forget_frame(Frame& frame) {
+  remove_frame_timers(frame);
   if (get_mouse_capture_holder() == &frame) release_mouse_capture();
   if (get_keyboard_focus_holder() == &frame) release_keyboard_focus();
   // A request for a frame that left must not reach it after it is gone.

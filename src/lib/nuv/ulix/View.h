@@ -14,6 +14,10 @@
 
 #include "nuv/ulix/Event.h"
 #include "nuv/ulix/Frame.h"
+#include "nuv/ulix/SystemEventMgr.h"
+#include "nuv/ulix/TimerManager.h"
+#include "nuv/util/Delegate.h"
+#include "nuv/wexa/Size.h"
 
 namespace nuv::ulix {
 
@@ -73,6 +77,23 @@ class View {
   bool characters(const std::string& text);
   void user_input_lost();
   void window_focus_lost();
+  void window_size_changed();
+  // Turns a changed input snapshot into events; whether a key or text
+  // event was caught.
+  bool process_system_event(SystemEvent& snapshot);
+
+  // The view's size; the root frame follows it.
+  const wexa::Size& get_size() const { return _size; }
+  void set_size(const wexa::Size& size);
+  void set_size_changed(const util::Delegate& delegate) { _size_changed = delegate; }
+
+  // Timers requested by frames, served at every GUI tick.
+  void add_timer(const util::Delegate& delegate);
+  void add_timer(const util::Delegate& delegate, double delay);
+  void remove_timer(const util::Delegate& delegate);
+  void remove_frame_timers(Frame& frame);
+  // One GUI tick: serves the due timers in an event of their own.
+  void process_gui_timer();
 
   // Capture and focus.
   void capture_mouse_path();
@@ -117,6 +138,10 @@ class View {
   std::map<int, EventListener*> _event_listeners;
   bool _layout_pending = false;
   std::deque<Postponed> _postponed;
+  TimerManager _timer_mgr;
+  SystemEventMgr _system_event_mgr{*this};
+  wexa::Size _size;
+  util::Delegate _size_changed;
 };
 
 }  // namespace nuv::ulix
