@@ -1,6 +1,7 @@
 #include "nuv/ulix/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "nuv/sys/TimerReliable.h"
 #include "nuv/ulix/FrameBin.h"
@@ -190,6 +191,31 @@ void View::window_focus_lost() {
   begin_event();
   release_keyboard_focus();
   end_event();
+}
+
+void View::activate_on_render_thread() { signal_added(); }
+
+void View::deactivate_on_render_thread() { _remove_sync.signal(1); }
+
+void View::render() {
+  // Drawn by the back end's render record; without one nothing is drawn and
+  // the dirty list waits.
+}
+
+void View::resize_render(const wexa::Size& size) {
+  if (size == _render_size) return;
+  _render_size = size;
+  _dirty.assign(1, wexa::Rect(wexa::Point(0, 0), size));
+}
+
+void View::invalidate(const wexa::Rect& rect) {
+  const float x0 = std::max(rect.x, 0.0f);
+  const float y0 = std::max(rect.y, 0.0f);
+  const float x1 = std::min(rect.x + rect.w, _render_size.w);
+  const float y1 = std::min(rect.y + rect.h, _render_size.h);
+  if (!(x1 > x0 && y1 > y0)) return;
+  const float fx0 = std::floor(x0), fy0 = std::floor(y0);
+  _dirty.emplace_back(fx0, fy0, std::ceil(x1) - fx0, std::ceil(y1) - fy0);
 }
 
 void View::window_size_changed() {

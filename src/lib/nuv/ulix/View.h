@@ -11,9 +11,11 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "nuv/ulix/Event.h"
 #include "nuv/ulix/Frame.h"
+#include "nuv/sys/ThreadSync.h"
 #include "nuv/ulix/SystemEventMgr.h"
 #include "nuv/ulix/TimerManager.h"
 #include "nuv/util/Delegate.h"
@@ -108,6 +110,23 @@ class View {
   void give_keyboard_focus(Frame& frame);
   void forget_frame(Frame& frame);
 
+  // Render thread: the back end's render record is made and released
+  // here; each end signals the handshake the GUI thread waits on.
+  void activate_on_render_thread();
+  void deactivate_on_render_thread();
+  void signal_added() { _add_sync.signal(1); }
+  // GUI thread: waits without limit for the render thread's answer.
+  void wait_added() { _add_sync.wait(-1); }
+  void wait_removed() { _remove_sync.wait(-1); }
+  void render();
+  void resize_render(const wexa::Size& size);
+  // The size the render record was last given (render thread).
+  const wexa::Size& get_render_size() const { return _render_size; }
+  // Render thread: the area clipped to the view, rounded out to whole
+  // pixels, joins the dirty list.
+  void invalidate(const wexa::Rect& rect);
+  const std::vector<wexa::Rect>& get_dirty_rects() const { return _dirty; }
+
   void notify_layout_changed();
   // Runs the operations postponed to after the current event, in posting
   // order.
@@ -142,6 +161,10 @@ class View {
   SystemEventMgr _system_event_mgr{*this};
   wexa::Size _size;
   util::Delegate _size_changed;
+  sys::ThreadSync _add_sync;
+  sys::ThreadSync _remove_sync;
+  wexa::Size _render_size;
+  std::vector<wexa::Rect> _dirty;
 };
 
 }  // namespace nuv::ulix
