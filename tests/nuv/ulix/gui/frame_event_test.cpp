@@ -428,3 +428,41 @@ TEST(TrackerBase, ThresholdHoldsTrackingBackUntilMoreThanThreeUnits) {
   EXPECT_FALSE(zone->_tracker.is_tracking());
   EXPECT_EQ(view.get_mouse_capture_holder(), nullptr);
 }
+
+TEST(Event, HandlersReadTheirOwnSpaceAgainAfterTheChildren) {
+  ulix::View view;
+  Log log;
+  ulix::AutoFramePtr<Probe> parent(new Probe("parent", log));
+  ulix::AutoFramePtr<Probe> child(new Probe("child", log));
+  parent->set_origin(wexa::Point(10, 10));
+  child->set_origin(wexa::Point(5, 5));
+  parent->push_back(*child);
+  parent->_propagate_first = true;
+  view.get_root().push_back(*parent);
+  view.mouse_moved(wexa::Point(20, 20), wexa::Point(0, 0));
+  log.clear();
+  view.mouse_pressed(1, 1);
+  EXPECT_EQ(log, (Log{"child.press@5,5", "parent.press@10,10"}));
+  // Moving a frame changes what its handlers read at the next event.
+  parent->set_origin(wexa::Point(0, 0));
+  log.clear();
+  view.mouse_pressed(1, 1);
+  EXPECT_EQ(log, (Log{"child.press@15,15", "parent.press@20,20"}));
+}
+
+TEST(Event, DoubleClickKeepsThePressLocationAndResetKeepsTheButton) {
+  ulix::View view;
+  ulix::Event& e = view.use_event();
+  view.mouse_moved(wexa::Point(4, 4), wexa::Point(0, 0));
+  view.mouse_pressed(1, 1);
+  view.mouse_released(1);
+  view.mouse_moved(wexa::Point(6, 5), wexa::Point(2, 1));
+  view.mouse_pressed(1, 2);
+  EXPECT_EQ(e.use_mouse().use_press_location().get_raw(), wexa::Point(4, 4));
+  view.mouse_moved(wexa::Point(9, 9), wexa::Point(3, 4));
+  EXPECT_TRUE(e.use_mouse().is_button_held());
+  EXPECT_EQ(e.use_mouse().use_previous_location().get_raw(), wexa::Point(6, 5));
+  view.mouse_released(1);
+  view.mouse_moved(wexa::Point(10, 9), wexa::Point(1, 0));
+  EXPECT_FALSE(e.use_mouse().is_button_held());
+}
