@@ -466,3 +466,68 @@ TEST(Event, DoubleClickKeepsThePressLocationAndResetKeepsTheButton) {
   view.mouse_moved(wexa::Point(10, 9), wexa::Point(1, 0));
   EXPECT_FALSE(e.use_mouse().is_button_held());
 }
+
+namespace {
+
+// Logs what reaches it and may catch it.
+class Tap : public ulix::EventDispatcher {
+ public:
+  Tap(const char* name, Log& log, bool catches) : _name(name), _log(log), _catches(catches) {}
+  void declare_event_types(ulix::EventTypeCounter& c) override { c.add_all(); }
+  void dispatch(ulix::Event& e) override {
+    if (e.get_pass() == 0) return;
+    _log.push_back(_name + "." + std::to_string(e.get_type()) + (e.is_caught() ? "c" : ""));
+    if (_catches) e.catch_event();
+  }
+
+ private:
+  std::string _name;
+  Log& _log;
+  bool _catches;
+};
+
+}  // namespace
+
+TEST(EventDispatcherBlock, Cases) {
+  struct Case {
+    const char* what;
+    bool tap_first;       // a dispatcher before the block
+    bool tap_catches;
+    int type;             // 1 press, 10 user input lost
+    Log expected;
+  };
+  const Case cases[] = {
+      // Pass 1 stops at the block; nothing later, nothing below.
+      {"press", false, false, 1, {}},
+      {"press after a tap", true, false, 1, {"before.1"}},
+      // Already caught: stays caught, the block still stops the rest.
+      {"press after a catching tap", true, true, 1, {"before.1"}},
+      // The reset passes the block and reaches the dispatchers after it and
+      // the frames below, in the one pass it has.
+      {"user input lost", false, false, 10, {"after.10", "below.10"}},
+  };
+  for (const Case& c : cases) {
+    ulix::View view;
+    Log log;
+    Tap before("before", log, c.tap_catches);
+    Tap after("after", log, false);
+    Tap below_tap("below", log, false);
+    ulix::EventDispatcherBlock block;
+    ulix::AutoFramePtr<ulix::Frame> below(new ulix::Frame("below"));
+    ulix::AutoFramePtr<ulix::Frame> blocker(new ulix::Frame("blocker"));
+    below->add_event_dispatcher(below_tap);
+    if (c.tap_first) blocker->add_event_dispatcher(before);
+    blocker->add_event_dispatcher(block);
+    blocker->add_event_dispatcher(after);
+    view.get_root().push_back(*below);
+    view.get_root().push_back(*blocker);  // walked first
+    if (c.type == 1) view.mouse_pressed(1, 1);
+    else view.user_input_lost();
+    EXPECT_EQ(log, c.expected) << c.what;
+    EXPECT_EQ(view.use_event().is_caught(), c.type == 1) << c.what;
+    below->remove_event_dispatcher(below_tap);
+    blocker->remove_event_dispatcher(after);
+    blocker->remove_event_dispatcher(block);
+    if (c.tap_first) blocker->remove_event_dispatcher(before);
+  }
+}
