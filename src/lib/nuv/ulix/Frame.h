@@ -12,6 +12,7 @@
 
 #include <list>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "nuv/ulix/CursorLink.h"
@@ -185,7 +186,22 @@ class Frame {
   void give_keyboard_focus_to_next();
   void give_keyboard_focus_to_prev();
 
+  // Cursor requests, at the link's priority (forced ones above all).
   CursorLink& use_cursor_link() { return _cursor_link; }
+  void set_cursor() { _cursor_link.set_cursor(); }
+  void set_cursor(int kind) { _cursor_link.set_cursor(kind); }
+  void set_cursor(Cursor* cursor) { _cursor_link.set_cursor(cursor); }
+  void set_cursor(const std::string& image_name, wexa::Point hotspot) { _cursor_link.set_cursor(image_name, hotspot); }
+  void force_cursor() { _cursor_link.force_cursor(); }
+  void force_cursor(int kind) { _cursor_link.force_cursor(kind); }
+  void force_cursor(Cursor* cursor) { _cursor_link.force_cursor(cursor); }
+  void force_cursor(const std::string& image_name, wexa::Point hotspot) {
+    _cursor_link.force_cursor(image_name, hotspot);
+  }
+  void show_cursor(bool visible) { _cursor_link.show_cursor(visible); }
+  void hide_cursor() { _cursor_link.hide_cursor(); }
+  void obscure_cursor() { _cursor_link.obscure_cursor(); }
+  void release_cursor() { _cursor_link.release_cursor(); }
 
   // Timers of the view, called with its event; requests made before the
   // frame has a view wait for it.

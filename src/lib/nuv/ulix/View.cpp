@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "nuv/sys/TimerReliable.h"
+#include "nuv/ulix/Application.h"
 #include "nuv/ulix/FrameBin.h"
 
 namespace nuv::ulix {
@@ -244,6 +245,7 @@ void View::process_gui_timer() {
   begin_event();
   _timer_mgr.process(_event);
   end_event();
+  Application::use_instance().update_cursor();
 }
 
 void View::capture_mouse_path() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nuv/ulix/Application.h"
 #include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/EventDispatcherStandard.h"
 #include "nuv/ulix/View.h"
@@ -286,4 +287,21 @@ TEST(SystemEventMgr, TransientsClearedSoTheSameSnapshotDeliversNothing) {
   log.clear();
   view.process_system_event(s);
   EXPECT_TRUE(log.empty());
+}
+
+TEST(View, FrameCursorRequestsApplyAtTheGuiTickAndLeaveWithTheFrame) {
+  auto& app = ulix::Application::use_instance();
+  ulix::View view;
+  {
+    ulix::AutoFramePtr<ulix::Frame> f(new ulix::Frame("text"));
+    view.get_root().push_back(*f);
+    f->use_cursor_link().set_priority(3);
+    f->set_cursor(ulix::Application::CursorKind_IBEAM);
+    view.process_gui_timer();
+    EXPECT_EQ(app.get_current_kind(), ulix::Application::CursorKind_IBEAM);
+  }
+  // Deleted at the next event's end: its request goes with it.
+  view.process_gui_timer();
+  view.process_gui_timer();
+  EXPECT_EQ(app.get_cursor_request_count(), 0u);
 }
