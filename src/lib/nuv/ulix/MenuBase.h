@@ -35,9 +35,4 @@ class MenuBase {
   std::string _name;
 };
 
-class MenuSeparator : public MenuBase {
- public:
-  void clear_dirty() override {}
-};
-
 }  // namespace nuv::ulix

@@ -1,6 +1,7 @@
 #include "nuv/ulix/MenuContainer.h"
 
 #include "nuv/ulix/MenuItem.h"
+#include "nuv/ulix/MenuSeparator.h"
 #include "nuv/util/log_fmt.h"
 
 namespace nuv::ulix {

@@ -7,6 +7,7 @@
 
 #include "nuv/ulix/Key.h"
 #include "nuv/ulix/MenuContainer.h"
+#include "nuv/ulix/MenuEvent.h"
 #include "nuv/util/Delegate.h"
 
 namespace nuv::ulix {
@@ -60,16 +61,6 @@ class MenuItem : public MenuContainer {
   util::Delegate _action;
   bool _action_dirty = false;
   bool _after_separator = false;
-};
-
-// The parameter of the items' delegates. A standard delegate sets `handled`
-// to keep the action delegate from running.
-class MenuEvent {
- public:
-  explicit MenuEvent(MenuItem* item_) : item(item_) {}
-  virtual ~MenuEvent() = default;
-  MenuItem* item = nullptr;
-  bool handled = false;
 };
 
 }  // namespace nuv::ulix

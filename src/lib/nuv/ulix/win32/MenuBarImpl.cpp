@@ -8,6 +8,7 @@
 #include "nuv/task/win32/RunLoopGuiImpl.h"
 #include "nuv/ulix/MenuBar.h"
 #include "nuv/ulix/MenuItem.h"
+#include "nuv/ulix/MenuSeparator.h"
 
 namespace nuv::ulix {
 
