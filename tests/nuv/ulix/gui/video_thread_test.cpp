@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "nuv/dravo/Animator.h"
+#include "nuv/sys/ThreadSync.h"
 #include "nuv/ulix/Clock.h"
 #include "nuv/ulix/ClockListener.h"
 #include "nuv/ulix/VideoThread.h"
@@ -17,13 +18,6 @@ namespace ulix = nuv::ulix;
 namespace wexa = nuv::wexa;
 
 namespace {
-
-class TickCounter : public ulix::ClockListener {
- public:
-  void clock_started(double) override {}
-  void tick(double) override { _ticks.fetch_add(1); }
-  std::atomic<int> _ticks{0};
-};
 
 class RenderThread : public ::testing::Test {
  protected:
@@ -48,22 +42,43 @@ TEST_F(RenderThread, StartsAndStopsWithTheAnimatorOnTheClock) {
   EXPECT_FALSE(video.start());
 }
 
+// Holds every frame at its clock tick until the test lets it pass, so the
+// test knows which frame answered.
+class FrameGate : public ulix::ClockListener {
+ public:
+  void clock_started(double) override {}
+  void tick(double) override {
+    if (_armed.load()) _gate.wait(-1);
+    _frames.fetch_add(1);
+  }
+  void open_one() { _gate.signal(1); }
+  void disarm() {
+    _armed.store(false);
+    _gate.signal(1);
+  }
+  std::atomic<int> _frames{0};
+
+ private:
+  std::atomic<bool> _armed{true};
+  nuv::sys::ThreadSync _gate;
+};
+
 TEST_F(RenderThread, TwoRequestsAreAnsweredInTwoFrames) {
   // Joins the clock before the render thread exists, leaves after it ended.
-  TickCounter counter;
-  ulix::Clock::use_instance().add(&counter, 5);
+  FrameGate gate;
+  ulix::Clock::use_instance().add(&gate, 5);
   ASSERT_TRUE(video.start());
   video.request_vbr();
   video.request_vbr();
+  gate.open_one();  // the frame that takes both requests
   ASSERT_TRUE(video.wait_vbr());
-  const int first = counter._ticks.load();
+  EXPECT_EQ(gate._frames.load(), 1);
+  gate.open_one();
   ASSERT_TRUE(video.wait_vbr());
-  const int second = counter._ticks.load();
-  // Each frame ticks the clock before it answers.
-  EXPECT_GE(first, 1);
-  EXPECT_GT(second, first);
+  EXPECT_EQ(gate._frames.load(), 2);
+  gate.disarm();
   video.stop();
-  ulix::Clock::use_instance().remove(&counter);
+  ulix::Clock::use_instance().remove(&gate);
 }
 
 TEST_F(RenderThread, AnAddedViewIsRegisteredThenSized) {
