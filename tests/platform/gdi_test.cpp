@@ -125,6 +125,73 @@ TEST(Gdi, DrawingLandsInTheFrameBufferPixelForPixel) {
   EXPECT_EQ(win32test::window_count(), 0u);
 }
 
+// A memory context on a new DIB section of w x h (bottom-up when asked),
+// each pixel set by fill(x, y).
+struct Canvas {
+  Canvas(int w, int h, bool bottom_up, uint32_t (*fill)(int, int)) : width(w), height(h), up(bottom_up) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = bottom_up ? h : -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(nullptr);
+    void* made = nullptr;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &made, nullptr, 0);
+    bits = static_cast<uint32_t*>(made);
+    old = SelectObject(dc, bitmap);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) at(x, y) = fill(x, y);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  uint32_t& at(int x, int y) { return bits[static_cast<size_t>(up ? height - 1 - y : y) * width + x]; }
+
+  int width, height;
+  bool up;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* bits = nullptr;
+};
+
+// BitBlt copies only the source pixels that exist onto destination pixels
+// that exist, whatever part of either rectangle lies outside; a copy within
+// one bitmap reads everything before it writes.
+TEST(Gdi, BitBltClipsTheSourceAndTheDestination) {
+  struct Case {
+    int x, y, cx, cy, x1, y1;
+  };
+  const Case cases[] = {{0, 0, 6, 4, 0, 0}, {-2, 3, 7, 5, 1, -1}, {5, -3, 9, 9, -4, 2}, {2, 1, 3, 2, 3, 2},
+                        {-9, 0, 4, 4, 0, 0}, {0, 0, 20, 20, -7, -7}, {7, 5, 3, 3, 5, 3}, {0, 0, 8, 6, -3, -2},
+                        {1, 0, 4, 6, 4, 1}};
+  auto source_pixel = [](int x, int y) { return static_cast<uint32_t>(0x10000 * (x + 1) + 0x100 * (y + 1) + 0x77); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.cx << "x" << c.cy << " from " << c.x1 << ","
+                                    << c.y1);
+    Canvas source(6, 4, true, source_pixel);
+    Canvas target(8, 6, false, [](int, int) { return 0xABCDEFu; });
+    EXPECT_TRUE(BitBlt(target.dc, c.x, c.y, c.cx, c.cy, source.dc, c.x1, c.y1, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int col = x - c.x, row = y - c.y, sx = c.x1 + col, sy = c.y1 + row;
+        const bool copied = col >= 0 && col < c.cx && row >= 0 && row < c.cy && sx >= 0 && sx < 6 && sy >= 0 && sy < 4;
+        ASSERT_EQ(target.at(x, y), copied ? source_pixel(sx, sy) : 0xABCDEFu) << x << "," << y;
+      }
+  }
+  // Within one bitmap, overlapping.
+  Canvas one(6, 4, true, source_pixel);
+  EXPECT_TRUE(BitBlt(one.dc, 1, 1, 5, 3, one.dc, 0, 0, SRCCOPY));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool moved = x >= 1 && y >= 1;
+      ASSERT_EQ(one.at(x, y), moved ? source_pixel(x - 1, y - 1) : source_pixel(x, y)) << x << "," << y;
+    }
+}
+
 TEST(Gdi, ObjectsAreValidatedAndSelectedBitmapsStay) {
   HDC memory = CreateCompatibleDC(nullptr);
   BITMAPINFO info{};

@@ -2,93 +2,31 @@
 // what can be read stays, and the damaged file is kept aside, never written
 // over.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "hive_test_support.h"
 #include "win32_testing.h"
-#include "win32_testing_registry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// An emulated world of its own for the length of one case.
-class WorldScope {
- public:
-  WorldScope() {
-    const char* previous = getenv(win32test::kWorldVariable);
-    _previous = previous != nullptr ? previous : "";
-    std::string pattern = (fs::temp_directory_path() / "velbrin-hive-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) _world = pattern;
-    setenv(win32test::kWorldVariable, _world.c_str(), 1);
-    fs::create_directories(win32test::registry_folder());
-  }
-  ~WorldScope() {
-    if (_previous.empty()) {
-      unsetenv(win32test::kWorldVariable);
-    } else {
-      setenv(win32test::kWorldVariable, _previous.c_str(), 1);
-    }
-    std::error_code ignored;
-    fs::remove_all(_world, ignored);
-  }
-  WorldScope(const WorldScope&) = delete;
-  WorldScope& operator=(const WorldScope&) = delete;
-
- private:
-  std::string _previous;
-  std::string _world;
-};
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Replaces the file as another program would, so the stand-in sees a new file
-// whatever its size and time.
-void write_file(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".new";
-  std::ofstream(temp, std::ios::binary | std::ios::trunc) << text;
-  fs::rename(temp, path);
-}
-
-std::string hive_path(const char* hive_name) { return win32test::registry_folder() + "/" + hive_name + ".hive"; }
-
-// The files kept aside for a hive.
-std::vector<fs::path> damaged_copies(const char* hive_name) {
-  std::vector<fs::path> found;
-  const std::string prefix = std::string(hive_name) + ".hive.damaged-";
-  for (const auto& entry : fs::directory_iterator(win32test::registry_folder())) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
-  }
-  return found;
-}
+using hivetest::damaged_copies;
+using hivetest::file_text;
+using hivetest::hive_path;
+using hivetest::text_of;
+using hivetest::WorldScope;
+using hivetest::write_file;
 
 bool key_exists(HKEY root, const char* path) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
-}
-
-// The text value, or "(none)".
-std::string text_of(HKEY root, const char* path, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "(none)";
-  char buffer[256];
-  DWORD size = sizeof(buffer);
-  const LONG result = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return "(none)";
-  return std::string(buffer, size > 0 && buffer[size - 1] == '\0' ? size - 1 : size);
 }
 
 const char kGoodUserHive[] =

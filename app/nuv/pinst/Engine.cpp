@@ -145,77 +145,54 @@ task::Event& make_request(const char* name, Engine::EventType type, const Args&.
 
 #define NUV_PINST_REQUEST(type, ...) make_request(NUV_TASK_EVENT_NAME, type, ##__VA_ARGS__)
 
-namespace {
-
-int read_id(task::Event& reply, bool ok) { return ok ? reply.pop<int>() : 0; }
-
-}  // namespace
+int Engine::request_id(task::Event& event) {
+  task::Event reply;
+  return request_reply(event, reply) ? reply.pop<int>() : 0;
+}
 
 int Engine::api_gui_create_window(const std::string& title, int width, int height) {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_CREATE_WINDOW, title, width, height), reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_CREATE_WINDOW, title, width, height));
 }
 
 int Engine::api_gui_create_image(const std::string& path, int x, int y) {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_CREATE_IMAGE, path, x, y), reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_CREATE_IMAGE, path, x, y));
 }
 
 int Engine::api_gui_create_click_zone(int x, int y, int width, int height) {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_CREATE_CLICK_ZONE, x, y, width, height), reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_CREATE_CLICK_ZONE, x, y, width, height));
 }
 
 int Engine::api_gui_create_scroll_image(const std::string& path, const std::string& scroll_path, int x, int y,
                                         int width, int height, int sb_width, int sb_sprung_x, int sb_sprung_y,
                                         int sb_sprung_w, int sb_sprung_h) {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_CREATE_SCROLL_IMAGE, path, scroll_path, x, y, width, height,
-                                            sb_width, sb_sprung_x, sb_sprung_y, sb_sprung_w, sb_sprung_h),
-                          reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_CREATE_SCROLL_IMAGE, path, scroll_path, x, y, width, height,
+                                      sb_width, sb_sprung_x, sb_sprung_y, sb_sprung_w, sb_sprung_h));
 }
 
 int Engine::api_gui_create_button(const std::string& path, int x, int y) {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_CREATE_BUTTON, path, x, y), reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_CREATE_BUTTON, path, x, y));
 }
 
 int Engine::api_gui_create_flip_flop(const std::string& path, int x, int y) {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_CREATE_FLIP_FLOP, path, x, y), reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_CREATE_FLIP_FLOP, path, x, y));
 }
 
 int Engine::api_gui_create_text_input(const std::string& sprung_path, int sprung_x, int sprung_y, int sprung_width,
                                       int sprung_height, int x, int y, int width, int height,
                                       const std::string& font_name, int font_size) {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_CREATE_TEXT_INPUT, sprung_path, sprung_x, sprung_y,
-                                            sprung_width, sprung_height, x, y, width, height, font_name, font_size),
-                          reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_CREATE_TEXT_INPUT, sprung_path, sprung_x, sprung_y, sprung_width,
+                                      sprung_height, x, y, width, height, font_name, font_size));
 }
 
 int Engine::api_gui_create_text_label(int x, int y, int width, int height, const std::string& text,
                                       const std::string& font_name, int font_size) {
-  task::Event reply;
-  bool ok = request_reply(
-      NUV_PINST_REQUEST(EventType_CREATE_TEXT_LABEL, x, y, width, height, text, font_name, font_size), reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_CREATE_TEXT_LABEL, x, y, width, height, text, font_name, font_size));
 }
 
 int Engine::api_gui_create_progress(const std::string& sprung_path, int sprung_x, int sprung_y, int sprung_width,
                                     int sprung_height, int x, int y, int width, int height) {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_CREATE_PROGRESS, sprung_path, sprung_x, sprung_y,
-                                            sprung_width, sprung_height, x, y, width, height),
-                          reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_CREATE_PROGRESS, sprung_path, sprung_x, sprung_y, sprung_width,
+                                      sprung_height, x, y, width, height));
 }
 
 void Engine::api_gui_set_next_focus(int id, int next_id) {
@@ -250,9 +227,7 @@ void Engine::api_gui_synchronize() {
 }
 
 int Engine::api_gui_wait_signal() {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_WAIT_SIGNAL), reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_WAIT_SIGNAL));
 }
 
 void Engine::api_gui_release(int id) { post_request(NUV_PINST_REQUEST(EventType_RELEASE, id)); }
@@ -263,9 +238,7 @@ void Engine::api_sys_dialog_ok(const std::string& title, const std::string& mess
 }
 
 int Engine::req_authorize() {
-  task::Event reply;
-  bool ok = request_reply(NUV_PINST_REQUEST(EventType_AUTHORIZE), reply);
-  return read_id(reply, ok);
+  return request_id(NUV_PINST_REQUEST(EventType_AUTHORIZE));
 }
 
 void Engine::notify_progress(float fraction) {
@@ -285,6 +258,22 @@ template <class T>
 T* find_as(const Engine& engine, int id) {
   return dynamic_cast<T*>(engine.find_widget(id));
 }
+
+// Arguments that several requests carry, popped in the order they were pushed
+// (a braced list is evaluated from left to right).
+struct Bounds {
+  int x, y, width, height;
+  static Bounds pop(task::Event& event) {
+    return Bounds{event.pop<int>(), event.pop<int>(), event.pop<int>(), event.pop<int>()};
+  }
+};
+
+// A sprung picture: its path and the rectangle that stretches.
+struct Sprung {
+  std::string path;
+  Bounds r;
+  static Sprung pop(task::Event& event) { return Sprung{event.pop<std::string>(), Bounds::pop(event)}; }
+};
 
 }  // namespace
 
@@ -356,30 +345,21 @@ void Engine::handle_create(EventType type, task::Event& event) {
     image->set_position(x, y);
     made = image;
   } else if (type == EventType_CREATE_CLICK_ZONE) {
-    const int x = event.pop<int>();
-    const int y = event.pop<int>();
-    const int width = event.pop<int>();
-    const int height = event.pop<int>();
+    const Bounds b = Bounds::pop(event);
     WidgetClickZone* zone = factory->create_click_zone();
     zone->bind(*this, id);
-    zone->set_bounds(x, y, width, height);
+    zone->set_bounds(b.x, b.y, b.width, b.height);
     made = zone;
   } else if (type == EventType_CREATE_SCROLL_IMAGE) {
     const std::string path = event.pop<std::string>();
     const std::string scroll_path = event.pop<std::string>();
-    const int x = event.pop<int>();
-    const int y = event.pop<int>();
-    const int width = event.pop<int>();
-    const int height = event.pop<int>();
+    const Bounds b = Bounds::pop(event);
     const int sb_width = event.pop<int>();
-    const int sb_sprung_x = event.pop<int>();
-    const int sb_sprung_y = event.pop<int>();
-    const int sb_sprung_w = event.pop<int>();
-    const int sb_sprung_h = event.pop<int>();
+    const Bounds sb = Bounds::pop(event);
     WidgetScrollImage* scroll = factory->create_scroll_image();
     scroll->bind(*this, id);
-    scroll->set_content(path, scroll_path, sb_sprung_x, sb_sprung_y, sb_sprung_w, sb_sprung_h);
-    scroll->set_bounds(x, y, width, height, sb_width);
+    scroll->set_content(path, scroll_path, sb.x, sb.y, sb.width, sb.height);
+    scroll->set_bounds(b.x, b.y, b.width, b.height, sb_width);
     made = scroll;
   } else if (type == EventType_CREATE_BUTTON || type == EventType_CREATE_FLIP_FLOP) {
     const std::string path = event.pop<std::string>();
@@ -399,50 +379,33 @@ void Engine::handle_create(EventType type, task::Event& event) {
       made = flip_flop;
     }
   } else if (type == EventType_CREATE_TEXT_INPUT) {
-    const std::string sprung_path = event.pop<std::string>();
-    const int sprung_x = event.pop<int>();
-    const int sprung_y = event.pop<int>();
-    const int sprung_width = event.pop<int>();
-    const int sprung_height = event.pop<int>();
-    const int x = event.pop<int>();
-    const int y = event.pop<int>();
-    const int width = event.pop<int>();
-    const int height = event.pop<int>();
+    const Sprung sprung = Sprung::pop(event);
+    const Bounds b = Bounds::pop(event);
     const std::string font_name = event.pop<std::string>();
     const int font_size = event.pop<int>();
     WidgetTextField* field = factory->create_text_input();
     field->bind(*this, id);
-    field->set_appearance(sprung_path, sprung_x, sprung_y, sprung_width, sprung_height, font_name, font_size);
-    field->set_bounds(x, y, width, height);
+    field->set_appearance(sprung.path, sprung.r.x, sprung.r.y, sprung.r.width, sprung.r.height, font_name, font_size);
+    field->set_bounds(b.x, b.y, b.width, b.height);
     made = field;
   } else if (type == EventType_CREATE_TEXT_LABEL) {
-    const int x = event.pop<int>();
-    const int y = event.pop<int>();
-    const int width = event.pop<int>();
-    const int height = event.pop<int>();
+    const Bounds b = Bounds::pop(event);
     const std::string text = event.pop<std::string>();
     const std::string font_name = event.pop<std::string>();
     const int font_size = event.pop<int>();
     WidgetLabel* label = factory->create_text_label();
     label->bind(*this, id);
     label->set_font(font_name, font_size);
-    label->set_bounds(x, y, width, height);
+    label->set_bounds(b.x, b.y, b.width, b.height);
     label->set_text(text);
     made = label;
   } else if (type == EventType_CREATE_PROGRESS) {
-    const std::string sprung_path = event.pop<std::string>();
-    const int sprung_x = event.pop<int>();
-    const int sprung_y = event.pop<int>();
-    const int sprung_width = event.pop<int>();
-    const int sprung_height = event.pop<int>();
-    const int x = event.pop<int>();
-    const int y = event.pop<int>();
-    const int width = event.pop<int>();
-    const int height = event.pop<int>();
+    const Sprung sprung = Sprung::pop(event);
+    const Bounds b = Bounds::pop(event);
     WidgetProgress* progress = factory->create_progress();
     progress->bind(*this, id);
-    progress->set_skin(sprung_path, sprung_x, sprung_y, sprung_width, sprung_height);
-    progress->set_bounds(x, y, width, height);
+    progress->set_skin(sprung.path, sprung.r.x, sprung.r.y, sprung.r.width, sprung.r.height);
+    progress->set_bounds(b.x, b.y, b.width, b.height);
     _progress_widget = id;
     made = progress;
   }

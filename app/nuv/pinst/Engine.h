@@ -174,6 +174,8 @@ class Engine : public sys::ThreadBase {
   // and answers false when the Engine is being stopped.
   void post_request(task::Event& event);
   bool request_reply(task::Event& event, task::Event& reply);
+  // A request answered with an id; 0 when the Engine is being stopped.
+  int request_id(task::Event& event);
 
   // GUI thread.
   int process_event(task::Event& event);

@@ -109,6 +109,39 @@ class Args {
   // A nested object's failures fail the whole call.
   void join(const Args& nested) { _ok = _ok && nested._ok; }
 
+  // The groups of properties several functions take, read in this order.
+  struct Bounds {
+    int x, y, width, height;
+  };
+  Bounds bounds() {
+    const int x = number("x"), y = number("y"), width = number("width"), height = number("height");
+    return Bounds{x, y, width, height};
+  }
+  // An object {path, x, y, width, height}: a sprung picture.
+  struct Sprung {
+    std::string path;
+    Bounds r;
+  };
+  Sprung sprung(const char* name) {
+    Args nested = object(name);
+    std::string path = nested.text("path");
+    const Bounds r = nested.bounds();
+    join(nested);
+    return Sprung{std::move(path), r};
+  }
+  // An object {name, size} under "font".
+  struct Font {
+    std::string name;
+    int size;
+  };
+  Font font() {
+    Args nested = object("font");
+    std::string name = nested.text("name");
+    const int size = nested.number("size");
+    join(nested);
+    return Font{std::move(name), size};
+  }
+
  private:
   explicit Args(v8::Isolate* isolate) : _isolate(isolate) { _context = isolate->GetCurrentContext(); }
   template <class T>
@@ -182,29 +215,23 @@ void cb_create_image(const FunctionCallbackInfo<Value>& info) {
 
 void cb_create_click_zone(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
-  const int x = a.number("x");
-  const int y = a.number("y");
-  const int width = a.number("width");
-  const int height = a.number("height");
+  const Args::Bounds b = a.bounds();
   if (!a.ok()) return;
-  return_int(info, engine_of(info).api_gui_create_click_zone(x, y, width, height));
+  return_int(info, engine_of(info).api_gui_create_click_zone(b.x, b.y, b.width, b.height));
 }
 
 void cb_create_scroll_image(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
   const std::string path = a.text("path");
   const std::string scroll = a.text("scroll");
-  const int x = a.number("x");
-  const int y = a.number("y");
-  const int width = a.number("width");
-  const int height = a.number("height");
+  const Args::Bounds b = a.bounds();
   const int sb_width = a.number("sb_width");
   const int sb_sprung_x = a.number("sb_sprung_x");
   const int sb_sprung_y = a.number("sb_sprung_y");
   const int sb_sprung_w = a.number("sb_sprung_w");
   const int sb_sprung_h = a.number("sb_sprung_h");
   if (!a.ok()) return;
-  return_int(info, engine_of(info).api_gui_create_scroll_image(path, scroll, x, y, width, height, sb_width,
+  return_int(info, engine_of(info).api_gui_create_scroll_image(path, scroll, b.x, b.y, b.width, b.height, sb_width,
                                                                sb_sprung_x, sb_sprung_y, sb_sprung_w, sb_sprung_h));
 }
 
@@ -228,58 +255,32 @@ void cb_create_flip_flop(const FunctionCallbackInfo<Value>& info) {
 
 void cb_create_text_input(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
-  const int x = a.number("x");
-  const int y = a.number("y");
-  const int width = a.number("width");
-  const int height = a.number("height");
-  Args sprung = a.object("sprung");
-  const std::string sprung_path = sprung.text("path");
-  const int sprung_x = sprung.number("x");
-  const int sprung_y = sprung.number("y");
-  const int sprung_width = sprung.number("width");
-  const int sprung_height = sprung.number("height");
-  a.join(sprung);
-  Args font = a.object("font");
-  const std::string font_name = font.text("name");
-  const int font_size = font.number("size");
-  a.join(font);
+  const Args::Bounds b = a.bounds();
+  const Args::Sprung sprung = a.sprung("sprung");
+  const Args::Font font = a.font();
   if (!a.ok()) return;
-  return_int(info, engine_of(info).api_gui_create_text_input(sprung_path, sprung_x, sprung_y, sprung_width,
-                                                              sprung_height, x, y, width, height, font_name,
-                                                              font_size));
+  return_int(info, engine_of(info).api_gui_create_text_input(sprung.path, sprung.r.x, sprung.r.y, sprung.r.width,
+                                                              sprung.r.height, b.x, b.y, b.width, b.height,
+                                                              font.name, font.size));
 }
 
 void cb_create_text_label(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
-  const int x = a.number("x");
-  const int y = a.number("y");
-  const int width = a.number("width");
-  const int height = a.number("height");
+  const Args::Bounds b = a.bounds();
   const std::string text = a.text("text");
-  Args font = a.object("font");
-  const std::string font_name = font.text("name");
-  const int font_size = font.number("size");
-  a.join(font);
+  const Args::Font font = a.font();
   if (!a.ok()) return;
-  return_int(info, engine_of(info).api_gui_create_text_label(x, y, width, height, text, font_name, font_size));
+  return_int(info, engine_of(info).api_gui_create_text_label(b.x, b.y, b.width, b.height, text, font.name,
+                                                              font.size));
 }
 
 void cb_create_progress(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
-  const int x = a.number("x");
-  const int y = a.number("y");
-  const int width = a.number("width");
-  const int height = a.number("height");
-  Args sprung = a.object("sprung");
-  const std::string sprung_path = sprung.text("path");
-  const int sprung_x = sprung.number("x");
-  const int sprung_y = sprung.number("y");
-  const int sprung_width = sprung.number("width");
-  const int sprung_height = sprung.number("height");
-  a.join(sprung);
+  const Args::Bounds b = a.bounds();
+  const Args::Sprung sprung = a.sprung("sprung");
   if (!a.ok()) return;
-  return_int(info, engine_of(info).api_gui_create_progress(sprung_path, sprung_x, sprung_y, sprung_width,
-                                                           sprung_height, x, y, width, height));
+  return_int(info, engine_of(info).api_gui_create_progress(sprung.path, sprung.r.x, sprung.r.y, sprung.r.width,
+                                                           sprung.r.height, b.x, b.y, b.width, b.height));
 }
 
 void cb_set_focus_chain(const FunctionCallbackInfo<Value>& info) {

@@ -306,6 +306,19 @@ void Target::fill(const RECT& logical, uint32_t pixel) {
 
 void Target::set(int x, int y, uint32_t pixel) { fill(RECT{x, y, x + 1, y + 1}, pixel); }
 
+void Target::put(int x, int y, const uint32_t* pixels, ptrdiff_t stride, int width, int height) {
+  RECT r{x + _origin.x, y + _origin.y, x + width + _origin.x, y + height + _origin.y};
+  for (const RECT& part : _clip.rects) {
+    RECT cut = rect_intersection(part, r);
+    if (rect_empty(cut)) continue;
+    for (int row = cut.top; row < cut.bottom; ++row) {
+      const uint32_t* from = pixels + (row - r.top) * stride + (cut.left - r.left);
+      std::copy(from, from + (cut.right - cut.left), _surface.row(row) + cut.left);
+    }
+    _damage = rect_union(_damage, cut);
+  }
+}
+
 void Target::note_damage(const RECT& logical) {
   RECT r{logical.left + _origin.x, logical.top + _origin.y, logical.right + _origin.x, logical.bottom + _origin.y};
   for (const RECT& part : _clip.rects) _damage = rect_union(_damage, rect_intersection(part, r));
@@ -345,12 +358,14 @@ using namespace win32::gdi;
 
 namespace {
 
-// Copies a block of the source context's pixels (clipped to its surface).
+// Copies a block of the source context's pixels (clipped to its surface):
+// the pixels inside the surface form one rectangle, `valid`, in block
+// coordinates.
 struct Block {
   int width = 0;
   int height = 0;
+  RECT valid{};
   std::vector<uint32_t> pixels;
-  std::vector<bool> valid;
 };
 
 Block read_block(HDC src, int x, int y, int cx, int cy) {
@@ -360,15 +375,17 @@ Block read_block(HDC src, int x, int y, int cx, int cy) {
   block.width = cx;
   block.height = cy;
   block.pixels.assign(static_cast<size_t>(cx) * cy, 0);
-  block.valid.assign(static_cast<size_t>(cx) * cy, false);
-  for (int row = 0; row < cy; ++row)
-    for (int col = 0; col < cx; ++col) {
-      uint32_t p;
-      if (target.get(x + col, y + row, &p)) {
-        block.pixels[static_cast<size_t>(row) * cx + col] = p;
-        block.valid[static_cast<size_t>(row) * cx + col] = true;
-      }
-    }
+  const Surface& surface = target.surface();
+  const int64_t sx = int64_t(x) + target.origin().x, sy = int64_t(y) + target.origin().y;
+  block.valid = RECT{LONG(std::clamp<int64_t>(-sx, 0, cx)), LONG(std::clamp<int64_t>(-sy, 0, cy)),
+                     LONG(std::clamp<int64_t>(surface.width - sx, 0, cx)),
+                     LONG(std::clamp<int64_t>(surface.height - sy, 0, cy))};
+  if (rect_empty(block.valid)) return block;
+  for (int row = block.valid.top; row < block.valid.bottom; ++row) {
+    const uint32_t* from = surface.row(int(sy + row)) + (sx + block.valid.left);
+    std::copy(from, from + (block.valid.right - block.valid.left),
+              block.pixels.begin() + static_cast<ptrdiff_t>(row) * cx + block.valid.left);
+  }
   return block;
 }
 
@@ -615,11 +632,11 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC src, int x1, int y
   if (block.width == 0) return FALSE;
   Target target(hdc);
   if (!target) return FALSE;
-  for (int row = 0; row < cy; ++row)
-    for (int col = 0; col < cx; ++col) {
-      size_t i = static_cast<size_t>(row) * cx + col;
-      if (block.valid[i]) target.set(x + col, y + row, block.pixels[i]);
-    }
+  const RECT& v = block.valid;
+  if (!rect_empty(v)) {
+    target.put(x + v.left, y + v.top, block.pixels.data() + static_cast<ptrdiff_t>(v.top) * cx + v.left, cx,
+               v.right - v.left, v.bottom - v.top);
+  }
   return TRUE;
 }
 

@@ -83,6 +83,10 @@ class Target {
   // Fills a logical rectangle with a pixel value, inside the clip; records damage.
   void fill(const RECT& logical, uint32_t pixel);
   void set(int x, int y, uint32_t pixel);  // logical coordinates
+  // Writes a block of width x height pixels (rows stride apart) at a logical
+  // position, inside the clip; records damage. As set for each pixel, but
+  // one row at a time.
+  void put(int x, int y, const uint32_t* pixels, ptrdiff_t stride, int width, int height);
   // Records pixels drawn directly on the surface (logical coordinates).
   void note_damage(const RECT& logical);
   bool get(int x, int y, uint32_t* pixel) const;

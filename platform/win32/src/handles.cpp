@@ -1,4 +1,11 @@
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <unordered_map>
 
 #include "kernel_object.h"
@@ -11,6 +18,10 @@ struct HandleTable {
   std::mutex mutex;
   std::unordered_map<KernelObject*, int> open;  // object -> open handle count
 };
+
+long futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* timeout) {
+  return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, timeout, nullptr, 0);
+}
 
 HandleTable& table() {
   static HandleTable* t = new HandleTable;  // lives until exit, also for late closes
@@ -62,6 +73,8 @@ void duplicate_handle(HANDLE handle) {
   auto it = t.open.find(static_cast<KernelObject*>(handle));
   if (it != t.open.end()) ++it->second;
 }
+
+void Waiter::wake_sleeper() { futex(&state, FUTEX_WAKE_PRIVATE, 1, nullptr); }
 
 void Waitable::add_waiter(Waiter* waiter) { _waiters.push_back(waiter); }
 
@@ -125,6 +138,58 @@ DWORD wait_on_ex(Waitable* const* objects, DWORD count, bool wait_all, DWORD mil
 
 namespace {
 
+using WaitClock = std::chrono::steady_clock;
+
+// How long a waiter watches its word before it sleeps. A reply to a request
+// just sent usually comes within this, and is then taken without a system
+// call on either side and without the scheduler's wake-up delay; a longer
+// wait costs this much processor time once. After the first part the waiter
+// offers its processor at each look: when threads outnumber processors, the
+// thread it waits for may be the one waiting to run.
+constexpr auto kSpinTime = std::chrono::microseconds(40);
+constexpr auto kBusySpinTime = std::chrono::microseconds(10);
+
+// Waits until the waiter is woken (true) or the deadline passes (false).
+bool wait_for_wake(Waiter& waiter, bool spin, bool forever, WaitClock::time_point deadline) {
+  const auto start = WaitClock::now();
+  const auto limit = forever ? WaitClock::time_point::max() : deadline;
+  const auto busy_end = std::min(start + kBusySpinTime, limit);
+  const auto spin_end = std::min(start + kSpinTime, limit);
+  for (int i = 0; spin; ++i) {
+    if (waiter.state.load(std::memory_order_acquire) == Waiter::WOKEN) return true;
+    // The clock is read every so often only: it costs more than a pause.
+    if ((i & 15) == 15 && WaitClock::now() >= busy_end) break;
+    __builtin_ia32_pause();
+  }
+  while (spin && WaitClock::now() < spin_end) {
+    if (waiter.state.load(std::memory_order_acquire) == Waiter::WOKEN) return true;
+    sched_yield();
+  }
+  for (;;) {
+    uint32_t state = waiter.state.load(std::memory_order_acquire);
+    if (state == Waiter::WOKEN) return true;
+    if (state == Waiter::AWAKE &&
+        !waiter.state.compare_exchange_strong(state, Waiter::ASLEEP, std::memory_order_acquire))
+      continue;  // woken meanwhile
+    timespec relative{};
+    const timespec* timeout = nullptr;
+    if (!forever) {
+      const auto left = deadline - WaitClock::now();
+      if (left <= WaitClock::duration::zero()) {
+        uint32_t asleep = Waiter::ASLEEP;
+        if (waiter.state.compare_exchange_strong(asleep, Waiter::AWAKE, std::memory_order_acquire)) return false;
+        return true;  // woken at the last moment
+      }
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      relative.tv_sec = static_cast<time_t>(ns / 1000000000);
+      relative.tv_nsec = static_cast<long>(ns % 1000000000);
+      timeout = &relative;
+    }
+    // Returns at once when the word is no longer ASLEEP (a wake came first).
+    futex(&waiter.state, FUTEX_WAIT_PRIVATE, Waiter::ASLEEP, timeout);
+  }
+}
+
 DWORD wait_on_objects(Waitable* const* objects, DWORD count, bool wait_all, DWORD milliseconds, ExtraWaitSource* extra) {
   auto attempt = [&]() -> DWORD {
     if (count > 0) {
@@ -161,7 +226,7 @@ DWORD wait_on_objects(Waitable* const* objects, DWORD count, bool wait_all, DWOR
   };
 
   const bool forever = milliseconds == INFINITE;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
+  const auto deadline = WaitClock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
   for (;;) {
     if (termination_requested()) {
       unregister();
@@ -169,17 +234,14 @@ DWORD wait_on_objects(Waitable* const* objects, DWORD count, bool wait_all, DWOR
     }
     result = attempt();
     if (result != WAIT_TIMEOUT) break;
-    std::unique_lock<std::mutex> lock(waiter.mutex);
-    if (!waiter.woken) {
-      if (forever) {
-        waiter.cv.wait(lock, [&] { return waiter.woken; });
-      } else if (!waiter.cv.wait_until(lock, deadline, [&] { return waiter.woken; })) {
-        lock.unlock();
-        result = attempt();
-        break;
-      }
+    // A state change after the attempt above sets the word before we look
+    // at it; one before it was seen by the attempt. A plain sleep (nothing
+    // to wait for but the end of the thread) sleeps without spinning.
+    if (!wait_for_wake(waiter, count > 0 || extra, forever, deadline)) {
+      result = attempt();
+      break;
     }
-    waiter.woken = false;
+    waiter.state.store(Waiter::AWAKE, std::memory_order_relaxed);
   }
   unregister();
   return result;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -71,17 +72,22 @@ void duplicate_handle(HANDLE handle);
 // Removes the handle from the table and drops the table's reference.
 bool close_handle(HANDLE handle);
 
-// One thread's sleeping place in a wait on several objects.
+// One thread's sleeping place in a wait on one or several objects: a word
+// the waiting thread spins on briefly and then sleeps on (a futex-class
+// wait). Wakers call wake() under a lock the waiter must take before it
+// forgets the Waiter (the object's, the queue's, the thread's waiter lock),
+// so the word outlives every wake.
 struct Waiter {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool woken = false;
+  enum : uint32_t { AWAKE = 0, WOKEN = 1, ASLEEP = 2 };
+  std::atomic<uint32_t> state{AWAKE};
 
+  // A system call only when the waiter really sleeps.
   void wake() {
-    std::lock_guard<std::mutex> lock(mutex);
-    woken = true;
-    cv.notify_one();
+    if (state.exchange(WOKEN, std::memory_order_release) == ASLEEP) wake_sleeper();
   }
+
+ private:
+  void wake_sleeper();
 };
 
 class Waitable : public KernelObject {

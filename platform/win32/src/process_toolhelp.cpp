@@ -1,12 +1,14 @@
 // Tool-help snapshots of processes, modules and threads, read from /proc.
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +41,32 @@ std::vector<long> numeric_entries(const std::string& folder) {
   return out;
 }
 
+// The whole of a /proc file, or what could be read of it. A process may end
+// between the listing and the read, and reads of its files then fail with
+// ESRCH: the caller sees a short or empty text, never an exception (the
+// stream library throws on such a failed read). False, with errno kept, when
+// the file cannot be opened.
+bool read_proc_file(const std::string& path, std::string& text) {
+  text.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+std::string read_proc_file(const std::string& path) {
+  std::string text;
+  read_proc_file(path, text);
+  return text;
+}
+
 std::string read_link(const std::string& path) {
   std::vector<char> buffer(PATH_MAX);
   ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size() - 1);
@@ -65,8 +93,7 @@ struct ProcStat {
 
 ProcStat read_stat(long pid) {
   ProcStat out;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
   size_t open = text.find('('), close = text.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return out;
   out.comm = text.substr(open + 1, close - open - 1);
@@ -86,9 +113,8 @@ ProcStat read_stat(long pid) {
 std::string program_name(long pid, const ProcStat& st) {
   std::string exe = read_link("/proc/" + std::to_string(pid) + "/exe");
   if (!exe.empty()) return base_name(exe);
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-  std::string first;
-  std::getline(in, first, '\0');
+  const std::string line = read_proc_file("/proc/" + std::to_string(pid) + "/cmdline");
+  const std::string first = line.substr(0, line.find('\0'));
   return first.empty() ? st.comm : base_name(first);
 }
 
@@ -132,11 +158,12 @@ void add_threads(Snapshot& snapshot) {
 // The program file first, then every other mapped file of the process.
 bool add_modules(Snapshot& snapshot, long pid) {
   const std::string base = "/proc/" + std::to_string(pid);
-  std::ifstream maps(base + "/maps");
-  if (!maps) {
+  std::string text;
+  if (!read_proc_file(base + "/maps", text)) {
     SetLastError(errno == ENOENT ? ERROR_INVALID_PARAMETER : ERROR_ACCESS_DENIED);
     return false;
   }
+  std::istringstream maps(text);
   struct Range {
     std::string path;
     uintptr_t low, high;
@@ -149,8 +176,13 @@ bool add_modules(Snapshot& snapshot, long pid) {
     in >> span >> perms >> offset >> device >> inode;
     std::getline(in >> std::ws, path);
     if (path.empty() || path[0] != '/') continue;
-    size_t dash = span.find('-');
-    uintptr_t low = std::stoull(span.substr(0, dash), nullptr, 16), high = std::stoull(span.substr(dash + 1), nullptr, 16);
+    // A line cut by the process ending mid-read parses as nothing.
+    char* end = nullptr;
+    const uintptr_t low = std::strtoull(span.c_str(), &end, 16);
+    if (end == span.c_str() || *end != '-') continue;
+    const char* high_text = end + 1;
+    const uintptr_t high = std::strtoull(high_text, &end, 16);
+    if (end == high_text || *end != '\0' || high < low) continue;
     auto it = std::find_if(ranges.begin(), ranges.end(), [&](const Range& r) { return r.path == path; });
     if (it == ranges.end()) {
       ranges.push_back(Range{path, low, high});
@@ -206,17 +238,24 @@ extern "C" {
 
 HANDLE WINAPI CreateToolhelp32Snapshot(DWORD flags, DWORD process_id) {
   if (injected_failure("CreateToolhelp32Snapshot")) return INVALID_HANDLE_VALUE;
-  auto* snapshot = new Snapshot;
-  if (flags & TH32CS_SNAPPROCESS) add_processes(*snapshot);
-  if (flags & TH32CS_SNAPTHREAD) add_threads(*snapshot);
-  if (flags & (TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32)) {
-    long pid = process_id ? static_cast<long>(process_id) : static_cast<long>(getpid());
-    if (!add_modules(*snapshot, pid)) {
-      snapshot->drop_ref();
-      return INVALID_HANDLE_VALUE;
+  // Held here until the handle table takes it, so no way out leaks it.
+  struct Drop {
+    void operator()(Snapshot* s) const { s->drop_ref(); }
+  };
+  std::unique_ptr<Snapshot, Drop> snapshot;
+  try {
+    snapshot.reset(new Snapshot);
+    if (flags & TH32CS_SNAPPROCESS) add_processes(*snapshot);
+    if (flags & TH32CS_SNAPTHREAD) add_threads(*snapshot);
+    if (flags & (TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32)) {
+      long pid = process_id ? static_cast<long>(process_id) : static_cast<long>(getpid());
+      if (!add_modules(*snapshot, pid)) return INVALID_HANDLE_VALUE;
     }
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
   }
-  return register_handle(snapshot);
+  return register_handle(snapshot.release());
 }
 
 BOOL WINAPI Process32FirstW(HANDLE h, LPPROCESSENTRY32W e) {

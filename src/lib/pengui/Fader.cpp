@@ -8,47 +8,15 @@
 #include "pengui/RenderingBufferInterface.h"
 #include "pengui/fnc.h"
 #include "pengui/layer_draw.h"
-#include "sys/fnc_plugin.h"
 
 namespace pengui {
 
 Fader::Fader(const Point& relative_position, EventListenerInterface* listener_ptr, double value, const Point& size)
-    : PotInterface(relative_position, listener_ptr, value, size) {}
+    : PotControl(relative_position, listener_ptr, value, size, {kBack, kFront, kSelected, kArrow}) {}
 
 Fader::Fader(const Point& relative_position, EventListenerInterface* listener_ptr, double value, const Rect& box)
     : Fader(relative_position, listener_ptr, value, Point()) {
   set_bounding_box(box);
-}
-
-// The behaviour's own destructor would send its last requests through a
-// half-destroyed fader.
-Fader::~Fader() { _pot.stop(); }
-
-void Fader::set_back_pic(const Picture& pic) {
-  _back_pic = pic;
-  _layer_mask |= kBack;
-}
-
-void Fader::set_front_pic(const Picture& pic) {
-  _front_pic = pic;
-  _layer_mask |= kFront;
-}
-
-void Fader::set_selected_pic(const Picture& pic) {
-  _selected_pic = pic;
-  _layer_mask |= kSelected;
-}
-
-void Fader::set_arrow_pic(const Picture& pic) {
-  _arrow_pic = pic;
-  _layer_mask |= kArrow;
-}
-
-void Fader::set_opacity(float opacity) {
-  if (std::fabs(opacity - _opacity) > 1e-9 * opacity) {
-    _opacity = opacity;
-    invalidate_self();
-  }
 }
 
 void Fader::set_orientation(int orientation) {
@@ -85,10 +53,7 @@ Point Fader::get_handle_offset_int(double value) const {
   return Point(round_int(x), round_int(y));
 }
 
-void Fader::stop_interaction() {
-  _pot.stop();
-  _released = false;
-}
+void Fader::before_release() { _pot.set_release_point(get_handle_offset_int(get_value())); }
 
 void Fader::draw_selected(const Rect& r, float hx, float hy, RenderingBufferInterface& buffer) {
   if (_selected_follows_handle) {
@@ -134,15 +99,14 @@ int32_t Fader::handle_redraw(Redraw& msg) {
   float hx = 0, hy = 0;
   get_handle_offset(get_value(), hx, hy);
   const float at_x = float(r.get_x1()) - hx, at_y = float(r.get_y1()) - hy;
-  const bool selected = is_selected() && (_layer_mask & kSelected);
+  const bool selected = is_selected() && has_layer(kSelected);
 
-  if (_layer_mask & kBack) draw_layer(_back_pic, r, buffer, _opacity);
+  if (has_layer(kBack)) draw_layer(_back_pic, r, buffer, _opacity);
   if (selected && !_selected_on_top) draw_selected(r, hx, hy, buffer);
   draw_texture(r, buffer);
   draw_layer_at(_handle_pic, at_x, at_y, r.get_size(), buffer, _opacity);
-  if (_layer_mask & kFront) draw_layer(_front_pic, r, buffer, _opacity);
-  if ((_layer_mask & kArrow) && _pot.get_mode() == PotBehaviour::kDrag && !_released)
-    draw_layer_at(_arrow_pic, at_x, at_y, r.get_size(), buffer, _opacity);
+  if (has_layer(kFront)) draw_layer(_front_pic, r, buffer, _opacity);
+  if (shows_arrow()) draw_layer_at(_arrow_pic, at_x, at_y, r.get_size(), buffer, _opacity);
   for (int i = 0; i < kNbrStates; ++i) {
     if (!get_highlight_state(i) || !has_pic(i)) continue;
     if (_highlights_follow_handle) {
@@ -156,24 +120,7 @@ int32_t Fader::handle_redraw(Redraw& msg) {
 }
 
 int32_t Fader::handle_mouse_click(MouseClick& msg) {
-  _held = msg.get_buttons() != 0;
-  if (msg.get_buttons() == 0) {
-    end_gesture(200);
-    const int mode = _pot.get_mode();
-    // In the enhanced mouse mode the cursor reappears on the handle.
-    _pot.set_release_point(get_handle_offset_int(get_value()));
-    _pot.release_capture();
-    _released = true;
-    if (mode == PotBehaviour::kDrag) invalidate_self();
-    return 0;
-  }
-  if (msg.get_dbl() != 0) {
-    reset_value(1);
-    return 0;
-  }
-  if (_pot.get_mode() != PotBehaviour::kIdle && !_released) return 0;
-  if (!is_enabled()) return 0;
-  stop_interaction();
+  if (!begin_press(msg)) return 0;
 
   const Point c = msg.get_pos() - get_position();
   const Point p = c - get_handle_offset_int(get_value());
@@ -189,56 +136,15 @@ int32_t Fader::handle_mouse_click(MouseClick& msg) {
 }
 
 int32_t Fader::handle_mouse_move(MouseMove& msg) {
-  if (_released) return 0;
+  if (is_released()) return 0;
   const Point& pos = msg.get_pos();
   if (_pot.get_mode() == PotBehaviour::kDrag) {
-    _pot.drag(dot(_along, pos), dot(_across, pos), drag_range(), _fine_factor);
-    double v = get_value();
-    _pot.smooth_step(v, sys::get_time_s());
-    if (v != get_value() && !set_value_by_user(v, 200)) stop_interaction();
+    drag_step(dot(_along, pos), dot(_across, pos), drag_range(), _fine_factor);
     // The hidden cursor comes back on the handle.
     _pot.set_release_point(get_handle_offset_int(get_value()));
   } else if (_pot.get_mode() == PotBehaviour::kJog) {
     const int32_t d = dot(_along, pos - _jog_click) * sign(int32_t(_pixel_range));
-    if (std::abs(d) >= 5) {
-      _jog_speed = float(std::abs(d) * double(_acceleration) * d * 1.5258789e-5);
-      _pot.set_steered();
-    }
-  }
-  return 0;
-}
-
-int32_t Fader::handle_notify(Notify& msg) {
-  const double now = msg.get_time();
-  double v = get_value();
-  if (_held) begin_gesture(200);
-  bool changed = false;
-  if (_pot.get_mode() == PotBehaviour::kDrag) {
-    changed = _pot.smooth_step(v, now);
-  } else if (_pot.get_mode() == PotBehaviour::kJog) {
-    changed = _pot.jog_step(v, now, _released ? 0.0 : double(_jog_speed));
-  }
-  if (v == get_value()) {
-    if (_released && !changed) stop_interaction();
-    return 0;
-  }
-  const int32_t code = (_held || _pot.is_steered()) ? 200 : 50;
-  if (!set_value_by_user(v, code)) stop_interaction();
-  return 0;
-}
-
-int32_t Fader::handle_mouse_capture_lost(MouseCaptureLost&) {
-  _pot.forget_capture();
-  // Taken away with the button still down: the gesture ends here as at a
-  // release (see the knob).
-  if (_held) {
-    _held = false;
-    end_gesture(200);
-  }
-  if (_pot.get_mode() != PotBehaviour::kIdle && !_released) {
-    const int mode = _pot.get_mode();
-    _released = true;
-    if (mode == PotBehaviour::kDrag) invalidate_self();
+    if (std::abs(d) >= 5) steer_jog(d, _acceleration);
   }
   return 0;
 }

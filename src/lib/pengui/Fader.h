@@ -16,43 +16,22 @@
 
 #include <vector>
 
-#include "pengui/HighlightMixin.h"
-#include "pengui/PotBehaviour.h"
-#include "pengui/PotInterface.h"
+#include "pengui/PotControl.h"
 
 namespace pengui {
 
-class Fader : public PotInterface, public HighlightMixin {
+class Fader : public PotControl {
  public:
   Fader(const Point& relative_position, EventListenerInterface* listener_ptr, double value, const Point& size);
   // A hit box given as a rectangle around the origin.
   Fader(const Point& relative_position, EventListenerInterface* listener_ptr, double value, const Rect& box);
-  ~Fader() override;
 
-  void stop_interaction() override;
-  void set_selected(bool) override { invalidate_self(); }
-  void refresh_look() override { invalidate_self(); }
   int32_t handle_redraw(Redraw& msg) override;
-  int32_t handle_mouse_capture_lost(MouseCaptureLost& msg) override;
   int32_t handle_mouse_move(MouseMove& msg) override;
   int32_t handle_mouse_click(MouseClick& msg) override;
-  int32_t handle_notify(Notify& msg) override;
-
-  void set_back_pic(const Picture& pic) override;
-  void clear_back_pic() override { _layer_mask &= ~kBack; }
-  void set_front_pic(const Picture& pic) override;
-  void clear_front_pic() override { _layer_mask &= ~kFront; }
-  void set_selected_pic(const Picture& pic) override;
-  void clear_selected_pic() override { _layer_mask &= ~kSelected; }
-  void set_magnets(const std::vector<double>* magnets_ptr) override { _pot.set_magnets(magnets_ptr); }
-  void clear_magnets() override { _pot.clear_magnets(); }
-  void set_smoothing_rate(double rate) override { _pot.set_smoothing_rate(rate); }
-  void set_opacity(float opacity) override;
 
   // None of these redraws.
   void set_handle_pic(const Picture& pic) { _handle_pic = pic; }
-  void set_arrow_pic(const Picture& pic);
-  void clear_arrow_pic() { _layer_mask &= ~kArrow; }
   void set_pixel_range(int range) { _pixel_range = range; }
   void set_fine_factor(float factor) { _fine_factor = factor; }
   void set_acceleration(float acceleration) { _acceleration = acceleration; }
@@ -76,21 +55,17 @@ class Fader : public PotInterface, public HighlightMixin {
   // The handle's anchor from the fader origin, and rounded.
   void get_handle_offset(double value, float& x, float& y) const;
   Point get_handle_offset_int(double value) const;
-  const PotBehaviour& use_behaviour() const { return _pot; }
-  float get_jog_speed() const { return _jog_speed; }
 
  private:
   enum Layer { kBack = 2, kFront = 4, kSelected = 8, kArrow = 16 };
 
+  // In the enhanced mouse mode the cursor reappears on the handle.
+  void before_release() override;
   void draw_selected(const Rect& r, float hx, float hy, RenderingBufferInterface& buffer);
   void draw_texture(const Rect& r, RenderingBufferInterface& buffer);
   int32_t drag_range() const { return _drag_range == -1 ? _pixel_range : _drag_range; }
 
-  Picture _back_pic;
   Picture _handle_pic;
-  Picture _front_pic;
-  Picture _selected_pic;
-  Picture _arrow_pic;
   float _fine_factor = 0;
   float _acceleration = 0;
   int _pixel_range = 200;
@@ -100,19 +75,12 @@ class Fader : public PotInterface, public HighlightMixin {
   bool _highlights_follow_handle = false;
   bool _handle_hit_anywhere = false;
   int _drag_range = -1;
-  float _opacity = 1.0f;
   std::vector<Picture> _textures;
   double _texture_origin = 0;
   double _texture_period = 1.0;
   double _texture_travel = 0;
-  PotBehaviour _pot{this};
-  Point _jog_click;
   Point _along{0, -1};
   Point _across{1, 0};
-  int _layer_mask = 0;
-  float _jog_speed = 0;
-  bool _released = false;
-  bool _held = false;
 };
 
 }  // namespace pengui

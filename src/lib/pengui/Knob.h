@@ -3,9 +3,7 @@
 // show) and a pointer on a circle. A vertical drag changes the value coarsely,
 // a horizontal one finely; a press in one of the two lower corners jogs the
 // value down or up at a speed; a double click resets it to the default. The
-// interaction is the embedded PotBehaviour's; values go through the listeners
-// with code 200 while the user holds or steers, 50 for the tail after the
-// release. GUI thread.
+// interaction is PotControl's. GUI thread.
 //
 // Layer bits: 1 pointer, 2 back, 4 selected, 8 arrow (while dragging),
 // 16 pointer back, 32 front.
@@ -21,40 +19,21 @@
 #include <vector>
 
 #include "pengui/FrameList.h"
-#include "pengui/HighlightMixin.h"
-#include "pengui/PotBehaviour.h"
-#include "pengui/PotInterface.h"
+#include "pengui/PotControl.h"
 
 namespace pengui {
 
-class Knob : public PotInterface, public HighlightMixin {
+class Knob : public PotControl {
  public:
   // relative_position: the knob origin (the dial's centre) in its group;
   // size: the hit box from that origin.
   Knob(const Point& relative_position, EventListenerInterface* listener_ptr, double value, const Point& size);
   // A hit box given as a rectangle around the origin.
   Knob(const Point& relative_position, EventListenerInterface* listener_ptr, double value, const Rect& box);
-  ~Knob() override;
 
-  void stop_interaction() override;
-  void set_selected(bool) override { invalidate_self(); }
-  void refresh_look() override { invalidate_self(); }
   int32_t handle_redraw(Redraw& msg) override;
-  int32_t handle_mouse_capture_lost(MouseCaptureLost& msg) override;
   int32_t handle_mouse_move(MouseMove& msg) override;
   int32_t handle_mouse_click(MouseClick& msg) override;
-  int32_t handle_notify(Notify& msg) override;
-
-  void set_back_pic(const Picture& pic) override;
-  void clear_back_pic() override { _layer_mask &= ~kBack; }
-  void set_front_pic(const Picture& pic) override;
-  void clear_front_pic() override { _layer_mask &= ~kFront; }
-  void set_selected_pic(const Picture& pic) override;
-  void clear_selected_pic() override { _layer_mask &= ~kSelected; }
-  void set_magnets(const std::vector<double>* magnets_ptr) override { _pot.set_magnets(magnets_ptr); }
-  void clear_magnets() override { _pot.clear_magnets(); }
-  void set_smoothing_rate(double rate) override { _pot.set_smoothing_rate(rate); }
-  void set_opacity(float opacity) override;
 
   // None of these redraws.
   void set_face_angle_offset(float turns) { _face_angle_offset = turns; }
@@ -67,8 +46,6 @@ class Knob : public PotInterface, public HighlightMixin {
     _pointer_back_dx = dx;
     _pointer_back_dy = dy;
   }
-  void set_arrow_pic(const Picture& pic);
-  void clear_arrow_pic() { _layer_mask &= ~kArrow; }
   void set_pixel_range(int range) { _pixel_range = range; }
   void set_fine_factor(float factor) { _fine_factor = factor; }
   // Pointer angle = start + sweep x value, in counter-clockwise turns from the positive x axis.
@@ -84,18 +61,11 @@ class Knob : public PotInterface, public HighlightMixin {
   void set_face_pic(int index, const Picture& pic) { _faces.set_pic(index, pic); }
   void clear_face_pic(int index) { _faces.clear_pic(index); }
 
-  const PotBehaviour& use_behaviour() const { return _pot; }
-  float get_jog_speed() const { return _jog_speed; }
-
  private:
   enum Layer { kPointer = 1, kBack = 2, kSelected = 4, kArrow = 8, kPointerBack = 16, kFront = 32 };
 
-  Picture _back_pic;
   Picture _pointer_pic;
   Picture _pointer_back_pic;
-  Picture _front_pic;
-  Picture _selected_pic;
-  Picture _arrow_pic;
   FrameList _faces;
   int _face_count = 1;
   float _face_angle_offset = 0;
@@ -110,13 +80,6 @@ class Knob : public PotInterface, public HighlightMixin {
   int _pixel_range = 200;
   bool _pointer_rotation = false;
   bool _face_rotation = false;
-  float _opacity = 1.0f;
-  PotBehaviour _pot{this};
-  Point _jog_click;
-  int _layer_mask = 0;
-  float _jog_speed = 0;
-  bool _released = false;
-  bool _held = false;
 };
 
 }  // namespace pengui

@@ -415,11 +415,13 @@ TEST(RunLoop, RequestAndReplyBetweenThreads) {
       int value = request.pop<int>();
       std::string text = request.pop<std::string>();
       Port* port = request.pop<Port*>();
+      // Counted before the reply goes: the requester may read the count as
+      // soon as it holds its last reply.
+      handled.fetch_add(1);
       Event& reply = take_event("Server::serve");
       reply.push(value * 2);
       reply.push(text + "!");
       port->send(reply);
-      handled.fetch_add(1);
       return 0;
     }
   } server;

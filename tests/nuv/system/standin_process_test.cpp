@@ -5,6 +5,7 @@
 #include <win32_testing.h>
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,56 @@ TEST(StandInProcess, FoundInSnapshotOpenedAndTerminated) {
   CloseHandle(opened);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
+}
+
+// Processes and threads that end while a snapshot reads /proc: each snapshot
+// is taken whole from what was still there (an ended process is left out,
+// never an error or an exception), and each module snapshot of a child is
+// either whole or refused because the child is gone (or, while it ends or
+// starts its program, cannot be read).
+TEST(StandInProcess, SnapshotsWhileProcessesAndThreadsEnd) {
+  const std::string out = win32test::world_folder() + "/short.txt";
+  std::atomic<bool> stop{false};
+  std::atomic<DWORD> latest{0};
+  std::thread churn([&] {
+    while (!stop.load()) {
+      std::u16string line = wide("child " + out + " 0");
+      STARTUPINFOW startup{};
+      startup.cb = sizeof startup;
+      PROCESS_INFORMATION info{};
+      if (!CreateProcessW(wide(CHILD_PROGRAM).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info))
+        continue;
+      latest.store(info.dwProcessId);
+      std::thread([] {}).join();
+      WaitForSingleObject(info.hProcess, 20000);
+      CloseHandle(info.hThread);
+      CloseHandle(info.hProcess);
+    }
+  });
+  int processes_listed = 0, modules_taken = 0;
+  for (int round = 0; round < 150; ++round) {
+    HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPTHREAD, 0);
+    ASSERT_NE(all, INVALID_HANDLE_VALUE) << round;
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL ok = Process32FirstW(all, &entry); ok; ok = Process32NextW(all, &entry)) ++processes_listed;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(CloseHandle(all));
+
+    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, latest.load());
+    if (modules == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      EXPECT_TRUE(error == ERROR_INVALID_PARAMETER || error == ERROR_ACCESS_DENIED) << round << ": " << error;
+    } else {
+      ++modules_taken;
+      EXPECT_TRUE(CloseHandle(modules));
+    }
+  }
+  stop.store(true);
+  churn.join();
+  EXPECT_GT(processes_listed, 150);  // at least this process each time
+  EXPECT_GT(modules_taken, 0);      // latest is 0 (this process) until the first child starts
 }
 
 TEST(StandInProcess, ForeignProcessesAndBadIds) {

@@ -2,24 +2,20 @@
 // file holds, the plug-in loads and processes, and the values that can still
 // be read are kept. A table of damages, then a short fuzz of damaged hives.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <windows.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "VstHost.h"
+#include "hive_test_support.h"
 #include "plugin_suite.h"
 #include "sys/PersistentKeyList.h"
-#include "win32_testing.h"
-#include "win32_testing_registry.h"
 
 #ifndef FUZZ_HIVES
 #define FUZZ_HIVES 30
@@ -28,49 +24,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using hivetest::file_text;
+using hivetest::WorldScope;
 
-// Each case in a world of its own; switched only while no effect lives.
-class WorldScope {
- public:
-  WorldScope() {
-    const char* previous = getenv(win32test::kWorldVariable);
-    _previous = previous != nullptr ? previous : "";
-    std::string pattern = (fs::temp_directory_path() / "velbrin-hive-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) _world = pattern;
-    setenv(win32test::kWorldVariable, _world.c_str(), 1);
-    fs::create_directories(win32test::registry_folder());
-  }
-  ~WorldScope() {
-    if (_previous.empty()) {
-      unsetenv(win32test::kWorldVariable);
-    } else {
-      setenv(win32test::kWorldVariable, _previous.c_str(), 1);
-    }
-    std::error_code ignored;
-    fs::remove_all(_world, ignored);
-  }
-  WorldScope(const WorldScope&) = delete;
-  WorldScope& operator=(const WorldScope&) = delete;
+std::string user_hive() { return hivetest::hive_path("HKEY_CURRENT_USER"); }
 
- private:
-  std::string _previous;
-  std::string _world;
-};
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string user_hive() { return win32test::registry_folder() + "/HKEY_CURRENT_USER.hive"; }
-
-std::vector<fs::path> damaged_copies() {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(win32test::registry_folder())) {
-    if (entry.path().filename().string().rfind("HKEY_CURRENT_USER.hive.damaged-", 0) == 0) found.push_back(entry.path());
-  }
-  return found;
-}
+std::vector<fs::path> damaged_copies() { return hivetest::damaged_copies("HKEY_CURRENT_USER"); }
 
 // A value below the current user's software key, or "(none)".
 std::string value_of(const char* path, const char* name) {
@@ -93,15 +52,7 @@ void write_other_value() {
   RegCloseKey(key);
 }
 
-std::string other_value() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Zzz Other", 0, KEY_READ, &key) != ERROR_SUCCESS) return "(none)";
-  char buffer[16];
-  DWORD size = sizeof(buffer);
-  const LONG result = RegQueryValueExA(key, "Kept", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS && size > 0 ? std::string(buffer, size - 1) : "(none)";
-}
+std::string other_value() { return hivetest::text_of(HKEY_CURRENT_USER, "Zzz Other", "Kept"); }
 
 constexpr char kOtherKeyLines[] = "[Zzz Other]\nKept=1:yes%00\n";
 
@@ -141,13 +92,6 @@ class PluginRegistry : public PluginSuite {
     WorldScope world;
     write_other_value();
     return file_text(user_hive());
-  }
-
-  // Replaces the hive file as another program would.
-  static void write_hive(const std::string& text) {
-    const std::string temp = user_hive() + ".new";
-    std::ofstream(temp, std::ios::binary | std::ios::trunc) << text;
-    fs::rename(temp, user_hive());
   }
 };
 
@@ -190,7 +134,7 @@ TEST_F(PluginRegistry, DamagedHivesAsATable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WorldScope world;
-    write_hive(c.text);
+    hivetest::write_file(user_hive(), c.text);
     expect_loads_and_processes();
     EXPECT_EQ(value_of("Tarvel/Velbrin", "NRPN Compatibility"), c.nrpn);
     EXPECT_EQ(value_of("Tarvel", "Autobind Mode"), c.autobind);
@@ -288,7 +232,7 @@ TEST_F(PluginRegistry, FuzzedHives) {
     const std::string text = used.substr(0, body_begin) + body + used.substr(body_end);
     SCOPED_TRACE(testing::Message() << "round " << round << ":" << done.str());
     WorldScope world;
-    write_hive(text);
+    hivetest::write_file(user_hive(), text);
     expect_loads_and_processes();
     EXPECT_EQ(other_value(), "yes");
     const std::vector<fs::path> copies = damaged_copies();

@@ -156,8 +156,17 @@ bool FloatMultiPrecPrint<NL>::read_shortest(double val) {
     c = c * 10 + std::uint64_t(*p - '0');
   }
   if (p == res.ptr || n == 0 || n > 17) return false;
+  // The exponent: a sign and two or three digits.
+  const char* q = p + 1;
+  const bool neg = q < res.ptr && *q == '-';
+  if (q < res.ptr && (*q == '-' || *q == '+')) ++q;
+  if (q == res.ptr) return false;
   int x = 0;
-  if (std::from_chars(p + 1 + (p[1] == '+'), res.ptr, x).ec != std::errc()) return false;
+  for (; q < res.ptr; ++q) {
+    if (*q < '0' || *q > '9') return false;
+    x = x * 10 + (*q - '0');
+  }
+  if (neg) x = -x;
   // A single 1 is a power of ten, which the interval may straddle: there the
   // digits start one place lower, which the full sequence sorts out.
   if (c == 1) return false;

@@ -55,6 +55,12 @@ public:
   int get_digit() const { return _digit; }
   int get_index() const { return _index; }
   bool is_done() const { return _done_flag; }
+  // The whole sequence when set-up settled it at once (radix 10 shortcut),
+  // with its length in count; null when digits are made one at a time.
+  const unsigned char* get_settled_digits(int& count) const {
+    count = _fast_count;
+    return _fast_count > 0 ? _fast_digits : nullptr;
+  }
 
   // radix^e (from a table for radix 10, exact for powers of two).
   static Float power(int radix, int e);

@@ -52,13 +52,21 @@ class Mutex {
   // its own id), so the flag is read by the holder alone, and a stray unlock
   // from another thread never releases someone else's lock.
   bool release_if_held() noexcept {
-    const HANDLE me = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(GetCurrentThreadId()));
-    if (std::atomic_ref<HANDLE>(_section.OwningThread).load(std::memory_order_relaxed) != me || !_locked)
+    if (std::atomic_ref<HANDLE>(_section.OwningThread).load(std::memory_order_relaxed) != self_marker() || !_locked)
       return false;
     _locked = false;
     LeaveCriticalSection(&_section);
     return true;
   }
+  // The calling thread's id as the section records its holder, kept where
+  // reading it costs one load rather than a call.
+  static HANDLE self_marker() noexcept {
+    const HANDLE marker = t_self_marker;
+    return marker ? marker : first_self_marker();
+  }
+  static HANDLE first_self_marker() noexcept;
+  static inline thread_local HANDLE t_self_marker = nullptr;
+
   // Undoes a second entry by the holder and throws.
   [[noreturn]] void relocked();
   [[noreturn]] static void not_locked();

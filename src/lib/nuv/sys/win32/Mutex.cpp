@@ -18,6 +18,11 @@ const char* Mutex::Mutex_init(CRITICAL_SECTION& section) {
   return message;
 }
 
+HANDLE Mutex::first_self_marker() noexcept {
+  t_self_marker = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(GetCurrentThreadId()));
+  return t_self_marker;
+}
+
 Mutex::Mutex() {
   if (const char* failure = Mutex_init(_section)) throw std::runtime_error(failure);
 }

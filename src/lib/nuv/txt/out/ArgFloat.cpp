@@ -1,7 +1,9 @@
 #include "nuv/txt/out/ArgFloat.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "nuv/txt/out/PrintInterface.h"
 
@@ -24,6 +26,12 @@ int count_digits(unsigned int v, int radix) {
     ++n;
   }
   return n;
+}
+
+// The binary exponent of the gap between mag and the next double above it.
+int gap_log2(double mag) {
+  const int biased = int((std::bit_cast<std::uint64_t>(mag) >> 52) & 0x7FF);
+  return (biased != 0 ? biased : 1) - 1075;
 }
 
 int clamp_int(std::int64_t v) { return v > 0x7FFFFFFF ? 0x7FFFFFFF : (v < 0 ? 0 : int(v)); }
@@ -57,8 +65,16 @@ void ArgFloat::print() {
   if (fits_flag && !_fmt._truncate_flag && mag != 0.0) {
     const int lead_pos = _lead_pos;
     const std::int64_t last = std::int64_t(_exp_form_flag ? _exponent : 0) - _nbr_decimals;
-    // Far below the smallest double, half a unit can move nothing.
-    if (double(last) * std::log2(double(_fmt._radix)) >= -1200.0) {
+    // Half a unit of the last printed place below a quarter of the double's
+    // gap cannot move the sum off the double (it rounds to nearest): the
+    // digits already started are the rounded value's. That is every value
+    // printed to more places than it has, as the shortest forms are.
+    const double radix_log2 = _fmt._radix == 10 ? 3.321928094887362 : std::log2(double(_fmt._radix));
+    const double last_log2 = double(last) * radix_log2;
+    if (last_log2 < double(gap_log2(mag)) - 2.0) {
+      collect_rest();
+      digits_flag = true;
+    } else if (last_log2 >= -1200.0) {  // far below the smallest double, half a unit moves nothing
       Float half = DigitGen::power(_fmt._radix, int(last));
       half.mul_pow2(-1);
       Float sum;
@@ -90,6 +106,13 @@ void ArgFloat::start_digits(double mag) {
 }
 
 void ArgFloat::collect_rest() {
+  int nbr_settled = 0;
+  const unsigned char* settled = _gen.get_settled_digits(nbr_settled);
+  if (settled != nullptr && _nbr_digits == 0 && _gen.get_index() == 1 && nbr_settled <= MAX_NBR_DIGITS) {
+    std::memcpy(_digit_arr, settled, std::size_t(nbr_settled));
+    _nbr_digits = nbr_settled;
+    return;
+  }
   for (;;) {
     if (_nbr_digits < MAX_NBR_DIGITS) _digit_arr[_nbr_digits++] = static_cast<unsigned char>(_gen.get_digit());
     if (_gen.is_done()) break;
@@ -173,11 +196,6 @@ int ArgFloat::digit_at(std::int64_t pos) const {
   return i < _nbr_digits ? _digit_arr[i] : 0;
 }
 
-void ArgFloat::put_digit(int d) {
-  const char letter_a = (_fmt._case == FmtInfo::Case_LOWER) ? 'a' : 'A';
-  _dev.put_char(d < 10 ? char('0' + d) : char(letter_a + d - 10));
-}
-
 int ArgFloat::get_total_length() {
   if (_special_0 != nullptr) return _len_no_dec;
   const bool point = _fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag);
@@ -190,33 +208,70 @@ void ArgFloat::print_sign() {
   if (_nbr_sign_chars > 0) _dev.put_char(_sign_char);
 }
 
+namespace {
+
+// Characters gathered on the stack and handed to the device in runs.
+class CharRun {
+public:
+  explicit CharRun(DevInterface& dev) : _dev(dev) {}
+  ~CharRun() { flush(); }
+  CharRun(const CharRun&) = delete;
+  CharRun& operator=(const CharRun&) = delete;
+
+  void put(char c) {
+    if (_len == SIZE) flush();
+    _buf[_len++] = c;
+  }
+  void flush() {
+    _dev.put_chars(_buf, _len);
+    _len = 0;
+  }
+
+private:
+  static constexpr int SIZE = 64;
+  DevInterface& _dev;
+  char _buf[SIZE];
+  int _len = 0;
+};
+
+}  // namespace
+
 void ArgFloat::print_digits(int, int) {
+  CharRun out(_dev);
   if (_special_0 != nullptr) {
     for (const char* c = _special_0; *c != '\0'; ++c) {
-      _dev.put_char(_fmt._case == FmtInfo::Case_UPPER ? char(*c - 'a' + 'A') : *c);
+      out.put(_fmt._case == FmtInfo::Case_UPPER ? char(*c - 'a' + 'A') : *c);
     }
     return;
   }
+  const char letter_a = (_fmt._case == FmtInfo::Case_LOWER) ? 'a' : 'A';
+  auto digit_char = [letter_a](int d) { return d < 10 ? char('0' + d) : char(letter_a + d - 10); };
   const int base = _exp_form_flag ? _exponent : 0;
   const int group = _fmt._group;
   for (int r = _nbr_int_digits - 1; r >= 0; --r) {
-    put_digit(digit_at(std::int64_t(base) + r));
-    if (group > 0 && r > 0 && r % group == 0) _dev.put_char(' ');
+    out.put(digit_char(digit_at(std::int64_t(base) + r)));
+    if (group > 0 && r > 0 && r % group == 0) out.put(' ');
   }
   if (_fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag)) {
-    _dev.put_char('.');
-    for (int j = 1; j <= _nbr_decimals; ++j) put_digit(digit_at(std::int64_t(base) - j));
+    out.put('.');
+    // The stored digits run down from the leading place: those below the
+    // point are read in order, and zeros follow them.
+    const std::int64_t first = std::int64_t(_lead_pos) - (std::int64_t(base) - 1);  // index of place base - 1
+    int j = 1;
+    for (; j <= _nbr_decimals && first + j - 1 < 0; ++j) out.put('0');  // places above the leading digit
+    for (; j <= _nbr_decimals && first + j - 1 < _nbr_digits; ++j) out.put(digit_char(_digit_arr[first + j - 1]));
+    for (; j <= _nbr_decimals; ++j) out.put('0');
   }
   if (!_exp_form_flag) return;
-  _dev.put_char(_fmt._case == FmtInfo::Case_UPPER ? 'E' : 'e');
-  if (_nbr_exp_sign_chars > 0) _dev.put_char(_exponent < 0 ? '-' : '+');
+  out.put(_fmt._case == FmtInfo::Case_UPPER ? 'E' : 'e');
+  if (_nbr_exp_sign_chars > 0) out.put(_exponent < 0 ? '-' : '+');
   const unsigned mag = unsigned(_exponent < 0 ? -_exponent : _exponent);
   const int needed = count_digits(mag, _fmt._radix);
-  for (int i = needed; i < _nbr_exp_digits; ++i) _dev.put_char('0');
+  for (int i = needed; i < _nbr_exp_digits; ++i) out.put('0');
   unsigned div = 1;
   for (int i = 1; i < needed; ++i) div *= unsigned(_fmt._radix);
   for (unsigned rest = mag; div > 0; div /= unsigned(_fmt._radix)) {
-    put_digit(int(rest / div));
+    out.put(digit_char(int(rest / div)));
     rest %= div;
   }
 }

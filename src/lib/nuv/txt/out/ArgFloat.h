@@ -33,7 +33,6 @@ private:
   void layout(int lead_pos);
   void round_digits_at(int pos);
   int digit_at(std::int64_t pos) const;
-  void put_digit(int d);
   void trim_decimals();
 
   double _val;

@@ -6,6 +6,10 @@ void Print::begin() { _str.clear(); }
 
 void Print::put_char(char c) { _str.push_back(c); }
 
+void Print::put_chars(const char* text, int len) {
+  if (len > 0) _str.append(text, std::size_t(len));
+}
+
 void Print::terminate() {}
 
 void Print::reset() { _str.clear(); }

@@ -1,5 +1,7 @@
 #include "nuv/txt/out/PrintNa.h"
 
+#include <cstring>
+
 namespace nuv::txt::out {
 
 PrintNa::PrintNa(char* buf_ptr, int capacity)
@@ -12,6 +14,14 @@ void PrintNa::put_char(char c) {
   const int pos = _pos;
   if (pos < _capacity) _buf_ptr[pos] = c;
   _pos = pos < 0x7FFFFFFF ? pos + 1 : pos;
+}
+
+void PrintNa::put_chars(const char* text, int len) {
+  if (len <= 0) return;
+  const int pos = _pos;
+  const int room = pos < _capacity ? _capacity - pos : 0;
+  if (room > 0) std::memcpy(_buf_ptr + pos, text, std::size_t(len < room ? len : room));
+  _pos = pos <= 0x7FFFFFFF - len ? pos + len : 0x7FFFFFFF;
 }
 
 void PrintNa::terminate() {

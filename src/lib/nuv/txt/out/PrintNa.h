@@ -14,6 +14,7 @@ public:
 
   void begin() override;
   void put_char(char c) override;
+  void put_chars(const char* text, int len) override;
   void terminate() override;
   void reset() override;
   bool is_overflowed() const override;

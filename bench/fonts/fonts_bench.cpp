@@ -1,0 +1,216 @@
+// Text on the software Direct3D 9 device: a glyph-cache hit (goal 50 ns), a
+// 100-character label laid out and drawn with its glyphs cached (0.5 ms), a
+// 2,000-character paragraph laid out into an area (2 ms), and the 500 × 350
+// installer page with its text really drawn, presented (4 ms).
+#include <benchmark/benchmark.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nuv/ulix/AreaString.h"
+#include "nuv/ulix/Bitmap.h"
+#include "nuv/ulix/LabelString.h"
+#include "nuv/ulix/directx/DirectXContext.h"
+#include "nuv/ulix/directx/DirectXEngine.h"
+#include "nuv/ulix/directx/SprungImage.h"
+#include "nuv/ulix/freetype/FTLibrary.h"
+#include "nuv/ulix/freetype/Font.h"
+#include "nuv/ulix/freetype/FontManager.h"
+
+namespace {
+
+using namespace nuv::ulix;
+using nuv::wexa::Point;
+using nuv::wexa::Rect;
+using nuv::wexa::Size;
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 350;
+
+const Color kInk(1.f, 0.1f, 0.1f, 0.1f);
+
+LRESULT CALLBACK plain_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+Bitmap picture(int width, int height, uint8_t alpha) {
+  Bitmap b;
+  b.resize(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool edge = x < 6 || y < 6 || x >= width - 6 || y >= height - 6;
+      const uint8_t a = edge ? 255 : alpha;
+      const auto scale = [a](int v) { return uint8_t(v * a / 255); };
+      *b.get_pixel_ptr(x, y) = PixArgb{scale(x * 255 / width), scale(y * 255 / height), scale(128), a};
+    }
+  return b;
+}
+
+std::string words(size_t length) {
+  const std::string piece = "The installer writes the plug-in, its presets and the release notes. ";
+  std::string text;
+  while (text.size() < length) text += piece;
+  text.resize(length);
+  return text;
+}
+
+// A window, its engine and context, and the GUI side of the fonts on this
+// thread.
+class Stage {
+ public:
+  Stage() {
+    FTLibrary::use_instance().init_gui_thread();
+    FontManager::use_instance().init_gui_thread();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = plain_proc;
+    wc.lpszClassName = u"FontsBench";
+    RegisterClassExW(&wc);
+    hwnd = CreateWindowExW(0, u"FontsBench", u"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                           nullptr, nullptr);
+    engine = std::make_unique<DirectXEngine>(hwnd);
+    gc = std::make_unique<DirectXContext>(engine.get());
+    gc->set_size(Size(kWidth, kHeight));
+    body = FontManager::use_instance().use_font("DejaVuSans", 12);
+    title = FontManager::use_instance().use_font("Cousine", 16);
+  }
+  ~Stage() {
+    FontManager::use_instance().release_all();
+    gc.reset();
+    engine.reset();
+    DestroyWindow(hwnd);
+  }
+
+  HWND hwnd = nullptr;
+  std::unique_ptr<DirectXEngine> engine;
+  std::unique_ptr<DirectXContext> gc;
+  Font* body = nullptr;
+  Font* title = nullptr;
+};
+
+void BM_UseGlyphHit(benchmark::State& state) {
+  Stage stage;
+  Font::Glyphs& glyphs = stage.body->use_glyphs(*stage.gc);
+  const unsigned g = stage.body->get_glyph_index('g');
+  Point offset;
+  glyphs.use_glyph(g, offset);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(glyphs.use_glyph(g, offset));
+    benchmark::DoNotOptimize(offset);
+  }
+}
+BENCHMARK(BM_UseGlyphHit);
+
+void BM_Label100LayoutAndDraw(benchmark::State& state) {
+  Stage stage;
+  const std::string text = words(100);
+  {
+    LabelString warm(stage.body, text, kInk);
+    if (stage.engine->begin()) {
+      warm.draw(*stage.gc);
+      stage.engine->end();
+    }
+  }
+  for (auto _ : state) {
+    LabelString label(stage.body, text, kInk);
+    benchmark::DoNotOptimize(label.get_bounding_box());
+    if (stage.engine->begin()) {
+      stage.gc->init_clip(Rect(0, 0, kWidth, kHeight));
+      stage.gc->save();
+      stage.gc->translate(10, 20);
+      label.draw(*stage.gc);
+      stage.gc->restore();
+      stage.engine->end();
+    }
+  }
+}
+BENCHMARK(BM_Label100LayoutAndDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_Area2000Layout(benchmark::State& state) {
+  Stage stage;
+  AreaString area;
+  area.use_scripture().push_font(stage.body);
+  area.use_scripture().insert_utf8(0, words(2000));
+  area.set_size(Size(300, 100000));
+  for (auto _ : state) {
+    area.update_scripture();
+    benchmark::DoNotOptimize(area.get_height());
+  }
+}
+BENCHMARK(BM_Area2000Layout)->Unit(benchmark::kMicrosecond);
+
+// The drawing engine's page with real text in place of its stand-in quads:
+// a title, six button captions and a paragraph of about 300 characters.
+class Page {
+ public:
+  explicit Page(Stage& stage) : _stage(stage) {
+    _background = Image(*stage.gc, picture(kWidth, kHeight, 255), 0, 0, 1);
+    _button = SprungImage(*stage.gc, picture(48, 24, 200), Rect(8, 8, 32, 8), 0, 0, 1);
+    _bar = SprungImage(*stage.gc, picture(32, 16, 255), Rect(6, 6, 20, 4), 1, 0, 0);
+    _title = std::make_unique<LabelString>(stage.title, std::string("Velbrin setup"), kInk);
+    for (const char* caption : {"Back", "Next", "Cancel", "Browse", "Help", "Finish"})
+      _captions.push_back(std::make_unique<LabelString>(stage.body, std::string(caption), kInk));
+    _area.use_scripture().push_font(stage.body);
+    _area.use_scripture().set_color(kInk);
+    _area.use_scripture().insert_utf8(0, words(300));
+    _area.update_scripture();
+    _area.set_size(Size(420, 180));
+  }
+
+  void draw(bool present) {
+    DirectXEngine& engine = *_stage.engine;
+    if (!engine.begin()) return;
+    DirectXContext& gc = *_stage.gc;
+    gc.init_clip(Rect(0, 0, kWidth, kHeight));
+    gc.set_clear_color(Color(1.f, 1.f, 1.f, 1.f));
+    gc.clear();
+    gc.draw_image_point(_background, Point(0, 0));
+    gc.save();
+    gc.translate(30, 30);
+    _title->draw(gc);
+    gc.restore();
+    gc.save();
+    gc.translate(40, 50);
+    _area.draw(gc);
+    gc.restore();
+    for (int i = 0; i < 6; ++i) {
+      gc.save();
+      gc.translate(20.f + 78 * i, 300);
+      gc.draw_sprung_image(_button, Rect(0, 0, 70, 30));
+      gc.translate(10, 20);
+      _captions[i]->draw(gc);
+      gc.restore();
+    }
+    gc.save();
+    gc.clip(Rect(40, 250, 420, 20));
+    gc.draw_sprung_image(_bar, Rect(40, 250, 420, 16));
+    gc.restore();
+    engine.end();
+    if (present) engine.present();
+  }
+
+ private:
+  Stage& _stage;
+  Image _background;
+  SprungImage _button;
+  SprungImage _bar;
+  std::unique_ptr<LabelString> _title;
+  std::vector<std::unique_ptr<LabelString>> _captions;
+  AreaString _area;
+};
+
+void BM_InstallerPageWithText(benchmark::State& state) {
+  Stage stage;
+  {
+    Page page(stage);
+    page.draw(true);  // warm-up: glyph images and vertex arrays
+    for (auto _ : state) page.draw(true);
+  }
+}
+BENCHMARK(BM_InstallerPageWithText)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
