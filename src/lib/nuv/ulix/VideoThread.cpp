@@ -3,10 +3,15 @@
 #include "nuv/dravo/Animator.h"
 #include "nuv/ulix/Clock.h"
 #include "nuv/ulix/ImageManager.h"
+#include "nuv/ulix/freetype/FTLibrary.h"
+#include "nuv/ulix/freetype/FontManager.h"
 
 namespace nuv::ulix {
 
-VideoThread::VideoThread() = default;
+VideoThread::VideoThread() {
+  FontManager::use_instance().init_gui_thread();
+  FTLibrary::use_instance().init_gui_thread();
+}
 
 VideoThread::~VideoThread() = default;
 
@@ -17,7 +22,10 @@ bool VideoThread::deactivate(View& view) {
 
 bool VideoThread::wait_vbr() { return !_vbr_sync.wait(-1); }
 
-void VideoThread::stop() { _impl.stop(); }
+void VideoThread::stop() {
+  _impl.stop();
+  FTLibrary::use_instance().release_gui_thread();
+}
 
 void VideoThread::set_frame_delay(int n) {
   _impl.set_frame_delay(n);
@@ -25,6 +33,8 @@ void VideoThread::set_frame_delay(int n) {
 }
 
 void VideoThread::notify_started(double time) {
+  FontManager::use_instance().init_video_thread();
+  FTLibrary::use_instance().init_video_thread();
   Clock::use_instance().start(time);
   dravo::Animator::use_instance().start();
 }
@@ -33,6 +43,8 @@ void VideoThread::notify_tick(double time) { Clock::use_instance().tick(time); }
 
 void VideoThread::notify_stopped() {
   dravo::Animator::use_instance().stop();
+  FontManager::use_instance().release_all();
+  FTLibrary::use_instance().release_video_thread();
   ImageManager::use_instance().release_all();
 }
 

@@ -12,6 +12,7 @@
 #include "nuv/ulix/ClockListener.h"
 #include "nuv/ulix/VideoThread.h"
 #include "nuv/ulix/View.h"
+#include "nuv/ulix/freetype/FTLibrary.h"
 #include "win32_testing_d3d9.h"
 
 namespace ulix = nuv::ulix;
@@ -32,10 +33,17 @@ class RenderThread : public ::testing::Test {
 }  // namespace
 
 TEST_F(RenderThread, StartsAndStopsWithTheAnimatorOnTheClock) {
+  auto& ft = ulix::FTLibrary::use_instance();
+  EXPECT_NE(ft.use_library(), nullptr);  // opened for this thread
   ASSERT_TRUE(video.start());
   EXPECT_TRUE(ulix::Clock::use_instance().is_running());
   EXPECT_TRUE(nuv::dravo::Animator::use_instance().is_started());
+  const uint32_t render_thread = ft.get_video_thread();
+  EXPECT_NE(render_thread, 0u);
+  EXPECT_NE(render_thread, ft.get_gui_thread());
   video.stop();
+  // The GUI thread's library is closed once the render thread has ended.
+  EXPECT_EQ(ft.use_library(), nullptr);
   // Stopped and joined: a second stop is harmless; the thread runs once
   // per process, so a new start is refused rather than waiting for ever.
   video.stop();
