@@ -69,6 +69,9 @@ class Key {
   bool is_alt() const { return _alt; }
   bool is_ctrl() const { return _ctrl_down; }
   bool is_empty() const { return _code < 0 && _letter < 0; }
+  void set_shift(bool down) { _shift = down; }
+  void set_alt(bool down) { _alt = down; }
+  void set_ctrl(bool down) { _ctrl_down = down; }
 
   bool operator==(const Key& other) const;
   bool operator!=(const Key& other) const { return !(*this == other); }

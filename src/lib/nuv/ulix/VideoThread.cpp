@@ -1,0 +1,51 @@
+#include "nuv/ulix/VideoThread.h"
+
+#include "nuv/dravo/Animator.h"
+#include "nuv/ulix/Clock.h"
+#include "nuv/ulix/ImageManager.h"
+#include "nuv/ulix/freetype/FTLibrary.h"
+#include "nuv/ulix/freetype/FontManager.h"
+
+namespace nuv::ulix {
+
+VideoThread::VideoThread() {
+  FontManager::use_instance().init_gui_thread();
+  FTLibrary::use_instance().init_gui_thread();
+}
+
+VideoThread::~VideoThread() = default;
+
+bool VideoThread::deactivate(View& view) {
+  _impl.deactivate(view);
+  return !_deactivate_sync.wait(-1);
+}
+
+bool VideoThread::wait_vbr() { return !_vbr_sync.wait(-1); }
+
+void VideoThread::stop() {
+  _impl.stop();
+  FTLibrary::use_instance().release_gui_thread();
+}
+
+void VideoThread::set_frame_delay(int n) {
+  _impl.set_frame_delay(n);
+  dravo::Animator::use_instance().set_delay(n);
+}
+
+void VideoThread::notify_started(double time) {
+  FontManager::use_instance().init_video_thread();
+  FTLibrary::use_instance().init_video_thread();
+  Clock::use_instance().start(time);
+  dravo::Animator::use_instance().start();
+}
+
+void VideoThread::notify_tick(double time) { Clock::use_instance().tick(time); }
+
+void VideoThread::notify_stopped() {
+  dravo::Animator::use_instance().stop();
+  FontManager::use_instance().release_all();
+  FTLibrary::use_instance().release_video_thread();
+  ImageManager::use_instance().release_all();
+}
+
+}  // namespace nuv::ulix

@@ -1,0 +1,331 @@
+#include "nuv/ulix/View.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "nuv/sys/TimerReliable.h"
+#include "nuv/ulix/Application.h"
+#include "nuv/ulix/FrameBin.h"
+
+namespace nuv::ulix {
+
+View::View() {
+  _root = new Frame("root");
+  _root->set_view_root(*this);
+  notify_layout_changed();
+}
+
+View::~View() {
+  try {
+    _root->layout_changed();
+    notify_layout_changed();
+    _root->detach_view(1);
+    _root->remove_from_parents();
+    _root->dispose();
+    FrameBin::use_instance().flush();
+  } catch (...) {
+    // A view going away has nobody left to report to.
+  }
+}
+
+double View::now() const {
+  if (_time_cache_valid) return _time_cache;
+  return sys::TimerReliable::use_instance().get();
+}
+
+void View::begin_event() {
+  _in_event = true;
+  for (auto& entry : _event_listeners) entry.second->event_started();
+  _event.reset();
+  _time_cache = sys::TimerReliable::use_instance().get();
+  _time_cache_valid = true;
+  _event.use_timer().set(_time_cache);
+  for (auto& entry : _time_listeners) entry.second->time_changed(_time_cache);
+}
+
+void View::end_event() {
+  _in_event = false;
+  FrameBin::use_instance().flush();
+  notify_layout_changed();
+  _time_cache_valid = false;
+  for (auto& entry : _event_listeners) entry.second->event_ended();
+  _event.use_data().clear();
+}
+
+void View::notify_layout_changed() {
+  if (_in_event) {
+    _layout_pending = true;
+  } else if (_layout_pending) {
+    _layout_pending = false;
+    _postponed.push_back(Postponed{PostponedEventType_LAYOUT_CHANGED, nullptr});
+  }
+}
+
+void View::walk_from_root() {
+  _event.push_path(*_root);
+  _root->process(_event);
+  _event.pop_path();
+}
+
+void View::run_passes(const Event::Path& pass0_path) {
+  if (!pass0_path.empty()) {
+    _event.set_pass(0);
+    _event.use_target_path() = pass0_path;
+    walk_from_root();
+    _event.use_target_path().clear();
+  }
+  for (int pass = 1; pass <= 2; ++pass) {
+    if (_event.is_caught() || _event.is_blocked()) break;
+    _event.set_pass(pass);
+    walk_from_root();
+  }
+}
+
+void View::dispatch_mouse_event() {
+  // A copy: a handler may take or release the capture during pass 0.
+  const Event::Path path = _capture_path;
+  run_passes(path);
+}
+
+void View::dispatch_keyboard_event() {
+  const Event::Path path = _focus_path;
+  run_passes(path);
+}
+
+void View::mouse_moved(const wexa::Point& location, const wexa::Point& delta) {
+  begin_event();
+  _event.set_type(Event::Type_MOUSE_MOVE);
+  _event.use_mouse().use_location().set_raw(location);
+  _event.use_mouse().use_move_delta().set_raw(delta);
+  dispatch_mouse_event();
+  end_event();
+}
+
+void View::mouse_left(const wexa::Point& location, const wexa::Point& delta) {
+  begin_event();
+  _event.set_type(Event::Type_MOUSE_MOVE);
+  _event.use_mouse().use_location().set_raw(location);
+  _event.use_mouse().use_move_delta().set_raw(delta);
+  _event.set_pointer_inside(false);
+  dispatch_mouse_event();
+  end_event();
+}
+
+void View::mouse_pressed(int button, int click_count) {
+  begin_event();
+  _event.set_type(Event::Type_MOUSE_PRESSED);
+  Mouse& mouse = _event.use_mouse();
+  mouse.set_button(button);
+  mouse.set_button_held(true);
+  mouse.set_click_count(click_count);
+  // A double click keeps where the first click was.
+  if (click_count == 1) mouse.use_press_location().set_raw(mouse.use_location().get_raw());
+  dispatch_mouse_event();
+  end_event();
+}
+
+void View::mouse_released(int button) {
+  begin_event();
+  _event.set_type(Event::Type_MOUSE_RELEASED);
+  _event.use_mouse().set_button_held(false);
+  _event.use_mouse().set_button(button);
+  dispatch_mouse_event();
+  end_event();
+}
+
+void View::mouse_wheel(const wexa::Point& delta) {
+  begin_event();
+  _event.set_type(Event::Type_MOUSE_WHEEL);
+  _event.use_mouse().use_wheel_delta().set_raw(delta);
+  dispatch_mouse_event();
+  end_event();
+}
+
+void View::data_moved(const wexa::Point& location, const wexa::Point& delta) {
+  // The data set before the event survives the reset.
+  begin_event();
+  _event.set_type(Event::Type_DATA);
+  _event.use_mouse().use_location().set_raw(location);
+  _event.use_mouse().use_move_delta().set_raw(delta);
+  dispatch_mouse_event();
+  end_event();
+}
+
+bool View::key_event(int type, const Key& key) {
+  begin_event();
+  _event.set_type(type);
+  _event.use_key() = key;
+  dispatch_keyboard_event();
+  const bool caught = _event.is_caught();
+  end_event();
+  return caught;
+}
+
+bool View::key_pressed(const Key& key) { return key_event(Event::Type_KEY_PRESSED, key); }
+bool View::key_repeated(const Key& key) { return key_event(Event::Type_KEY_REPEATED, key); }
+bool View::key_released(const Key& key) { return key_event(Event::Type_KEY_RELEASED, key); }
+
+bool View::characters(const std::string& text) {
+  begin_event();
+  _event.set_type(Event::Type_CHARACTERS);
+  _event.use_text() = text;
+  dispatch_keyboard_event();
+  const bool caught = _event.is_caught();
+  _event.use_text().clear();
+  end_event();
+  return caught;
+}
+
+void View::user_input_lost() {
+  begin_event();
+  _event.set_type(Event::Type_USER_INPUT_LOST);
+  Mouse& mouse = _event.use_mouse();
+  mouse.set_button_held(false);
+  mouse.set_button(0);
+  mouse.set_click_count(0);
+  walk_from_root();
+  end_event();
+}
+
+void View::window_focus_lost() {
+  if (_in_event) return;
+  begin_event();
+  release_keyboard_focus();
+  end_event();
+}
+
+void View::activate_on_render_thread() { signal_added(); }
+
+void View::deactivate_on_render_thread() { _remove_sync.signal(1); }
+
+void View::render() {
+  // Drawn by the back end's render record; without one nothing is drawn and
+  // the dirty list waits.
+}
+
+void View::resize_render(const wexa::Size& size) {
+  if (size == _render_size) return;
+  _render_size = size;
+  _dirty.assign(1, wexa::Rect(wexa::Point(0, 0), size));
+}
+
+void View::invalidate(const wexa::Rect& rect) {
+  const float x0 = std::max(rect.x, 0.0f);
+  const float y0 = std::max(rect.y, 0.0f);
+  const float x1 = std::min(rect.x + rect.w, _render_size.w);
+  const float y1 = std::min(rect.y + rect.h, _render_size.h);
+  if (!(x1 > x0 && y1 > y0)) return;
+  const float fx0 = std::floor(x0), fy0 = std::floor(y0);
+  _dirty.emplace_back(fx0, fy0, std::ceil(x1) - fx0, std::ceil(y1) - fy0);
+}
+
+void View::window_size_changed() {
+  _root->set_size(_size);
+  _size_changed.call();
+}
+
+void View::set_size(const wexa::Size& size) {
+  _size = size;
+  _root->set_size(_size);
+  _size_changed.call();
+  notify_layout_changed();
+}
+
+bool View::process_system_event(SystemEvent& snapshot) { return _system_event_mgr.process(snapshot); }
+
+void View::add_timer(const util::Delegate& delegate) { _timer_mgr.add(delegate, now()); }
+
+void View::add_timer(const util::Delegate& delegate, double delay) { _timer_mgr.add(delegate, delay, now()); }
+
+void View::remove_timer(const util::Delegate& delegate) { _timer_mgr.remove(delegate); }
+
+void View::remove_frame_timers(Frame& frame) { _timer_mgr.remove(static_cast<const void*>(&frame)); }
+
+void View::process_gui_timer() {
+  begin_event();
+  _timer_mgr.process(_event);
+  end_event();
+  Application::use_instance().update_cursor();
+}
+
+void View::capture_mouse_path() {
+  release_mouse_capture();
+  _capture_path = _event.use_path();
+}
+
+void View::release_mouse_capture() {
+  if (_capture_path.empty()) return;
+  Frame* holder = _capture_path.back().first;
+  _capture_path.clear();
+  holder->mouse_capture_lost(_event);
+}
+
+void View::capture_keyboard_path() {
+  if (!_focus_path.empty()) release_keyboard_focus();
+  _focus_path = _event.use_path();
+}
+
+void View::release_keyboard_focus() {
+  if (_focus_path.empty()) return;
+  Frame* holder = _focus_path.back().first;
+  _focus_path.clear();
+  holder->keyboard_focus_lost(_event);
+}
+
+void View::give_mouse_capture(Frame& frame) {
+  release_mouse_capture();
+  _postponed.push_back(Postponed{PostponedEventType_MOUSE_CAPTURE, &frame});
+}
+
+void View::give_keyboard_focus(Frame& frame) {
+  release_keyboard_focus();
+  _postponed.push_back(Postponed{PostponedEventType_KEYBOARD_FOCUS, &frame});
+}
+
+void View::forget_frame(Frame& frame) {
+  remove_frame_timers(frame);
+  if (get_mouse_capture_holder() == &frame) release_mouse_capture();
+  if (get_keyboard_focus_holder() == &frame) release_keyboard_focus();
+  // A request for a frame that left must not reach it after it is gone.
+  for (auto& op : _postponed)
+    if (op._frame == &frame) op = Postponed{-1, nullptr};
+  notify_layout_changed();
+}
+
+void View::process_postponed() {
+  while (!_postponed.empty()) {
+    const Postponed op = _postponed.front();
+    _postponed.pop_front();
+    if (op._code < 0) continue;
+    begin_event();
+    run_postponed(op);
+    end_event();
+  }
+}
+
+void View::run_postponed(const Postponed& op) {
+  switch (op._code) {
+    case PostponedEventType_KEYBOARD_FOCUS:
+      _event.set_type(Event::Type_KEYBOARD_FOCUS_REQUEST);
+      _event.set_pass(2);
+      _event.use_catch_focus().set(1, op._frame);
+      walk_from_root();
+      break;
+    case PostponedEventType_MOUSE_CAPTURE:
+      _event.set_type(Event::Type_MOUSE_CAPTURE_REQUEST);
+      _event.set_pass(2);
+      _event.set_capture_target(op._frame);
+      walk_from_root();
+      break;
+    case PostponedEventType_LAYOUT_CHANGED:
+      end_event();
+      if (!_event.use_mouse().is_button_held())
+        mouse_moved(_event.use_mouse().use_location().get_raw(), wexa::Point(0, 0));
+      begin_event();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace nuv::ulix
