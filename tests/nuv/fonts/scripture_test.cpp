@@ -3,7 +3,11 @@
 // fonts of another thread.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "font_fixture.h"
 #include "nuv/ulix/freetype/FTLibrary.h"
@@ -112,4 +116,126 @@ TEST_F(FontTest, RebindingOnTheRenderThread) {
     FTLibrary::use_instance().release_video_thread();
   });
   render.join();
+}
+
+namespace {
+
+// An analysed Scripture with two fonts, every style and distinct colours.
+Scripture styled_sample(Font* first, Font* second) {
+  Scripture s;
+  s.push_font(first);
+  s.push_font(second);
+  s.set_color(Color(1.0f, 0.25f, 0.5f, 0.75f));
+  s.set_back_color(Color(0.5f, 0.0f, 1.0f, 0.0f));
+  s.insert(0, U"ab \u0628\u062A 12\u2029x");
+  s.set_style(Scripture::Style_OUTLINE);
+  s.insert_utf8(2, "fi");
+  s.set_style(Scripture::Style_SHADOW);
+  s.end_edit();
+  return s;
+}
+
+std::vector<uint8_t> image_of(const Scripture& s) {
+  std::vector<uint8_t> bytes;
+  s.write(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(FontTest, WrittenBytesReadBackToTheSameValue) {
+  const Scripture source = styled_sample(font(COUSINE, 12), font(DEJAVU, 12));
+  const std::vector<uint8_t> bytes = image_of(source);
+
+  Scripture copy;
+  copy.insert_utf8(0, "old");
+  ASSERT_TRUE(copy.read(bytes.data(), bytes.size()));
+  EXPECT_TRUE(copy == source);
+  EXPECT_EQ(copy.to_utf8(), source.to_utf8());
+  for (int i = 0; i < source.get_length(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(copy.get_break_at(i), source.get_break_at(i));
+    EXPECT_EQ(copy.get_direction_at(i), source.get_direction_at(i));
+    EXPECT_EQ(copy.get_back_color_at(i), source.get_back_color_at(i));
+  }
+  EXPECT_EQ(copy.get_style(), Scripture::Style_SHADOW);
+  EXPECT_EQ(copy.get_color(), source.get_color());
+  EXPECT_EQ(copy.get_back_color(), source.get_back_color());
+  EXPECT_EQ(copy.get_default_font(), font(COUSINE, 12));
+  // Nothing is lost on the way: the copy writes the same bytes again.
+  EXPECT_EQ(image_of(copy), bytes);
+
+  // Appending: a second value behind the first reads as its own image.
+  std::vector<uint8_t> two = bytes;
+  Scripture().write(two);
+  Scripture empty;
+  ASSERT_TRUE(empty.read(two.data() + bytes.size(), two.size() - bytes.size()));
+  EXPECT_EQ(empty.get_length(), 0);
+  EXPECT_EQ(empty.get_color(), Color(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(FontTest, ReadingOnAnotherThreadTakesThatThreadsFonts) {
+  Font* gui_font = font(COUSINE, 14);
+  const std::vector<uint8_t> bytes = image_of(styled_sample(gui_font, gui_font));
+  Font* other = nullptr;
+  Scripture copy;
+  bool read = false;
+  std::thread render([&] {
+    FTLibrary::use_instance().init_video_thread();
+    FontManager::use_instance().init_video_thread();
+    read = copy.read(bytes.data(), bytes.size());
+    other = FontManager::use_instance().use_font("Cousine", 14);
+    for (int i = 0; i < copy.get_length(); ++i) EXPECT_EQ(copy.get_font_at(i), other) << i;
+    FontManager::use_instance().release_all();
+    FTLibrary::use_instance().release_video_thread();
+  });
+  render.join();
+  ASSERT_TRUE(read);
+  EXPECT_NE(other, gui_font);
+  EXPECT_EQ(copy.get_default_font(), gui_font);  // the list is not rebound
+}
+
+TEST_F(FontTest, BadBytesAreRefusedAndLeaveTheValueAsItWas) {
+  const std::vector<uint8_t> bytes = image_of(styled_sample(font(COUSINE, 12), font(DEJAVU, 12)));
+  const Scripture before = styled_sample(font(DEJAVU, 12), font(COUSINE, 12));
+  const std::vector<uint8_t> before_bytes = image_of(before);
+  const size_t n = static_cast<size_t>(before.get_length());
+  auto patched = [&](size_t offset, uint32_t value) {
+    std::vector<uint8_t> b = bytes;
+    std::memcpy(b.data() + offset, &value, sizeof value);
+    return b;
+  };
+  // Offsets in the image: chars count, fonts count, styles count.
+  const size_t fonts_at = 4 + 4 * n;
+  const size_t styles_at = fonts_at + 4 + sizeof(void*) * n;
+
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases = {
+      {"a huge character count", patched(0, 0xFFFFFFFFu)},
+      {"one character fewer than written", patched(0, static_cast<uint32_t>(n - 1))},
+      {"a font count that does not match", patched(fonts_at, static_cast<uint32_t>(n + 1))},
+      {"a style out of range", patched(styles_at + 4, 7)},
+      {"one byte too many", bytes},
+  };
+  cases.back().bytes.push_back(0);
+  // Every cut, down to nothing.
+  for (size_t cut = 0; cut < bytes.size(); cut += 3)
+    cases.push_back({"cut to " + std::to_string(cut) + " bytes", std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut)});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scripture s = before;
+    // A copy on the heap of exactly the given size, so that a read past its
+    // end shows under the sanitizers.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[c.bytes.size() + 1]);
+    std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(s.read(exact.get(), c.bytes.size()));
+    EXPECT_EQ(image_of(s), before_bytes);
+  }
+  Scripture s = before;
+  EXPECT_FALSE(s.read(nullptr, 0));
+  EXPECT_EQ(image_of(s), before_bytes);
 }

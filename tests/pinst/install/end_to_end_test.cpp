@@ -110,9 +110,24 @@ class MessageBoxes {
   std::vector<std::string> _titles;
 };
 
+// Every case starts from an empty world: one process runs them all (in any
+// order), and what an earlier case installed or registered must not show.
+class InstallEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override { empty_world(); }
+  void TearDown() override { empty_world(); }
+
+ private:
+  static void empty_world() {
+    const fs::path world = win32test::world_folder();
+    ASSERT_FALSE(world.empty());
+    for (const fs::directory_entry& entry : fs::directory_iterator(world)) fs::remove_all(entry.path());
+  }
+};
+
 const char* kRun = "var f = nuv.execute_js('rsrc://bootstrap.js'); if (f !== null) nuv.console.error(f);";
 
-TEST(InstallEndToEnd, WelcomeAcceptNextInstallsThePayload) {
+TEST_F(InstallEndToEnd, WelcomeAcceptNextInstallsThePayload) {
   const std::string folder = "C:\\Program Files";
   const std::vector<PayloadFile> files = payload();
   ASSERT_FALSE(files.empty());
@@ -208,7 +223,7 @@ TEST(InstallEndToEnd, WelcomeAcceptNextInstallsThePayload) {
   EXPECT_TRUE(log.has("V8: reg " + folder));
 }
 
-TEST(InstallEndToEnd, DecliningTheLicenceWritesNothing) {
+TEST_F(InstallEndToEnd, DecliningTheLicenceWritesNothing) {
   MessageBoxes boxes;
   pinst_test::FakeGui gui;
   pinst_test::LogCapture log;
@@ -238,7 +253,7 @@ void propose(const std::string& folder) {
                                }() + "'});");
 }
 
-TEST(InstallEndToEnd, FolderVariants) {
+TEST_F(InstallEndToEnd, FolderVariants) {
   struct Case {
     const char* name;
     std::string proposed;   // registry value ("" none: the program-files folder)
@@ -288,7 +303,7 @@ TEST(InstallEndToEnd, FolderVariants) {
   }
 }
 
-TEST(InstallEndToEnd, ThirtyTwoBitSystemGetsOneDialogAndNothingMore) {
+TEST_F(InstallEndToEnd, ThirtyTwoBitSystemGetsOneDialogAndNothingMore) {
   MessageBoxes boxes;
   pinst_test::FakeGui gui;
   pinst_test::LogCapture log;

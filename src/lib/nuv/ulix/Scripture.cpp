@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "nuv/txt/utf8/Codec8.h"
 #include "nuv/ulix/freetype/Font.h"
@@ -12,6 +13,99 @@ namespace nuv::ulix {
 namespace {
 
 const Color OPAQUE_BLACK(1.0f, 0.0f, 0.0f, 0.0f);
+
+// The colour as four floats: alpha, red, green, blue.
+constexpr size_t COLOR_BYTES = 4 * sizeof(float);
+
+void put_bytes(std::vector<uint8_t>& out, const void* bytes, size_t n) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  out.insert(out.end(), p, p + n);
+}
+
+void put_count(std::vector<uint8_t>& out, size_t count) {
+  const uint32_t n = static_cast<uint32_t>(count);
+  put_bytes(out, &n, sizeof n);
+}
+
+void put_color(std::vector<uint8_t>& out, const Color& c) {
+  const float v[4] = {c.get_a(), c.get_r(), c.get_g(), c.get_b()};
+  put_bytes(out, v, sizeof v);
+}
+
+template <typename T>
+void write_vector(std::vector<uint8_t>& out, const std::vector<T>& v) {
+  put_count(out, v.size());
+  if (!v.empty()) put_bytes(out, v.data(), v.size() * sizeof(T));
+}
+
+void write_colors(std::vector<uint8_t>& out, const std::vector<Color>& v) {
+  put_count(out, v.size());
+  for (const Color& c : v) put_color(out, c);
+}
+
+// Every read checks the bytes left first; after one failed read the cursor
+// stays failed, so a caller checks once at the end.
+class ByteCursor {
+ public:
+  ByteCursor(const uint8_t* data, size_t size) : _data(data), _size(data ? size : 0) {}
+
+  bool ok() const { return _ok; }
+  bool at_end() const { return _offset == _size; }
+
+  bool take(void* to, size_t n) {
+    if (!_ok || n > _size - _offset) return _ok = false;
+    if (n) std::memcpy(to, _data + _offset, n);
+    _offset += n;
+    return true;
+  }
+
+  // A count whose elements of `element_size` bytes fit in what is left.
+  bool take_count(size_t element_size, size_t& count) {
+    uint32_t n = 0;
+    if (!take(&n, sizeof n)) return false;
+    if (n > (_size - _offset) / element_size) return _ok = false;
+    count = n;
+    return true;
+  }
+
+  bool take_color(Color& c) {
+    float v[4];
+    if (!take(v, sizeof v)) return false;
+    c = Color(v[0], v[1], v[2], v[3]);
+    return true;
+  }
+
+ private:
+  const uint8_t* _data;
+  size_t _size;
+  size_t _offset = 0;
+  bool _ok = true;
+};
+
+template <typename T>
+bool read_vector(ByteCursor& in, std::vector<T>& v) {
+  size_t count = 0;
+  if (!in.take_count(sizeof(T), count)) return false;
+  v.resize(count);
+  return in.take(v.data(), count * sizeof(T));
+}
+
+bool read_colors(ByteCursor& in, std::vector<Color>& v) {
+  size_t count = 0;
+  if (!in.take_count(COLOR_BYTES, count)) return false;
+  v.assign(count, Color());
+  for (Color& c : v)
+    if (!in.take_color(c)) return false;
+  return true;
+}
+
+template <typename T>
+bool all_below(const std::vector<T>& v, int limit) {
+  return std::all_of(v.begin(), v.end(), [limit](T x) {
+    const long long value = x;
+    return value >= 0 && value < limit;
+  });
+}
 
 }  // namespace
 
@@ -153,6 +247,44 @@ void Scripture::rebind_fonts() {
     }
     font = to;
   }
+}
+
+void Scripture::write(std::vector<uint8_t>& out) const {
+  write_vector(out, _chars);
+  write_vector(out, _fonts);
+  write_vector(out, _styles);
+  write_colors(out, _colors);
+  write_colors(out, _back_colors);
+  write_vector(out, _images);
+  write_vector(out, _directions);
+  write_vector(out, _breaks);
+  write_vector(out, _font_list);
+  const int32_t style = _style;
+  put_bytes(out, &style, sizeof style);
+  put_color(out, _color);
+  put_color(out, _back_color);
+}
+
+bool Scripture::read(const uint8_t* data, size_t size) {
+  // Read into a copy so that a failure leaves this value untouched.
+  Scripture r;
+  ByteCursor in(data, size);
+  int32_t style = 0;
+  const bool complete = read_vector(in, r._chars) && read_vector(in, r._fonts) && read_vector(in, r._styles) &&
+                        read_colors(in, r._colors) && read_colors(in, r._back_colors) &&
+                        read_vector(in, r._images) && read_vector(in, r._directions) &&
+                        read_vector(in, r._breaks) && read_vector(in, r._font_list) &&
+                        in.take(&style, sizeof style) && in.take_color(r._color) && in.take_color(r._back_color);
+  if (!complete || !in.at_end()) return false;
+  const size_t n = r._chars.size();
+  if (r._fonts.size() != n || r._styles.size() != n || r._colors.size() != n || r._back_colors.size() != n ||
+      r._images.size() != n)
+    return false;
+  if (style < 0 || style > 2 || !all_below(r._styles, 3) || !all_below(r._directions, 2) || !all_below(r._breaks, 3)) return false;
+  r._style = style;
+  *this = std::move(r);
+  rebind_fonts();
+  return true;
 }
 
 void Scripture::print_debug() const {

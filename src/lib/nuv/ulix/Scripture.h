@@ -17,6 +17,7 @@
 // the thread that chose them until rebind_fonts runs on another thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,6 +94,16 @@ class Scripture {
   // One line per character on the standard output: index, character,
   // "_" at the end of a cluster, break mark ("-", "|", "!"), direction.
   void print_debug() const;
+
+  // Appends the whole value to `out` in native byte order. Fonts and images
+  // travel as their addresses, so the bytes mean something only inside the
+  // process that wrote them.
+  void write(std::vector<uint8_t>& out) const;
+  // Reads what write made from the first `size` bytes of `data`, then rebinds
+  // the fonts to the calling thread. False, with the Scripture as it was,
+  // when the bytes are cut short, run on past the end of the value's layout
+  // or hold arrays of different lengths or marks out of range.
+  bool read(const uint8_t* data, size_t size);
 
   // Navigation over the analysis.
   int get_next_break(int i) const;
