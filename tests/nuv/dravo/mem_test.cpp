@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "nuv/dravo/CellPoolWrapper.h"
 #include "nuv/dravo/MemMgrAutoGrow.h"
 #include "nuv/mem/mmgr/CellPool.h"
 
@@ -143,4 +144,25 @@ TEST(MmgrCellPool, RefusedBlockThrowsAndKeepsWhatWasThere) {
   EXPECT_THROW(pool.allocate_cell(), std::bad_alloc);
   EXPECT_EQ(pool.get_total_cells(), 2u);
   EXPECT_EQ(a->value + b->value, 3.0);
+}
+
+TEST(CellPoolWrapper, ReturnedCellsComeBackFirstAndMemoryStays) {
+  auto& pool = nuv::dravo::CellPoolWrapper::use_instance();
+  nuv::dravo::CellGeneric* a = pool.take();
+  nuv::dravo::CellGeneric* b = pool.take();
+  ASSERT_NE(a, b);
+  EXPECT_TRUE(aligned16(a->use_payload()));
+  EXPECT_EQ(a->_next, nullptr);
+  const std::size_t used = pool.use_mem_mgr().get_used_size();
+  const std::size_t free_before = pool.get_nbr_free();
+  pool.give_back(a);
+  pool.give_back(b);
+  EXPECT_EQ(pool.get_nbr_free(), free_before + 2);
+  EXPECT_EQ(pool.take(), b) << "the free list is last in, first out";
+  nuv::dravo::CellGeneric* again = pool.take();
+  EXPECT_EQ(again, a);
+  EXPECT_EQ(again->_next, nullptr) << "a retaken cell has no stale link";
+  EXPECT_EQ(pool.use_mem_mgr().get_used_size(), used) << "no new block for recycled cells";
+  pool.give_back(a);
+  pool.give_back(b);
 }
