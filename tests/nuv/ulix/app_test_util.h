@@ -11,41 +11,12 @@
 
 #include "nuv/task/RunLoopGui.h"
 #include "nuv/task/RunLoopManager.h"
+#include "log_capture.h"
 #include "nuv/util/LogMgr.h"
 
 namespace app_test {
 
-class LogCapture {
- public:
-  LogCapture() {
-    instance() = this;
-    nuv::util::LogMgr::set_mode_callback(&LogCapture::receive, "test");
-  }
-  ~LogCapture() {
-    nuv::util::LogMgr::set_mode_none();
-    instance() = nullptr;
-  }
-  std::vector<std::string> messages() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _messages;
-  }
-
- private:
-  static LogCapture*& instance() {
-    static LogCapture* current = nullptr;
-    return current;
-  }
-  static int receive(int, void* raw) {
-    auto* record = static_cast<nuv::util::LogRecord*>(raw);
-    if (LogCapture* self = instance()) {
-      std::lock_guard<std::mutex> lock(self->_mutex);
-      self->_messages.push_back(record->message ? record->message : "");
-    }
-    return 0;
-  }
-  std::mutex _mutex;
-  std::vector<std::string> _messages;
-};
+using LogCapture = testsupport::LogCapture;
 
 // The GUI loop registered for this thread while the object lives.
 struct GuiLoop {
