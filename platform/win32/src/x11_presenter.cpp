@@ -63,7 +63,10 @@ bool begin_trap(Display* display) {
 
 bool end_trap(Display* display) {
   lib()->XSync(display, False);
-  lib()->XSetErrorHandler(t_previous);
+  // The handler is the process's, not the thread's: another thread may have
+  // installed its own while this one trapped, and that one must stay.
+  XErrorHandler current = lib()->XSetErrorHandler(t_previous);
+  if (current != on_error) lib()->XSetErrorHandler(current);
   t_previous = nullptr;
   return !t_failed;
 }

@@ -52,6 +52,9 @@ class User {
   ::Window wait_window(const std::function<bool(::Window, const XWindowAttributes&)>& pred) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < limit) {
+      // The editor's thread traps its own X errors through the same
+      // process-wide handler: make sure ours is the one in place.
+      XSetErrorHandler(&ignore_x_errors);
       ::Window root_return, parent_return, *children = nullptr;
       unsigned count = 0;
       XQueryTree(_d, DefaultRootWindow(_d), &root_return, &parent_return, &children, &count);
