@@ -22,7 +22,7 @@ const char* const kLevelNames[] = {"OOPS", "PANIC", "ERROR", "WARNING", "INFO", 
 
 const char* or_empty(const char* text) { return text ? text : ""; }
 
-// The API's UTF-16 units (WCHAR, wchar_t on Windows) are char16_t's 16 bits.
+// The API's WCHAR is a 16-bit UTF-16 unit on Windows, the same bits as char16_t.
 static_assert(sizeof(WCHAR) == sizeof(char16_t));
 LPWSTR api_text(char16_t* text) { return reinterpret_cast<LPWSTR>(text); }
 

@@ -57,7 +57,7 @@ void ThreadMgr::set_thread_name(const char* name_utf8) {
   int length = MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, nullptr, 0);
   if (length <= 0) return;
   std::u16string wide(static_cast<size_t>(length), u'\0');
-  // The API's UTF-16 units (WCHAR, wchar_t on Windows) are char16_t's 16 bits.
+  // The API's WCHAR is a 16-bit UTF-16 unit on Windows, the same bits as char16_t.
   static_assert(sizeof(WCHAR) == sizeof(char16_t));
   if (MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, reinterpret_cast<LPWSTR>(wide.data()), length) <= 0) return;
   SetThreadDescription(GetCurrentThread(), reinterpret_cast<PCWSTR>(wide.c_str()));
