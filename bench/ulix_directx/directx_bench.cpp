@@ -18,42 +18,7 @@
 #include "nuv/ulix/directx/DirectXEngine.h"
 #include "nuv/ulix/directx/Image.h"
 #include "nuv/ulix/directx/SprungImage.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions (malloc below, so
-// free is the matching release).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "counting_new.h"
 
 namespace {
 
@@ -164,9 +129,9 @@ void BM_InstallerPageFrame(benchmark::State& state) {
   page.draw(true);  // warm-up: the vertex arrays and the state stack grow
   long allocations = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load();
+    const long before = testsupport::allocation_count();
     page.draw(true);
-    allocations += g_allocations.load() - before;
+    allocations += testsupport::allocation_count() - before;
   }
   state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
 }
@@ -177,9 +142,9 @@ void BM_InstallerPageDrawOnly(benchmark::State& state) {
   page.draw(false);
   long allocations = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load();
+    const long before = testsupport::allocation_count();
     page.draw(false);
-    allocations += g_allocations.load() - before;
+    allocations += testsupport::allocation_count() - before;
   }
   state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
 }

@@ -1,46 +1,9 @@
 // After a warm-up frame, save, restore and drawing allocate nothing: popped
 // states and the vertex arrays keep their storage.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine_fixture.h"
 #include "nuv/ulix/directx/Image.h"
 #include "nuv/ulix/directx/SprungImage.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions for this test
-// program (malloc below, so free is the matching release).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "counting_new.h"
 
 namespace directx_test {
 namespace {
@@ -71,10 +34,10 @@ TEST_F(EngineTest, WarmFramesAllocateNothing) {
     engine->end();
   };
   draw();
-  const long before = g_allocations.load();
+  const long before = testsupport::allocation_count();
   draw();
   draw();
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(testsupport::allocation_count() - before, 0);
 }
 
 }  // namespace
