@@ -327,5 +327,40 @@ TEST_F(ViewInput, TheWin32CaptureTakenAwayEndsTheHoldWithoutClick) {
   EXPECT_EQ(signals.log, (Log{"press", "release"}));
 }
 
+TEST_F(ViewInput, GiveKeyboardFocusReleasesAtOnceAndGrantsThroughTheLoop) {
+  recorder->_on_key = [this](ulix::Event&) { recorder->capture_keyboard(); };
+  key('G', true);
+  ASSERT_EQ(views[0]->get_keyboard_focus_holder(), recorder);
+  EXPECT_EQ(GetFocus(), child());
+  log.clear();
+  views[0]->give_keyboard_focus(*recorder);
+  EXPECT_EQ(log, Log{"focus lost"});
+  EXPECT_EQ(views[0]->get_keyboard_focus_holder(), nullptr);
+  pump();
+  EXPECT_EQ(log, (Log{"focus lost", "focus"}));
+}
+
+TEST_F(ViewInput, ALayoutChangeGivesOneSyntheticMoveAndNoneWhileAButtonIsHeld) {
+  ulix::AutoFramePtr<ulix::Frame> other(new ulix::Frame("other"));
+  views[0]->get_root().push_back(*other);
+  win32test::move_to(child(), 50, 40);
+  pump();
+  recorder->_log_moves = true;
+  log.clear();
+  recorder->_on_key = [&](ulix::Event&) {
+    other->set_size(wexa::Size(5, 5));
+    other->set_origin(wexa::Point(1, 1));
+  };
+  key('H', true);
+  EXPECT_EQ(log, (Log{"key+ L7+C66", "move 50,40 p1", "text h"}));
+  log.clear();
+  recorder->_on_press = [&](ulix::Event&) { other->set_size(wexa::Size(6, 6)); };
+  win32test::press(Button::kLeft);
+  pump();
+  EXPECT_EQ(log, (Log{"move 50,40 p1", "press b1 c1"}));
+  win32test::release(Button::kLeft);
+  pump();
+}
+
 }  // namespace
 }  // namespace view_test
