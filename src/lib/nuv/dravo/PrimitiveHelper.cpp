@@ -45,6 +45,16 @@ wexa::Point device_point(GraphicContext& gc, const wexa::Point& p) {
   return d;
 }
 
+wexa::Quad corners(wexa::Point p0, wexa::Point p1, wexa::Point p2, wexa::Point p3, bool round) {
+  if (round) {
+    p0.round();
+    p1.round();
+    p2.round();
+    p3.round();
+  }
+  return wexa::Quad(p0, p1, p2, p3);
+}
+
 // The area's top-left corner on the device, on a whole pixel.
 wexa::Point area_corner(GraphicContext& gc, ulix::AreaString& area, const wexa::Point& point) {
   const wexa::Rect& box = area.get_bounding_box();
@@ -67,17 +77,7 @@ wexa::Quad image_corners(GraphicContext& gc, const ulix::Image& image, const wex
   gc.apply_vector(uy, false);
   ux *= PrimitiveHelper::inverse_length(ux);
   uy *= PrimitiveHelper::inverse_length(uy);
-  wexa::Point p0 = origin;
-  wexa::Point p1 = origin + ux * w;
-  wexa::Point p2 = origin + ux * w + uy * h;
-  wexa::Point p3 = origin + uy * h;
-  if (round) {
-    p0.round();
-    p1.round();
-    p2.round();
-    p3.round();
-  }
-  return wexa::Quad(p0, p1, p2, p3);
+  return corners(origin, origin + ux * w, origin + ux * w + uy * h, origin + uy * h, round);
 }
 
 void image_point(GraphicContext& gc, const ulix::Image& image, const ulix::Color& color, const wexa::Point& point,
@@ -105,23 +105,14 @@ void image_segment(GraphicContext& gc, const ulix::Image& image, const ulix::Col
   const wexa::Size n(d.h / len, -d.w / len);
   const float near_side = (h - 1) / 2;
   const float far_side = near_side - h;
-  wexa::Point p0 = pa + n * near_side;
-  wexa::Point p1 = pb + n * near_side;
-  wexa::Point p2 = pb + n * far_side;
-  wexa::Point p3 = pa + n * far_side;
-  if (round) {
-    p0.round();
-    p1.round();
-    p2.round();
-    p3.round();
-  }
+  const wexa::Quad dest = corners(pa + n * near_side, pb + n * near_side, pb + n * far_side, pa + n * far_side, round);
   const float u = image.get_u();
   const float v = image.get_v();
   const float t0 = phase * u;
   phase += len / w;
   const float t1 = phase * u;
   const wexa::Quad source(wexa::Point(t0, 0), wexa::Point(t1, 0), wexa::Point(t1, v), wexa::Point(t0, v));
-  gc.get().draw_image_quad_color(image, wexa::Quad(p0, p1, p2, p3), source, color);
+  gc.get().draw_image_quad_color(image, dest, source, color);
 }
 
 const ulix::Color WHITE(1.f, 1.f, 1.f, 1.f);
