@@ -14,6 +14,7 @@
 #include "nuv/ulix/Window.h"
 #include "nuv/ulix/win32/MenuBarImpl.h"
 #include "nuv/ulix/win32/ScreensImpl.h"
+#include "nuv/ulix/win32/ViewImpl.h"
 #include "nuv/util/log_fmt.h"
 
 namespace nuv::ulix {
@@ -243,7 +244,7 @@ void WindowImpl::remove_view(View* view) {
 }
 
 void WindowImpl::notify_views_resized() {
-  for (View* view : _views) view->set_size(_client_size);  // MERGE: update_auto_size
+  for (View* view : _views) view->update_auto_size();
 }
 
 LRESULT CALLBACK WindowImpl::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -267,10 +268,8 @@ LRESULT WindowImpl::handle_event(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
       notify_views_resized();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0 && !_views.empty() && _focused_view &&
-          _views.count(_focused_view)) {
-        // MERGE: _focused_view->get_impl().take_keyboard_focus();
-      }
+      if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0 && _focused_view && _views.count(_focused_view))
+        _focused_view->get_impl().take_keyboard_focus();
       return 0;
     case WM_CLOSE:
       _window->request_close();
