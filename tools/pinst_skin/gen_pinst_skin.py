@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "skin"))
 import png_io  # noqa: E402
 from glyphs import glyph_rows, glyph_width  # noqa: E402
 from raster import Canvas, mix, rgb, sd_circle, sd_round_rect, sd_segment, sin  # noqa: E402
+from raster import text_width as raster_text_width  # noqa: E402
 
 # -- colours ---------------------------------------------------------------------
 PAPER_TOP = rgb(0xF5F0E6)
@@ -65,15 +66,14 @@ LOOKS = ("off", "over", "on")
 
 # -- text ------------------------------------------------------------------------
 def text_width(s, scale=1, bold=False):
-    w = 0
-    for ch in s:
-        w += (3 if ch == " " else glyph_width(ch) + (1 if bold else 0)) + 1
-    return (w - 1) * scale if s else 0
+    return raster_text_width(s, 1, bold) * scale
 
 
 def draw_text(c, x, y, s, color, scale=1, bold=False, alpha=1.0):
     """The bitmap glyphs, each art pixel a scale x scale square; (x, y) is the
     top-left of the cap line."""
+    if scale == 1:
+        return c.text(x, y, s, color, alpha, 1, bold)
     pen = x
     for ch in s:
         if ch == " ":
@@ -81,12 +81,10 @@ def draw_text(c, x, y, s, color, scale=1, bold=False, alpha=1.0):
             continue
         for j, row in enumerate(glyph_rows(ch)):
             for i, cell in enumerate(row):
-                if cell != "#":
-                    continue
-                for k in range(2 if bold else 1):
-                    c.fill_rect(pen + (i + k) * scale, y + j * scale, pen + (i + k + 1) * scale,
-                                y + (j + 1) * scale, color, alpha)
-        pen += (glyph_width(ch) + 1 + (1 if bold else 0)) * scale
+                if cell == "#":
+                    c.fill_rect(pen + i * scale, y + j * scale, pen + (i + 1) * scale, y + (j + 1) * scale, color,
+                                alpha)
+        pen += (glyph_width(ch) + 1) * scale
     return pen - x
 
 
@@ -492,8 +490,7 @@ def contact_sheet(pics, path):
     draw_text(c, pad, y0, "BUTTONS: OFF, OVER, ON", WHITE, bold=True)
     for k, path_name in enumerate(BUTTONS):
         for j, look in enumerate(LOOKS):
-            x = pad + k * (BUTTON_SIZE[0] + 8) * 1
-            x = pad + (k % 6) * (BUTTON_SIZE[0] + 52) // 1
+            x = pad + k * (BUTTON_SIZE[0] + 52)
             c.composite(pics["%s.%s.PNG" % (path_name.upper(), look.upper())][0], x, y0 + 14 + j * (BUTTON_SIZE[1] + 8))
     # the small pictures at four times their size
     y1 = y0 + strip_h

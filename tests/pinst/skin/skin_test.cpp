@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../../platform/d3d9/d3d9_fixture.h"
 #include "Engine.h"
 #include "log_capture.h"
 #include "nuv/ulix/Bitmap.h"
@@ -102,14 +103,7 @@ TEST(InstallerSkin, HoldsExactlyThePicturesThePagesName) {
 // A window on the software device, to upload pictures as textures.
 class Device {
  public:
-  Device() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"pinst_skin_test";
-    RegisterClassExW(&wc);
-    hwnd = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0, 500, 350, nullptr, nullptr,
-                           nullptr, nullptr);
+  Device() : hwnd(d3d9_test::make_window(500, 350)) {
     engine = std::make_unique<nuv::ulix::DirectXEngine>(hwnd);
     gc = std::make_unique<nuv::ulix::DirectXContext>(engine.get());
   }
