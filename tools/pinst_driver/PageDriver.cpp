@@ -111,40 +111,43 @@ bool PageDriver::input_pending() const {
 }
 
 int PageDriver::on_pass_end() {
-  if (!_engine || !_error.empty()) return 0;
-  if (_waiting) {
-    // A batch goes once the script waits anew, not on the wait the last
-    // batch answered.
-    if (_armed_count <= _armed_at_batch || !_engine->is_signal_armed()) return 0;
-    if (_presented && !_presented()) {
+  while (_engine && _error.empty()) {
+    if (_waiting) {
+      // A batch goes once the script waits anew, not on the wait the last
+      // batch answered.
+      if (_armed_count <= _armed_at_batch || !_engine->is_signal_armed()) return 0;
+      if (_presented && !_presented()) {
+        want_pass();
+        return 0;
+      }
+      HWND window = find_window();
+      if (!window) {
+        fail("the script waits for a click but no window is shown");
+        return 0;
+      }
+      start_batch(window);
+      if (!_error.empty()) return 0;
+    }
+    if (_next >= _steps.size()) return 0;
+    if (input_pending()) {
       want_pass();
       return 0;
     }
+    const InputStep& step = _steps[_next++];
+    // The script may already wait anew: the next batch can go in this pass.
+    if (step.kind == InputStep::Kind::kWait) {
+      _waiting = true;
+      continue;
+    }
     HWND window = find_window();
     if (!window) {
-      fail("the script waits for a click but no window is shown");
+      fail("line " + std::to_string(step.line) + ": no window is shown to take the step");
       return 0;
     }
-    start_batch(window);
-    if (!_error.empty()) return 0;
-  }
-  if (_next >= _steps.size()) return 0;
-  if (input_pending()) {
+    send(step, window);
     want_pass();
     return 0;
   }
-  const InputStep& step = _steps[_next++];
-  if (step.kind == InputStep::Kind::kWait) {
-    _waiting = true;
-    return 0;
-  }
-  HWND window = find_window();
-  if (!window) {
-    fail("line " + std::to_string(step.line) + ": no window is shown to take the step");
-    return 0;
-  }
-  send(step, window);
-  want_pass();
   return 0;
 }
 
