@@ -251,7 +251,9 @@ LRESULT ViewImpl::handle_input(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     // after the pass, in arrival order.
     task::Event& event = task::take_event("ViewImpl::handle_input");
     event.push(static_cast<int>(EventType_MESSAGE));
-    event.push(hwnd);
+    // As a number: a pointer to the handle's incomplete type brings a type
+    // record that some builds fail to link when several sources make it.
+    event.push(reinterpret_cast<uintptr_t>(hwnd));
     event.push(static_cast<unsigned int>(msg));
     event.push(static_cast<unsigned int>(wparam));
     event.push(static_cast<long>(lparam));
@@ -444,7 +446,7 @@ void ViewImpl::process_event(task::Event& event) {
       break;
     }
     case EventType_MESSAGE: {
-      const HWND hwnd = event.pop<HWND>();
+      const HWND hwnd = reinterpret_cast<HWND>(event.pop<uintptr_t>());
       const unsigned int msg = event.pop<unsigned int>();
       const unsigned int wparam = event.pop<unsigned int>();
       const long lparam = event.pop<long>();
