@@ -506,8 +506,9 @@ TEST_F(DrawableTest, ATextFieldShowsItsCaretAndSelectionOnlyInTheirColours) {
 
 TEST_F(DrawableTest, ATextFieldsBoundsHoldItsSizeAndItsText) {
   open_traced(120, 60);
-  // A word wider than the field: the bounds grow to the text, and the
-  // invalidation covers the old and the new area.
+  // Text bigger than the field grows the bounds to the text, and the
+  // invalidation covers the old and the new area. Lines that do not fit the
+  // height are not laid out, so a word wider than the field does it.
   auto* narrow = place(new TextField, Point(10, 10));
   narrow->_size = Size(20, 30);
   step();
