@@ -39,6 +39,26 @@ HBITMAP copy_bitmap(HBITMAP source) {
   return CreateBitmap(info.bmWidth, info.bmHeight, 1, info.bmBitsPixel, bits.data());
 }
 
+void delete_bitmaps(const Icon& icon) {
+  if (icon.mask) DeleteObject(icon.mask);
+  if (icon.color) DeleteObject(icon.color);
+}
+
+// A copy of the icon a handle names, taken off the table when `remove`; false
+// with ERROR_INVALID_CURSOR_HANDLE when the handle names none.
+bool look_up_icon(HICON handle, Icon& icon, bool remove) {
+  auto& t = icon_table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto it = t.icons.find(handle);
+  if (it == t.icons.end()) {
+    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+    return false;
+  }
+  icon = it->second;
+  if (remove) t.icons.erase(it);
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -56,8 +76,7 @@ HICON WINAPI CreateIconIndirect(PICONINFO info) {
   icon.mask = copy_bitmap(info->hbmMask);
   icon.color = copy_bitmap(info->hbmColor);
   if (!icon.mask || (info->hbmColor && !icon.color)) {
-    if (icon.mask) DeleteObject(icon.mask);
-    if (icon.color) DeleteObject(icon.color);
+    delete_bitmaps(icon);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -75,16 +94,7 @@ BOOL WINAPI GetIconInfo(HICON handle, PICONINFO info) {
     return FALSE;
   }
   Icon icon;
-  {
-    auto& t = icon_table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    auto it = t.icons.find(handle);
-    if (it == t.icons.end()) {
-      SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-      return FALSE;
-    }
-    icon = it->second;
-  }
+  if (!look_up_icon(handle, icon, false)) return FALSE;
   info->fIcon = icon.is_icon ? TRUE : FALSE;
   info->xHotspot = icon.hot_x;
   info->yHotspot = icon.hot_y;
@@ -95,19 +105,8 @@ BOOL WINAPI GetIconInfo(HICON handle, PICONINFO info) {
 
 BOOL WINAPI DestroyIcon(HICON handle) {
   Icon icon;
-  {
-    auto& t = icon_table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    auto it = t.icons.find(handle);
-    if (it == t.icons.end()) {
-      SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-      return FALSE;
-    }
-    icon = it->second;
-    t.icons.erase(it);
-  }
-  if (icon.mask) DeleteObject(icon.mask);
-  if (icon.color) DeleteObject(icon.color);
+  if (!look_up_icon(handle, icon, true)) return FALSE;
+  delete_bitmaps(icon);
   return TRUE;
 }
 
