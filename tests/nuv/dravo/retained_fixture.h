@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "nuv/dravo/Animator.h"
+#include "keyframe_fixture.h"
 #include "nuv/dravo/AutoPrimPtr.h"
 #include "nuv/dravo/GraphicContext.h"
 #include "nuv/dravo/Layer.h"
 #include "nuv/dravo/Primitive.h"
 #include "nuv/dravo/Sizable.h"
-#include "nuv/dravo/private/TransactionMaster.h"
-#include "nuv/ulix/Clock.h"
 #include "recording_context.h"
 
 namespace dravo_test {
@@ -62,18 +60,14 @@ class Box : public nuv::dravo::Sizable {
   std::vector<nuv::dravo::MarkEntry> marks;
 };
 
-// The render side played by the test: the transaction master and the
-// animator on a drawing clock that the test moves, each frame after
-// committing what the test recorded. A view of 200 x 100 with a root layer
-// linked to it, both applied. The boxes the fixture makes are owned as a real
-// owner would and let go at the end, so that every primitive is deleted by the
-// render side.
-class RetainedTest : public ::testing::Test {
+// The render side played by the test, frame by frame. A view of 200 x 100
+// with a root layer linked to it, both applied. The boxes the fixture makes
+// are owned as a real owner would and let go at the end, so that every
+// primitive is deleted by the render side.
+class RetainedTest : public ClockFixture {
  protected:
   void SetUp() override {
-    nuv::dravo::TransactionMaster::use_instance().start();
-    nuv::dravo::Animator::use_instance().start();
-    nuv::ulix::Clock::use_instance().start(0.0);
+    ClockFixture::SetUp();
     events().clear();
     _root.reset(new nuv::dravo::Layer);
     root = _root.get();
@@ -85,16 +79,11 @@ class RetainedTest : public ::testing::Test {
     _owned.clear();
     _root.reset();
     step();
-    nuv::dravo::Animator::use_instance().stop();
-    nuv::dravo::TransactionMaster::use_instance().stop();
+    ClockFixture::TearDown();
   }
 
-  // One frame a tenth of a second after the last: what was recorded is
-  // committed, applied, then animated.
-  void step() {
-    nuv::dravo::TransactionMaster::use_instance().commit();
-    nuv::ulix::Clock::use_instance().tick(_time += 0.1);
-  }
+  // One frame a tenth of a second after the last.
+  void step() { frame(_time += 0.1); }
   double now() const { return _time; }
 
   // A box of the size at the position, pushed into the container, applied;
