@@ -123,7 +123,13 @@ void check_mouse_leave(POINT screen, bool outside_every_window) {
 }
 
 void activate_from_display(HWND top) {
-  if (IsWindow(top)) activate(top, WA_CLICKACTIVE);
+  if (!IsWindow(top)) return;
+  const HWND focus = focus_window();
+  const bool inside = focus && focus != top && top_window_of(focus) == top;
+  activate(top, WA_CLICKACTIVE);
+  // The display gives the focus to the top window only; a child of it that
+  // the program focused keeps it.
+  if (inside && IsWindow(focus) && focus_window() != focus) SetFocus(focus);
 }
 
 void application_left() {
