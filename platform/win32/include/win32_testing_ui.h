@@ -109,5 +109,7 @@ unsigned long x11_window_of(HWND__* window);
 // Whether frames may be shown through shared memory when the server offers
 // it (true at start); false: always through the connection.
 void set_x11_shared_memory(bool allowed);
+// Requests the program made for another X client's clipboard text.
+size_t x11_selection_reads();
 
 }  // namespace win32test

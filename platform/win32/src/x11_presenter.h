@@ -13,6 +13,7 @@
 // thread.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,7 +94,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   const HWND _hwnd;
   const DWORD _thread;
   const bool _top_level;
-  bool _gone = false;
+  std::atomic<bool> _gone{false};  // the X window is gone (read by the render thread)
   bool _grabbed = false;
   bool _cursor_hidden = false;
   HCURSOR _cursor = nullptr;
