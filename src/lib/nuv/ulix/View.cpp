@@ -4,10 +4,24 @@
 #include <cmath>
 
 #include "nuv/sys/TimerReliable.h"
+#include "nuv/task/Event.h"
+#include "nuv/task/EventProvider.h"
+#include "nuv/task/RunLoopGui.h"
 #include "nuv/ulix/Application.h"
 #include "nuv/ulix/FrameBin.h"
+#include "nuv/ulix/Primitive.h"
+#include "nuv/ulix/VideoThread.h"
+#include "nuv/ulix/directx/ViewImplDirectX.h"
+#include "nuv/ulix/win32/ViewImpl.h"
+#include "nuv/util/log_fmt.h"
 
 namespace nuv::ulix {
+
+namespace {
+
+constexpr double GUI_TICK_PERIOD = 1.0 / 15;
+
+}  // namespace
 
 View::View() {
   _root = new Frame("root");
@@ -15,14 +29,47 @@ View::View() {
   notify_layout_changed();
 }
 
+View::View(HWND__* parent) : View(nullptr, parent) {}
+
+View::View(Window* window, HWND__* parent) : _window(window) {
+  _impl = std::make_unique<ViewImpl>(window, parent, *this);
+  VideoThread& video = VideoThread::use_instance();
+  video.add(*this);
+  wait_added();
+  _root = new Frame("root");
+  _root->set_view_root(*this);
+  _impl->set_position(wexa::Point(0, 0));
+  video.update(*this);
+  notify_layout_changed();
+  if (_auto_size) set_size(_impl->get_window_client_size());
+  _impl->take_keyboard_focus();
+  _impl->show();
+  task::RunLoopGui& loop = task::RunLoopGui::use_instance();
+  _observer.set_process_delegate(util::Delegate::bind<&View::process_postponed_event>(this));
+  loop.add_observer(_observer);
+  _gui_timer.set_delegate(util::Delegate::bind<&View::process_gui_timer>(this));
+  _gui_timer.set_periodic(GUI_TICK_PERIOD);
+  loop.add_timer(_gui_timer);
+}
+
 View::~View() {
   try {
+    if (_impl) {
+      task::RunLoopGui& loop = task::RunLoopGui::use_instance();
+      loop.remove_observer(_observer);
+      loop.remove_timer(_gui_timer);
+    }
     _root->layout_changed();
     notify_layout_changed();
     _root->detach_view(1);
     _root->remove_from_parents();
     _root->dispose();
     FrameBin::use_instance().flush();
+    if (_impl) {
+      _render_record.store(nullptr);
+      VideoThread::use_instance().remove(*this);
+      wait_removed();
+    }
   } catch (...) {
     // A view going away has nobody left to report to.
   }
@@ -57,8 +104,28 @@ void View::notify_layout_changed() {
     _layout_pending = true;
   } else if (_layout_pending) {
     _layout_pending = false;
-    _postponed.push_back(Postponed{PostponedEventType_LAYOUT_CHANGED, nullptr});
+    post_postponed(Postponed{PostponedEventType_LAYOUT_CHANGED, nullptr}, "View::notify_layout_changed");
   }
+}
+
+void View::post_postponed(const Postponed& op, const char* name) {
+  _postponed.push_back(op);
+  if (!_observer.get_run_loop()) return;
+  task::Event& event = task::take_event(name);
+  event.push(op._code);
+  _observer.post(event);
+}
+
+void View::process_postponed_event(task::Event& event) {
+  // The operations wait in posting order; each posted event runs the first.
+  event.pop<int>();
+  if (_postponed.empty()) return;
+  const Postponed op = _postponed.front();
+  _postponed.pop_front();
+  if (op._code < 0) return;
+  begin_event();
+  run_postponed(op);
+  end_event();
 }
 
 void View::walk_from_root() {
@@ -194,41 +261,85 @@ void View::window_focus_lost() {
   end_event();
 }
 
-void View::activate_on_render_thread() { signal_added(); }
+void View::activate_on_render_thread() {
+  if (_impl) {
+    // Set first: a device that cannot be made leaves a record that still
+    // follows the view's size, without anything to draw with.
+    _render_record.store(&_impl->use_render());
+    _impl->activate();
+  }
+  signal_added();
+}
 
-void View::deactivate_on_render_thread() { _remove_sync.signal(1); }
+void View::deactivate_on_render_thread() {
+  try {
+    if (_impl) _impl->deactivate();
+  } catch (const std::exception& e) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "deactivate_on_render_thread(): %1%", e.what());
+  }
+  // The destructor waits for this whatever happened.
+  _remove_sync.signal(1);
+}
 
 void View::render() {
-  // Drawn by the back end's render record; without one nothing is drawn and
-  // the dirty list waits.
+  if (ViewImplDirectX* record = _render_record.load()) record->render();
 }
 
 void View::resize_render(const wexa::Size& size) {
-  if (size == _render_size) return;
-  _render_size = size;
-  _dirty.assign(1, wexa::Rect(wexa::Point(0, 0), size));
+  if (ViewImplDirectX* record = _render_record.load()) record->resize(size);
 }
 
 void View::invalidate(const wexa::Rect& rect) {
-  const float x0 = std::max(rect.x, 0.0f);
-  const float y0 = std::max(rect.y, 0.0f);
-  const float x1 = std::min(rect.x + rect.w, _render_size.w);
-  const float y1 = std::min(rect.y + rect.h, _render_size.h);
-  if (!(x1 > x0 && y1 > y0)) return;
-  const float fx0 = std::floor(x0), fy0 = std::floor(y0);
-  _dirty.emplace_back(fx0, fy0, std::ceil(x1) - fx0, std::ceil(y1) - fy0);
+  ViewImplDirectX* record = _render_record.load();
+  if (!record) return;
+  wexa::Rect area = rect & wexa::Rect(wexa::Point(0, 0), record->get_size());
+  if (area.is_empty()) return;
+  area.round_out();
+  record->invalidate(area);
+}
+
+void View::draw(GraphicContextInterface& gc) {
+  if (Primitive* drawer = _drawer.load()) drawer->display(gc);
 }
 
 void View::window_size_changed() {
-  _root->set_size(_size);
+  _root->set_size(get_size());
   _size_changed.call();
 }
 
+wexa::Size View::get_size() const { return _impl ? _impl->get_size() : _size; }
+
 void View::set_size(const wexa::Size& size) {
-  _size = size;
+  if (_impl) {
+    _impl->set_size(size);
+    VideoThread::use_instance().update(*this);
+    _size = _impl->get_size();
+  } else {
+    _size = size;
+  }
   _root->set_size(_size);
   _size_changed.call();
   notify_layout_changed();
+}
+
+void View::set_position(const wexa::Point& position) {
+  if (_impl) {
+    _impl->set_position(position);
+    VideoThread::use_instance().update(*this);
+  }
+  notify_layout_changed();
+}
+
+void View::update_auto_size() {
+  if (_auto_size && _impl) set_size(_impl->get_window_client_size());
+}
+
+void View::show() {
+  if (_impl) _impl->show();
+}
+
+void View::hide() {
+  if (_impl) _impl->hide();
 }
 
 bool View::process_system_event(SystemEvent& snapshot) { return _system_event_mgr.process(snapshot); }
@@ -263,6 +374,7 @@ void View::release_mouse_capture() {
 void View::capture_keyboard_path() {
   if (!_focus_path.empty()) release_keyboard_focus();
   _focus_path = _event.use_path();
+  if (_impl) _impl->take_keyboard_focus();
 }
 
 void View::release_keyboard_focus() {
@@ -274,12 +386,12 @@ void View::release_keyboard_focus() {
 
 void View::give_mouse_capture(Frame& frame) {
   release_mouse_capture();
-  _postponed.push_back(Postponed{PostponedEventType_MOUSE_CAPTURE, &frame});
+  post_postponed(Postponed{PostponedEventType_MOUSE_CAPTURE, &frame}, "View::give_mouse_capture");
 }
 
 void View::give_keyboard_focus(Frame& frame) {
   release_keyboard_focus();
-  _postponed.push_back(Postponed{PostponedEventType_KEYBOARD_FOCUS, &frame});
+  post_postponed(Postponed{PostponedEventType_KEYBOARD_FOCUS, &frame}, "View::give_keyboard_focus");
 }
 
 void View::forget_frame(Frame& frame) {

@@ -1,27 +1,50 @@
-// The content of one top-level window: the root of its input tree, the one
-// reused event record, the mouse-capture and keyboard-focus paths, and the
-// passes by which input enters the tree.
+// The content of one top-level window: its child window (the back end), the
+// root of its input tree, the one reused event record, the mouse-capture and
+// keyboard-focus paths, the passes by which input enters the tree, the GUI
+// tick that serves the view's timers and the link to the render thread,
+// which draws the view's drawer into its dirty rectangles.
+//
+//   nuv::ulix::View view(window);        // the render thread must run
+//   view.get_root().push_back(*button);
+//   view.set_drawer(primitive);          // drawn on the render thread
+//
+// A view made without a window has only the input tree, driven by calls:
 //
 //   nuv::ulix::View view;
-//   view.get_root().push_back(*button);
 //   view.mouse_moved(wexa::Point(12, 8), wexa::Point(1, 0));
 //   view.mouse_pressed(1, 1);
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "nuv/sys/ThreadSync.h"
+#include "nuv/task/Observer.h"
+#include "nuv/task/Timer.h"
 #include "nuv/ulix/Event.h"
 #include "nuv/ulix/Frame.h"
-#include "nuv/sys/ThreadSync.h"
 #include "nuv/ulix/SystemEventMgr.h"
 #include "nuv/ulix/TimerManager.h"
 #include "nuv/util/Delegate.h"
 #include "nuv/wexa/Size.h"
 
+struct HWND__;
+
+namespace nuv::task {
+class Event;
+}
+
 namespace nuv::ulix {
+
+class GraphicContextInterface;
+class Primitive;
+class ViewImpl;
+class ViewImplDirectX;
+class Window;
 
 class View {
  public:
@@ -45,13 +68,22 @@ class View {
     virtual void time_changed(double time) = 0;
   };
 
+  // Without a window: the input tree alone.
   View();
+  // On a window, filling its client area; waits until the render thread has
+  // made the view's render record.
+  explicit View(Window& window);
+  // On a native top-level window that has no Window front.
+  explicit View(HWND__* parent);
   virtual ~View();
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
   Frame& get_root() { return *_root; }
   Event& use_event() { return _event; }
+  Window& get_window() const { return *_window; }
+  bool has_impl() const { return _impl != nullptr; }
+  ViewImpl& get_impl() const { return *_impl; }
 
   void add_event_listener(int key, EventListener& listener) { _event_listeners[key] = &listener; }
   void remove_event_listener(int key) { _event_listeners.erase(key); }
@@ -84,10 +116,26 @@ class View {
   // event was caught.
   bool process_system_event(SystemEvent& snapshot);
 
-  // The view's size; the root frame follows it.
-  const wexa::Size& get_size() const { return _size; }
+  // The view's size (its child window's); the root frame follows it.
+  wexa::Size get_size() const;
   void set_size(const wexa::Size& size);
+  void set_position(const wexa::Point& position);
   void set_size_changed(const util::Delegate& delegate) { _size_changed = delegate; }
+  void set_auto_size(bool auto_size) { _auto_size = auto_size; }
+  bool is_auto_size() const { return _auto_size; }
+  // With auto size, the view takes its window's client size (the window
+  // calls it when it is resized).
+  void update_auto_size();
+  void show();
+  void hide();
+
+  // The object the render thread draws; held, not owned. Any thread may
+  // set it while the render thread draws.
+  void set_drawer(Primitive& drawer) { _drawer.store(&drawer); }
+  void clear_drawer() { _drawer.store(nullptr); }
+  Primitive* get_drawer() const { return _drawer.load(); }
+  // Render thread: the drawer draws into the context.
+  void draw(GraphicContextInterface& gc);
 
   // Timers requested by frames, served at every GUI tick.
   void add_timer(const util::Delegate& delegate);
@@ -118,18 +166,16 @@ class View {
   // GUI thread: waits without limit for the render thread's answer.
   void wait_added() { _add_sync.wait(-1); }
   void wait_removed() { _remove_sync.wait(-1); }
+  // Render thread: one frame of the view, and its new size.
   void render();
   void resize_render(const wexa::Size& size);
-  // The size the render record was last given (render thread).
-  const wexa::Size& get_render_size() const { return _render_size; }
   // Render thread: the area clipped to the view, rounded out to whole
-  // pixels, joins the dirty list.
+  // pixels, joins the render record's dirty list.
   void invalidate(const wexa::Rect& rect);
-  const std::vector<wexa::Rect>& get_dirty_rects() const { return _dirty; }
 
   void notify_layout_changed();
   // Runs the operations postponed to after the current event, in posting
-  // order.
+  // order. A view on a window has them run by the GUI run loop.
   void process_postponed();
   bool has_postponed() const { return !_postponed.empty(); }
 
@@ -139,6 +185,11 @@ class View {
     Frame* _frame;
   };
 
+  View(Window* window, HWND__* parent);
+  void post_postponed(const Postponed& op, const char* name);
+  // The GUI run loop hands one posted operation.
+  void process_postponed_event(task::Event& event);
+
   void dispatch_mouse_event();
   void dispatch_keyboard_event();
   void run_passes(const Event::Path& pass0_path);
@@ -146,6 +197,12 @@ class View {
   bool key_event(int type, const Key& key);
   void run_postponed(const Postponed& op);
 
+  task::Observer _observer{"nuv.ulix.View.postponed"};
+  task::Timer _gui_timer{"nuv.ulix.View.gui_timer"};
+  std::atomic<Primitive*> _drawer{nullptr};
+  Window* _window = nullptr;
+  std::unique_ptr<ViewImpl> _impl;
+  std::atomic<ViewImplDirectX*> _render_record{nullptr};
   Frame* _root = nullptr;
   bool _in_event = false;
   Event _event;
@@ -159,12 +216,11 @@ class View {
   std::deque<Postponed> _postponed;
   TimerManager _timer_mgr;
   SystemEventMgr _system_event_mgr{*this};
+  bool _auto_size = true;
   wexa::Size _size;
   util::Delegate _size_changed;
   sys::ThreadSync _add_sync;
   sys::ThreadSync _remove_sync;
-  wexa::Size _render_size;
-  std::vector<wexa::Rect> _dirty;
 };
 
 }  // namespace nuv::ulix

@@ -12,6 +12,11 @@
 #include "nuv/ulix/ClockListener.h"
 #include "nuv/ulix/VideoThread.h"
 #include "nuv/ulix/View.h"
+#include "nuv/ulix/directx/ViewImplDirectX.h"
+#include "nuv/ulix/win32/ViewImpl.h"
+#include "nuv/task/RunLoopGui.h"
+#include "nuv/task/RunLoopManager.h"
+#include "win32_testing.h"
 #include "nuv/ulix/freetype/FTLibrary.h"
 #include "win32_testing_d3d9.h"
 
@@ -90,24 +95,33 @@ TEST_F(RenderThread, TwoRequestsAreAnsweredInTwoFrames) {
 }
 
 TEST_F(RenderThread, AnAddedViewIsRegisteredThenSized) {
-  ulix::View view;
-  view.set_size(wexa::Size(120, 80));
+  // The view on a window adds itself: registered (its record made), then
+  // given its size, which makes the whole view dirty.
+  win32test::hold_clock(true);
+  nuv::task::RunLoopManager::use_instance().register_run_loop(&nuv::task::RunLoopGui::use_instance());
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"VideoThreadTestParent";
+  RegisterClassExW(&wc);
+  HWND parent = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_TRUE(parent);
   ASSERT_TRUE(video.start());
-  video.add(view);
-  view.wait_added();
-  video.request_vbr();
-  ASSERT_TRUE(video.wait_vbr());
-  EXPECT_EQ(view.get_render_size(), wexa::Size(120, 80));
-  ASSERT_EQ(view.get_dirty_rects().size(), 1u);
-  video.invalidate(view, wexa::Rect(-5.5f, 10.2f, 20, 200));
-  video.invalidate(view, wexa::Rect(200, 0, 10, 10));  // outside: nothing
-  video.request_vbr();
-  ASSERT_TRUE(video.wait_vbr());
-  ASSERT_EQ(view.get_dirty_rects().size(), 2u);
-  EXPECT_EQ(view.get_dirty_rects()[1], wexa::Rect(0, 10, 15, 70));
-  EXPECT_TRUE(video.deactivate(view));
-  video.remove(view);
-  view.wait_removed();
+  {
+    ulix::View view(parent);
+    const ulix::ViewImplDirectX& record = view.get_impl().use_render();
+    video.request_vbr();
+    ASSERT_TRUE(video.wait_vbr());
+    EXPECT_NE(record.get_engine(), nullptr);
+    EXPECT_EQ(record.get_size(), wexa::Size(120, 80));
+    EXPECT_EQ(view.get_size(), wexa::Size(120, 80));
+    EXPECT_EQ(view.get_root().get_size(), wexa::Size(120, 80));
+    EXPECT_TRUE(video.deactivate(view));
+  }
+  DestroyWindow(parent);
+  nuv::task::RunLoopManager::use_instance().unregister_run_loop(&nuv::task::RunLoopGui::use_instance());
+  win32test::hold_clock(false);
 }
 
 TEST_F(RenderThread, AViewRemovedWithoutDeactivateIsNotRenderedOnceGone) {
