@@ -102,6 +102,7 @@ X11Presenter::X11Presenter(Display* display, ::Window window, HWND hwnd, bool to
 }
 
 void X11Presenter::prepare(const Window& record) {
+  _configured = record.rect;
   trapped(_display, [&] {
     set_hints(record.style, record.ex_style, record.rect.right - record.rect.left,
               record.rect.bottom - record.rect.top);
@@ -161,10 +162,16 @@ void X11Presenter::present(FrameBuffer& frame, const RECT& area) {
 
 void X11Presenter::resized(int width, int height) {
   if (_gone) return;
+  // The size the server just reported needs no request back.
+  const bool reported = _top_level && _configured.right - _configured.left == width &&
+                        _configured.bottom - _configured.top == height;
   trapped(_display, [&] {
-    lib()->XResizeWindow(_display, _window, static_cast<unsigned>(std::max(width, 1)),
-                         static_cast<unsigned>(std::max(height, 1)));
+    if (!reported)
+      lib()->XResizeWindow(_display, _window, static_cast<unsigned>(std::max(width, 1)),
+                           static_cast<unsigned>(std::max(height, 1)));
     if (_top_level) {
+      _configured.right = _configured.left + width;
+      _configured.bottom = _configured.top + height;
       DWORD style = 0, ex_style = 0;
       with_window(_hwnd, [&](Window& w) {
         style = w.style;
@@ -177,7 +184,12 @@ void X11Presenter::resized(int width, int height) {
 
 void X11Presenter::moved(POINT client_origin) {
   if (_gone || !_top_level) return;
+  // Moving a window to where the server says it is could move it again
+  // under a window manager that decorates it.
+  if (client_origin.x == _configured.left && client_origin.y == _configured.top) return;
   trapped(_display, [&] { lib()->XMoveWindow(_display, _window, client_origin.x, client_origin.y); });
+  _configured = RECT{client_origin.x, client_origin.y, client_origin.x + (_configured.right - _configured.left),
+                     client_origin.y + (_configured.bottom - _configured.top)};
 }
 
 void X11Presenter::shown(bool visible) {
@@ -605,6 +617,7 @@ void X11Presenter::handle_configure(const XEvent& e) {
   if (!trapped(_display, [&] { lib()->XTranslateCoordinates(_display, _window, _root, 0, 0, &x, &y, &child); }))
     return;
   const RECT now{x, y, x + e.xconfigure.width, y + e.xconfigure.height};
+  _configured = now;
   RECT record{};
   RECT insets{};
   with_window(_hwnd, [&](Window& w) {

@@ -103,7 +103,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   XIC _ic = nullptr;
   RECT _exposed{};  // Expose rectangles gathered until the last of a series
   bool _has_exposed = false;
-  RECT _configured{};  // the last geometry the server reported (client, on the screen)
+  RECT _configured{};  // the geometry last asked of or reported by the server (client, on the screen)
   std::map<HWND, ::Window> _children;  // subwindows of the window's child windows
   // Frames put on this connection (the window's thread), and frames put on
   // a second connection by any other thread.
