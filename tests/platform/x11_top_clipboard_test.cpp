@@ -226,6 +226,8 @@ TEST_F(TopClipboard, AnotherClientsTextIsRead) {
 
 TEST_F(TopClipboard, AnOwnerThatNeverAnswersGivesNoTextAfterABoundedWait) {
   copy_text(top, u"ours");
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
   OtherOwner silent("never sent", false);
   ASSERT_TRUE(silent.owning());
   // Once the program knows it lost the selection, a read asks the silent

@@ -349,8 +349,8 @@ TEST_F(TopWindow, AnExposedRegionIsRepaintedAloneAndShownAgain) {
   XSync(display, False);
   XDestroyWindow(display, cover);
   XSync(display, False);
-  ASSERT_TRUE(pump_until([&] { return !only({WM_PAINT}).empty(); }));
-  pump_until([&] { return false; });
+  ASSERT_TRUE(pump_until([&] { return only({WM_PAINT}).size() >= 2; }));
+  pump();
   // The region only is repainted, by the top window and the view over it.
   const RECT in_top{kChildX + 30, kChildY + 40, kChildX + 80, kChildY + 65};
   EXPECT_EQ(only({WM_PAINT}), (std::vector<Seen>{paint(top, in_top), paint(view, RECT{30, 40, 80, 65})}));
@@ -421,10 +421,12 @@ TEST_F(TopWindow, FocusTakenByAnotherClientLeavesTheProgram) {
   XSetInputFocus(display, other, RevertToParent, CurrentTime);
   XSync(display, False);
   ASSERT_TRUE(pump_until([&] { return !only({WM_ACTIVATEAPP}).empty(); }));
-  EXPECT_EQ(only({WM_ACTIVATEAPP, WM_KILLFOCUS}),
-            (std::vector<Seen>{Seen{top, WM_ACTIVATEAPP, FALSE, 0}, Seen{view, WM_KILLFOCUS, 0, 0}}));
+  // The capture ends first: what the user held is dropped.
+  EXPECT_EQ(only({WM_CAPTURECHANGED, WM_ACTIVATEAPP, WM_KILLFOCUS}),
+            (std::vector<Seen>{Seen{view, WM_CAPTURECHANGED, 0, 0}, Seen{top, WM_ACTIVATEAPP, FALSE, 0},
+                               Seen{view, WM_KILLFOCUS, 0, 0}}));
   EXPECT_EQ(GetFocus(), nullptr);
-  ReleaseCapture();
+  EXPECT_EQ(GetCapture(), nullptr);
   // Given back, the window is active again.
   log().clear();
   XSetInputFocus(display, x_of(top), RevertToParent, CurrentTime);

@@ -125,6 +125,16 @@ void note_cursor_position(POINT screen) {
   pointer().position = screen;
 }
 
+void cancel_capture() {
+  HWND previous;
+  {
+    std::lock_guard<std::mutex> lock(pointer().mutex);
+    previous = pointer().capture;
+    pointer().capture = nullptr;
+  }
+  capture_ended(previous, nullptr);
+}
+
 HWND focus_window() {
   std::lock_guard<std::mutex> lock(pointer().mutex);
   return pointer().focus;
@@ -468,15 +478,7 @@ void type_text(const std::u16string& text) {
 
 void press_key(uint32_t vk) { inject_key(vk, 0); }
 
-void steal_capture() {
-  HWND previous;
-  {
-    std::lock_guard<std::mutex> lock(pointer().mutex);
-    previous = pointer().capture;
-    pointer().capture = nullptr;
-  }
-  capture_ended(previous, nullptr);
-}
+void steal_capture() { cancel_capture(); }
 
 Image window_pixels(HWND__* window) {
   Image image;

@@ -246,6 +246,8 @@ void post_input_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // The pointer moved without input (a presenter's own pointer): no message.
 void note_cursor_position(POINT screen);
 int cursor_show_count();
+// Another program took the mouse capture: the holder hears WM_CAPTURECHANGED.
+void cancel_capture();
 // The window with the keyboard focus, whichever thread it belongs to.
 HWND focus_window();
 // The pointer left the program's windows for `screen` (a display's pointer):

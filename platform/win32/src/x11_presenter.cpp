@@ -608,6 +608,8 @@ void X11Presenter::handle_focus(const XEvent& e) {
   int revert = 0;
   lib()->XGetInputFocus(_display, &now, &revert);
   if (now != None && now != PointerRoot && presenter_of_x_window(now)) return;
+  // What the user held ends with the focus: the capture goes first.
+  if (GetCapture()) cancel_capture();
   application_left();
 }
 

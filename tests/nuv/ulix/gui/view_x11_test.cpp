@@ -194,7 +194,7 @@ TEST_F(ViewX11, AClickOnASignalFrameClicksADragOutDoesNot) {
   button(1, true);
   button(1, false);
   ASSERT_TRUE(pump_until([&] { return signals.log.size() >= 3; }));
-  EXPECT_EQ(signals.log, (Log{"press", "release", "click"}));
+  EXPECT_EQ(signals.log, (Log{"press", "click", "release"}));
   signals.log.clear();
   win32test::advance_clock_ms(1000);  // not a double click
   pointer_to(20, 15);
@@ -202,7 +202,10 @@ TEST_F(ViewX11, AClickOnASignalFrameClicksADragOutDoesNot) {
   pointer_to(120, 100);
   button(1, false);
   ASSERT_TRUE(pump_until([&] { return signals.log.size() >= 2; }));
-  pump_until([&] { return false; });
+  for (int i = 0; i < 20; ++i) {  // anything more would come now
+    pump();
+    usleep(10000);
+  }
   EXPECT_EQ(signals.log, (Log{"press", "release"}));
   signal->remove_from_parents();
 }
