@@ -15,6 +15,8 @@ struct LoggedEntry {
   int level;
   std::string message;
   std::string source;
+  std::string function;
+  int line = 0;
 };
 
 class LogCapture {
@@ -70,7 +72,8 @@ class LogCapture {
     if (LogCapture* self = instance()) {
       std::lock_guard<std::mutex> lock(self->_mutex);
       self->_entries.push_back({record->level, record->message ? record->message : "",
-                                record->source ? record->source : ""});
+                                record->source ? record->source : "", record->function ? record->function : "",
+                                record->line});
     }
     return 0;
   }

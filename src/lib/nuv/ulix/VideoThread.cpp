@@ -1,6 +1,7 @@
 #include "nuv/ulix/VideoThread.h"
 
 #include "nuv/dravo/Animator.h"
+#include "nuv/dravo/private/TransactionMaster.h"
 #include "nuv/ulix/Clock.h"
 #include "nuv/ulix/ImageManager.h"
 #include "nuv/ulix/freetype/FTLibrary.h"
@@ -35,6 +36,9 @@ void VideoThread::set_frame_delay(int n) {
 void VideoThread::notify_started(double time) {
   FontManager::use_instance().init_video_thread();
   FTLibrary::use_instance().init_video_thread();
+  // The transaction master joins here, on the render thread, rather than
+  // where it is made: the clock is the render thread's alone.
+  dravo::TransactionMaster::use_instance().start();
   Clock::use_instance().start(time);
   dravo::Animator::use_instance().start();
 }
@@ -43,6 +47,7 @@ void VideoThread::notify_tick(double time) { Clock::use_instance().tick(time); }
 
 void VideoThread::notify_stopped() {
   dravo::Animator::use_instance().stop();
+  dravo::TransactionMaster::use_instance().stop();
   FontManager::use_instance().release_all();
   FTLibrary::use_instance().release_video_thread();
   ImageManager::use_instance().release_all();

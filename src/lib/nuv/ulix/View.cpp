@@ -65,6 +65,8 @@ View::~View() {
     _root->remove_from_parents();
     _root->dispose();
     FrameBin::use_instance().flush();
+    // The window may still resize the view until the back end leaves it.
+    _root = nullptr;
     if (_impl) {
       _render_record.store(nullptr);
       VideoThread::use_instance().remove(*this);
@@ -317,6 +319,7 @@ void View::set_size(const wexa::Size& size) {
   } else {
     _size = size;
   }
+  if (!_root) return;
   _root->set_size(_size);
   _size_changed.call();
   notify_layout_changed();

@@ -19,6 +19,7 @@
 #include "win32_testing.h"
 #include "nuv/ulix/freetype/FTLibrary.h"
 #include "win32_testing_d3d9.h"
+#include "../../../platform/d3d9/d3d9_fixture.h"
 
 namespace ulix = nuv::ulix;
 namespace wexa = nuv::wexa;
@@ -99,13 +100,7 @@ TEST_F(RenderThread, AnAddedViewIsRegisteredThenSized) {
   // given its size, which makes the whole view dirty.
   win32test::hold_clock(true);
   nuv::task::RunLoopManager::use_instance().register_run_loop(&nuv::task::RunLoopGui::use_instance());
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"VideoThreadTestParent";
-  RegisterClassExW(&wc);
-  HWND parent = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND parent = d3d9_test::make_window(120, 80);
   ASSERT_TRUE(parent);
   ASSERT_TRUE(video.start());
   {

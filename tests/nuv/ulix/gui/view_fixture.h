@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../platform/d3d9/d3d9_fixture.h"
 #include "nuv/sys/ThreadSync.h"
 #include "nuv/task/RunLoopGui.h"
 #include "nuv/task/RunLoopManager.h"
@@ -195,10 +196,6 @@ class FrameGate : public ulix::ClockListener {
   nuv::sys::ThreadSync _gate;
 };
 
-inline LRESULT CALLBACK parent_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -223,16 +220,7 @@ class ViewTest : public ::testing::Test {
   // A borderless top-level window of that client size at the screen's
   // corner, in front, and a view on it.
   ulix::View& open(int width, int height) {
-    static const bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = parent_proc;
-      wc.lpszClassName = u"ViewTestParent";
-      return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    parent = CreateWindowExW(0, u"ViewTestParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                             nullptr, nullptr, nullptr);
+    parent = d3d9_test::make_window(width, height);
     EXPECT_TRUE(parent);
     SetForegroundWindow(parent);
     views.push_back(std::make_unique<ulix::View>(parent));

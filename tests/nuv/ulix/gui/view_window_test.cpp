@@ -51,6 +51,16 @@ class ViewInput : public ViewTest {
     win32test::inject_key(child(), vk, down);
     pump();
   }
+  // Drops the data on the view's (60, 50) as a user dragging from another
+  // program would; the data is released.
+  win32test::DropResult drop(IDataObject* data) {
+    POINT at{60, 50};
+    ClientToScreen(child(), &at);
+    const win32test::DropResult result = win32test::drop(data, at.x, at.y);
+    data->Release();
+    pump();
+    return result;
+  }
 
   Log log;
   Recorder* recorder = nullptr;
@@ -183,17 +193,13 @@ TEST_F(ViewInput, InputDuringAPassAnswersZeroAndComesAfterItUnchanged) {
 }
 
 TEST_F(ViewInput, ThreeDroppedFilesGiveOneDataEventInOrder) {
-  POINT at{60, 50};
-  ClientToScreen(child(), &at);
-  IDataObject* files = win32test::make_file_drop({u"C:\\drop\\a.txt", u"C:\\drop\\b c.txt", u"C:\\drop\\d.txt"});
-  const win32test::DropResult result = win32test::drop(files, at.x, at.y);
-  files->Release();
+  const win32test::DropResult result =
+      drop(win32test::make_file_drop({u"C:\\drop\\a.txt", u"C:\\drop\\b c.txt", u"C:\\drop\\d.txt"}));
   ASSERT_TRUE(result.reached);
   EXPECT_EQ(result.enter, S_OK);
   EXPECT_EQ(result.enter_effect, DWORD(DROPEFFECT_LINK));
   EXPECT_TRUE(result.dropped);
   EXPECT_EQ(result.drop_effect, DWORD(DROPEFFECT_NONE));
-  pump();
   ASSERT_EQ(recorder->_data.size(), 1u);
   const ulix::Data& data = recorder->_data[0];
   const char* const names[] = {"/a.txt", "/b%20c.txt", "/d.txt"};
@@ -214,16 +220,11 @@ TEST_F(ViewInput, ThreeDroppedFilesGiveOneDataEventInOrder) {
 }
 
 TEST_F(ViewInput, DataWithoutFilesIsRefusedAtEnter) {
-  POINT at{60, 50};
-  ClientToScreen(child(), &at);
-  IDataObject* text = win32test::make_data_without_files();
-  const win32test::DropResult result = win32test::drop(text, at.x, at.y);
-  text->Release();
+  const win32test::DropResult result = drop(win32test::make_data_without_files());
   ASSERT_TRUE(result.reached);
   EXPECT_NE(result.enter, S_OK);
   EXPECT_EQ(result.enter_effect, DWORD(DROPEFFECT_NONE));
   EXPECT_FALSE(result.dropped);
-  pump();
   EXPECT_TRUE(recorder->_data.empty());
 }
 

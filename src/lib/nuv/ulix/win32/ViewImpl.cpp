@@ -508,13 +508,7 @@ HRESULT STDMETHODCALLTYPE ViewImpl::DragEnter(IDataObject* data, DWORD, POINTL, 
 HRESULT STDMETHODCALLTYPE ViewImpl::DragOver(DWORD, POINTL point, DWORD* effect) {
   if (!effect) return E_UNEXPECTED;
   *effect = DROPEFFECT_LINK;
-  POINT p{point.x, point.y};
-  ScreenToClient(_hwnd, &p);
-  task::Event& event = task::take_event("ViewImpl::DragOver");
-  event.push(static_cast<int>(EventType_DRAG_OVER));
-  event.push(wexa::Point(static_cast<float>(p.x), static_cast<float>(p.y)));
-  event.push(_drag_data);
-  _observer.post(event);
+  post_drag_event("ViewImpl::DragOver", EventType_DRAG_OVER, point, _drag_data);
   return S_OK;
 }
 
@@ -532,15 +526,19 @@ HRESULT STDMETHODCALLTYPE ViewImpl::Drop(IDataObject* data, DWORD, POINTL point,
   if (FAILED(data->GetData(&format, &medium))) return S_OK;
   DataSPtr dropped(new Data);
   fill_drag_data(*dropped, static_cast<HDROP>(medium.hGlobal));
-  POINT p{point.x, point.y};
-  ScreenToClient(_hwnd, &p);
-  task::Event& event = task::take_event("ViewImpl::Drop");
-  event.push(static_cast<int>(EventType_DROP));
-  event.push(wexa::Point(static_cast<float>(p.x), static_cast<float>(p.y)));
-  event.push(dropped);
-  _observer.post(event);
+  post_drag_event("ViewImpl::Drop", EventType_DROP, point, dropped);
   ReleaseStgMedium(&medium);
   return S_OK;
+}
+
+void ViewImpl::post_drag_event(const char* name, EventType type, POINTL point, const DataSPtr& data) {
+  POINT p{point.x, point.y};
+  ScreenToClient(_hwnd, &p);
+  task::Event& event = task::take_event(name);
+  event.push(static_cast<int>(type));
+  event.push(wexa::Point(static_cast<float>(p.x), static_cast<float>(p.y)));
+  event.push(data);
+  _observer.post(event);
 }
 
 void ViewImpl::fill_drag_data(Data& data, HDROP hdrop) {

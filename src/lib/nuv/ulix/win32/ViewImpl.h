@@ -109,6 +109,9 @@ class ViewImpl : public IDropTarget {
   void handle_wheel(WPARAM wparam);
   void handle_button(UINT msg, LPARAM lparam);
   void process_event(task::Event& event);
+  // A drag position (screen coordinates) and its data for the view, after
+  // the current event.
+  void post_drag_event(const char* name, EventType type, POINTL point, const DataSPtr& data);
   static void fill_drag_data(Data& data, HDROP hdrop);
   static FORMATETC file_format();
   bool send_snapshot();

@@ -1,0 +1,316 @@
+// The hand-over on two real threads: the test records and commits as the GUI
+// thread, the render thread (the real one, started once per test process)
+// applies at its clock ticks. A gate listener, ahead of the transaction
+// master on the clock, holds a frame at its tick until the test lets it
+// pass, so the test knows which frame applied what. Every wait is a
+// handshake; none depends on how fast the machine is.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../common/log_capture.h"
+#include "keyframe_fixture.h"
+#include "nuv/dravo/TypeInt.h"
+#include "nuv/dravo/TypeScripture.h"
+#include "nuv/dravo/TypeString.h"
+#include "nuv/dravo/private/TransactionMaster.h"
+#include "nuv/sys/ThreadSync.h"
+#include "nuv/ulix/Clock.h"
+#include "nuv/ulix/ClockListener.h"
+#include "nuv/ulix/Scripture.h"
+#include "nuv/ulix/VideoThread.h"
+
+using namespace nuv::dravo;
+using dravo_test::CountingOwner;
+namespace ulix = nuv::ulix;
+
+namespace {
+
+// Generous: only a hung render thread comes near it.
+constexpr double HANDSHAKE_LIMIT = 120.0;
+
+// Counts frames, and while armed holds each frame at its tick until the test
+// opens the gate once.
+class FrameGate : public ulix::ClockListener {
+ public:
+  void clock_started(double) override {}
+  void tick(double) override {
+    if (_armed.load()) {
+      _reached.signal(1);
+      _gate.wait(-1);
+    }
+    _frames.fetch_add(1);
+  }
+  bool wait_reached(double limit) { return _reached.wait(limit); }
+  void arm() { _armed.store(true); }
+  void open_one() { _gate.signal(1); }
+  void disarm() {
+    if (_armed.exchange(false)) _gate.signal(1);
+  }
+  int get_frames() const { return _frames.load(); }
+
+ private:
+  std::atomic<bool> _armed{false};
+  std::atomic<int> _frames{0};
+  nuv::sys::ThreadSync _gate;
+  nuv::sys::ThreadSync _reached;
+};
+
+// Holds one frame after the transaction master and the animator have had
+// their turn, until the test releases it.
+class HoldOnce : public ulix::ClockListener {
+ public:
+  void clock_started(double) override {}
+  void tick(double) override {
+    if (!_armed.exchange(false)) return;  // only the frame after arm
+    _reached.signal(1);
+    _release.wait(-1);
+  }
+  void arm() { _armed.store(true); }
+  bool wait_reached(double limit) { return _reached.wait(limit); }
+  void release() { _release.signal(1); }
+
+ private:
+  std::atomic<bool> _armed{false};
+  nuv::sys::ThreadSync _reached;
+  nuv::sys::ThreadSync _release;
+};
+
+// What the render side saw; read by the test only after a handshake.
+struct RenderLog {
+  std::vector<std::string> names;
+  std::vector<int> frames;
+  std::vector<bool> null_payloads;
+  FrameGate* gate = nullptr;
+};
+
+struct Name {
+  char text[16];
+};
+
+Name name_of(const char* text) {
+  Name n{};
+  std::strncpy(n.text, text, sizeof(n.text) - 1);
+  return n;
+}
+
+void note(void* target, std::uint32_t size, void* payload) {
+  auto* log = static_cast<RenderLog*>(target);
+  log->names.push_back(size > 0 ? static_cast<Name*>(payload)->text : "(empty)");
+  log->null_payloads.push_back(payload == nullptr);
+  log->frames.push_back(log->gate->get_frames());
+}
+
+void signal(void* target, std::uint32_t, void*) { static_cast<nuv::sys::ThreadSync*>(target)->signal(1); }
+
+void fail(void*, std::uint32_t, void*) { throw std::runtime_error("record failed on purpose"); }
+
+void store(void* target, std::uint32_t, void* payload) {
+  static_cast<std::atomic<int>*>(target)->store(*static_cast<int*>(payload));
+}
+
+// Heap objects owned by payloads, counted across threads.
+std::atomic<int> g_owned_live{0};
+struct Owned {
+  Owned() { g_owned_live.fetch_add(1); }
+  ~Owned() { g_owned_live.fetch_sub(1); }
+};
+void adopt(void*, std::uint32_t, void* payload) { delete *static_cast<Owned**>(payload); }
+void release_owned(void* payload) { delete *static_cast<Owned**>(payload); }
+
+void record_note(RenderLog& log, const char* text) {
+  TransactionMaster::use_transaction().push_payload(&note, &log, name_of(text));
+}
+void record_owned() {
+  TransactionMaster::use_transaction().push_payload(&adopt, nullptr, new Owned, &release_owned);
+}
+
+class TwoThreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_owned_live.store(0);
+    log.gate = &gate;
+    // Joins the clock before the render thread exists, leaves after it ended.
+    ulix::Clock::use_instance().add(&gate, -1);
+    ulix::Clock::use_instance().add(&hold, 2);
+  }
+  void TearDown() override {
+    gate.disarm();
+    hold.release();
+    video.stop();
+    ulix::Clock::use_instance().remove(&gate);
+    ulix::Clock::use_instance().remove(&hold);
+    EXPECT_EQ(g_owned_live.load(), 0);
+  }
+  // Records a signal, commits, and waits until the render thread has run it.
+  void commit_and_see_applied() {
+    TransactionMaster::use_transaction().push(&signal, &applied);
+    master.commit();
+    ASSERT_FALSE(applied.wait(HANDSHAKE_LIMIT));
+  }
+
+  TransactionMaster& master = TransactionMaster::use_instance();
+  ulix::VideoThread& video = ulix::VideoThread::use_instance();
+  FrameGate gate;
+  HoldOnce hold;
+  RenderLog log;
+  nuv::sys::ThreadSync applied;
+  CountingOwner owner;
+  TypeInt<CountingOwner> number{&owner, &CountingOwner::changed};
+  TypeString<CountingOwner> text{&owner, &CountingOwner::changed};
+  TypeScripture<CountingOwner> styled{&owner, &CountingOwner::changed};
+};
+
+}  // namespace
+
+TEST_F(TwoThreads, PassesAreAppliedInCommitOrderInOneTickAndTheLastRecordWins) {
+  const unsigned free_tokens = master.get_nbr_free_tokens();
+  EXPECT_GE(free_tokens, TransactionMaster::MIN_NBR_TOKENS);
+  gate.arm();
+  ASSERT_TRUE(video.start());
+
+  // A pass that records nothing commits nothing.
+  master.commit();
+  EXPECT_EQ(master.get_nbr_free_tokens(), free_tokens);
+
+  // Pass A, then pass B, while the render thread is held at its tick.
+  number.set(1);
+  record_note(log, "A1");
+  TransactionMaster::use_transaction().push(&note, &log);  // size 0
+  master.commit();
+  number.set(2);
+  record_note(log, "B1");
+  number.set(3);
+  record_note(log, "B2");
+  TransactionMaster::use_transaction().push(&signal, &applied);
+  master.commit();
+  EXPECT_EQ(master.get_nbr_free_tokens(), free_tokens - 2);
+  gate.open_one();
+  ASSERT_FALSE(applied.wait(HANDSHAKE_LIMIT));
+
+  const std::vector<std::string> order = {"A1", "(empty)", "B1", "B2"};
+  EXPECT_EQ(log.names, order);
+  EXPECT_EQ(log.null_payloads, (std::vector<bool>{false, true, false, false}));
+  // All in the one held frame (the gate counts it after the master's turn).
+  for (int frame : log.frames) EXPECT_EQ(frame, log.frames.front());
+  EXPECT_EQ(number.get_current(), 3);
+  EXPECT_EQ(owner._changes, 3);
+  gate.disarm();
+  master.commit_and_wait();
+  EXPECT_EQ(master.get_nbr_free_tokens(), free_tokens);
+}
+
+TEST_F(TwoThreads, TokensCommittedBeforeTheClockStartsAreDroppedAndReleased) {
+  testsupport::LogCapture capture;
+  record_owned();
+  text.set(std::string(500, 'x'));  // its heap copy must go too
+  master.commit();
+  record_owned();
+  number.set(7);
+  master.commit();
+  EXPECT_EQ(g_owned_live.load(), 2);
+  ASSERT_TRUE(video.start());  // the clock starts: both are dropped
+  EXPECT_EQ(g_owned_live.load(), 0);
+  int dropped = 0;
+  for (const testsupport::LoggedEntry& e : capture.entries()) {
+    if (e.message != "dravo Transaction dropped") continue;
+    ++dropped;
+    EXPECT_EQ(e.level, 2);
+    EXPECT_EQ(e.source.rfind("private/TransactionMaster, ", 0), 0u) << e.source;
+    EXPECT_EQ(e.line, 125);
+  }
+  EXPECT_EQ(dropped, 2);
+
+  // What comes later is applied; what was dropped never reached the render
+  // side.
+  commit_and_see_applied();
+  EXPECT_EQ(number.get_current(), 0);
+  EXPECT_EQ(text.get_current(), "");
+  EXPECT_EQ(owner._changes, 0);
+}
+
+TEST_F(TwoThreads, CommitAndWaitReturnsAfterAFrameThatAppliedItsChanges) {
+  ASSERT_TRUE(video.start());
+  // Nothing recorded: still a frame.
+  const int before = gate.get_frames();
+  master.commit_and_wait();
+  EXPECT_GT(gate.get_frames(), before);
+
+  // The commit comes while the render thread is inside a frame whose
+  // transactions have been applied already; the next frame is held before it
+  // applies anything. A wait that ended with the first frame would see the
+  // change missing (given a moment to look); the right wait can only end
+  // once the held frame has gone on.
+  std::atomic<int> value{0};
+  hold.arm();
+  ASSERT_FALSE(hold.wait_reached(HANDSHAKE_LIMIT));
+  const unsigned free_tokens = master.get_nbr_free_tokens();
+  std::thread releaser([&] {
+    while (master.get_nbr_free_tokens() == free_tokens) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gate.arm();
+    hold.release();
+    EXPECT_FALSE(gate.wait_reached(HANDSHAKE_LIMIT));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.disarm();
+  });
+  TransactionMaster::use_transaction().push_payload(&store, &value, 1);
+  master.commit_and_wait();
+  EXPECT_EQ(value.load(), 1);
+  releaser.join();
+}
+
+TEST_F(TwoThreads, ARecordThatThrowsIsLoggedAndTheNextTokenStillApplies) {
+  testsupport::LogCapture capture;
+  ASSERT_TRUE(video.start());
+  const unsigned free_tokens = master.get_nbr_free_tokens();
+  record_note(log, "A1");
+  TransactionMaster::use_transaction().push(&fail, nullptr);
+  record_note(log, "A-never");
+  record_owned();
+  master.commit();
+  record_note(log, "B1");
+  commit_and_see_applied();
+  EXPECT_EQ(log.names, (std::vector<std::string>{"A1", "B1"}));
+  EXPECT_EQ(g_owned_live.load(), 0);
+  bool logged = false;
+  for (const testsupport::LoggedEntry& e : capture.entries()) {
+    if (e.message.find("record failed on purpose") == std::string::npos) continue;
+    logged = true;
+    EXPECT_EQ(e.level, 2);
+    EXPECT_EQ(e.source.rfind("private/TransactionMaster, ", 0), 0u) << e.source;
+  }
+  EXPECT_TRUE(logged);
+  master.commit_and_wait();
+  EXPECT_EQ(master.get_nbr_free_tokens(), free_tokens);  // the failed token's cell is back
+}
+
+TEST_F(TwoThreads, ShortAndLongTextsAndAScriptureSurviveTheTrip) {
+  ASSERT_TRUE(video.start());
+  const std::string short_text = "ok";  // lives inside the string object
+  const std::string long_text(1000, 'L');
+  ulix::Scripture scripture;
+  scripture.push_font(nullptr);
+  scripture.insert_utf8(0, "Gr\xC3\xBC\xC3\x9F" "e aus dem Setup");
+  scripture.end_edit();
+
+  text.set(short_text);
+  styled.set(scripture);
+  commit_and_see_applied();
+  EXPECT_EQ(text.get_current(), short_text);
+  EXPECT_EQ(styled.get_current(), scripture);
+  EXPECT_EQ(styled.get_current().to_utf8(), "Gr\xC3\xBC\xC3\x9F" "e aus dem Setup");
+
+  text = long_text;  // cleared, then a step: through a key frame
+  styled = ulix::Scripture();
+  commit_and_see_applied();
+  EXPECT_EQ(text.get_current(), long_text);
+  EXPECT_EQ(styled.get_current().get_length(), 0);
+  EXPECT_EQ(owner._changes, 4);
+}
