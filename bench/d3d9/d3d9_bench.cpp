@@ -10,10 +10,12 @@
 #include <cstring>
 #include <vector>
 
+#include "page_window.h"
+
 namespace {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 350;
+constexpr int kWidth = benchsupport::kPageWidth;
+constexpr int kHeight = benchsupport::kPageHeight;
 
 struct TexVertex {
   float x, y, z, rhw;
@@ -21,20 +23,10 @@ struct TexVertex {
   float u, v;
 };
 
-LRESULT CALLBACK plain_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(hwnd, message, wparam, lparam);
-}
-
 class Scene {
  public:
   Scene() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = plain_proc;
-    wc.lpszClassName = u"D3d9Bench";
-    RegisterClassExW(&wc);
-    _hwnd = CreateWindowExW(0, u"D3d9Bench", u"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                            nullptr, nullptr);
+    _hwnd = benchsupport::create_page_window(u"D3d9Bench");
     _d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferCount = 1;

@@ -3,18 +3,14 @@
 // 2,000-character paragraph laid out into an area (2 ms), and the 500 × 350
 // installer page with its text really drawn, presented (4 ms).
 #include <benchmark/benchmark.h>
-#include <windows.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "installer_page.h"
 #include "nuv/ulix/AreaString.h"
-#include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/LabelString.h"
-#include "nuv/ulix/directx/DirectXContext.h"
-#include "nuv/ulix/directx/DirectXEngine.h"
-#include "nuv/ulix/directx/SprungImage.h"
 #include "nuv/ulix/freetype/FTLibrary.h"
 #include "nuv/ulix/freetype/Font.h"
 #include "nuv/ulix/freetype/FontManager.h"
@@ -26,27 +22,10 @@ using nuv::wexa::Point;
 using nuv::wexa::Rect;
 using nuv::wexa::Size;
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 350;
+using benchsupport::kPageHeight;
+using benchsupport::kPageWidth;
 
 const Color kInk(1.f, 0.1f, 0.1f, 0.1f);
-
-LRESULT CALLBACK plain_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(hwnd, message, wparam, lparam);
-}
-
-Bitmap picture(int width, int height, uint8_t alpha) {
-  Bitmap b;
-  b.resize(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const bool edge = x < 6 || y < 6 || x >= width - 6 || y >= height - 6;
-      const uint8_t a = edge ? 255 : alpha;
-      const auto scale = [a](int v) { return uint8_t(v * a / 255); };
-      *b.get_pixel_ptr(x, y) = PixArgb{scale(x * 255 / width), scale(y * 255 / height), scale(128), a};
-    }
-  return b;
-}
 
 std::string words(size_t length) {
   const std::string piece = "The installer writes the plug-in, its presets and the release notes. ";
@@ -56,36 +35,24 @@ std::string words(size_t length) {
   return text;
 }
 
-// A window, its engine and context, and the GUI side of the fonts on this
-// thread.
-class Stage {
- public:
-  Stage() {
+// The GUI side of the fonts on this thread, made ready before the window.
+struct FontThreads {
+  FontThreads() {
     FTLibrary::use_instance().init_gui_thread();
     FontManager::use_instance().init_gui_thread();
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = plain_proc;
-    wc.lpszClassName = u"FontsBench";
-    RegisterClassExW(&wc);
-    hwnd = CreateWindowExW(0, u"FontsBench", u"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                           nullptr, nullptr);
-    engine = std::make_unique<DirectXEngine>(hwnd);
-    gc = std::make_unique<DirectXContext>(engine.get());
-    gc->set_size(Size(kWidth, kHeight));
+  }
+};
+
+// A window, its engine and context, and the GUI side of the fonts on this
+// thread; the fonts go before the context.
+class Stage : FontThreads, public benchsupport::PageSurface {
+ public:
+  Stage() : PageSurface(u"FontsBench") {
     body = FontManager::use_instance().use_font("DejaVuSans", 12);
     title = FontManager::use_instance().use_font("Cousine", 16);
   }
-  ~Stage() {
-    FontManager::use_instance().release_all();
-    gc.reset();
-    engine.reset();
-    DestroyWindow(hwnd);
-  }
+  ~Stage() { FontManager::use_instance().release_all(); }
 
-  HWND hwnd = nullptr;
-  std::unique_ptr<DirectXEngine> engine;
-  std::unique_ptr<DirectXContext> gc;
   Font* body = nullptr;
   Font* title = nullptr;
 };
@@ -117,7 +84,7 @@ void BM_Label100LayoutAndDraw(benchmark::State& state) {
     LabelString label(stage.body, text, kInk);
     benchmark::DoNotOptimize(label.get_bounding_box());
     if (stage.engine->begin()) {
-      stage.gc->init_clip(Rect(0, 0, kWidth, kHeight));
+      stage.gc->init_clip(Rect(0, 0, kPageWidth, kPageHeight));
       stage.gc->save();
       stage.gc->translate(10, 20);
       label.draw(*stage.gc);
@@ -145,10 +112,7 @@ BENCHMARK(BM_Area2000Layout)->Unit(benchmark::kMicrosecond);
 // a title, six button captions and a paragraph of about 300 characters.
 class Page {
  public:
-  explicit Page(Stage& stage) : _stage(stage) {
-    _background = Image(*stage.gc, picture(kWidth, kHeight, 255), 0, 0, 1);
-    _button = SprungImage(*stage.gc, picture(48, 24, 200), Rect(8, 8, 32, 8), 0, 0, 1);
-    _bar = SprungImage(*stage.gc, picture(32, 16, 255), Rect(6, 6, 20, 4), 1, 0, 0);
+  explicit Page(Stage& stage) : _stage(stage), _pictures(*stage.gc) {
     _title = std::make_unique<LabelString>(stage.title, std::string("Velbrin setup"), kInk);
     for (const char* caption : {"Back", "Next", "Cancel", "Browse", "Help", "Finish"})
       _captions.push_back(std::make_unique<LabelString>(stage.body, std::string(caption), kInk));
@@ -163,10 +127,7 @@ class Page {
     DirectXEngine& engine = *_stage.engine;
     if (!engine.begin()) return;
     DirectXContext& gc = *_stage.gc;
-    gc.init_clip(Rect(0, 0, kWidth, kHeight));
-    gc.set_clear_color(Color(1.f, 1.f, 1.f, 1.f));
-    gc.clear();
-    gc.draw_image_point(_background, Point(0, 0));
+    _pictures.draw_background(gc);
     gc.save();
     gc.translate(30, 30);
     _title->draw(gc);
@@ -175,17 +136,15 @@ class Page {
     gc.translate(40, 50);
     _area.draw(gc);
     gc.restore();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < benchsupport::PagePictures::kNbrButtons; ++i) {
       gc.save();
-      gc.translate(20.f + 78 * i, 300);
-      gc.draw_sprung_image(_button, Rect(0, 0, 70, 30));
+      _pictures.draw_button(gc, i);
       gc.translate(10, 20);
       _captions[i]->draw(gc);
       gc.restore();
     }
     gc.save();
-    gc.clip(Rect(40, 250, 420, 20));
-    gc.draw_sprung_image(_bar, Rect(40, 250, 420, 16));
+    _pictures.draw_bar(gc);
     gc.restore();
     engine.end();
     if (present) engine.present();
@@ -193,9 +152,7 @@ class Page {
 
  private:
   Stage& _stage;
-  Image _background;
-  SprungImage _button;
-  SprungImage _bar;
+  benchsupport::PagePictures _pictures;
   std::unique_ptr<LabelString> _title;
   std::vector<std::unique_ptr<LabelString>> _captions;
   AreaString _area;

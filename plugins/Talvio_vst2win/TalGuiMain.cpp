@@ -1,5 +1,7 @@
 #include "TalGuiMain.h"
 
+#include <string>
+
 #include "TalvioGui.h"
 #include "dsp/ParamCutFreq.h"
 #include "mppi/DspInterface.h"
@@ -10,8 +12,6 @@ namespace {
 
 using pengui::Point;
 using pengui::Rect;
-
-constexpr int kFieldColor = 0x231E16;
 
 }  // namespace
 
@@ -37,66 +37,25 @@ int TalGuiMain::init(TalvioGui& gui) {
   return 0;
 }
 
-void TalGuiMain::setup_knob_11(pengui::Knob& knob) {
+void TalGuiMain::setup_knob(pengui::Knob& knob, const KnobLook& look) {
   TalvioGui& gui = *get_gui();
-  knob.set_back_pic(gui.use_picture("kn_11_p"));
-  knob.set_face_angle_offset(1.0f / 128);
-  knob.set_face_angle_step(1.0f / 32);
-  knob.set_nbr_face_pics(4);
-  const char* const faces[] = {"kn_11_0", "kn_11_1", "kn_11_2", "kn_11_3"};
-  for (int i = 0; i < 4; ++i) knob.set_face_pic(i, gui.use_picture(faces[i]));
+  const std::string prefix = look.prefix_ptr;
+  auto pic = [&](const std::string& suffix) -> pengui::Picture& { return gui.use_picture((prefix + suffix).c_str()); };
+  knob.set_back_pic(pic("_p"));
+  knob.set_face_angle_offset(look.face_angle_offset);
+  knob.set_face_angle_step(look.face_angle_step);
+  knob.set_nbr_face_pics(look.nbr_faces);
+  for (int i = 0; i < look.nbr_faces; ++i) knob.set_face_pic(i, pic("_" + std::to_string(i)));
   knob.set_face_rotation(true);
-  knob.set_pointer_pic(gui.use_picture("kn_11_spn"));
-  knob.set_arrow_pic(gui.use_picture("arw_middlesize"));
+  knob.set_pointer_pic(pic("_spn"));
+  knob.set_arrow_pic(gui.use_picture(look.arrow_pic_ptr));
   knob.set_pixel_range(256);
   knob.set_fine_factor(1.0f / 32);
   knob.set_angle_range(0.625f, -0.75f);
-  knob.set_pointer_radius(25);
+  knob.set_pointer_radius(look.pointer_radius);
   knob.set_acceleration(1.0f);
   knob.set_pointer_rotation(true);
-  knob.set_bounding_box(Rect(-48, -48, 48, 48));
-}
-
-void TalGuiMain::setup_knob_12(pengui::Knob& knob) {
-  TalvioGui& gui = *get_gui();
-  knob.set_back_pic(gui.use_picture("kn_12_p"));
-  knob.set_face_angle_offset(0.0f);
-  knob.set_face_angle_step(1.0f / 7);
-  knob.set_nbr_face_pics(8);
-  const char* const faces[] = {"kn_12_0", "kn_12_1", "kn_12_2", "kn_12_3", "kn_12_4", "kn_12_5", "kn_12_6", "kn_12_7"};
-  for (int i = 0; i < 8; ++i) knob.set_face_pic(i, gui.use_picture(faces[i]));
-  knob.set_face_rotation(true);
-  knob.set_pointer_pic(gui.use_picture("kn_12_spn"));
-  knob.set_arrow_pic(gui.use_picture("arw_littlesize"));
-  knob.set_pixel_range(256);
-  knob.set_fine_factor(1.0f / 32);
-  knob.set_angle_range(0.625f, -0.75f);
-  knob.set_pointer_radius(15);
-  knob.set_acceleration(1.0f);
-  knob.set_pointer_rotation(true);
-  knob.set_bounding_box(Rect(-26, -26, 27, 27));
-}
-
-void TalGuiMain::setup_wide_field(pengui::TextBox& box) {
-  box.set_font(get_gui()->use_font(0));
-  box.set_text_position(Point(36, 0));
-  box.set_editable(true);
-  box.set_text_area(Point(72, 12));
-  box.set_alignment(1);
-  box.set_color(kFieldColor);
-  box.set_text("1234567");
-  box.set_bounding_box(Rect(-36, 0, 36, 12));
-}
-
-void TalGuiMain::setup_narrow_field(pengui::TextBox& box) {
-  box.set_font(get_gui()->use_font(0));
-  box.set_text_position(Point(12, 0));
-  box.set_editable(true);
-  box.set_text_area(Point(24, 12));
-  box.set_alignment(1);
-  box.set_color(kFieldColor);
-  box.set_text("12");
-  box.set_bounding_box(Rect(-12, 0, 12, 12));
+  knob.set_bounding_box(look.box);
 }
 
 void TalGuiMain::setup_flipflop(pengui::FlipFlop& flipflop) {
@@ -121,17 +80,30 @@ void TalGuiMain::bind(int index, pengui::ControlInterface& control, mppi::Listen
 int TalGuiMain::layout() {
   TalvioGui& gui = *get_gui();
 
-  setup_knob_11(_knob_a);
-  setup_wide_field(_text_a);
-  _knob_a.set_position(Point(150, 163));
-  _text_a.set_position(Point(144, 217));
-  bind(0, _knob_a, _listener_a);
-
-  setup_knob_12(_knob_b);
-  setup_wide_field(_text_b);
-  _knob_b.set_position(Point(40, 226));
-  _text_b.set_position(Point(40, 263));
-  bind(1, _knob_b, _listener_b);
+  // The cutoff knob is the large one; the other four share the small look.
+  const KnobLook large{"kn_11", 1.0f / 128, 1.0f / 32, 4, "arw_middlesize", 25, Rect(-48, -48, 48, 48)};
+  const KnobLook small{"kn_12", 0.0f, 1.0f / 7, 8, "arw_littlesize", 15, Rect(-26, -26, 27, 27)};
+  struct KnobSlot {
+    int index;
+    const KnobLook& look;
+    pengui::Knob& knob;
+    NumValListener& listener;
+    pengui::TextBox& text;
+    Point knob_at;
+    Point text_at;
+  };
+  const KnobSlot knobs[] = {{0, large, _knob_a, _listener_a, _text_a, Point(150, 163), Point(144, 217)},
+                            {1, small, _knob_b, _listener_b, _text_b, Point(40, 226), Point(40, 263)},
+                            {3, small, _knob_d, _listener_d, _text_d, Point(260, 100), Point(260, 147)},
+                            {5, small, _knob_f, _listener_f, _text_f, Point(40, 100), Point(40, 156)},
+                            {6, small, _knob_g, _listener_g, _text_g, Point(260, 226), Point(260, 263)}};
+  for (const KnobSlot& k : knobs) {
+    setup_knob(k.knob, k.look);
+    setup_field(k.text, 36, "1234567");
+    k.knob.set_position(k.knob_at);
+    k.text.set_position(k.text_at);
+    bind(k.index, k.knob, k.listener);
+  }
 
   _spin_c.set_up_pic(gui.use_picture("sp_03_up_0"));
   _spin_c.set_up_pressed_pic(gui.use_picture("sp_03_up_1"));
@@ -143,39 +115,16 @@ int TalGuiMain::layout() {
   _spin_c.set_step(1.0 / 15);
   _spin_c.set_fast_step(1.0 / 15);
   _spin_c.set_bounding_box(Rect(-21, -32, 25, 34));
-  setup_narrow_field(_text_c);
+  setup_field(_text_c, 12, "12");
   _spin_c.set_position(Point(66, 50));
   _text_c.set_position(Point(32, 41));
   bind(2, _spin_c, _listener_c);
-
-  setup_knob_12(_knob_d);
-  setup_wide_field(_text_d);
-  _knob_d.set_position(Point(260, 100));
-  _text_d.set_position(Point(260, 147));
-  bind(3, _knob_d, _listener_d);
 
   setup_flipflop(_flipflop_e);
   _flipflop_e.set_position(Point(256, 40));
   bind(4, _flipflop_e, _listener_e);
 
-  setup_knob_12(_knob_f);
-  setup_wide_field(_text_f);
-  _knob_f.set_position(Point(40, 100));
-  _text_f.set_position(Point(40, 156));
-  bind(5, _knob_f, _listener_f);
-
-  setup_knob_12(_knob_g);
-  setup_wide_field(_text_g);
-  _knob_g.set_position(Point(260, 226));
-  _text_g.set_position(Point(260, 263));
-  bind(6, _knob_g, _listener_g);
-
-  _fader_h.set_handle_pic(gui.use_picture("fd_03"));
-  _fader_h.set_orientation(0);
-  _fader_h.set_pixel_range(90);
-  _fader_h.set_fine_factor(1.0f / 32);
-  _fader_h.set_acceleration(1.0f);
-  _fader_h.set_bounding_box(Rect(-5, -14, 99, 17));
+  setup_fader(_fader_h, "fd_03", 90, Rect(-5, -14, 99, 17));
   _fader_h.set_position(Point(100, 261));
   bind(7, _fader_h, _listener_h);
 

@@ -40,10 +40,19 @@ class TalGuiMain : public TalGuiPart {
   const NfsListener& use_nfs_listener() const { return _listener_i; }
 
  private:
-  void setup_knob_11(pengui::Knob& knob);
-  void setup_knob_12(pengui::Knob& knob);
-  void setup_wide_field(pengui::TextBox& box);
-  void setup_narrow_field(pengui::TextBox& box);
+  // What tells the editor's two knob kinds apart; pictures are named
+  // "<prefix>_p" (back), "<prefix>_<n>" (faces) and "<prefix>_spn" (pointer).
+  struct KnobLook {
+    const char* prefix_ptr;
+    float face_angle_offset;
+    float face_angle_step;
+    int nbr_faces;
+    const char* arrow_pic_ptr;
+    int pointer_radius;
+    pengui::Rect box;
+  };
+
+  void setup_knob(pengui::Knob& knob, const KnobLook& look);
   void setup_flipflop(pengui::FlipFlop& flipflop);
   void bind(int index, pengui::ControlInterface& control, mppi::ListenerBase& listener);
 

@@ -11,8 +11,6 @@ namespace {
 using pengui::Point;
 using pengui::Rect;
 
-constexpr int kFieldColor = 0x231E16;
-
 }  // namespace
 
 TalGuiPreset::TalGuiPreset() = default;
@@ -77,21 +75,10 @@ int TalGuiPreset::build() {
     b.button.set_position(Point(b.x, 25));
   }
 
-  _fade_fader.set_handle_pic(gui.use_picture("fd_07"));
-  _fade_fader.set_orientation(0);
-  _fade_fader.set_pixel_range(50);
-  _fade_fader.set_fine_factor(1.0f / 32);
-  _fade_fader.set_acceleration(1.0f);
-  _fade_fader.set_bounding_box(Rect(-5, -12, 59, 17));
+  setup_fader(_fade_fader, "fd_07", 50, Rect(-5, -12, 59, 17));
   _fade_fader.set_position(Point(102, 33));
 
-  _fade_field.set_font(gui.use_font(0));
-  _fade_field.set_text_position(Point(12, 0));
-  _fade_field.set_editable(true);
-  _fade_field.set_text_area(Point(24, 12));
-  _fade_field.set_alignment(1);
-  _fade_field.set_color(kFieldColor);
-  _fade_field.set_bounding_box(Rect(-12, 0, 12, 12));
+  setup_field(_fade_field, 12);
   _fade_field.set_position(Point(168, 28));
 
   _setup_button.set_nbr_frames(2);

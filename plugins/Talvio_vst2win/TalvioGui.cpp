@@ -1,10 +1,12 @@
 #include "TalvioGui.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
 
+#include "TalvioSkin.h"
 #include "mppi/DspInterface.h"
 #include "mppi/HostGuiInterface.h"
 #include "mppi/ListenerBase.h"
@@ -15,35 +17,10 @@
 
 namespace {
 
-struct SkinEntry {
-  const char* name;
-  int x;
-  int y;
-};
+using talvio_skin::kFontName;
+using talvio_skin::kPictures;
+static_assert(std::size(kPictures) == TalvioGui::kNbrPictures, "one picture slot per skin entry");
 
-// The skin: resource names of the "APIC" pictures and their anchors, by index.
-constexpr SkinEntry kSkin[TalvioGui::kNbrPictures] = {
-    {"arw_littlesize", 12, 12}, {"arw_middlesize", 18, 18}, {"bkg_21_main", 0, 0},
-    {"ff_10_0", 12, 8},         {"ff_10_1", 12, 8},         {"ff_11_0", 12, 8},
-    {"ff_11_1", 12, 8},         {"kn_11_0", 36, 36},        {"kn_11_1", 36, 36},
-    {"kn_11_2", 36, 36},        {"kn_11_3", 36, 36},        {"kn_11_p", 43, 42},
-    {"kn_11_spn", 0, 1},        {"kn_12_0", 19, 20},        {"kn_12_1", 20, 20},
-    {"kn_12_2", 20, 19},        {"kn_12_3", 20, 20},        {"kn_12_4", 20, 20},
-    {"kn_12_5", 20, 20},        {"kn_12_6", 20, 20},        {"kn_12_7", 20, 20},
-    {"kn_12_p", 23, 23},        {"kn_12_spn", 0, 1},        {"pb_31_0", 8, 8},
-    {"pb_31_1", 8, 8},          {"pb_32_0", 8, 8},          {"pb_32_1", 8, 8},
-    {"pb_33_0", 8, 8},          {"pb_33_1", 8, 8},          {"pb_34_0", 8, 8},
-    {"pb_34_1", 8, 8},          {"pb_35_0", 8, 8},          {"pb_35_1", 8, 8},
-    {"pb_36_0", 8, 8},          {"pb_36_1", 8, 8},          {"pb_37_0", 8, 8},
-    {"pb_37_1", 8, 8},          {"pb_38_0", 8, 8},          {"pb_38_1", 8, 8},
-    {"pb_39_0", 0, 0},          {"pb_39_1", 0, 0},          {"pb_40_0", 0, 0},
-    {"pb_40_1", 0, 0},          {"pb_55_0", 15, 15},        {"pb_55_1", 15, 15},
-    {"fd_03", 5, 13},           {"fd_07", 3, 9},            {"sp_03_dwn_0", 9, -15},
-    {"sp_03_dwn_1", 9, -15},    {"sp_03_up_0", 9, 26},      {"sp_03_up_1", 9, 26},
-    {"sp_03_hnd_0", 13, 14},    {"sp_03_hnd_1", 13, 14},    {"tl_01_0", 5, 5},
-    {"tl_01_1", 5, 5}};
-
-constexpr const char* kFontName = "font_02";
 // The cutoff's distortion-routing neighbour: its highlight sits elsewhere.
 constexpr int kRoutingParam = 4;
 // The timer pass that applies pending values runs every 2 ms at best.
@@ -54,7 +31,7 @@ constexpr float kPumpPeriod = 0.001f;
 const std::map<std::string, int>& picture_names() {
   static const std::map<std::string, int> names = [] {
     std::map<std::string, int> m;
-    for (int i = 0; i < TalvioGui::kNbrPictures; ++i) m[kSkin[i].name] = i;
+    for (int i = 0; i < TalvioGui::kNbrPictures; ++i) m[kPictures[i].name] = i;
     return m;
   }();
   return names;
@@ -121,14 +98,14 @@ int TalvioGui::load_skin() {
   _pictures.resize(kNbrPictures);
   int result = 0;
   for (int i = 0; i < kNbrPictures && result == 0; ++i) {
-    pengui::PicDataInterface* data_ptr = pengui::PicDataFactory::use_instance().create(kSkin[i].name);
+    pengui::PicDataInterface* data_ptr = pengui::PicDataFactory::use_instance().create(kPictures[i].name);
     if (!data_ptr) {
       result = -1;
       break;
     }
     _pic_data[size_t(i)] = mppi::CountedPtr<pengui::PicDataInterface>(data_ptr);
     _pictures[size_t(i)].set_data(data_ptr);
-    _pictures[size_t(i)].set_anchor(pengui::Point(kSkin[i].x, kSkin[i].y));
+    _pictures[size_t(i)].set_anchor(pengui::Point(kPictures[i].x, kPictures[i].y));
   }
   _fonts.resize(1);
   if (result == 0) {

@@ -141,6 +141,19 @@ class Args {
     join(nested);
     return Font{std::move(name), size};
   }
+  // {user, manufacturer, product, path, name}: a registry value.
+  struct RegKey {
+    bool user;
+    std::string manufacturer, product, path, name;
+  };
+  RegKey reg_key() {
+    const bool user = boolean("user");
+    std::string manufacturer = text("manufacturer");
+    std::string product = text("product");
+    std::string path = text("path");
+    std::string name = text("name");
+    return RegKey{user, std::move(manufacturer), std::move(product), std::move(path), std::move(name)};
+  }
 
  private:
   explicit Args(v8::Isolate* isolate) : _isolate(isolate) { _context = isolate->GetCurrentContext(); }
@@ -204,13 +217,15 @@ void cb_create_window(const FunctionCallbackInfo<Value>& info) {
   return_int(info, engine_of(info).api_gui_create_window(title, width, height));
 }
 
-void cb_create_image(const FunctionCallbackInfo<Value>& info) {
+// {path, x, y}: a widget made of one picture, placed at a point.
+template <int (Engine::*Method)(const std::string&, int, int)>
+void cb_create_at(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
   const std::string path = a.text("path");
   const int x = a.number("x");
   const int y = a.number("y");
   if (!a.ok()) return;
-  return_int(info, engine_of(info).api_gui_create_image(path, x, y));
+  return_int(info, (engine_of(info).*Method)(path, x, y));
 }
 
 void cb_create_click_zone(const FunctionCallbackInfo<Value>& info) {
@@ -233,24 +248,6 @@ void cb_create_scroll_image(const FunctionCallbackInfo<Value>& info) {
   if (!a.ok()) return;
   return_int(info, engine_of(info).api_gui_create_scroll_image(path, scroll, b.x, b.y, b.width, b.height, sb_width,
                                                                sb_sprung_x, sb_sprung_y, sb_sprung_w, sb_sprung_h));
-}
-
-void cb_create_button(const FunctionCallbackInfo<Value>& info) {
-  Args a(info);
-  const std::string path = a.text("path");
-  const int x = a.number("x");
-  const int y = a.number("y");
-  if (!a.ok()) return;
-  return_int(info, engine_of(info).api_gui_create_button(path, x, y));
-}
-
-void cb_create_flip_flop(const FunctionCallbackInfo<Value>& info) {
-  Args a(info);
-  const std::string path = a.text("path");
-  const int x = a.number("x");
-  const int y = a.number("y");
-  if (!a.ok()) return;
-  return_int(info, engine_of(info).api_gui_create_flip_flop(path, x, y));
 }
 
 void cb_create_text_input(const FunctionCallbackInfo<Value>& info) {
@@ -289,12 +286,16 @@ void cb_set_focus_chain(const FunctionCallbackInfo<Value>& info) {
   for (size_t i = 0; i < ids.size(); ++i) engine_of(info).api_gui_set_next_focus(ids[i], ids[(i + 1) % ids.size()]);
 }
 
-void cb_set_image(const FunctionCallbackInfo<Value>& info) {
+// {ref, <name>}: a widget and a text for it.
+void set_with_text(const FunctionCallbackInfo<Value>& info, const char* name,
+                   void (Engine::*method)(int, const std::string&)) {
   Args a(info);
   const int ref = a.number("ref");
-  const std::string path = a.text("path");
-  if (a.ok()) engine_of(info).api_gui_set_image(ref, path);
+  const std::string text = a.text(name);
+  if (a.ok()) (engine_of(info).*method)(ref, text);
 }
+
+void cb_set_image(const FunctionCallbackInfo<Value>& info) { set_with_text(info, "path", &Engine::api_gui_set_image); }
 
 void cb_set_flip_flop(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
@@ -303,12 +304,7 @@ void cb_set_flip_flop(const FunctionCallbackInfo<Value>& info) {
   if (a.ok()) engine_of(info).api_gui_set_flip_flop(ref, on);
 }
 
-void cb_set_text(const FunctionCallbackInfo<Value>& info) {
-  Args a(info);
-  const int ref = a.number("ref");
-  const std::string text = a.text("text");
-  if (a.ok()) engine_of(info).api_gui_set_text(ref, text);
-}
+void cb_set_text(const FunctionCallbackInfo<Value>& info) { set_with_text(info, "text", &Engine::api_gui_set_text); }
 
 void cb_get_text(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
@@ -400,37 +396,30 @@ void cb_check_dir_path(const FunctionCallbackInfo<Value>& info) {
 
 void cb_read_reg_key(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
-  const bool user = a.boolean("user");
-  const std::string manufacturer = a.text("manufacturer");
-  const std::string product = a.text("product");
-  const std::string path = a.text("path");
-  const std::string name = a.text("name");
+  const Args::RegKey k = a.reg_key();
   std::string value = a.optional_text("value", "");
   if (!a.ok()) return return_error_only(info, -1);
-  const int error = engine_of(info).api_sys_win_read_reg_key(user, manufacturer, product, path, name, value);
+  const int error =
+      engine_of(info).api_sys_win_read_reg_key(k.user, k.manufacturer, k.product, k.path, k.name, value);
   v8::Isolate* isolate = info.GetIsolate();
   Local<v8::Object> result = v8::Object::New(isolate);
   set_property(isolate, result, "value", make_string(isolate, value));
   set_property(isolate, result, "error", v8::Integer::New(isolate, error));
-  set_property(isolate, result, "user", v8::Boolean::New(isolate, user));
-  set_property(isolate, result, "manufacturer", make_string(isolate, manufacturer));
-  set_property(isolate, result, "product", make_string(isolate, product));
-  set_property(isolate, result, "path", make_string(isolate, path));
-  set_property(isolate, result, "name", make_string(isolate, name));
+  set_property(isolate, result, "user", v8::Boolean::New(isolate, k.user));
+  set_property(isolate, result, "manufacturer", make_string(isolate, k.manufacturer));
+  set_property(isolate, result, "product", make_string(isolate, k.product));
+  set_property(isolate, result, "path", make_string(isolate, k.path));
+  set_property(isolate, result, "name", make_string(isolate, k.name));
   info.GetReturnValue().Set(result);
 }
 
 void cb_write_reg_key(const FunctionCallbackInfo<Value>& info) {
   Args a(info);
-  const bool user = a.boolean("user");
-  const std::string manufacturer = a.text("manufacturer");
-  const std::string product = a.text("product");
-  const std::string path = a.text("path");
-  const std::string name = a.text("name");
+  const Args::RegKey k = a.reg_key();
   const std::string value = a.text("value");
   if (!a.ok()) return;
-  info.GetReturnValue().Set(engine_of(info).api_sys_win_write_reg_key(user, manufacturer, product, path, name,
-                                                                      value) == 0);
+  info.GetReturnValue().Set(
+      engine_of(info).api_sys_win_write_reg_key(k.user, k.manufacturer, k.product, k.path, k.name, value) == 0);
 }
 
 void cb_create_shortcut(const FunctionCallbackInfo<Value>& info) {
@@ -520,11 +509,11 @@ Local<v8::ObjectTemplate> make_global(v8::Isolate* isolate, Engine* engine) {
   Local<v8::ObjectTemplate> gui =
       make_object(isolate, data,
                   {{"create_window", cb_create_window},
-                   {"create_image", cb_create_image},
+                   {"create_image", cb_create_at<&Engine::api_gui_create_image>},
                    {"create_click_zone", cb_create_click_zone},
                    {"create_scroll_image", cb_create_scroll_image},
-                   {"create_button", cb_create_button},
-                   {"create_flip_flop", cb_create_flip_flop},
+                   {"create_button", cb_create_at<&Engine::api_gui_create_button>},
+                   {"create_flip_flop", cb_create_at<&Engine::api_gui_create_flip_flop>},
                    {"create_text_input", cb_create_text_input},
                    {"create_text_label", cb_create_text_label},
                    {"create_progress", cb_create_progress},

@@ -33,15 +33,20 @@ GlobalTable& globals() {
   return *t;
 }
 
-std::shared_ptr<Block> find_block(HGLOBAL handle) {
-  auto& t = globals();
-  std::lock_guard<std::mutex> lock(t.mutex);
+// The block of a handle, or null with ERROR_INVALID_HANDLE (table mutex held).
+std::shared_ptr<Block> find_block_locked(GlobalTable& t, HGLOBAL handle) {
   auto it = t.blocks.find(handle);
   if (it == t.blocks.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   return it->second;
+}
+
+std::shared_ptr<Block> find_block(HGLOBAL handle) {
+  auto& t = globals();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return find_block_locked(t, handle);
 }
 
 struct Clipboard {
@@ -59,8 +64,32 @@ Clipboard& clipboard() {
   return *c;
 }
 
-// Whether the calling thread has the clipboard open (clipboard mutex held).
-bool opened_here_locked(const Clipboard& c) { return c.open && c.open_thread == GetCurrentThreadId(); }
+// Whether the calling thread has the clipboard open, else false with
+// ERROR_CLIPBOARD_NOT_OPEN (clipboard mutex held).
+bool opened_here_locked(const Clipboard& c) {
+  if (c.open && c.open_thread == GetCurrentThreadId()) return true;
+  SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+  return false;
+}
+
+// The handle a format holds, or null when the format is not there
+// (clipboard mutex held).
+HGLOBAL* find_format_locked(Clipboard& c, UINT format) {
+  for (auto& [f, handle] : c.formats)
+    if (f == format) return &handle;
+  return nullptr;
+}
+
+// The clipboard takes the block over; a format set again replaces the old
+// one (clipboard mutex held).
+void put_format_locked(Clipboard& c, UINT format, HGLOBAL handle) {
+  if (HGLOBAL* held = find_format_locked(c, format)) {
+    if (*held && *held != handle) GlobalFree(*held);
+    *held = handle;
+    return;
+  }
+  c.formats.emplace_back(format, handle);
+}
 
 void free_formats_locked(Clipboard& c) {
   for (auto& [format, handle] : c.formats)
@@ -153,29 +182,23 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
 LPVOID WINAPI GlobalLock(HGLOBAL handle) {
   auto& t = globals();
   std::lock_guard<std::mutex> lock(t.mutex);
-  auto it = t.blocks.find(handle);
-  if (it == t.blocks.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  ++it->second->locks;
-  return it->second->data.get();
+  auto block = find_block_locked(t, handle);
+  if (!block) return nullptr;
+  ++block->locks;
+  return block->data.get();
 }
 
 BOOL WINAPI GlobalUnlock(HGLOBAL handle) {
   auto& t = globals();
   std::lock_guard<std::mutex> lock(t.mutex);
-  auto it = t.blocks.find(handle);
-  if (it == t.blocks.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (it->second->locks == 0) {
+  auto block = find_block_locked(t, handle);
+  if (!block) return FALSE;
+  if (block->locks == 0) {
     SetLastError(ERROR_NOT_LOCKED);
     return FALSE;
   }
-  --it->second->locks;
-  if (it->second->locks == 0) {
+  --block->locks;
+  if (block->locks == 0) {
     SetLastError(NO_ERROR);
     return FALSE;
   }
@@ -190,12 +213,8 @@ SIZE_T WINAPI GlobalSize(HGLOBAL handle) {
 HGLOBAL WINAPI GlobalFree(HGLOBAL handle) {
   auto& t = globals();
   std::lock_guard<std::mutex> lock(t.mutex);
-  auto it = t.blocks.find(handle);
-  if (it == t.blocks.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return handle;
-  }
-  t.blocks.erase(it);
+  if (!find_block_locked(t, handle)) return handle;
+  t.blocks.erase(handle);
   return nullptr;
 }
 
@@ -218,10 +237,7 @@ BOOL WINAPI CloseClipboard(void) {
   bool emptied;
   {
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (!opened_here_locked(c)) {
-      SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
-      return FALSE;
-    }
+    if (!opened_here_locked(c)) return FALSE;
     c.open = false;
     c.open_thread = 0;
     c.open_window = nullptr;
@@ -235,10 +251,7 @@ BOOL WINAPI EmptyClipboard(void) {
   if (win32::injected_failure("EmptyClipboard")) return FALSE;
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
-  if (!opened_here_locked(c)) {
-    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
-    return FALSE;
-  }
+  if (!opened_here_locked(c)) return FALSE;
   free_formats_locked(c);
   c.owner = c.open_window;
   c.emptied = true;
@@ -249,23 +262,12 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE handle) {
   if (win32::injected_failure("SetClipboardData")) return nullptr;
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
-  if (!opened_here_locked(c)) {
-    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
-    return nullptr;
-  }
+  if (!opened_here_locked(c)) return nullptr;
   if (format == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  // The clipboard takes the block over; a format set again replaces the old one.
-  for (auto& entry : c.formats) {
-    if (entry.first == format) {
-      if (entry.second && entry.second != handle) GlobalFree(entry.second);
-      entry.second = handle;
-      return handle;
-    }
-  }
-  c.formats.emplace_back(format, handle);
+  put_format_locked(c, format, handle);
   return handle;
 }
 
@@ -273,12 +275,8 @@ HANDLE WINAPI GetClipboardData(UINT format) {
   take_display_clipboard();
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
-  if (!opened_here_locked(c)) {
-    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
-    return nullptr;
-  }
-  for (auto& [f, handle] : c.formats)
-    if (f == format) return handle;
+  if (!opened_here_locked(c)) return nullptr;
+  if (HGLOBAL* held = find_format_locked(c, format)) return *held;
   SetLastError(NO_ERROR);
   return nullptr;
 }
@@ -287,10 +285,7 @@ UINT WINAPI EnumClipboardFormats(UINT format) {
   if (format == 0) take_display_clipboard();
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
-  if (!opened_here_locked(c)) {
-    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
-    return 0;
-  }
+  if (!opened_here_locked(c)) return 0;
   SetLastError(NO_ERROR);
   if (format == 0) return c.formats.empty() ? 0 : c.formats.front().first;
   for (size_t i = 0; i < c.formats.size(); ++i)
@@ -302,8 +297,7 @@ BOOL WINAPI IsClipboardFormatAvailable(UINT format) {
   take_display_clipboard();
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
-  for (auto& [f, handle] : c.formats)
-    if (f == format) return TRUE;
+  if (find_format_locked(c, format)) return TRUE;
   SetLastError(NO_ERROR);
   return FALSE;
 }
@@ -338,8 +332,7 @@ std::vector<uint8_t> clipboard_bytes(uint32_t format) {
   {
     auto& c = clipboard();
     std::lock_guard<std::mutex> lock(c.mutex);
-    for (auto& [f, h] : c.formats)
-      if (f == format) handle = h;
+    if (HGLOBAL* held = find_format_locked(c, format)) handle = *held;
   }
   auto block = handle ? find_block(handle) : nullptr;
   if (!block) return {};
@@ -360,14 +353,7 @@ void set_clipboard_bytes(uint32_t format, const std::vector<uint8_t>& bytes) {
   GlobalUnlock(handle);
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
-  for (auto& entry : c.formats) {
-    if (entry.first == format) {
-      if (entry.second) GlobalFree(entry.second);
-      entry.second = handle;
-      return;
-    }
-  }
-  c.formats.emplace_back(format, handle);
+  put_format_locked(c, format, handle);
 }
 
 void clear_clipboard() {

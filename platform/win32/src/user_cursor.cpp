@@ -30,21 +30,40 @@ IconTable& icon_table() {
   return *t;
 }
 
-// A copy of a bitmap (rows top to bottom), or null.
-HBITMAP copy_bitmap(HBITMAP source) {
-  if (!source) return nullptr;
-  BITMAP info{};
-  if (GetObjectW(source, sizeof info, &info) != static_cast<int>(sizeof info)) return nullptr;
-  std::vector<BYTE> bits(static_cast<size_t>(GetBitmapBits(source, 0, nullptr)));
-  GetBitmapBits(source, static_cast<LONG>(bits.size()), bits.data());
-  return CreateBitmap(info.bmWidth, info.bmHeight, 1, info.bmBitsPixel, bits.data());
-}
-
 // The bits of a bitmap (rows top to bottom) and its size.
 bool bitmap_rows(HBITMAP bitmap, std::vector<BYTE>* bits, BITMAP* info) {
   if (GetObjectW(bitmap, sizeof *info, info) != static_cast<int>(sizeof *info)) return false;
   bits->resize(static_cast<size_t>(GetBitmapBits(bitmap, 0, nullptr)));
   GetBitmapBits(bitmap, static_cast<LONG>(bits->size()), bits->data());
+  return true;
+}
+
+// A copy of a bitmap (rows top to bottom), or null.
+HBITMAP copy_bitmap(HBITMAP source) {
+  if (!source) return nullptr;
+  BITMAP info{};
+  std::vector<BYTE> bits;
+  if (!bitmap_rows(source, &bits, &info)) return nullptr;
+  return CreateBitmap(info.bmWidth, info.bmHeight, 1, info.bmBitsPixel, bits.data());
+}
+
+void delete_bitmaps(const Icon& icon) {
+  if (icon.mask) DeleteObject(icon.mask);
+  if (icon.color) DeleteObject(icon.color);
+}
+
+// A copy of the icon a handle names, taken off the table when `remove`; false
+// with ERROR_INVALID_CURSOR_HANDLE when the handle names none.
+bool look_up_icon(HICON handle, Icon& icon, bool remove) {
+  auto& t = icon_table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto it = t.icons.find(handle);
+  if (it == t.icons.end()) {
+    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+    return false;
+  }
+  icon = it->second;
+  if (remove) t.icons.erase(it);
   return true;
 }
 
@@ -54,13 +73,7 @@ namespace win32::user {
 
 bool icon_image(HICON handle, IconImage* image) {
   Icon icon;
-  {
-    auto& t = icon_table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    auto it = t.icons.find(handle);
-    if (it == t.icons.end()) return false;
-    icon = it->second;
-  }
+  if (!look_up_icon(handle, icon, false)) return false;
   std::vector<BYTE> mask, color;
   BITMAP mask_info{}, color_info{};
   if (!bitmap_rows(icon.mask, &mask, &mask_info) || mask_info.bmBitsPixel != 1) return false;
@@ -113,8 +126,7 @@ HICON WINAPI CreateIconIndirect(PICONINFO info) {
   icon.mask = copy_bitmap(info->hbmMask);
   icon.color = copy_bitmap(info->hbmColor);
   if (!icon.mask || (info->hbmColor && !icon.color)) {
-    if (icon.mask) DeleteObject(icon.mask);
-    if (icon.color) DeleteObject(icon.color);
+    delete_bitmaps(icon);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -132,16 +144,7 @@ BOOL WINAPI GetIconInfo(HICON handle, PICONINFO info) {
     return FALSE;
   }
   Icon icon;
-  {
-    auto& t = icon_table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    auto it = t.icons.find(handle);
-    if (it == t.icons.end()) {
-      SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-      return FALSE;
-    }
-    icon = it->second;
-  }
+  if (!look_up_icon(handle, icon, false)) return FALSE;
   info->fIcon = icon.is_icon ? TRUE : FALSE;
   info->xHotspot = icon.hot_x;
   info->yHotspot = icon.hot_y;
@@ -152,19 +155,8 @@ BOOL WINAPI GetIconInfo(HICON handle, PICONINFO info) {
 
 BOOL WINAPI DestroyIcon(HICON handle) {
   Icon icon;
-  {
-    auto& t = icon_table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    auto it = t.icons.find(handle);
-    if (it == t.icons.end()) {
-      SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-      return FALSE;
-    }
-    icon = it->second;
-    t.icons.erase(it);
-  }
-  if (icon.mask) DeleteObject(icon.mask);
-  if (icon.color) DeleteObject(icon.color);
+  if (!look_up_icon(handle, icon, true)) return FALSE;
+  delete_bitmaps(icon);
   return TRUE;
 }
 

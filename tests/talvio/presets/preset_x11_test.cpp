@@ -122,6 +122,14 @@ class User {
     geometry(popup, &x, &y, &w, &h);
     click(x + 30, y + kMenuPadding + line * kMenuLine + kMenuLine / 2);
   }
+  // Picks a line of the setup menu once it pops up and waits for the window
+  // that line opens; 0 when the menu or the window does not come.
+  ::Window pick_from_menu(int line, const std::string& opens, bool override_redirect) {
+    ::Window popup = wait_popup();
+    if (!popup) return 0;
+    click_menu_line(popup, line);
+    return wait_named(opens, override_redirect);
+  }
   void key(KeySym sym, bool shift = false) {
     const KeyCode code = XKeysymToKeycode(_d, sym);
     const KeyCode shift_code = XKeysymToKeycode(_d, XK_Shift_L);
@@ -218,6 +226,19 @@ class PresetX11 : public PluginSuite {
     window->button(1, true);
     window->button(1, false);
   }
+  // A click on the setup button while `steps` play the user on a display
+  // connection of their own; whether `done` came true, once the user is
+  // through.
+  bool through_setup_menu(const std::function<void(User&)>& steps, const std::function<bool()>& done) {
+    std::thread user([&] {
+      User u;
+      if (u.ok()) steps(u);
+    });
+    click(276, 20);
+    const bool came = idle_until(done);
+    user.join();
+    return came;
+  }
   static std::string folder(const std::string& name) {
     const std::string dir = win32test::world_folder() + "/" + name;
     mkdir(dir.c_str(), 0755);
@@ -237,18 +258,16 @@ TEST_F(PresetX11, EnhancedMouseModeFromTheRealMenu) {
   };
   const std::string before = mode();
   std::atomic<bool> clicked{false};
-  std::thread user([&] {
-    User u;
-    if (!u.ok()) return;
-    if (::Window popup = u.wait_popup()) {
-      u.snapshot(popup, std::string(OUTPUT_DIR) + "/velbrin-setup-menu-x11.png");
-      u.click_menu_line(popup, kMouseLine);
-      clicked = true;
-    }
-  });
-  click(276, 20);
-  EXPECT_TRUE(idle_until([&] { return clicked.load() && mode() == "1"; })) << "was \"" << before << "\"";
-  user.join();
+  EXPECT_TRUE(through_setup_menu(
+      [&](User& u) {
+        if (::Window popup = u.wait_popup()) {
+          u.snapshot(popup, std::string(OUTPUT_DIR) + "/velbrin-setup-menu-x11.png");
+          u.click_menu_line(popup, kMouseLine);
+          clicked = true;
+        }
+      },
+      [&] { return clicked.load() && mode() == "1"; }))
+      << "was \"" << before << "\"";
   EXPECT_EQ(mode(), "1");
 }
 
@@ -257,20 +276,15 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
   const std::string dir = folder("x11_settings");
   const std::string saved = dir + "/typed.cfg.txt";
   std::atomic<bool> typed{false};
-  std::thread user([&] {
-    User u;
-    if (!u.ok()) return;
-    ::Window popup = u.wait_popup();
-    if (!popup) return;
-    u.click_menu_line(popup, kSaveLine);
-    ::Window chooser = u.wait_named("Save Setting File", false);
-    if (!chooser) return;
-    u.type_into(chooser, saved);
-    typed = true;
-  });
-  click(276, 20);
-  EXPECT_TRUE(idle_until([&] { return exists(saved); })) << "the typed path is written";
-  user.join();
+  EXPECT_TRUE(through_setup_menu(
+      [&](User& u) {
+        ::Window chooser = u.pick_from_menu(kSaveLine, "Save Setting File", false);
+        if (!chooser) return;
+        u.type_into(chooser, saved);
+        typed = true;
+      },
+      [&] { return exists(saved); }))
+      << "the typed path is written";
   EXPECT_TRUE(typed);
 
   // A file that is no settings of this plug-in: the Error box, closed with Enter.
@@ -278,25 +292,19 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
   std::ofstream(bad) << "Velbrin_config_section = text";
   std::atomic<bool> closed{false};
   std::atomic<bool> box_seen{false};
-  std::thread user2([&] {
-    User u;
-    if (!u.ok()) return;
-    ::Window popup = u.wait_popup();
-    if (!popup) return;
-    u.click_menu_line(popup, kLoadLine);
-    ::Window chooser = u.wait_named("Load Setting File", false);
-    if (!chooser) return;
-    u.type_into(chooser, bad);
-    ::Window box = u.wait_named("Error", true);
-    if (!box) return;
-    box_seen = true;
-    usleep(200000);
-    u.key(XK_Return);
-    closed = true;
-  });
-  click(276, 20);
-  EXPECT_TRUE(idle_until([&] { return closed.load(); }));
-  user2.join();
+  EXPECT_TRUE(through_setup_menu(
+      [&](User& u) {
+        ::Window chooser = u.pick_from_menu(kLoadLine, "Load Setting File", false);
+        if (!chooser) return;
+        u.type_into(chooser, bad);
+        ::Window box = u.wait_named("Error", true);
+        if (!box) return;
+        box_seen = true;
+        usleep(200000);
+        u.key(XK_Return);
+        closed = true;
+      },
+      [&] { return closed.load(); }));
   EXPECT_TRUE(box_seen) << "the Error box showed as a window";
   idle_for(20);
   EXPECT_TRUE(exists(saved));
@@ -308,22 +316,16 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", "/nonexistent", 1);
   std::atomic<bool> typed{false};
-  std::thread user([&] {
-    User u;
-    if (!u.ok()) return;
-    ::Window popup = u.wait_popup();
-    if (!popup) return;
-    u.click_menu_line(popup, kSaveLine);
-    ::Window line = u.wait_named("Save Setting File (save as)", true);
-    if (!line) return;
-    usleep(200000);
-    u.type(saved);
-    u.key(XK_Return);
-    typed = true;
-  });
-  click(276, 20);
-  const bool written = idle_until([&] { return exists(saved); });
-  user.join();
+  const bool written = through_setup_menu(
+      [&](User& u) {
+        ::Window line = u.pick_from_menu(kSaveLine, "Save Setting File (save as)", true);
+        if (!line) return;
+        usleep(200000);
+        u.type(saved);
+        u.key(XK_Return);
+        typed = true;
+      },
+      [&] { return exists(saved); });
   setenv("PATH", path.c_str(), 1);
   EXPECT_TRUE(typed);
   EXPECT_TRUE(written) << "the typed path is written";

@@ -1,5 +1,6 @@
-// Helpers of the skin tests: the editor's skin table, the manifest, and an
-// APIC reader of their own that checks every offset before it reads.
+// Helpers of the skin tests: the manifest, and an APIC reader of their own
+// that checks every offset before it reads (the skin table is the editor's
+// own, TalvioSkin.h).
 #pragma once
 
 #include <cstdint>
@@ -21,14 +22,6 @@ struct ManifestEntry {
 
 // The manifest's entries in order; empty when the file cannot be read.
 std::vector<ManifestEntry> read_manifest(const std::string& path);
-
-// The editor's skin table: picture names in order with their anchors.
-struct TableEntry {
-  const char* name;
-  int anchor_x;
-  int anchor_y;
-};
-const std::vector<TableEntry>& skin_table();
 
 struct ApicHeader {
   int32_t marker = 0, header_size = 0, kind = 0, bpp = 0, width = 0, height = 0;

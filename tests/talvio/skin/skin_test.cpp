@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ApicEncoder.h"
+#include "TalvioSkin.h"
 #include "skin_support.h"
 
 namespace fs = std::filesystem;
@@ -42,10 +44,10 @@ struct Box {
 
 // A picture's box relative to the point its anchor is placed on.
 Box box_of(const std::string& name) {
-  for (const auto& t : skin_test::skin_table())
+  for (const auto& t : talvio_skin::kPictures)
     if (name == t.name) {
       const auto& e = entry(name);
-      return {-t.anchor_x, -t.anchor_y, e.width - t.anchor_x, e.height - t.anchor_y};
+      return {-t.x, -t.y, e.width - t.x, e.height - t.y};
     }
   ADD_FAILURE() << name << " is not in the skin table";
   return {0, 0, 0, 0};
@@ -64,10 +66,10 @@ std::string str(const Box& b) {
 
 TEST(SkinManifest, HoldsTheSkinTableInOrderAndTheFont) {
   const auto& m = manifest();
-  const auto& table = skin_test::skin_table();
-  ASSERT_EQ(table.size(), 55u);
+  const auto& table = talvio_skin::kPictures;
+  ASSERT_EQ(std::size(table), 55u);
   ASSERT_EQ(m.size(), 56u);
-  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(m[i].name, table[i].name) << "entry " << i;
+  for (size_t i = 0; i < std::size(table); ++i) EXPECT_EQ(m[i].name, table[i].name) << "entry " << i;
   EXPECT_EQ(m[55].name, "font_02");
 }
 

@@ -77,44 +77,44 @@ ImageManager::ImageContainer* ImageManager::find_or_load(GraphicContextInterface
   return made;
 }
 
-Image ImageManager::get_image(GraphicContextInterface& gc, const std::string& name, Filter filter, int repeat_x,
-                              int repeat_y, int smooth) {
-  Key key;
+namespace {
+
+// What every kind of picture is looked up by; the kinds add their own.
+ImageManager::Key key_of(GraphicContextInterface& gc, const std::string& name, ImageManager::Filter filter,
+                         int repeat_x, int repeat_y, int smooth) {
+  ImageManager::Key key;
   key.engine = &gc.use_engine();
   key.name = name;
   key.filter = filter;
   key.repeat_x = repeat_x;
   key.repeat_y = repeat_y;
   key.smooth = smooth;
-  ImageContainer* container = find_or_load(gc, key);
+  return key;
+}
+
+Image image_in(const ImageManager::ImageContainer* container) {
   return container && container->image ? *container->image : Image();
+}
+
+}  // namespace
+
+Image ImageManager::get_image(GraphicContextInterface& gc, const std::string& name, Filter filter, int repeat_x,
+                              int repeat_y, int smooth) {
+  return image_in(find_or_load(gc, key_of(gc, name, filter, repeat_x, repeat_y, smooth)));
 }
 
 Image ImageManager::get_scaled_image(GraphicContextInterface& gc, const std::string& name, const wexa::Size& size,
                                      Filter filter, int repeat_x, int repeat_y, int smooth) {
-  Key key;
-  key.engine = &gc.use_engine();
-  key.name = name;
-  key.filter = filter;
-  key.repeat_x = repeat_x;
-  key.repeat_y = repeat_y;
-  key.smooth = smooth;
+  Key key = key_of(gc, name, filter, repeat_x, repeat_y, smooth);
   key.scaled = true;
   key.size = size;
-  ImageContainer* container = find_or_load(gc, key);
-  return container && container->image ? *container->image : Image();
+  return image_in(find_or_load(gc, key));
 }
 
 SprungImage ImageManager::get_sprung_image(GraphicContextInterface& gc, const std::string& name,
                                            const wexa::Rect& centre, Filter filter, int repeat_x, int repeat_y,
                                            int smooth) {
-  Key key;
-  key.engine = &gc.use_engine();
-  key.name = name;
-  key.filter = filter;
-  key.repeat_x = repeat_x;
-  key.repeat_y = repeat_y;
-  key.smooth = smooth;
+  Key key = key_of(gc, name, filter, repeat_x, repeat_y, smooth);
   key.sprung = true;
   key.centre = centre;
   ImageContainer* container = find_or_load(gc, key);
