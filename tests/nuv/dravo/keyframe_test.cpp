@@ -10,8 +10,10 @@
 #include "keyframe_fixture.h"
 #include "nuv/dravo/TypeBool.h"
 #include "nuv/dravo/TypeColor.h"
+#include "nuv/dravo/TypeEnum.h"
 #include "nuv/dravo/TypeFloat.h"
 #include "nuv/dravo/TypePoint.h"
+#include "nuv/dravo/TypeRect.h"
 #include "nuv/dravo/TypeString.h"
 
 using namespace nuv::dravo;
@@ -246,6 +248,12 @@ TEST_F(KeyFrames, CompositesSetEachComponentWithItsOwnNotice) {
   TypePoint<CountingOwner> point(&owner, &CountingOwner::changed);
   TypeColor<CountingOwner> color(&owner, &CountingOwner::changed);
   EXPECT_EQ(owner._animatables.size(), 6u);  // x, y, then a, r, g, b
+  enum class Mode { First, Second };
+  TypeRect<CountingOwner> rect(&owner, &CountingOwner::changed, nullptr, nuv::wexa::Rect(1, 2, 3, 4));
+  TypeEnum<CountingOwner, Mode, Mode::Second> mode(&owner, &CountingOwner::changed);
+  EXPECT_EQ(owner._animatables.size(), 11u);
+  EXPECT_EQ(rect.get_current(), nuv::wexa::Rect(1, 2, 3, 4));
+  EXPECT_EQ(mode.get_current(), Mode::Second);
   frame(70.0);
   point.set(nuv::wexa::Point(3, 4));
   color.start_transition(nuv::ulix::Color(1.0f, 0.5f, 0.25f, 0.0f), 1.0, transition_linear);

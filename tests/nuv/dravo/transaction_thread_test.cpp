@@ -302,14 +302,14 @@ TEST_F(TwoThreads, ShortAndLongTextsAndAScriptureSurviveTheTrip) {
 
   text.set(short_text);
   styled.set(scripture);
-  commit_and_see_applied();
+  master.commit_and_wait();  // applied, then animated, then drawn
   EXPECT_EQ(text.get_current(), short_text);
   EXPECT_EQ(styled.get_current(), scripture);
   EXPECT_EQ(styled.get_current().to_utf8(), "Gr\xC3\xBC\xC3\x9F" "e aus dem Setup");
 
   text = long_text;  // cleared, then a step: through a key frame
   styled = ulix::Scripture();
-  commit_and_see_applied();
+  master.commit_and_wait();  // applied, then animated, then drawn
   EXPECT_EQ(text.get_current(), long_text);
   EXPECT_EQ(styled.get_current().get_length(), 0);
   EXPECT_EQ(owner._changes, 4);

@@ -1,6 +1,6 @@
 #include "nuv/ulix/Screens.h"
 
-#include <windows.h>
+#include "nuv/ulix/win32/ScreensImpl.h"
 
 namespace nuv::ulix {
 
@@ -9,11 +9,6 @@ Screens& Screens::use_instance() {
   return screens;
 }
 
-Screens::Screens()
-    : _main_area(0, 0, static_cast<float>(GetSystemMetrics(SM_CXFULLSCREEN)),
-                 static_cast<float>(GetSystemMetrics(SM_CYFULLSCREEN))) {
-  _screen_list.emplace_back(0, 0, static_cast<float>(GetSystemMetrics(SM_CXSCREEN)),
-                            static_cast<float>(GetSystemMetrics(SM_CYSCREEN)));
-}
+Screens::Screens() : _main_area(ScreensImpl().get_main_screen()) { ScreensImpl().get_screens(_screen_list); }
 
 }  // namespace nuv::ulix

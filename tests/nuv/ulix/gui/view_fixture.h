@@ -60,6 +60,7 @@ class Recorder : public ulix::Frame, public ulix::View::EventListener {
   }
 
   bool _log_moves = false;
+  bool _log_hover = false;
   bool _catch_keys = false;
   // Called in the handler of the next press, then forgotten.
   std::function<void(ulix::Event&)> _on_press;
@@ -69,6 +70,12 @@ class Recorder : public ulix::Frame, public ulix::View::EventListener {
   void event_started() override { _seen = false; }
   void event_ended() override {}
   void mouse_capture_lost(ulix::Event&) override { _log.push_back("capture lost"); }
+  void mouse_entered(ulix::Event&) override {
+    if (_log_hover) _log.push_back("enter");
+  }
+  void mouse_exited(ulix::Event&) override {
+    if (_log_hover) _log.push_back("exit");
+  }
   void keyboard_focus_lost(ulix::Event&) override { _log.push_back("focus lost"); }
 
  private:

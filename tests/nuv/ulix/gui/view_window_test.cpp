@@ -363,5 +363,16 @@ TEST_F(ViewInput, ALayoutChangeGivesOneSyntheticMoveAndNoneWhileAButtonIsHeld) {
   pump();
 }
 
+TEST_F(ViewInput, ThePointerLeavingTheWindowExitsItsFrames) {
+  recorder->_log_hover = true;
+  win32test::move_to(child(), 50, 40);
+  pump();
+  win32test::move_pointer(600, 400);  // beyond the 200 x 150 window
+  pump();
+  win32test::move_to(child(), 52, 40);
+  pump();
+  EXPECT_EQ(log, (Log{"enter", "exit", "enter"}));
+}
+
 }  // namespace
 }  // namespace view_test

@@ -9,6 +9,8 @@
 #include "nuv/ulix/MenuBar.h"
 #include "nuv/ulix/MenuItem.h"
 #include "nuv/ulix/MenuSeparator.h"
+#include "nuv/ulix/View.h"
+#include "nuv/ulix/win32/ViewImpl.h"
 
 namespace nuv::ulix {
 
@@ -134,13 +136,34 @@ bool MenuBarImpl::run_std_command(int std_id, bool from_key) {
   return false;
 }
 
-bool MenuBarImpl::execute(MenuItem& item, bool) {
-  MenuEvent event(&item);
-  item.notify_before_action();
-  if (item.get_id() != MenuItem::StdId_NONE && item.get_std_delegate().is_set()) item.get_std_delegate().call(event);
-  if (!event.handled && item.get_action().is_set()) item.get_action().call(event);
-  item.notify_after_action();
-  return true;
+bool MenuBarImpl::execute(MenuItem& item, bool from_key) {
+  bool result = false;
+  ViewImpl* view_impl = ViewImpl::find_impl(_hwnd);
+  const Key& shortcut = item.get_shortcut();
+  // A shortcut without standard id belongs to the frame holding the
+  // keyboard focus (it may be typing): the command does not run.
+  const bool kept_by_focus = !shortcut.is_empty() && from_key && item.get_id() == MenuItem::StdId_NONE &&
+                             view_impl && view_impl->get_view().get_keyboard_focus_holder();
+  if (!kept_by_focus) {
+    MenuEvent event(&item);
+    item.notify_before_action();
+    if (item.get_id() != MenuItem::StdId_NONE && item.get_std_delegate().is_set())
+      item.get_std_delegate().call(event);
+    if (!event.handled && item.get_action().is_set()) item.get_action().call(event);
+    item.notify_after_action();
+    result = true;
+  }
+  if (from_key && view_impl) {
+    // The accelerator consumed the key message: the view never saw it.
+    task::RunLoopGui& loop = task::RunLoopGui::use_instance();
+    const bool entered = loop.enter_msg_handler();
+    if (!view_impl->send_key(shortcut, false)) {
+      std::string text;
+      if (shortcut.get_character(text)) view_impl->send_text(text);
+    }
+    if (entered) loop.leave_msg_handler();
+  }
+  return result;
 }
 
 }  // namespace nuv::ulix

@@ -1,10 +1,8 @@
 // The view's ties to its window front: the view set of the window's back
 // end, the focused view, the client size the front measured.
 #include "nuv/ulix/View.h"
-#include "nuv/ulix/win32/ViewImpl.h"
-
-#if __has_include("nuv/ulix/Window.h")
 #include "nuv/ulix/Window.h"
+#include "nuv/ulix/win32/ViewImpl.h"
 #include "nuv/ulix/win32/WindowImpl.h"
 
 namespace nuv::ulix {
@@ -28,16 +26,3 @@ wexa::Size ViewImpl::get_window_client_size() const {
 }
 
 }  // namespace nuv::ulix
-
-#else
-
-namespace nuv::ulix {
-
-void ViewImpl::join_window() {}
-void ViewImpl::leave_window() {}
-void ViewImpl::tell_window_focused() {}
-wexa::Size ViewImpl::get_window_client_size() const { return get_parent_client_size(); }
-
-}  // namespace nuv::ulix
-
-#endif
