@@ -349,11 +349,10 @@ TEST_F(TopWindow, AnExposedRegionIsRepaintedAloneAndShownAgain) {
   XSync(display, False);
   XDestroyWindow(display, cover);
   XSync(display, False);
-  ASSERT_TRUE(pump_until([&] { return only({WM_PAINT}).size() >= 2; }));
+  ASSERT_TRUE(pump_until([&] { return !only({WM_PAINT}).empty(); }));
   pump();
-  // The region only is repainted, by the top window and the view over it.
-  const RECT in_top{kChildX + 30, kChildY + 40, kChildX + 80, kChildY + 65};
-  EXPECT_EQ(only({WM_PAINT}), (std::vector<Seen>{paint(top, in_top), paint(view, RECT{30, 40, 80, 65})}));
+  // The region only is repainted, by the view that lost it.
+  EXPECT_EQ(only({WM_PAINT}), (std::vector<Seen>{paint(view, RECT{30, 40, 80, 65})}));
   EXPECT_EQ(x_pixels(display, x_of(view), kChildW, kChildH), frame_pixels(view));
 }
 

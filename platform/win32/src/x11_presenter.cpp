@@ -442,27 +442,27 @@ void X11Presenter::handle(const XEvent& e) {
         mark_presented(_hwnd, &area);
         break;
       }
+      // The server tells each window what it lost: that window repaints it.
+      HWND exposed_window = _hwnd;
       if (e.xexpose.window != _window) {
-        // A subwindow's area, in the top window's frame.
-        HWND child = nullptr;
         {
           std::lock_guard<std::mutex> lock(_render_mutex);
+          exposed_window = nullptr;
           for (auto& [hwnd, x] : _children)
-            if (x == e.xexpose.window) child = hwnd;
+            if (x == e.xexpose.window) exposed_window = hwnd;
         }
-        if (!child) break;
-        const POINT offset = offset_in_top(child);
-        area = RECT{area.left + offset.x, area.top + offset.y, area.right + offset.x, area.bottom + offset.y};
+        if (!exposed_window) break;
       }
+      invalidate_client(exposed_window, &area, false);
+      // What the frame holds shows at once, once for a series of rectangles.
+      const POINT offset = exposed_window == _hwnd ? POINT{0, 0} : offset_in_top(exposed_window);
+      area = RECT{area.left + offset.x, area.top + offset.y, area.right + offset.x, area.bottom + offset.y};
       _exposed = _has_exposed ? gdi::rect_union(_exposed, area) : area;
       _has_exposed = true;
       if (e.xexpose.count == 0) {
-        // What the frame holds shows at once; the window repaints the
-        // union of what the server lost.
         const RECT exposed = std::exchange(_exposed, RECT{});
         _has_exposed = false;
         mark_presented(_hwnd, &exposed);
-        invalidate_client(_hwnd, &exposed, false);
       }
       break;
     }

@@ -1,8 +1,10 @@
-// A view whose window is on the test run's X server: what the render thread
-// presents is what the X window shows (a screenshot is kept in the build
-// folder: view_x11_scene.png), input given with XTest reaches the frames as
-// injected input does headless, an exposed region is redrawn alone, and
-// focus taken by another X client ends what the user held.
+// A window with a view on the test run's X server: what the render thread
+// presents is what the view's X window shows (a screenshot is kept in the
+// build folder: window_x11_scene.png), input given with XTest reaches the
+// frames as injected input does headless, an exposed region is redrawn
+// alone, the window manager's close protocol asks the close delegate, a
+// resize from outside reaches the view, and focus taken by another X client
+// ends what the user held.
 // Waits on the X server have generous limits and check order, not duration.
 #include <d3d9.h>
 #include <unistd.h>
@@ -15,10 +17,11 @@
 #include "PngFile.h"
 #include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/Bitmap.h"
+#include "nuv/ulix/Color.h"
 #include "nuv/ulix/FrameSignal.h"
 #include "nuv/ulix/ImageLoader.h"
-#include "view_fixture.h"
 #include "win32_testing_keyboard.h"
+#include "window_fixture.h"
 #include "win32_testing_ui.h"
 // After the test framework: Xlib's macros (None, Bool) would break its names.
 #include <X11/Xlib.h>
@@ -26,10 +29,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-namespace view_test {
+namespace window_test {
 namespace {
 
 namespace t = win32test::d3d9;
+using view_test::Drawer;
 using directx_test::SCENE_HEIGHT;
 using directx_test::SCENE_WIDTH;
 
@@ -51,7 +55,7 @@ struct SignalLog {
   Log log;
 };
 
-class ViewX11 : public ViewTest {
+class WindowX11 : public WindowTest {
  protected:
   void SetUp() override {
     const char* headless = std::getenv("VELBRIN_HEADLESS");
@@ -62,32 +66,32 @@ class ViewX11 : public ViewTest {
     XTestFakeMotionEvent(display, -1, 900, 700, CurrentTime);
     XSync(display, False);
     win32test::reset_keyboard();
-    ViewTest::SetUp();
+    WindowTest::SetUp();
   }
   void TearDown() override {
-    if (recorder) {
-      recorder->remove_from_parents();
-      delete recorder;
-    }
-    ViewTest::TearDown();
+    WindowTest::TearDown();
     EXPECT_EQ(win32test::x11_resource_count(), 0u);
     if (display) XCloseDisplay(display);
     setenv("VELBRIN_HEADLESS", saved.c_str(), 1);
   }
 
-  // A view of that size on the display, with a recorder over all of it,
-  // shown and holding the X focus.
+  // The installer's kind of window with that client size and a view over
+  // all of it, shown, active and holding the X focus.
   ulix::View& open_shown(int width, int height) {
-    ulix::View& view = open(width, height);
-    recorder = new Recorder(view, log);
-    recorder->set_size(wexa::Size(float(width), float(height)));
-    view.get_root().push_back(*recorder);
+    open(Window::create(), width, height);
     EXPECT_NE(x_child(), 0u);
-    EXPECT_TRUE(pump_until([&] { return GetActiveWindow() == parent; }));
+    EXPECT_TRUE(pump_until([&] { return GetActiveWindow() == window->get_handle(); }));
     SetFocus(child());
     pump();
-    log.clear();
-    return view;
+    log().clear();
+    return view();
+  }
+  HWND child() { return view_hwnd(); }
+  int map_state() {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, static_cast<::Window>(win32test::x11_window_of(window->get_handle())), &a))
+      return -1;
+    return a.map_state;
   }
   ::Window x_child() { return static_cast<::Window>(win32test::x11_window_of(child())); }
 
@@ -113,10 +117,10 @@ class ViewX11 : public ViewTest {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down, CurrentTime);
     XSync(display, False);
   }
-  // Pumps until the log holds `count` entries (or gives up), then answers it.
+  // Pumps until the view's log holds `count` entries (or gives up), then answers it.
   Log log_after(size_t count) {
-    pump_until([&] { return log.size() >= count; });
-    return log;
+    pump_until([&] { return log().size() >= count; });
+    return log();
   }
 
   std::vector<uint32_t> x_pixels(int width, int height) {
@@ -133,11 +137,9 @@ class ViewX11 : public ViewTest {
   std::string saved;
   Display* display = nullptr;
   Drawer drawer;  // outlives the views, which the fixture's tear-down closes
-  Log log;
-  Recorder* recorder = nullptr;
 };
 
-TEST_F(ViewX11, TheXWindowShowsTheLastPresentedFramePixelForPixel) {
+TEST_F(WindowX11, TheXWindowShowsTheLastPresentedFramePixelForPixel) {
   ulix::Bitmap tile = load_picture("tile16.png");
   ulix::Bitmap odd = load_picture("odd10x6.png");
   drawer._draw = [&](ulix::GraphicContextInterface& gc) { directx_test::draw_scene(gc, tile, odd); };
@@ -157,10 +159,10 @@ TEST_F(ViewX11, TheXWindowShowsTheLastPresentedFramePixelForPixel) {
   screenshot.width = SCENE_WIDTH;
   screenshot.height = SCENE_HEIGHT;
   for (uint32_t p : shown) screenshot.pixels.push_back(0xFF000000u | p);
-  EXPECT_TRUE(vsthost::write_png(std::string(OUT_DIR) + "/view_x11_scene.png", screenshot));
+  EXPECT_TRUE(vsthost::write_png(std::string(OUT_DIR) + "/window_x11_scene.png", screenshot));
 }
 
-TEST_F(ViewX11, AnExposedRegionIsRedrawnAlone) {
+TEST_F(WindowX11, AnExposedRegionIsRedrawnAlone) {
   ulix::View& view = open_shown(200, 150);
   view.set_drawer(drawer);
   frame();
@@ -183,7 +185,7 @@ TEST_F(ViewX11, AnExposedRegionIsRedrawnAlone) {
   EXPECT_EQ(drawer.clips(), std::vector<wexa::Rect>{wexa::Rect(30, 20, 50, 25)});
 }
 
-TEST_F(ViewX11, AClickOnASignalFrameClicksADragOutDoesNot) {
+TEST_F(WindowX11, AClickOnASignalFrameClicksADragOutDoesNot) {
   ulix::View& view = open_shown(200, 150);
   ulix::AutoFramePtr<ulix::FrameSignal> signal(new ulix::FrameSignal);
   signal->set_origin(wexa::Point(10, 10));
@@ -210,7 +212,7 @@ TEST_F(ViewX11, AClickOnASignalFrameClicksADragOutDoesNot) {
   signal->remove_from_parents();
 }
 
-TEST_F(ViewX11, WheelNotchesAndTheHorizontalWheel) {
+TEST_F(WindowX11, WheelNotchesAndTheHorizontalWheel) {
   open_shown(200, 150);
   pointer_to(50, 50);
   for (unsigned b : {4u, 5u, 6u, 7u}) {
@@ -221,7 +223,7 @@ TEST_F(ViewX11, WheelNotchesAndTheHorizontalWheel) {
   EXPECT_EQ(log_after(4), (Log{"wheel 0,1", "wheel 0,-1", "wheel 1,0", "wheel -1,0"}));
 }
 
-TEST_F(ViewX11, TypedTextArrivesExactlyAndKeysByTheirPlace) {
+TEST_F(WindowX11, TypedTextArrivesExactlyAndKeysByTheirPlace) {
   open_shown(200, 150);
   // Each character on a spare key given its symbol.
   int min_code = 0, max_code = 0;
@@ -238,7 +240,7 @@ TEST_F(ViewX11, TypedTextArrivesExactlyAndKeysByTheirPlace) {
     pump();
   }
   EXPECT_EQ(log_after(4), (Log{"text a", "text \xC3\xA9", "text \xE2\x82\xAC", "text \xF0\x9F\x98\x80"}));
-  log.clear();
+  log().clear();
   key(XK_Control_L, true);
   key(XK_c, true);
   key(XK_c, false);
@@ -248,18 +250,18 @@ TEST_F(ViewX11, TypedTextArrivesExactlyAndKeysByTheirPlace) {
   EXPECT_EQ(keys[1].rfind("key+ ctrl+L2+", 0), 0u) << keys[1];
 }
 
-TEST_F(ViewX11, FocusTakenByAnotherClientEndsWhatTheUserHeld) {
+TEST_F(WindowX11, FocusTakenByAnotherClientEndsWhatTheUserHeld) {
   open_shown(200, 150);
   ASSERT_TRUE(pump_until([&] {
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
-    return focus == static_cast<::Window>(win32test::x11_window_of(parent));
+    return focus == static_cast<::Window>(win32test::x11_window_of(window->get_handle()));
   }));
   pointer_to(40, 40);
   button(1, true);
   ASSERT_EQ(log_after(1), Log{"press b1 c1"});
-  log.clear();
+  log().clear();
   const ::Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 600, 40, 40, 0, 0, 0);
   XMapWindow(display, other);
   XSync(display, False);
@@ -273,5 +275,63 @@ TEST_F(ViewX11, FocusTakenByAnotherClientEndsWhatTheUserHeld) {
   pump();
 }
 
+struct CloseJournal {
+  bool veto = false;
+  std::vector<int> phases;
+  void on_close(Window::CloseRequest& request) {
+    phases.push_back(request.phase);
+    if (veto) request.allow = false;
+  }
+};
+
+TEST_F(WindowX11, TheCloseProtocolAsksTheDelegateAndOnlyHides) {
+  open_shown(200, 150);
+  CloseJournal journal;
+  window->set_close_delegate(nuv::util::Delegate::bind<&CloseJournal::on_close>(&journal));
+  auto ask_to_close = [&] {
+    const ::Window top = static_cast<::Window>(win32test::x11_window_of(window->get_handle()));
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = top;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, top, False, 0, &e);
+    XSync(display, False);
+  };
+  journal.veto = true;
+  ask_to_close();
+  ASSERT_TRUE(pump_until([&] { return !journal.phases.empty(); }));
+  EXPECT_EQ(map_state(), IsViewable);
+  journal.veto = false;
+  journal.phases.clear();
+  ask_to_close();
+  ASSERT_TRUE(pump_until([&] { return map_state() == IsUnmapped; }));
+  EXPECT_EQ(journal.phases, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(IsWindow(window->get_handle()));
+  window->set_close_delegate(nuv::util::Delegate());
+}
+
+TEST_F(WindowX11, AResizeFromOutsideReachesTheViewWhichPresentsAtItsNewSize) {
+  drawer._draw = [](ulix::GraphicContextInterface& gc) {
+    gc.set_fill_color(ulix::Color(1.f, 0.2f, 0.6f, 0.4f));
+    gc.fill_rect(wexa::Rect(0, 0, 1000, 1000));
+  };
+  ulix::View& shown = open_shown(200, 150);
+  shown.set_drawer(drawer);
+  const ::Window top = static_cast<::Window>(win32test::x11_window_of(window->get_handle()));
+  XResizeWindow(display, top, 260, 170);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] { return shown.get_size() == wexa::Size(260, 170); }));
+  ASSERT_TRUE(pump_until([&] {
+    frame();
+    return t::presented(child()).width == 260;
+  }));
+  const t::Frame presented = t::presented(child());
+  std::vector<uint32_t> expected(presented.pixels);
+  for (uint32_t& p : expected) p &= 0xFFFFFF;
+  EXPECT_EQ(x_pixels(260, 170), expected);
+}
+
 }  // namespace
-}  // namespace view_test
+}  // namespace window_test
