@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "DirectorySelector.h"
+#include "EngineListener.h"
 #include "V8Wrapper.h"
 #include "WidgetButton.h"
 #include "WidgetClickZone.h"
@@ -471,10 +472,14 @@ void Engine::handle_synchronize(task::Event&) {
     }
   }
   _pending_list.clear();
+  if (_listener) _listener->on_synchronized(*this);
   reply_empty(NUV_TASK_EVENT_NAME);
 }
 
-void Engine::handle_wait_signal(task::Event&) { _signal_armed = 1; }
+void Engine::handle_wait_signal(task::Event&) {
+  _signal_armed = 1;
+  if (_listener) _listener->on_signal_armed(*this);
+}
 
 void Engine::handle_release(task::Event& event) { _pending_list.emplace_back(1, event.pop<int>()); }
 

@@ -45,6 +45,7 @@ class Port;
 
 namespace nuv::pinst {
 
+class EngineListener;
 class WidgetBase;
 class WidgetWindow;
 
@@ -146,6 +147,9 @@ class Engine : public sys::ThreadBase {
   bool is_signal_armed() const { return _signal_armed != 0; }
   // The registered widget, or null.
   WidgetBase* find_widget(int id) const;
+  // The one listener told of synchronisations and armed waits (not owned;
+  // null: none). Set and cleared while the Engine's events are not handled.
+  void set_listener(EngineListener* listener) { _listener = listener; }
 
   PrivilegedOp& use_privileged_op() { return _privileged_op; }
   InstallSequence& use_install_sequence() { return _install_sequence; }
@@ -207,6 +211,7 @@ class Engine : public sys::ThreadBase {
   std::list<std::pair<int, int>> _pending_list;  // (0 show | 1 delete, id)
   int _progress_widget = 0;
   InstallSequence _install_sequence;
+  EngineListener* _listener = nullptr;
 
   std::atomic<bool> _stopping{false};
   sys::ThreadSync _stop_sync;  // cuts a sleep short when the Engine goes

@@ -1,0 +1,27 @@
+// What a driver acting for the user hears from the Engine, on the GUI
+// thread: a synchronisation has been applied (the page's widgets are shown
+// or gone), and the script waits for a click. The Engine has at most one
+// listener; the installer itself sets none.
+//
+//   class Driver : public nuv::pinst::EngineListener { ... };
+//   engine.set_listener(&driver);      // GUI thread
+//   ...
+//   engine.set_listener(nullptr);
+#pragma once
+
+namespace nuv::pinst {
+
+class Engine;
+
+class EngineListener {
+ public:
+  virtual ~EngineListener() = default;
+
+  // The pending shows and deletes have been applied; the script's
+  // synchronize returns next.
+  virtual void on_synchronized(Engine& engine) = 0;
+  // A wait_signal request is armed: the next click reaches the script.
+  virtual void on_signal_armed(Engine& engine) = 0;
+};
+
+}  // namespace nuv::pinst

@@ -1,0 +1,219 @@
+#include "PageDriver.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "Engine.h"
+#include "PngFile.h"
+#include "WidgetWindow.h"
+#include "nuv/task/RunLoopGui.h"
+#include "nuv/util/Delegate.h"
+#include "nuv/util/log_fmt.h"
+#include "win32_testing_desktop.h"
+#include "win32_testing_keyboard.h"
+#include "win32_testing_ui.h"
+
+namespace pinst_driver {
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+constexpr std::chrono::milliseconds kWakeDelay{2};
+
+win32test::Button to_button(InputStep::Button b) {
+  switch (b) {
+    case InputStep::Button::kRight: return win32test::Button::kRight;
+    case InputStep::Button::kMiddle: return win32test::Button::kMiddle;
+    default: return win32test::Button::kLeft;
+  }
+}
+
+}  // namespace
+
+PageDriver::PageDriver(std::vector<InputStep> steps, std::string picture_folder)
+    : _steps(std::move(steps)), _picture_folder(std::move(picture_folder)) {}
+
+PageDriver::~PageDriver() { detach(); }
+
+void PageDriver::attach(nuv::pinst::Engine& engine) {
+  detach();
+  _engine = &engine;
+  _waker_stop = false;
+  _waker = std::thread([this] { run_waker(); });
+  engine.set_listener(this);
+  _observer.set_end_delegate(nuv::util::Delegate::bind<&PageDriver::on_pass_end>(this));
+  nuv::task::RunLoopGui::use_instance().add_observer(_observer);
+}
+
+void PageDriver::detach() {
+  if (!_engine) return;
+  _engine->set_listener(nullptr);
+  nuv::task::RunLoopGui::use_instance().remove_observer(_observer);
+  _engine = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(_waker_mutex);
+    _waker_stop = true;
+  }
+  _waker_cv.notify_all();
+  _waker.join();
+}
+
+void PageDriver::on_synchronized(nuv::pinst::Engine&) { _page_changed = true; }
+
+// Heard inside a pass, whose end comes next.
+void PageDriver::on_signal_armed(nuv::pinst::Engine&) { ++_armed_count; }
+
+// The loop's wake-up is a posted message, which the thread takes before any
+// input: waking at once while a step's input waits would keep that input
+// queued for ever. The wake therefore comes a moment later, from a thread
+// of the driver's own, which leaves the loop free to take the input first.
+void PageDriver::want_pass() {
+  {
+    std::lock_guard<std::mutex> lock(_waker_mutex);
+    _wake_wanted = true;
+  }
+  _waker_cv.notify_all();
+}
+
+void PageDriver::run_waker() {
+  std::unique_lock<std::mutex> lock(_waker_mutex);
+  while (true) {
+    _waker_cv.wait(lock, [this] { return _wake_wanted || _waker_stop; });
+    if (_waker_stop) return;
+    _wake_wanted = false;
+    lock.unlock();
+    std::this_thread::sleep_for(kWakeDelay);
+    nuv::task::RunLoopGui::use_instance().signal();
+    lock.lock();
+  }
+}
+
+HWND PageDriver::find_window() const {
+  if (_window_finder) return _window_finder();
+  const nuv::pinst::WidgetWindow* current = _engine ? _engine->get_cur_window() : nullptr;
+  if (!current) return nullptr;
+  HWND window = nullptr;
+  while ((window = FindWindowExA(nullptr, window, nullptr, current->get_title().c_str())) != nullptr)
+    if (IsWindowVisible(window)) return window;
+  return nullptr;
+}
+
+// Input of a step still queued: the next step waits for it, so that steps
+// acting at once (the clipboard, a close request) keep the file's order.
+bool PageDriver::input_pending() const {
+  MSG msg;
+  return PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) ||
+         PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+}
+
+int PageDriver::on_pass_end() {
+  while (_engine && _error.empty()) {
+    if (_waiting) {
+      // A batch goes once the script waits anew, not on the wait the last
+      // batch answered.
+      if (_armed_count <= _armed_at_batch || !_engine->is_signal_armed()) return 0;
+      if (_presented && !_presented()) {
+        want_pass();
+        return 0;
+      }
+      HWND window = find_window();
+      if (!window) {
+        fail("the script waits for a click but no window is shown");
+        return 0;
+      }
+      start_batch(window);
+      if (!_error.empty()) return 0;
+    }
+    if (_next >= _steps.size()) return 0;
+    if (input_pending()) {
+      want_pass();
+      return 0;
+    }
+    const InputStep& step = _steps[_next++];
+    // The script may already wait anew: the next batch can go in this pass.
+    if (step.kind == InputStep::Kind::kWait) {
+      _waiting = true;
+      continue;
+    }
+    HWND window = find_window();
+    if (!window) {
+      fail("line " + std::to_string(step.line) + ": no window is shown to take the step");
+      return 0;
+    }
+    send(step, window);
+    want_pass();
+    return 0;
+  }
+  return 0;
+}
+
+void PageDriver::start_batch(HWND window) {
+  _waiting = false;
+  _armed_at_batch = _armed_count;
+  if (_page_changed) {
+    _page_changed = false;
+    save_picture(window);
+  }
+}
+
+void PageDriver::send(const InputStep& step, HWND window) {
+  using Kind = InputStep::Kind;
+  switch (step.kind) {
+    case Kind::kMove: win32test::move_to(window, step.x, step.y); break;
+    case Kind::kPress: win32test::press(to_button(step.button)); break;
+    case Kind::kRelease: win32test::release(to_button(step.button)); break;
+    case Kind::kClick: win32test::click(window, step.x, step.y, to_button(step.button)); break;
+    case Kind::kDrag:
+      win32test::move_to(window, step.x, step.y);
+      win32test::press(win32test::Button::kLeft);
+      win32test::move_to(window, step.x2, step.y2);
+      win32test::release(win32test::Button::kLeft);
+      break;
+    case Kind::kWheel: win32test::turn_wheel(step.notches * kWheelNotch); break;
+    case Kind::kKey:
+      for (unsigned vk : step.keys) win32test::inject_key(window, vk, true);
+      for (auto it = step.keys.rbegin(); it != step.keys.rend(); ++it) win32test::inject_key(window, *it, false);
+      break;
+    case Kind::kType: win32test::type_text(step.text); break;
+    case Kind::kClipboard: {
+      std::vector<uint8_t> bytes((step.text.size() + 1) * sizeof(char16_t), 0);
+      std::memcpy(bytes.data(), step.text.data(), step.text.size() * sizeof(char16_t));
+      win32test::set_clipboard_bytes(CF_UNICODETEXT, bytes);
+      break;
+    }
+    case Kind::kClose: win32test::close_window(window); break;
+    case Kind::kWait: break;
+  }
+}
+
+void PageDriver::save_picture(HWND window) {
+  if (_picture_folder.empty()) return;
+  const size_t index = _pictures.size();
+  const std::string name =
+      index < _picture_names.size() ? _picture_names[index] : "page-" + std::to_string(index + 1) + ".png";
+  std::error_code ec;
+  std::filesystem::create_directories(_picture_folder, ec);
+  const win32test::Image shown = win32test::window_pixels(window);
+  vsthost::Picture picture;
+  picture.width = shown.width;
+  picture.height = shown.height;
+  picture.pixels = shown.pixels;
+  const std::string path = (std::filesystem::path(_picture_folder) / name).string();
+  std::string why;
+  if (!vsthost::write_png(path, picture, &why)) {
+    fail("the page's picture was not written: " + why);
+    return;
+  }
+  _pictures.push_back(path);
+}
+
+void PageDriver::fail(const std::string& why) {
+  _error = why;
+  nuv::util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Page driver stopped: %1%", why.c_str());
+}
+
+}  // namespace pinst_driver

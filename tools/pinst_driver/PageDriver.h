@@ -1,0 +1,97 @@
+// Acts for the user on the installer's pages: between GUI passes it sends
+// the input file's steps through the window system's test input, a batch at
+// a time, each batch once the script waits for a click with its page on
+// screen, and saves a picture of the window for each new page. It hears the
+// script's state from the Engine as its listener. GUI thread only.
+//
+//   pinst_driver::PageDriver driver(pinst_driver::load_steps(path).steps, "build/installer-pages");
+//   driver.set_picture_names({"welcome.png", "licence.png"});
+//   driver.attach(engine);             // before the GUI loop runs
+//   ...                                // the loop runs; the driver acts
+//   driver.detach();                   // before the Engine goes
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineListener.h"
+#include "InputSteps.h"
+#include "nuv/task/Observer.h"
+
+struct HWND__;
+
+namespace pinst_driver {
+
+class PageDriver : public nuv::pinst::EngineListener {
+ public:
+  // `picture_folder` empty: no pictures.
+  PageDriver(std::vector<InputStep> steps, std::string picture_folder);
+  ~PageDriver() override;
+  PageDriver(const PageDriver&) = delete;
+  PageDriver& operator=(const PageDriver&) = delete;
+
+  // Becomes the Engine's listener and joins the calling thread's GUI loop.
+  void attach(nuv::pinst::Engine& engine);
+  void detach();
+
+  // The pictures' file names in page order; later pages are "page-<n>.png".
+  void set_picture_names(std::vector<std::string> names) { _picture_names = std::move(names); }
+  // Whether the render thread has put the last commit on screen; until it
+  // has, a waiting page gets no input and no picture. None: always.
+  void set_presented_test(std::function<bool()> presented) { _presented = std::move(presented); }
+  // The window the steps go to. None: the shown top-level window of this
+  // thread titled as the Engine's current window.
+  void set_window_finder(std::function<HWND__*()> finder) { _window_finder = std::move(finder); }
+
+  // Every step has been sent.
+  bool finished() const { return _next >= _steps.size() && !_waiting; }
+  // The pictures written, as paths, in order.
+  const std::vector<std::string>& pictures() const { return _pictures; }
+  // Why the driver stopped early (no window, a picture not written); empty.
+  const std::string& error() const { return _error; }
+
+  void on_synchronized(nuv::pinst::Engine& engine) override;
+  void on_signal_armed(nuv::pinst::Engine& engine) override;
+
+ private:
+  int on_pass_end();
+  HWND__* find_window() const;
+  bool input_pending() const;
+  void start_batch(HWND__* window);
+  void send(const InputStep& step, HWND__* window);
+  void save_picture(HWND__* window);
+  void fail(const std::string& why);
+  // Asks for a GUI pass a moment from now (any thread).
+  void want_pass();
+  void run_waker();
+
+  std::vector<InputStep> _steps;
+  std::string _picture_folder;
+  std::vector<std::string> _picture_names;
+  std::function<bool()> _presented;
+  std::function<HWND__*()> _window_finder;
+  nuv::pinst::Engine* _engine = nullptr;
+  nuv::task::Observer _observer{"pinst_driver.PageDriver"};
+
+  size_t _next = 0;        // the next step to send
+  bool _waiting = true;    // for the script's next wait for a click
+  // Waits for a click armed so far, and at the start of the current batch:
+  // a batch ends when the script waits anew.
+  int _armed_count = 0;
+  int _armed_at_batch = 0;
+  bool _page_changed = false;  // a synchronisation since the last picture
+  std::vector<std::string> _pictures;
+  std::string _error;
+
+  std::thread _waker;
+  std::mutex _waker_mutex;
+  std::condition_variable _waker_cv;
+  bool _wake_wanted = false;
+  bool _waker_stop = false;
+};
+
+}  // namespace pinst_driver
