@@ -33,6 +33,8 @@ private:
   void layout(int lead_pos);
   void round_digits_at(int pos);
   int digit_at(std::int64_t pos) const;
+  // The digits in one piece where that is simple; false: not printed.
+  bool print_plain_digits();
   void trim_decimals();
 
   double _val;
