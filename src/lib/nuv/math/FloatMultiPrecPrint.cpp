@@ -117,7 +117,7 @@ const Pow10Entry& pow10_q(int q) {
 // bits, at most 2^-20 gap) and the middle between two candidates (which it
 // blurs by its tie tolerance of 2^-80 of the value, at most 2^-27 gap). The
 // placement itself errs by less than 2^-60 gap.
-constexpr i128 QUICK_MARGIN = i128(1) << (64 - 16);
+constexpr std::uint64_t QUICK_MARGIN = std::uint64_t(1) << (64 - 16);
 
 }  // namespace
 
@@ -261,30 +261,32 @@ bool FloatMultiPrecPrint<NL>::place_quick(double val) {
   const std::uint64_t w0 = std::uint64_t(a);
   const std::uint64_t w1 = std::uint64_t(mid);
   const std::uint64_t w2 = std::uint64_t(b >> 64) + std::uint64_t(mid >> 64);
-  // C * 10^q in units of 2^-64 gap is P >> sh.
+  // C * 10^q in units of 2^-64 gap is P >> sh. Both shifts are made and
+  // one is chosen, without a branch: which one applies goes with the
+  // number of digits, as random as the digits.
   const int sh = e - p10.exp2 - 64;
   if (sh < 1 || sh > 127) return false;
-  u128 placed;
-  if (sh >= 64) {
-    placed = ((u128(w2) << 64) | w1) >> (sh - 64);
-  } else {
-    placed = (u128(w2) << (128 - sh)) | (u128(w1) << (64 - sh)) | (w0 >> sh);
-  }
+  const u128 top = (u128(w2) << 64) | w1;
+  const u128 by_words = top >> ((sh - 64) & 127);
+  const u128 by_bits = (top << ((64 - sh) & 127)) | (w0 >> (sh & 63));
+  const u128 placed = sh >= 64 ? by_words : by_bits;
   // Near v, the difference fits comfortably in 128 bits; far from it, the
-  // wrapped difference fails the tests below or the unit's.
-  const i128 r = i128(placed - (u128(m) << 64));
+  // wrapped difference fails the tests below.
+  const i128 r_wide = i128(placed - (u128(m) << 64));
+  if (r_wide >= (i128(1) << 63) || r_wide <= -(i128(1) << 63)) return false;
+  const std::int64_t r = std::int64_t(r_wide);
+  const std::uint64_t dist = r >= 0 ? std::uint64_t(r) : std::uint64_t(-r);
+  const std::uint64_t half = std::uint64_t(1) << 63;
+  const std::uint64_t limit = (r >= 0 || !_narrow_flag ? half : half / 2) - QUICK_MARGIN;
   const u128 unit = ((u128(p10.hi) << 64) | p10.lo) >> sh;
-  const i128 half = i128(1) << 63;
-  const i128 half_below = _narrow_flag ? half / 2 : half;
-  const bool inside = r >= 0 ? r < half - QUICK_MARGIN : -r < half_below - QUICK_MARGIN;
-  if (!inside || unit >= (u128(1) << 126)) return false;
   // C above v is the upper candidate and wins ties; below it, it must be
   // nearer than the upper one by more than the exact test's tie tolerance.
-  const i128 twice = r >= 0 ? 2 * r : -2 * r;
-  if (twice + QUICK_MARGIN >= i128(unit)) return false;
-  // A single digit next to a power of ten (only the smallest subnormals
-  // have gaps that wide) is left to the exact test.
-  if (_short_n == 1 && unit < (u128(16) << 64)) return false;
+  // A single digit next to a power of ten (only the smallest subnormals have
+  // gaps that wide) is left to the exact test.
+  const bool inside = dist < limit;
+  const bool nearer = u128(2 * dist + QUICK_MARGIN) < unit;  // 2 * dist < 2^64 inside
+  const bool wide_unit = _short_n > 1 || unit >= (u128(16) << 64);
+  if (!(inside & nearer & wide_unit)) return false;
   _k = _short_x + 1;
   _fast_count = _short_n;
   return true;

@@ -21,8 +21,9 @@ int floor_div(int a, int b) {
 
 int count_digits(unsigned int v, int radix) {
   int n = 1;
-  if (radix == 10) {  // a division by a constant is a multiplication
-    for (; v >= 10; v /= 10) ++n;
+  if (radix == 10) {
+    if (v < 10000) return n + (v >= 10) + (v >= 100) + (v >= 1000);  // exponents: no loop to mispredict
+    for (; v >= 10; v /= 10) ++n;  // a division by a constant is a multiplication
     return n;
   }
   for (; v >= unsigned(radix); v /= unsigned(radix)) ++n;
@@ -148,7 +149,7 @@ void ArgFloat::layout(int lead_pos) {
   std::int64_t len = 0;
   if (_exp_form_flag) {
     const int group = _fmt._group > 0 ? _fmt._group : 1;
-    _exponent = floor_div(lead_pos, group) * group;
+    _exponent = group == 1 ? lead_pos : floor_div(lead_pos, group) * group;
     _nbr_int_digits = clamp_int(std::int64_t(lead_pos) - _exponent + 1);
     _nbr_exp_sign_chars = (_exponent < 0 || _fmt._sign != FmtInfo::Sign_MINUS) ? 1 : 0;
     const int needed = count_digits(unsigned(_exponent < 0 ? -_exponent : _exponent), radix);
