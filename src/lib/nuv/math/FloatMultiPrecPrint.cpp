@@ -194,14 +194,16 @@ bool FloatMultiPrecPrint<NL>::read_shortest(double val) {
   if (e_at < 1 || buf[0] < '1' || buf[0] > '9') return false;
   const int f = e_at > 1 ? e_at - 2 : 0;
   if (f > 16 || (f > 0 && buf[1] != '.')) return false;
+  // The exponent's two or three digits, read without a loop whose end
+  // would follow the exponent's size.
   const char* exp_text = buf + e_at + 1;
   if (*exp_text != '-' && *exp_text != '+') return false;
-  int x = 0;
-  for (const char* q = exp_text + 1; q < res.ptr; ++q) {
-    if (*q < '0' || *q > '9') return false;
-    x = x * 10 + (*q - '0');
-  }
-  if (*exp_text == '-') x = -x;
+  const int d0 = exp_text[1] - '0', d1 = exp_text[2] - '0', d2 = exp_text[3] - '0';
+  const bool three = len - e_at == 5;
+  if (unsigned(d0) > 9 || unsigned(d1) > 9 || (three && unsigned(d2) > 9)) return false;
+  int x = d0 * 10 + d1;
+  x = three ? x * 10 + d2 : x;
+  x = *exp_text == '-' ? -x : x;
 
   // Eight digit characters at a time into their value, the first the most
   // significant; count (1 to 8) digits, the bytes past them ignored.
@@ -269,7 +271,8 @@ bool FloatMultiPrecPrint<NL>::place_quick(double val) {
   const u128 top = (u128(w2) << 64) | w1;
   const u128 by_words = top >> ((sh - 64) & 127);
   const u128 by_bits = (top << ((64 - sh) & 127)) | (w0 >> (sh & 63));
-  const u128 placed = sh >= 64 ? by_words : by_bits;
+  const u128 use_words = u128(0) - u128(sh >= 64);  // all ones or zero
+  const u128 placed = (by_words & use_words) | (by_bits & ~use_words);
   // Near v, the difference fits comfortably in 128 bits; far from it, the
   // wrapped difference fails the tests below.
   const i128 r_wide = i128(placed - (u128(m) << 64));
@@ -277,7 +280,7 @@ bool FloatMultiPrecPrint<NL>::place_quick(double val) {
   const std::int64_t r = std::int64_t(r_wide);
   const std::uint64_t dist = r >= 0 ? std::uint64_t(r) : std::uint64_t(-r);
   const std::uint64_t half = std::uint64_t(1) << 63;
-  const std::uint64_t limit = (r >= 0 || !_narrow_flag ? half : half / 2) - QUICK_MARGIN;
+  const std::uint64_t limit = (half >> int((r < 0) & _narrow_flag)) - QUICK_MARGIN;
   const u128 unit = ((u128(p10.hi) << 64) | p10.lo) >> sh;
   // C above v is the upper candidate and wins ties; below it, it must be
   // nearer than the upper one by more than the exact test's tie tolerance.

@@ -61,7 +61,7 @@ ArgFloat::ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val) : ArgNum
 
 void ArgFloat::print() {
   const bool nan_flag = std::isnan(_val);
-  const bool neg_flag = !nan_flag && std::signbit(_val) && _val != 0.0;
+  const bool neg_flag = !nan_flag & std::signbit(_val) & (_val != 0.0);  // no branch on a random sign
   if (!nan_flag && (_fmt._sign != FmtInfo::Sign_MINUS || neg_flag)) {
     _nbr_sign_chars = 1;
     _sign_char = neg_flag ? '-' : (_fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ');
@@ -151,7 +151,7 @@ void ArgFloat::layout(int lead_pos) {
     const int group = _fmt._group > 0 ? _fmt._group : 1;
     _exponent = group == 1 ? lead_pos : floor_div(lead_pos, group) * group;
     _nbr_int_digits = clamp_int(std::int64_t(lead_pos) - _exponent + 1);
-    _nbr_exp_sign_chars = (_exponent < 0 || _fmt._sign != FmtInfo::Sign_MINUS) ? 1 : 0;
+    _nbr_exp_sign_chars = int((_exponent < 0) | (_fmt._sign != FmtInfo::Sign_MINUS));
     const int needed = count_digits(unsigned(_exponent < 0 ? -_exponent : _exponent), radix);
     _nbr_exp_digits = needed > _fmt._exp_digits ? needed : _fmt._exp_digits;
     len = 1 + std::int64_t(_nbr_exp_sign_chars) + _nbr_exp_digits;
@@ -273,7 +273,7 @@ bool ArgFloat::print_plain_digits() {
   // Most numbers: no grouping, digits below ten, a short text made in one
   // piece and handed to the device at once.
   constexpr int SIZE = 96;
-  constexpr int SLACK = 8;  // the digits go out eight at a time
+  constexpr int SLACK = 16;  // the digits go out sixteen at a time
   const bool point = _fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag);
   const std::int64_t len = std::int64_t(_nbr_int_digits) + (point ? 1 + std::int64_t(_nbr_decimals) : 0) +
                            (_exp_form_flag ? 1 + _nbr_exp_sign_chars + std::int64_t(_nbr_exp_digits) : 0);
@@ -291,6 +291,18 @@ bool ArgFloat::print_plain_digits() {
     const std::int64_t end = first_index + count;
     for (; i < end && i < 0; ++i) *out++ = '0';
     const std::int64_t stored_end = end < nbr_digits ? end : nbr_digits;
+    if (i >= 0 && stored_end > i && stored_end - i <= 16 && i + 16 <= MAX_NBR_DIGITS) {
+      // Up to sixteen digits by a fixed-size conversion, without a loop whose
+      // end would follow the digit count; the characters past them are
+      // overwritten or left out.
+      std::uint64_t sixteen[2];
+      std::memcpy(sixteen, digits + i, 16);
+      sixteen[0] += 0x3030303030303030u;
+      sixteen[1] += 0x3030303030303030u;
+      std::memcpy(out, sixteen, 16);
+      out += stored_end - i;
+      i = stored_end;
+    }
     // Eight digits below ten become their characters by one addition.
     for (; i + 8 <= stored_end; i += 8, out += 8) {
       std::uint64_t eight;
@@ -308,7 +320,8 @@ bool ArgFloat::print_plain_digits() {
   }
   if (_exp_form_flag) {
     *out++ = _fmt._case == FmtInfo::Case_UPPER ? 'E' : 'e';
-    if (_nbr_exp_sign_chars > 0) *out++ = _exponent < 0 ? '-' : '+';
+    *out = _exponent < 0 ? '-' : '+';  // kept only when counted: no branch on a random sign
+    out += _nbr_exp_sign_chars > 0 ? 1 : 0;
     char exp_buf[40 + SLACK];
     char* const exp_end = exp_buf + 40;
     const unsigned mag = unsigned(_exponent < 0 ? -_exponent : _exponent);
