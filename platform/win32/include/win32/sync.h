@@ -95,8 +95,5 @@ inline unsigned char InterlockedCompareExchange128(LONGLONG volatile* d, LONGLON
   return found == expected ? 1 : 0;
 }
 inline void MemoryBarrier() { __atomic_thread_fence(__ATOMIC_SEQ_CST); }
-// A spin-wait hint to the processor (the pause instruction): the waiting
-// core lets its sibling work and leaves the line it polls alone for a moment.
-inline void YieldProcessor() { __builtin_ia32_pause(); }
 
 #define _InterlockedCompareExchange128 InterlockedCompareExchange128

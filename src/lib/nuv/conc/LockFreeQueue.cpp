@@ -1,6 +1,6 @@
 #include "nuv/conc/LockFreeQueue.h"
 
-#include <windows.h>
+#include <immintrin.h>
 
 // Memory orders, each the weakest that holds the queue together:
 // - The reads of _head, _tail and a cell's link are acquire loads: a pointer
@@ -28,7 +28,7 @@ namespace {
 class Backoff {
  public:
   void wait() {
-    for (int i = 0; i < _spins; ++i) YieldProcessor();
+    for (int i = 0; i < _spins; ++i) _mm_pause();  // the spin-wait hint: the line polled is left alone a moment
     if (_spins < MAX_SPINS) _spins *= 2;
   }
 
