@@ -61,11 +61,9 @@ ArgFloat::ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val) : ArgNum
 
 void ArgFloat::print() {
   const bool nan_flag = std::isnan(_val);
-  const bool neg_flag = !nan_flag & std::signbit(_val) & (_val != 0.0);  // no branch on a random sign
-  if (!nan_flag && (_fmt._sign != FmtInfo::Sign_MINUS || neg_flag)) {
-    _nbr_sign_chars = 1;
-    _sign_char = neg_flag ? '-' : (_fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ');
-  }
+  const bool neg_flag = (!nan_flag) & std::signbit(_val) & (_val != 0.0);  // no branch on a random sign
+  _nbr_sign_chars = int((!nan_flag) & ((_fmt._sign != FmtInfo::Sign_MINUS) | neg_flag));
+  _sign_char = neg_flag ? '-' : (_fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ');
   if (nan_flag || std::isinf(_val)) {
     _special_0 = nan_flag ? "nan" : "inf";
     _zero_fill_flag = false;
@@ -144,8 +142,9 @@ void ArgFloat::collect_rest() {
 
 void ArgFloat::layout(int lead_pos) {
   const int radix = _fmt._radix;
-  _exp_form_flag = _fmt._notation == FmtInfo::Notation_EXP ||
-                   (_fmt._notation == FmtInfo::Notation_GENERAL && (lead_pos >= 10 || lead_pos < -_fmt._precision));
+  // Evaluated whole, without a branch on the leading place of a random value.
+  _exp_form_flag = (_fmt._notation == FmtInfo::Notation_EXP) |
+                   ((_fmt._notation == FmtInfo::Notation_GENERAL) & ((lead_pos >= 10) | (lead_pos < -_fmt._precision)));
   std::int64_t len = 0;
   if (_exp_form_flag) {
     const int group = _fmt._group > 0 ? _fmt._group : 1;
@@ -227,6 +226,12 @@ int ArgFloat::get_total_length() {
 int ArgFloat::get_fit_length() { return _len_no_dec; }
 
 void ArgFloat::print_sign() {
+  // Right before the digits (no padding between), the sign joins the plain
+  // digits' text: one piece, and no branch on a random sign.
+  if (_lead_pad == 0 && plain_digits_fit()) {
+    _sign_with_digits_flag = true;
+    return;
+  }
   if (_nbr_sign_chars > 0) _dev.put_char(_sign_char);
 }
 
@@ -269,17 +274,24 @@ private:
 
 }  // namespace
 
+bool ArgFloat::plain_digits_fit() const {
+  if (_special_0 != nullptr || _fmt._group > 0 || _fmt._radix > 10) return false;
+  const bool point = _fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag);
+  const std::int64_t len = _nbr_sign_chars + std::int64_t(_nbr_int_digits) + (point ? 1 + std::int64_t(_nbr_decimals) : 0) +
+                           (_exp_form_flag ? 1 + _nbr_exp_sign_chars + std::int64_t(_nbr_exp_digits) : 0);
+  return len <= PLAIN_SIZE;
+}
+
 bool ArgFloat::print_plain_digits() {
   // Most numbers: no grouping, digits below ten, a short text made in one
   // piece and handed to the device at once.
-  constexpr int SIZE = 96;
   constexpr int SLACK = 16;  // the digits go out sixteen at a time
+  if (!plain_digits_fit()) return false;
   const bool point = _fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag);
-  const std::int64_t len = std::int64_t(_nbr_int_digits) + (point ? 1 + std::int64_t(_nbr_decimals) : 0) +
-                           (_exp_form_flag ? 1 + _nbr_exp_sign_chars + std::int64_t(_nbr_exp_digits) : 0);
-  if (len > SIZE) return false;
-  char text[SIZE + SLACK];
+  char text[PLAIN_SIZE + SLACK];
   char* out = text;
+  *out = _sign_char;
+  out += _sign_with_digits_flag ? _nbr_sign_chars : 0;
   // Members copied first: the character stores below may alias them.
   const unsigned char* const digits = _digit_arr;
   const std::int64_t nbr_digits = _nbr_digits;
@@ -340,7 +352,7 @@ bool ArgFloat::print_plain_digits() {
 }
 
 void ArgFloat::print_digits(int, int) {
-  if (_special_0 == nullptr && _fmt._group <= 0 && _fmt._radix <= 10 && print_plain_digits()) return;
+  if (print_plain_digits()) return;
   CharRun out(_dev);
   if (_special_0 != nullptr) {
     for (const char* c = _special_0; *c != '\0'; ++c) {
