@@ -503,3 +503,44 @@ TEST_F(PrimTest, TheLicenceThumbRunsFromOnePixelDownToTheBarsBottom) {
   render();
   EXPECT_TRUE(d3d9_test::matches_golden(read_back_buffer(), "scroll_thumb"));
 }
+
+TEST_F(PrimTest, EveryChangeOfABarOrAThumbRedrawsTheWholeOfIt) {
+  auto* bar = place(new PrimProgress, Point(10, 20));
+  bar->_size = Size(150, 11);
+  auto* thumb = place(new PrimScrollBar, Point(180, 5));
+  thumb->_size = Size(7, 90);
+  step();
+  view.dirty.clear();
+  const Rect bar_area(10, 20, 150, 11);
+  const Rect thumb_area(180, 5, 7, 90);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Rect area;
+  } cases[] = {
+      {"bar skin", [&] { stage(bar->_skin, solid(5, 5, 255, 0, 0, 0)); }, bar_area},
+      {"bar centre", [&] { bar->_sprung_rect.use_component(2) = 1.0f; }, bar_area},
+      {"bar value", [&] { bar->_value = 0.25f; }, bar_area},
+      {"bar glow", [&] { bar->_glow = 0.5f; }, bar_area},
+      {"thumb content", [&] { thumb->_content_size = 500.0f; }, thumb_area},
+      {"thumb position", [&] { thumb->_position = 10.0f; }, thumb_area},
+      {"thumb view", [&] { thumb->_view_size = 100.0f; }, thumb_area},
+      {"thumb skin", [&] { stage(thumb->_skin, solid(5, 5, 255, 0, 0, 0)); }, thumb_area},
+      {"thumb centre", [&] { thumb->_sprung_rect.use_component(3) = 1.0f; }, thumb_area},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    step();
+    ASSERT_EQ(view.dirty.size(), 1u) << c.what;
+    EXPECT_EQ(view.dirty[0], c.area) << c.what;
+    view.dirty.clear();
+  }
+
+  // A glowing bar at every animation step.
+  bar->start_glowing();
+  for (int i = 0; i < 5; ++i) {
+    step();
+    EXPECT_EQ(view.dirty, std::vector<Rect>{bar_area}) << "step " << i;
+    view.dirty.clear();
+  }
+}
