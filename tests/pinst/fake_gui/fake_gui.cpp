@@ -158,10 +158,14 @@ class FakeTextField : public Fake<nuv::pinst::WidgetTextField> {
     if (_gui.on_get_text) _gui.on_get_text();
     return _record->text;
   }
+  nuv::ulix::Frame& get_focus_frame() override { return _focus_frame; }
   void set_next_focus(nuv::wexa::WidgetKeyboardFocusBase& next) override {
     auto* other = dynamic_cast<nuv::pinst::WidgetBase*>(&next);
     call(join({"set_next_focus", num(other ? other->get_id() : 0)}));
   }
+
+ private:
+  nuv::ulix::Frame _focus_frame{"focus"};
 };
 
 class FakeLabel : public Fake<nuv::pinst::WidgetLabel> {
