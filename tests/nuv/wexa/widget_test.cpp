@@ -184,6 +184,7 @@ TEST_F(Widgets, AnEmbedderQueuedDuringThePassGoesNowWhenBehindTheCurrentOneElseN
 struct FocusWidget : public wexa::WidgetKeyboardFocusBase {
   explicit FocusWidget(ulix::Frame& frame) : _frame(frame) {}
   ulix::Frame& get_focus_frame() override { return _frame; }
+  void set_next_focus(wexa::WidgetKeyboardFocusBase& next) override { link_next_focus(next); }
   ulix::Frame& _frame;
 };
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include "nuv/task/EventProvider.h"
 #include "nuv/task/RunLoopGui.h"
+#include "nuv/ulix/Frame.h"
 #include "nuv/task/RunLoopManager.h"
 
 namespace pinst_test {

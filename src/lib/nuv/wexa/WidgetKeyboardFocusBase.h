@@ -2,11 +2,14 @@
 // chain of their frames: the focus moves from this widget's frame to the
 // next one's. GUI thread only.
 //
-// Header only: code that merely asks whether a widget takes the focus does
-// not pull in the frame library.
+// The interface itself needs no frame code, so the engine that only routes
+// focus requests to widgets links without the GUI framework; a widget links
+// its frames with `link_next_focus`.
 #pragma once
 
-#include "nuv/ulix/Frame.h"
+namespace nuv::ulix {
+class Frame;
+}
 
 namespace nuv::wexa {
 
@@ -16,10 +19,13 @@ class WidgetKeyboardFocusBase {
 
   // The frame that takes the focus for the widget.
   virtual ulix::Frame& get_focus_frame() = 0;
-  // This widget's focus frame is followed by `next`'s in the chain.
-  virtual void set_next_focus(WidgetKeyboardFocusBase& next) {
-    get_focus_frame().set_next_focus(next.get_focus_frame());
-  }
+  // This widget's focus frame is to be followed by `next`'s in the chain.
+  virtual void set_next_focus(WidgetKeyboardFocusBase& next) = 0;
+
+ protected:
+  // The frames' link: this focus frame's next is next's, and next's
+  // previous is this one.
+  void link_next_focus(WidgetKeyboardFocusBase& next);
 };
 
 }  // namespace nuv::wexa
