@@ -11,6 +11,9 @@ endforeach()
 file(REMOVE_RECURSE "${WORLD}")
 file(MAKE_DIRECTORY "${WORLD}")
 set(ENV{VELBRIN_WORLD} "${WORLD}")
+# Windows stay headless under the test run's X server; a program that
+# measures the display asks for it itself.
+set(ENV{VELBRIN_HEADLESS} "1")
 execute_process(COMMAND "${PROGRAM}" --benchmark_min_time=0.001 --benchmark_format=${FORMAT}
                 RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE errors)
 file(REMOVE_RECURSE "${WORLD}")

@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
   char* made = mkdtemp(pattern.data());
   if (!made) return 2;
   setenv("VELBRIN_WORLD", made, 1);
+  // Top-level windows stay headless even where a display is reachable (the
+  // X server of the test run); the tests of the X11 presenter ask for it.
+  setenv("VELBRIN_HEADLESS", "1", 0);
   int result = RUN_ALL_TESTS();
   std::error_code ignored;
   std::filesystem::remove_all(made, ignored);

@@ -103,4 +103,13 @@ size_t menu_count();
 // X resources of the X11 presenter: its windows and open display connections.
 size_t x11_resource_count();
 
+// The X window that shows a window of ours (a top-level window's, or the
+// subwindow of a child window), 0 when it is headless.
+unsigned long x11_window_of(HWND__* window);
+// Whether frames may be shown through shared memory when the server offers
+// it (true at start); false: always through the connection.
+void set_x11_shared_memory(bool allowed);
+// Requests the program made for another X client's clipboard text.
+size_t x11_selection_reads();
+
 }  // namespace win32test

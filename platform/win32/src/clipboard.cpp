@@ -6,11 +6,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "stand_in.h"
 #include "user_internal.h"
 #include "win32_testing_desktop.h"
+#include "x11_clipboard.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ struct Clipboard {
   DWORD open_thread = 0;
   HWND open_window = nullptr;
   HWND owner = nullptr;
+  bool emptied = false;  // EmptyClipboard since OpenClipboard
   std::vector<std::pair<UINT, HGLOBAL>> formats;  // in the order they were set
 };
 
@@ -94,7 +97,61 @@ void free_formats_locked(Clipboard& c) {
   c.formats.clear();
 }
 
+// Replaces the formats with one text (or none), as another program's copy does.
+void replace_with_text_locked(Clipboard& c, const std::u16string* text) {
+  free_formats_locked(c);
+  c.owner = nullptr;
+  if (!text) return;
+  const size_t bytes = (text->size() + 1) * sizeof(char16_t);
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!handle) return;
+  std::memcpy(GlobalLock(handle), text->c_str(), bytes);
+  GlobalUnlock(handle);
+  c.formats.emplace_back(CF_UNICODETEXT, handle);
+}
+
+// On a display the clipboard is the CLIPBOARD selection: another client's
+// text replaces what the store held. The program's own selection reads the
+// store as it is.
+void take_display_clipboard() {
+  {
+    // What the program is putting on it right now stays.
+    auto& c = clipboard();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.open && c.emptied) return;
+  }
+  std::u16string text;
+  const auto result = win32::user::x11p::read_display_clipboard(&text);
+  using win32::user::x11p::ReadResult;
+  if (result != ReadResult::kText && result != ReadResult::kNoText) return;
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  replace_with_text_locked(c, result == ReadResult::kText ? &text : nullptr);
+}
+
 }  // namespace
+
+namespace win32::user {
+
+bool stored_clipboard_text(std::u16string* text) {
+  HGLOBAL handle = nullptr;
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  for (auto& [f, h] : c.formats)
+    if (f == CF_UNICODETEXT) handle = h;
+  auto block = handle ? find_block(handle) : nullptr;
+  if (!block) return false;
+  text->clear();
+  const BYTE* bytes = block->data.get();
+  for (size_t i = 0; i + 1 < block->size; i += 2) {
+    const char16_t unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    if (unit == 0) break;
+    *text += unit;
+  }
+  return true;
+}
+
+}  // namespace win32::user
 
 extern "C" {
 
@@ -177,11 +234,16 @@ BOOL WINAPI OpenClipboard(HWND owner) {
 
 BOOL WINAPI CloseClipboard(void) {
   auto& c = clipboard();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  if (!opened_here_locked(c)) return FALSE;
-  c.open = false;
-  c.open_thread = 0;
-  c.open_window = nullptr;
+  bool emptied;
+  {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (!opened_here_locked(c)) return FALSE;
+    c.open = false;
+    c.open_thread = 0;
+    c.open_window = nullptr;
+    emptied = std::exchange(c.emptied, false);
+  }
+  if (emptied) win32::user::x11p::clipboard_owned_by_program();
   return TRUE;
 }
 
@@ -192,6 +254,7 @@ BOOL WINAPI EmptyClipboard(void) {
   if (!opened_here_locked(c)) return FALSE;
   free_formats_locked(c);
   c.owner = c.open_window;
+  c.emptied = true;
   return TRUE;
 }
 
@@ -209,6 +272,7 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE handle) {
 }
 
 HANDLE WINAPI GetClipboardData(UINT format) {
+  take_display_clipboard();
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
   if (!opened_here_locked(c)) return nullptr;
@@ -218,6 +282,7 @@ HANDLE WINAPI GetClipboardData(UINT format) {
 }
 
 UINT WINAPI EnumClipboardFormats(UINT format) {
+  if (format == 0) take_display_clipboard();
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
   if (!opened_here_locked(c)) return 0;
@@ -229,6 +294,7 @@ UINT WINAPI EnumClipboardFormats(UINT format) {
 }
 
 BOOL WINAPI IsClipboardFormatAvailable(UINT format) {
+  take_display_clipboard();
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
   if (find_format_locked(c, format)) return TRUE;
@@ -237,6 +303,7 @@ BOOL WINAPI IsClipboardFormatAvailable(UINT format) {
 }
 
 int WINAPI CountClipboardFormats(void) {
+  take_display_clipboard();
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
   return static_cast<int>(c.formats.size());
@@ -273,15 +340,8 @@ std::vector<uint8_t> clipboard_bytes(uint32_t format) {
 }
 
 bool clipboard_text(std::u16string* text) {
-  const std::vector<uint32_t> formats = clipboard_formats();
-  if (std::find(formats.begin(), formats.end(), CF_UNICODETEXT) == formats.end()) return false;
-  const std::vector<uint8_t> bytes = clipboard_bytes(CF_UNICODETEXT);
   std::u16string out;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char16_t c = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-    if (c == 0) break;
-    out += c;
-  }
+  if (!win32::user::stored_clipboard_text(&out)) return false;
   if (text) *text = out;
   return true;
 }

@@ -102,7 +102,7 @@ RECT frame_insets_of(const Window& window) {
   return frame_insets_for(window.style, window.ex_style, window.menu != nullptr);
 }
 
-void check_mouse_leave(POINT screen) {
+void check_mouse_leave(POINT screen, bool outside_every_window) {
   HWND tracked;
   {
     auto& d = desktop();
@@ -112,7 +112,7 @@ void check_mouse_leave(POINT screen) {
   if (!tracked) return;
   // While the tracked window holds the capture, the leave waits for the release.
   if (!IsWindow(tracked) || GetCapture() == tracked) return;
-  if (window_from_screen_point(screen) == tracked) return;
+  if (!outside_every_window && window_from_screen_point(screen) == tracked) return;
   {
     auto& d = desktop();
     std::lock_guard<std::mutex> lock(d.mutex);
@@ -120,6 +120,33 @@ void check_mouse_leave(POINT screen) {
     d.tracked = nullptr;
   }
   PostMessageW(tracked, WM_MOUSELEAVE, 0, 0);
+}
+
+void activate_from_display(HWND top) {
+  if (!IsWindow(top)) return;
+  const HWND focus = focus_window();
+  const bool inside = focus && focus != top && top_window_of(focus) == top;
+  activate(top, WA_CLICKACTIVE);
+  // The display gives the focus to the top window only; a child of it that
+  // the program focused keeps it.
+  if (inside && IsWindow(focus) && focus_window() != focus) SetFocus(focus);
+}
+
+void application_left() {
+  HWND previous;
+  {
+    auto& d = desktop();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (!d.app_active) return;
+    previous = d.active;
+    d.active_before_switch = previous;
+    d.active = nullptr;
+    d.foreground = nullptr;
+    d.app_active = false;
+  }
+  if (previous && IsWindow(previous)) SendMessageW(previous, WM_ACTIVATE, activate_wparam(WA_INACTIVE, previous), 0);
+  for (HWND top : own_top_windows()) SendMessageW(top, WM_ACTIVATEAPP, FALSE, 0);
+  if (GetFocus()) SetFocus(nullptr);
 }
 
 void forget_desktop_state(HWND hwnd) {
@@ -341,20 +368,7 @@ void switch_application(bool back) {
     }
     return;
   }
-  HWND previous;
-  {
-    auto& d = desktop();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    if (!d.app_active) return;
-    previous = d.active;
-    d.active_before_switch = previous;
-    d.active = nullptr;
-    d.foreground = nullptr;
-    d.app_active = false;
-  }
-  if (previous && IsWindow(previous)) SendMessageW(previous, WM_ACTIVATE, activate_wparam(WA_INACTIVE, previous), 0);
-  for (HWND top : own_top_windows()) SendMessageW(top, WM_ACTIVATEAPP, FALSE, 0);
-  if (GetFocus()) SetFocus(nullptr);
+  application_left();
 }
 
 ScreenRect drag_window_edge(HWND__* window, int edge, ScreenRect proposed) {

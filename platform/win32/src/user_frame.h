@@ -74,6 +74,16 @@ class Presenter {
   // New pixels in `area` (frame coordinates); the frame's mutex is not held.
   virtual void present(FrameBuffer& frame, const RECT& area) = 0;
   virtual void resized(int width, int height) = 0;
+  // A top-level window's client area moved to that screen point.
+  virtual void moved(POINT client_origin) { (void)client_origin; }
+  // A top-level window was shown or hidden.
+  virtual void shown(bool visible) { (void)visible; }
+  // A top-level window's title changed.
+  virtual void titled(const std::u16string& title) { (void)title; }
+  // A descendant window was made, moved, sized, shown or hidden; or is
+  // being destroyed.
+  virtual void child_changed(HWND child) { (void)child; }
+  virtual void child_destroyed(HWND child) { (void)child; }
   // The window is being destroyed: release what the presenter holds.
   virtual void destroyed() = 0;
   // Screen position of the frame's top-left pixel.
@@ -81,6 +91,8 @@ class Presenter {
   // The window took (true) or lost the mouse capture.
   virtual void capture_changed(bool held) { (void)held; }
   virtual void cursor_visibility(bool shown) { (void)shown; }
+  // SetCursor made that cursor current (null: none).
+  virtual void cursor_changed(HCURSOR cursor) { (void)cursor; }
   // Moves the pointer; answers true when the presenter's own pointer move
   // will arrive as input (no synthetic move then).
   virtual bool warp_pointer(POINT screen) { (void)screen; return false; }
@@ -127,6 +139,10 @@ void mark_presented(HWND any_window, const RECT* area_in_top);
 std::shared_ptr<Presenter> make_foreign_presenter(uintptr_t parent, HWND window, const RECT& rect);
 // The X11 presenter for a window id (x11_presenter.cpp); null without display.
 std::shared_ptr<Presenter> make_x11_presenter(uintptr_t parent, HWND window, const RECT& rect);
+// The X11 presenter of a top-level window when the program shows its windows
+// on a display (one is reachable and the environment does not ask for
+// headless windows); null otherwise.
+std::shared_ptr<Presenter> make_x11_top_presenter(HWND window, const Window& record);
 // Whether the host program offers the embedding interface for that parent.
 std::shared_ptr<Presenter> make_host_presenter(uintptr_t parent, HWND window, const RECT& rect);
 

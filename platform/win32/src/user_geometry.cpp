@@ -191,6 +191,12 @@ BOOL set_position(HWND hwnd, int x, int y, int cx, int cy, UINT flags) {
     }
     if (presenter) presenter->resized(after.right - after.left, after.bottom - after.top);
   }
+  if (!parent && presenter) {
+    if (moved) presenter->moved(POINT{after.left, after.top});
+    if (show || hide) presenter->shown(show);
+  } else if (parent && (moved || sized || show || hide)) {
+    if (auto top_presenter = presenter_of(hwnd)) top_presenter->child_changed(hwnd);
+  }
   if (moved) SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(after.left, after.top));
   if (sized) SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.right - after.left, after.bottom - after.top));
   if (!(flags & SWP_NOREDRAW) && (moved || sized || show || hide)) {
@@ -288,6 +294,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
       }))
     return FALSE;
   if (was_visible != show) {
+    if (auto presenter = presenter_of(hwnd)) {
+      if (parent) presenter->child_changed(hwnd);
+      else presenter->shown(show);
+    }
     SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (show) invalidate_client(hwnd, nullptr, true);
     else if (parent) invalidate_client(parent, &rect, true);

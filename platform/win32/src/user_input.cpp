@@ -125,6 +125,26 @@ void note_cursor_position(POINT screen) {
   pointer().position = screen;
 }
 
+void cancel_capture() {
+  HWND previous;
+  {
+    std::lock_guard<std::mutex> lock(pointer().mutex);
+    previous = pointer().capture;
+    pointer().capture = nullptr;
+  }
+  capture_ended(previous, nullptr);
+}
+
+HWND focus_window() {
+  std::lock_guard<std::mutex> lock(pointer().mutex);
+  return pointer().focus;
+}
+
+void pointer_left(POINT screen) {
+  note_cursor_position(screen);
+  check_mouse_leave(screen, true);
+}
+
 int cursor_show_count() {
   std::lock_guard<std::mutex> lock(pointer().mutex);
   return pointer().show_count;
@@ -177,13 +197,13 @@ void inject_button(int button, bool down) {
   if (target) post_input(target, message, flags, client_lparam(target, screen), screen);
 }
 
-void inject_wheel(int delta) {
+void inject_wheel(int delta, WPARAM extra_flags) {
   POINT screen = cursor_position();
   HWND target = pointer_target(screen);
   WPARAM flags;
   {
     std::lock_guard<std::mutex> lock(pointer().mutex);
-    flags = key_flags_locked(pointer());
+    flags = key_flags_locked(pointer()) | extra_flags;
   }
   if (!target) return;
   post_input(target, WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<WORD>(static_cast<int16_t>(delta))),
@@ -375,9 +395,19 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE, LPCWSTR name) {
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
-  std::lock_guard<std::mutex> lock(pointer().mutex);
-  HCURSOR previous = pointer().cursor;
-  pointer().cursor = cursor;
+  HCURSOR previous;
+  {
+    std::lock_guard<std::mutex> lock(pointer().mutex);
+    previous = pointer().cursor;
+    pointer().cursor = cursor;
+  }
+  // The windows of this thread that a display shows take it.
+  if (previous != cursor) {
+    const DWORD thread = GetCurrentThreadId();
+    for (HWND top : children_of(nullptr))
+      if (GetWindowThreadProcessId(top, nullptr) == thread)
+        if (auto presenter = presenter_of(top)) presenter->cursor_changed(cursor);
+  }
   return previous;
 }
 
@@ -448,15 +478,7 @@ void type_text(const std::u16string& text) {
 
 void press_key(uint32_t vk) { inject_key(vk, 0); }
 
-void steal_capture() {
-  HWND previous;
-  {
-    std::lock_guard<std::mutex> lock(pointer().mutex);
-    previous = pointer().capture;
-    pointer().capture = nullptr;
-  }
-  capture_ended(previous, nullptr);
-}
+void steal_capture() { cancel_capture(); }
 
 Image window_pixels(HWND__* window) {
   Image image;

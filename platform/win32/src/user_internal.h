@@ -234,7 +234,8 @@ void on_window_destroying(HWND hwnd);
 // Buttons: 0 left, 1 right, 2 middle. Screen coordinates.
 void inject_pointer_move(POINT screen);
 void inject_button(int button, bool down);
-void inject_wheel(int delta);
+// `extra_flags`: MK_ flags the turn adds (MK_SHIFT for a horizontal wheel).
+void inject_wheel(int delta, WPARAM extra_flags = 0);
 // A key press and release for the focused window; `character` rides a
 // VK_PACKET press when vk is 0.
 void inject_key(UINT vk, char16_t character);
@@ -245,6 +246,13 @@ void post_input_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // The pointer moved without input (a presenter's own pointer): no message.
 void note_cursor_position(POINT screen);
 int cursor_show_count();
+// Another program took the mouse capture: the holder hears WM_CAPTURECHANGED.
+void cancel_capture();
+// The window with the keyboard focus, whichever thread it belongs to.
+HWND focus_window();
+// The pointer left the program's windows for `screen` (a display's pointer):
+// no move message, but a tracked window hears WM_MOUSELEAVE.
+void pointer_left(POINT screen);
 
 // Desktop (user_desktop.cpp): the frame a top-level window of that style
 // has, as AdjustWindowRectEx grows a rectangle (all four values positive);
@@ -253,10 +261,26 @@ RECT frame_insets_for(DWORD style, DWORD ex_style, bool menu);
 RECT frame_insets_of(const Window& window);
 // The pointer moved: a window that tracks the mouse and no longer has it
 // under the pointer hears WM_MOUSELEAVE.
-void check_mouse_leave(POINT screen);
+void check_mouse_leave(POINT screen, bool outside_every_window = false);
+// A display gave the top-level window the focus: it becomes the active
+// window as a click would make it.
+void activate_from_display(HWND top);
+// The focus went to another program: the active window is deactivated,
+// every top-level window hears WM_ACTIVATEAPP (FALSE), the focus goes.
+void application_left();
 // A window is being destroyed: forget it as active, foreground or tracked window.
 void forget_desktop_state(HWND hwnd);
 void note_menu_bar_drawn(HWND hwnd);
+
+// The picture of an icon or cursor that CreateIconIndirect made: ARGB words
+// (straight alpha), rows top to bottom; false for another handle.
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  POINT hot{0, 0};
+  std::vector<uint32_t> argb;
+};
+bool icon_image(HICON icon, IconImage* image);
 
 // Registers the system's own class of that folded name ("edit"); false when
 // there is none.

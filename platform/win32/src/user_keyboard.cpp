@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <strings.h>
 #include <mutex>
@@ -259,9 +260,95 @@ UINT map_virtual_key(UINT code, UINT type) {
   }
 }
 
+// Texts that a display made of key presses, until TranslateMessage takes them.
+struct Typed {
+  HWND hwnd;
+  WPARAM vk;
+  LPARAM lparam;
+  std::u16string text;
+};
+std::mutex g_typed_mutex;
+std::deque<Typed> g_typed;
+constexpr size_t kTypedKept = 64;  // presses nobody translates are forgotten
+
+// The display's text for that press: true with it, false when it has none.
+bool take_typed(const MSG& key, std::u16string* text) {
+  std::lock_guard<std::mutex> lock(g_typed_mutex);
+  for (auto it = g_typed.begin(); it != g_typed.end(); ++it) {
+    if (it->hwnd == key.hwnd && it->vk == key.wParam && it->lparam == key.lParam) {
+      *text = std::move(it->text);
+      g_typed.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The message of one character: WM_CHAR (WM_SYSCHAR) for a UTF-16 unit,
+// WM_UNICHAR for a character beyond U+FFFF, which arrives whole.
+MSG character_message(const MSG& key, char32_t code) {
+  MSG m = key;
+  if (code > 0xFFFF) {
+    m.message = WM_UNICHAR;
+  } else {
+    m.message = key.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+  }
+  m.wParam = code;
+  return m;
+}
+
 }  // namespace
 
+bool send_key(HWND hwnd, UINT vk, bool down, const std::u16string* typed) {
+  if (!IsWindow(hwnd)) return false;
+  vk &= 0xFF;
+  const bool was_down = is_down(g_sent_states, vk);
+  update_key(g_sent_states, vk, down);
+  // The message names the generic modifier, with its side's scan code.
+  const KeyEntry* k = find_vk(vk);
+  UINT message_vk = vk;
+  if (const Sides* m = modifier_of(vk)) message_vk = m->generic;
+  const bool alt = is_down(g_sent_states, VK_MENU);
+  const bool system = (alt && !is_down(g_sent_states, VK_CONTROL)) || vk == VK_F10 || message_vk == VK_MENU;
+  LPARAM lparam = 1;
+  if (k) lparam |= static_cast<LPARAM>(k->scan) << 16;
+  if (k && k->extended) lparam |= LPARAM{1} << 24;
+  if (alt) lparam |= LPARAM{1} << 29;
+  if (was_down) lparam |= LPARAM{1} << 30;
+  if (!down) lparam |= LPARAM{1} << 31;
+  const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  // Mouse messages carry the held Shift and Ctrl as MK_ flags.
+  if (message_vk == VK_SHIFT || message_vk == VK_CONTROL) set_modifier_key(message_vk, down);
+  if (down && typed) {
+    std::lock_guard<std::mutex> lock(g_typed_mutex);
+    g_typed.push_back(Typed{hwnd, message_vk, lparam, *typed});
+    if (g_typed.size() > kTypedKept) g_typed.pop_front();
+  }
+  // Keys queue as input: a character TranslateMessage posts comes before
+  // the key's release.
+  post_input_message(hwnd, message, message_vk, lparam);
+  return true;
+}
+
 bool translate_key_message(const MSG& key, MSG* character) {
+  if (std::u16string typed; take_typed(key, &typed)) {
+    std::u32string codes;
+    for (size_t i = 0; i < typed.size(); ++i) {
+      char32_t c = typed[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 && typed[i + 1] < 0xE000)
+        c = 0x10000 + ((c - 0xD800) << 10) + (typed[++i] - 0xDC00);
+      codes.push_back(c);
+    }
+    if (codes.empty()) return false;
+    // Several characters of one press (a composed sequence) come in order:
+    // TranslateMessage posts the last.
+    for (size_t i = 0; i + 1 < codes.size(); ++i) {
+      const MSG more = character_message(key, codes[i]);
+      PostMessageW(more.hwnd, more.message, more.wParam, more.lParam);
+    }
+    *character = character_message(key, codes.back());
+    return true;
+  }
   const UINT vk = static_cast<UINT>(key.wParam) & 0xFF;
   const bool shift = is_down(g_taken_states, VK_SHIFT);
   const bool ctrl = is_down(g_taken_states, VK_CONTROL);
@@ -338,31 +425,7 @@ int WINAPI GetKeyNameTextA(LONG lparam, LPSTR text, int size) {
 
 namespace win32test {
 
-bool inject_key(HWND__* hwnd, unsigned vk, bool down) {
-  if (!IsWindow(hwnd)) return false;
-  vk &= 0xFF;
-  const bool was_down = is_down(g_sent_states, vk);
-  update_key(g_sent_states, vk, down);
-  // The message names the generic modifier, with its side's scan code.
-  const KeyEntry* k = find_vk(vk);
-  UINT message_vk = vk;
-  if (const Sides* m = modifier_of(vk)) message_vk = m->generic;
-  const bool alt = is_down(g_sent_states, VK_MENU);
-  const bool system = (alt && !is_down(g_sent_states, VK_CONTROL)) || vk == VK_F10 || message_vk == VK_MENU;
-  LPARAM lparam = 1;
-  if (k) lparam |= static_cast<LPARAM>(k->scan) << 16;
-  if (k && k->extended) lparam |= LPARAM{1} << 24;
-  if (alt) lparam |= LPARAM{1} << 29;
-  if (was_down) lparam |= LPARAM{1} << 30;
-  if (!down) lparam |= LPARAM{1} << 31;
-  const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-  // Mouse messages carry the held Shift and Ctrl as MK_ flags.
-  if (message_vk == VK_SHIFT || message_vk == VK_CONTROL) win32::user::set_modifier_key(message_vk, down);
-  // Keys queue as input: a character TranslateMessage posts comes before
-  // the key's release.
-  win32::user::post_input_message(hwnd, message, message_vk, lparam);
-  return true;
-}
+bool inject_key(HWND__* hwnd, unsigned vk, bool down) { return win32::user::send_key(hwnd, vk, down); }
 
 void set_key_down(unsigned vk, bool down) {
   update_key(g_sent_states, vk & 0xFF, down);

@@ -205,6 +205,11 @@ HWND create_window(DWORD ex_style, const std::u16string* class_name, ATOM class_
     window->handle = hwnd;
     table.windows.emplace(hwnd, window);
   }
+  if (!message_only && !parent && !foreign_parent) {
+    // A top-level window shows on the display when the program has one.
+    if (auto presenter = make_x11_top_presenter(hwnd, *window))
+      with_window(hwnd, [&](Window& w) { w.presenter = presenter; });
+  }
   if (foreign_parent) {
     auto presenter = make_foreign_presenter(foreign_parent, hwnd, window->rect);
     if (!presenter) {
@@ -243,6 +248,10 @@ HWND create_window(DWORD ex_style, const std::u16string* class_name, ATOM class_
     DestroyWindow(hwnd);
     SetLastError(ERROR_SUCCESS);
     return nullptr;
+  }
+  if (auto presenter = message_only ? nullptr : presenter_of(hwnd)) {
+    if (parent) presenter->child_changed(hwnd);
+    else if (style & WS_VISIBLE) presenter->shown(true);
   }
   if ((style & WS_VISIBLE) && !message_only) invalidate_client(hwnd, nullptr, true);
   return hwnd;
@@ -358,7 +367,14 @@ LRESULT default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       std::u16string text;
       if constexpr (sizeof(Char) == 1) text = from_ansi(reinterpret_cast<LPCSTR>(lparam));
       else if (lparam) text = reinterpret_cast<LPCWSTR>(lparam);
-      return with_window(hwnd, [&](Window& w) { w.title = text; }) ? TRUE : FALSE;
+      std::shared_ptr<Presenter> presenter;  // top windows only
+      if (!with_window(hwnd, [&](Window& w) {
+            w.title = text;
+            presenter = w.presenter;
+          }))
+        return FALSE;
+      if (presenter) presenter->titled(text);
+      return TRUE;
     }
     case WM_GETTEXTLENGTH:
     case WM_GETTEXT: {
@@ -656,6 +672,8 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     rect = w.rect;
     visible = (w.style & WS_VISIBLE) != 0;
   });
+  if (parent)
+    if (auto top_presenter = presenter_of(hwnd)) top_presenter->child_destroyed(hwnd);
   forget_window_state(hwnd);
   forget_desktop_state(hwnd);
   remove_window(hwnd);

@@ -1,9 +1,13 @@
-// libX11, loaded at first use: a module using the stand-in still loads and
-// runs headless where no X library or display exists.
+// libX11 (and, where present, its shared-memory and rendering extensions),
+// loaded at first use: a module using the stand-in still loads and runs
+// headless where no X library or display exists.
 #pragma once
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 
 namespace win32::x11 {
 
@@ -12,16 +16,52 @@ struct Lib {
   F(XOpenDisplay) F(XCloseDisplay) F(XCreateSimpleWindow) F(XCreateWindow) F(XDestroyWindow) F(XMapWindow)       \
   F(XMapRaised) F(XSelectInput) F(XFlush) F(XSync) F(XPending) F(XNextEvent) F(XPutImage) F(XCreateImage)        \
   F(XCreateGC) F(XFreeGC) F(XGetWindowAttributes) F(XSetErrorHandler) F(XGrabPointer) F(XUngrabPointer)         \
-  F(XWarpPointer) F(XDefineCursor) F(XUndefineCursor) F(XCreatePixmapCursor) F(XFreePixmap)     \
+  F(XWarpPointer) F(XDefineCursor) F(XUndefineCursor) F(XCreatePixmapCursor) F(XFreePixmap)                      \
   F(XFreeCursor) F(XTranslateCoordinates) F(XResizeWindow) F(XMoveResizeWindow) F(XSetInputFocus)                \
-  F(XLookupString) F(XCreateBitmapFromData) F(XGrabKeyboard) F(XUngrabKeyboard) F(XStoreName)
+  F(XLookupString) F(XCreateBitmapFromData) F(XGrabKeyboard) F(XUngrabKeyboard) F(XStoreName)                   \
+  F(XUnmapWindow) F(XMoveWindow) F(XInternAtom) F(XChangeProperty) F(XDeleteProperty) F(XSetWMProtocols)        \
+  F(XGetInputFocus) F(XSetSubwindowMode) F(XCreateFontCursor) F(XCreatePixmap) F(XSetWMNormalHints)             \
+  F(XRefreshKeyboardMapping) F(XkbSetDetectableAutoRepeat) F(XOpenIM) F(XCloseIM) F(XCreateIC) F(XDestroyIC)   \
+  F(Xutf8LookupString) F(XFilterEvent) F(XSetSelectionOwner) F(XGetSelectionOwner) F(XConvertSelection)         \
+  F(XGetWindowProperty) F(XFree) F(XSendEvent) F(XDisplayString) F(XSetLocaleModifiers) F(XCheckIfEvent)
 #define VELBRIN_X11_MEMBER(name) decltype(&::name) name = nullptr;
   VELBRIN_X11_FUNCTIONS(VELBRIN_X11_MEMBER)
+};
+
+// libXext's shared-memory images.
+struct ShmLib {
+#define VELBRIN_XSHM_FUNCTIONS(F) \
+  F(XShmQueryExtension) F(XShmCreateImage) F(XShmAttach) F(XShmDetach) F(XShmPutImage)
+  VELBRIN_XSHM_FUNCTIONS(VELBRIN_X11_MEMBER)
+};
+
+// libXrender's pictures, for cursors with an alpha channel.
+struct RenderLib {
+#define VELBRIN_XRENDER_FUNCTIONS(F) \
+  F(XRenderQueryExtension) F(XRenderFindStandardFormat) F(XRenderCreatePicture) F(XRenderFreePicture) \
+  F(XRenderCreateCursor)
+  VELBRIN_XRENDER_FUNCTIONS(VELBRIN_X11_MEMBER)
 #undef VELBRIN_X11_MEMBER
 };
 
-// The loaded library, or null when it cannot be loaded.
+// The loaded libraries, or null when one cannot be loaded.
 const Lib* lib();
+const ShmLib* shm_lib();
+const RenderLib* render_lib();
+
+// Whether the program's top-level windows go to a display: one is named
+// (DISPLAY), the environment does not ask for headless windows
+// (VELBRIN_HEADLESS set to anything but "" or "0"), and the library loads.
+bool top_windows_on_display();
+// Opens a connection for top-level windows (the process's error handler is
+// then ours: it logs X errors and ends nothing); null when no display is
+// reachable, which is remembered.
+Display* open_display_for_top_windows();
+
+// Our error handler: logs the error through the debug output.
+int log_error(Display* display, XErrorEvent* error);
+// Makes log_error the process's handler unless it is already.
+void install_error_logger();
 
 // Runs `calls` with X errors of the calling thread's requests caught instead
 // of ending the program; the process's error handler is restored before
@@ -30,15 +70,15 @@ template <typename F>
 bool trapped(Display* display, F&& calls);
 
 namespace detail {
-bool begin_trap(Display* display);
-bool end_trap(Display* display);
+bool begin_trap(Display* display);  // answers whether an enclosing trap saw an error
+bool end_trap(Display* display, bool outer_failed);
 }  // namespace detail
 
 template <typename F>
 bool trapped(Display* display, F&& calls) {
-  detail::begin_trap(display);
+  const bool outer_failed = detail::begin_trap(display);
   calls();
-  return detail::end_trap(display);
+  return detail::end_trap(display, outer_failed);
 }
 
 }  // namespace win32::x11

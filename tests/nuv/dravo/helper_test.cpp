@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../ulix/directx/engine_fixture.h"
+#include "draw_fixture.h"
 #include "nuv/dravo/GraphicContext.h"
 #include "nuv/dravo/PrimitiveHelper.h"
 #include "nuv/ulix/AreaString.h"
@@ -32,96 +33,10 @@ using nuv::wexa::Size;
 
 namespace {
 
-// Writes down what reaches the device context from above: translations,
-// textured quads and glyph draws.
-class TracingContext : public DirectXContext {
- public:
-  using DirectXContext::DirectXContext;
+using dravo_test::TracingContext;
 
-  struct ImageDraw {
-    unsigned width, height;  // of the picture
-    Quad dest, source;
-  };
-
-  void translate(float dx, float dy) override {
-    translations.push_back(Point(dx, dy));
-    DirectXContext::translate(dx, dy);
-  }
-  void draw_image_quad(const Image& image, const Quad& dest, const Quad& src) override {
-    images.push_back({image.get_width(), image.get_height(), dest, src});
-    DirectXContext::draw_image_quad(image, dest, src);
-  }
-  void draw_image_quad_color(const Image& image, const Quad& dest, const Quad& src, const Color& c) override {
-    images.push_back({image.get_width(), image.get_height(), dest, src});
-    DirectXContext::draw_image_quad_color(image, dest, src, c);
-  }
-  void draw_image_point(const Image& image, const Point& p) override {
-    ++glyphs;
-    DirectXContext::draw_image_point(image, p);
-  }
-  void draw_image_point_color(const Image& image, const Point& p, const Color& c) override {
-    ++glyphs;
-    DirectXContext::draw_image_point_color(image, p, c);
-  }
-
-  void forget() {
-    translations.clear();
-    images.clear();
-    glyphs = 0;
-  }
-
-  std::vector<Point> translations;
-  std::vector<ImageDraw> images;
-  int glyphs = 0;
-};
-
-class HelperTest : public directx_test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    nuv::ulix::FTLibrary::use_instance().init_gui_thread();
-    nuv::ulix::FontManager::use_instance().init_gui_thread();
-  }
-  void TearDown() override {
-    nuv::ulix::FontManager::use_instance().release_all();
-    EngineTest::TearDown();
-  }
-
-  void open_traced(int w, int h) {
-    open(w, h);
-    auto traced = std::make_unique<TracingContext>(engine.get());
-    traced->set_size(Size(float(w), float(h)));
-    trace = traced.get();
-    gc = std::move(traced);
-  }
-
-  // Inside a frame, on a white back buffer.
-  template <class F>
-  void draw(F body) {
-    frame([&] {
-      gc->set_clear_color(Color(1.f, 1.f, 1.f, 1.f));
-      gc->clear();
-      trace->forget();
-      GraphicContext context(*gc);
-      body(context);
-    });
-  }
-
-  // Pixels that are not white.
-  int count_inked(const Rect& area) {
-    const directx_test::Pixels p = read_back_buffer();
-    int n = 0;
-    for (int y = int(area.y); y < int(area.get_bottom()); ++y)
-      for (int x = int(area.x); x < int(area.get_right()); ++x) n += (p.at(x, y) & 0xFFFFFF) != 0xFFFFFF;
-    return n;
-  }
-
-  static Rect box_of(const Quad& q) { return q.get_bounding_box(); }
-
-  TracingContext* trace = nullptr;
-};
-
-constexpr const char* FONT = "DejaVuSans";
+using HelperTest = dravo_test::DrawTest;
+using dravo_test::FONT;
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 // time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "keyframe_fixture.h"
 #include "nuv/dravo/TypeBool.h"
@@ -267,4 +269,32 @@ TEST_F(KeyFrames, CompositesSetEachComponentWithItsOwnNotice) {
   EXPECT_FLOAT_EQ(mid.get_b(), 0.0f);
   // Two set notices, then the three channels that moved (blue stays 0).
   EXPECT_EQ(owner._changes, 2 + 3);
+}
+
+TEST_F(KeyFrames, TheAnimatorTicksAListenerAddedAfterTheCurrentOneInTheSameWalk) {
+  struct Probe : AnimatorListener {
+    void tick(double t) override {
+      ticks.push_back(t);
+      if (on_tick) on_tick();
+    }
+    std::vector<double> ticks;
+    std::function<void()> on_tick;
+  };
+  Probe probes[2];  // ordered by address, as the animator orders them
+  Animator& animator = Animator::use_instance();
+  probes[0].on_tick = [&] {
+    animator.add(probes[1]);
+    animator.remove(probes[0]);
+  };
+  animator.add(probes[0]);
+  frame(1.0);
+  EXPECT_EQ(probes[0].ticks, std::vector<double>{1.0});
+  EXPECT_EQ(probes[1].ticks, std::vector<double>{1.0});
+  frame(2.0);
+  EXPECT_EQ(probes[0].ticks.size(), 1u);  // removed during its own tick
+  EXPECT_EQ(probes[1].ticks, (std::vector<double>{1.0, 2.0}));
+  animator.remove(probes[1]);
+  frame(3.0);
+  EXPECT_EQ(probes[1].ticks.size(), 2u);
+  EXPECT_EQ(animator.get_nbr_active(), 0);
 }

@@ -146,7 +146,9 @@ TEST_F(RetainedTest, LettingAPrimitiveGoRemovesItFromEveryParentAndDeletesIt) {
   let_go(box);
   step();
   EXPECT_EQ(events(), (std::vector<std::string>{"pre_delete shared", "deleted shared"}));
-  EXPECT_FALSE(root->is_child(*box));
+  // Only the other layer is left in the root.
+  ASSERT_EQ(root->get_children().size(), 1u);
+  EXPECT_EQ(root->get_children().front().use_primitive(), other);
   EXPECT_TRUE(other->get_children().empty());
 }
 

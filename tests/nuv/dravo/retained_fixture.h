@@ -67,10 +67,10 @@ class Box : public nuv::dravo::Sizable {
 // committing what the test recorded. A view of 200 x 100 with a root layer
 // linked to it, both applied. The boxes the fixture makes are owned as a real
 // owner would and let go at the end, so that every primitive is deleted by the
-// render side.
-class RetainedTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// render side. Fixtures start it in SetUp and stop it in TearDown.
+class RetainedStage {
+ public:
+  void start_stage() {
     nuv::dravo::TransactionMaster::use_instance().start();
     nuv::dravo::Animator::use_instance().start();
     nuv::ulix::Clock::use_instance().start(0.0);
@@ -80,7 +80,7 @@ class RetainedTest : public ::testing::Test {
     step();
     root->add_parent(view);
   }
-  void TearDown() override {
+  void stop_stage() {
     root->remove_parent(view);
     _owned.clear();
     _root.reset();
@@ -142,6 +142,12 @@ class RetainedTest : public ::testing::Test {
   std::list<nuv::dravo::AutoPrimPtr<nuv::dravo::Primitive>> _owned;
   nuv::dravo::AutoPrimPtr<nuv::dravo::Layer> _root;
   double _time = 0;
+};
+
+class RetainedTest : public ::testing::Test, public RetainedStage {
+ protected:
+  void SetUp() override { start_stage(); }
+  void TearDown() override { stop_stage(); }
 };
 
 }  // namespace dravo_test

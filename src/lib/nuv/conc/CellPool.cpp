@@ -1,6 +1,7 @@
 #include "nuv/conc/CellPool.h"
 
-#include "nuv/conc/AioAdd.h"
+#include <cstdint>
+
 #include "nuv/conc/AioMax.h"
 #include "nuv/sys/CritSec.h"
 
@@ -16,7 +17,30 @@ void set_to_zero(AtomicInt<T>& value) {
   }
 }
 
+// A thread's stripe, from where its stack lies: threads' stacks are
+// megabytes apart, so the bits above the frame's offset tell them apart,
+// and a multiplicative hash spreads them over the stripes. No thread-local
+// storage (whose first use may allocate in a loaded module), no system
+// call; two threads that happen to share a stripe only share its line.
+unsigned my_stripe(int nbr_stripes) {
+  const char marker = 0;
+  const auto page = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&marker) >> 20);
+  return ((page * 0x9E3779B1u) >> 24) % unsigned(nbr_stripes);
+}
+
 }  // namespace
+
+unsigned CellPoolBase::get_nbr_avail() const {
+  unsigned sum = 0;
+  for (const CountStripe& s : _nbr_avail) sum += s.count.load(std::memory_order_relaxed);
+  return sum;
+}
+
+// Relaxed: the count orders nothing; the free stack's own swaps hand the
+// cells over.
+void CellPoolBase::count_avail(unsigned delta) {
+  _nbr_avail[my_stripe(NBR_COUNT_STRIPES)].count.fetch_add(delta, std::memory_order_relaxed);
+}
 
 unsigned CellPoolBase::get_zone_size(int zone) {
   unsigned size = 64;
@@ -66,18 +90,14 @@ void CellPoolBase::allocate_zone(int zone) {
     return;
   }
   auto* bytes = static_cast<char*>(cells);
-  for (unsigned i = 0; i < count; ++i) {
-    _free_cells.push(reinterpret_cast<LockFreeLink*>(bytes + i * _cell_size));
-    unsigned previous, now;
-    aio_exec(_nbr_avail, AioAdd<unsigned>(1), previous, now);
-  }
+  count_avail(count);  // counted first: a count behind the stack could wrap below zero
+  for (unsigned i = 0; i < count; ++i) _free_cells.push(reinterpret_cast<LockFreeLink*>(bytes + i * _cell_size));
 }
 
 LockFreeLink* CellPoolBase::take(bool grow) {
   for (;;) {
     if (LockFreeLink* cell = _free_cells.pop()) {
-      unsigned previous, now;
-      aio_exec(_nbr_avail, AioAdd<unsigned>(static_cast<unsigned>(-1)), previous, now);
+      count_avail(static_cast<unsigned>(-1));
       return cell;
     }
     int zones = _nbr_zones.read();
@@ -88,8 +108,7 @@ LockFreeLink* CellPoolBase::take(bool grow) {
 
 void CellPoolBase::give_back(LockFreeLink* cell) {
   _free_cells.push(cell);
-  unsigned previous, now;
-  aio_exec(_nbr_avail, AioAdd<unsigned>(1), previous, now);
+  count_avail(1);
 }
 
 void CellPoolBase::clear() {
@@ -101,7 +120,7 @@ void CellPoolBase::clear() {
       ::operator delete(cells, kZoneAlignment);
     }
   }
-  set_to_zero(_nbr_avail);
+  for (CountStripe& s : _nbr_avail) s.count.store(0, std::memory_order_relaxed);
   set_to_zero(_nbr_zones);
 }
 

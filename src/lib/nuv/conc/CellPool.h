@@ -45,7 +45,9 @@ class CellPoolBase {
   LockFreeLink* take(bool grow);
   void give_back(LockFreeLink* cell);
 
-  unsigned get_nbr_avail() const { return _nbr_avail.read(); }
+  // The number of free cells: exact whenever no take or give-back is under
+  // way, otherwise off by the ones in progress.
+  unsigned get_nbr_avail() const;
   int get_nbr_zones() const { return _nbr_zones.read(); }
 
  protected:
@@ -57,9 +59,20 @@ class CellPoolBase {
  private:
   void allocate_zone(int zone);
 
+  // The free-cell count in stripes, each on a cache line of its own; a
+  // thread counts on the stripe its stack picks, so takes and give-backs on
+  // different threads seldom write one shared word. A
+  // stripe alone may wrap below zero (a cell taken on one stripe, given back
+  // on another): unsigned arithmetic makes the sum right all the same.
+  static constexpr int NBR_COUNT_STRIPES = 8;
+  struct alignas(64) CountStripe {
+    std::atomic<unsigned> count{0};
+  };
+  void count_avail(unsigned delta);
+
   LockFreeStackBase _free_cells;
   std::atomic<void*> _zones[MAX_NBR_ZONES];
-  AtomicInt<unsigned> _nbr_avail;
+  CountStripe _nbr_avail[NBR_COUNT_STRIPES];
   AtomicInt<int> _nbr_zones;
   sys::Mutex _zone_mutex;
   const size_t _cell_size;

@@ -1,6 +1,43 @@
 #include "nuv/conc/LockFreeQueue.h"
 
+#include <immintrin.h>
+
+// Memory orders, each the weakest that holds the queue together:
+// - The reads of _head, _tail and a cell's link are acquire loads: a pointer
+//   read there leads to a cell whose link and value were written before the
+//   swap that published the pointer, and must be seen as written.
+// - The swaps are double-width compare-and-swaps, a locked instruction that
+//   orders everything around it; a weaker form does not exist for 16 bytes,
+//   and none is needed stronger: a push's link swap releases the cell's value
+//   to the consumer who reads the link, and the head swap hands the cell to
+//   that consumer alone.
+// - Clearing a cell's link before its push is a release store of a cell no
+//   one else can reach yet; the link swap that publishes the cell orders it.
+// No fence stands alone anywhere: every order rides on an access that is
+// made anyway.
+
 namespace nuv::conc {
+
+namespace {
+
+// Waits a little after a lost race for the queue's end, twice as long after
+// each further loss, up to a bound: the winner then finishes its push (the
+// swing of the tail) on lines nobody else is pulling at, and the losers come
+// back one at a time instead of all at once. Never a sleep: the wait stays
+// far below a system call's cost.
+class Backoff {
+ public:
+  void wait() {
+    for (int i = 0; i < _spins; ++i) _mm_pause();  // the spin-wait hint: the line polled is left alone a moment
+    if (_spins < MAX_SPINS) _spins *= 2;
+  }
+
+ private:
+  static constexpr int MAX_SPINS = 16;
+  int _spins = 1;
+};
+
+}  // namespace
 
 LockFreeQueueBase::LockFreeQueueBase(LockFreeLink* dummy) : _dummy_link(dummy) {
   _head.cas(dummy, 0, nullptr, 0);
@@ -9,6 +46,7 @@ LockFreeQueueBase::LockFreeQueueBase(LockFreeLink* dummy) : _dummy_link(dummy) {
 
 void LockFreeQueueBase::push(LockFreeLink* cell) {
   cell->set_next(nullptr);
+  Backoff backoff;
   for (;;) {
     int64_t tail_count = _tail.get_count();
     auto* tail = static_cast<LockFreeLink*>(_tail.get_ptr());
@@ -23,6 +61,7 @@ void LockFreeQueueBase::push(LockFreeLink* cell) {
         _tail.cas(cell, tail_count + 1, tail, tail_count);
         return;
       }
+      backoff.wait();  // another producer linked first
     } else {
       _tail.cas(next, tail_count + 1, tail, tail_count);  // help a lagging tail along
     }
@@ -32,17 +71,27 @@ void LockFreeQueueBase::push(LockFreeLink* cell) {
 LockFreeLink* LockFreeQueueBase::pop() {
   for (;;) {
     int64_t head_count = _head.get_count();
-    int64_t tail_count = _tail.get_count();
     auto* head = static_cast<LockFreeLink*>(_head.get_ptr());
     LockFreeLink* next = head->get_next();
     if (_head.get_count() != head_count || _head.get_ptr() != head) continue;
-    auto* tail = static_cast<LockFreeLink*>(_tail.get_ptr());
-    if (head == tail) {
-      if (!next) return nullptr;
-      _tail.cas(next, tail_count + 1, tail, tail_count);
-      continue;
+    // Nothing behind the head: the queue is empty (the head is the dummy,
+    // or a cell whose dummy another consumer is putting back). Told without
+    // reading the tail, whose line the producers keep writing.
+    if (!next) return nullptr;
+    // The head must not pass the tail, which would then name a cell handed
+    // out: a push that linked its cell may not have moved the tail yet. The
+    // tail is never more than one cell behind the last (a push links only
+    // behind the cell the tail names, helping a lagging tail on first), so
+    // with a cell behind next the tail has left the head for good, and its
+    // line, which the producers keep writing, is left alone.
+    if (!next->get_next()) {
+      int64_t tail_count = _tail.get_count();
+      if (_tail.get_ptr() == head) {
+        _tail.cas(next, tail_count + 1, head, tail_count);
+        continue;
+      }
     }
-    if (!next || !_head.cas(next, head_count + 1, head, head_count)) continue;
+    if (!_head.cas(next, head_count + 1, head, head_count)) continue;
     if (head != _dummy_link) return head;
     // The dummy reached the head: it goes back in behind the real cells.
     push(head);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "nuv/dravo/GraphicContext.h"
+#include "nuv/dravo/private/SprungGrid.h"
 #include "nuv/ulix/AreaString.h"
 #include "nuv/ulix/AutoContextState.h"
 #include "nuv/ulix/GraphicContextInterface.h"
@@ -232,6 +233,16 @@ bool PrimitiveHelper::display_area_text(GraphicContext& gc, ulix::AreaString& ar
   const bool overflow = area.draw(device);
   area.draw_caret(device, selection_start, selection_end, caret);
   return overflow;
+}
+
+void PrimitiveHelper::display_sprung_image(GraphicContext& gc, const ulix::SprungImage& image, const wexa::Rect& rect,
+                                           bool scale_border, bool hint) {
+  SprungGrid::draw(gc, image, nullptr, rect, scale_border, hint, SprungGrid::Corners_SIDES);
+}
+
+void PrimitiveHelper::display_sprung_image(GraphicContext& gc, const ulix::SprungImage& image, const ulix::Color& color,
+                                           const wexa::Rect& rect, bool scale_border, bool hint) {
+  SprungGrid::draw(gc, image, &color, rect, scale_border, hint, SprungGrid::Corners_SIDES);
 }
 
 float PrimitiveHelper::inverse_length(float v) {

@@ -21,6 +21,7 @@ namespace nuv::ulix {
 class AreaString;
 class Image;
 class LabelString;
+class SprungImage;
 }  // namespace nuv::ulix
 
 namespace nuv::dravo {
@@ -59,6 +60,15 @@ class PrimitiveHelper {
                                     const wexa::Point& a, const wexa::Point& b, float& phase, bool round);
   static void display_image_segment(GraphicContext& gc, const ulix::Image& image, const wexa::Point& a,
                                     const wexa::Point& b, float& phase, bool round);
+
+  // The nine cells of a stretchable picture over the rectangle. With
+  // scale_border its borders follow the transform, otherwise they keep their
+  // size in device pixels; hint puts the grid on whole pixels. A rectangle
+  // narrower than both borders makes the cells overlap.
+  static void display_sprung_image(GraphicContext& gc, const ulix::SprungImage& image, const wexa::Rect& rect,
+                                   bool scale_border, bool hint);
+  static void display_sprung_image(GraphicContext& gc, const ulix::SprungImage& image, const ulix::Color& color,
+                                   const wexa::Rect& rect, bool scale_border, bool hint);
 
   // align: 0 the label starts at the position, 0.5 centred on it, 1 ends
   // there (shifted by whole pixels).

@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace nuv::math {
 
@@ -49,36 +50,74 @@ const double TOP_LIMB_UNIT = std::ldexp(1.0, -IntMultiPrec<4>::LIMB_BITS);
 // Distances to the double closer than 2^-80 of it are taken as equal.
 constexpr int TIE_TOLERANCE_BITS = 80;
 
-// Powers of ten in extended precision for the quick placement of a
-// candidate, each within a unit in the last of its 64 bits.
-constexpr int POW10_LD_MIN = -360;
-constexpr int POW10_LD_MAX = 330;
+// Powers of ten for the quick placement of a candidate: 10^q is about
+// (hi * 2^64 + lo) * 2^exp2 with the top bit of hi set. Each entry comes
+// from its neighbour by one multiplication or division by ten, cut to 128
+// bits: the errors add up to a few hundred units of the last bit at the
+// ends of the table, 2^-119 of the power, far below anything the placement
+// resolves.
+using u128 = unsigned __int128;
+using i128 = __int128;
 
-long double pow10_ld(int e) {
+struct Pow10Entry {
+  std::uint64_t hi;
+  std::uint64_t lo;
+  int exp2;
+};
+
+constexpr int POW10_Q_MIN = -344;
+constexpr int POW10_Q_MAX = 310;
+
+const Pow10Entry& pow10_q(int q) {
   struct Table {
-    long double arr[POW10_LD_MAX - POW10_LD_MIN + 1];
+    Pow10Entry arr[POW10_Q_MAX - POW10_Q_MIN + 1];
     Table() {
-      for (int i = POW10_LD_MIN; i <= POW10_LD_MAX; ++i) arr[i - POW10_LD_MIN] = std::pow(10.0L, (long double)i);
+      const std::uint64_t top = std::uint64_t(1) << 63;
+      u128 m = u128(top) << 64;  // 1 = 2^127 * 2^-127
+      int exp2 = -127;
+      arr[-POW10_Q_MIN] = {top, 0, exp2};
+      for (int q = 1; q <= POW10_Q_MAX; ++q) {
+        // m * 10 = sum_hi * 2^64 + the low word of lo_part: 131 or 132
+        // bits, shifted down to 128.
+        const u128 lo_part = u128(std::uint64_t(m)) * 10;
+        const u128 sum_hi = (m >> 64) * 10 + (lo_part >> 64);
+        const int shift = sum_hi >= (u128(1) << 67) ? 4 : 3;
+        m = (sum_hi << (64 - shift)) | (u128(std::uint64_t(lo_part)) >> shift);
+        exp2 += shift;
+        arr[q - POW10_Q_MIN] = {std::uint64_t(m >> 64), std::uint64_t(m), exp2};
+      }
+      m = u128(top) << 64;
+      exp2 = -127;
+      for (int q = -1; q >= POW10_Q_MIN; --q) {
+        // m / 10 with three or four more bits in front, by long division of
+        // the 132-bit m * 2^shift by ten, so the quotient fills 128 bits.
+        const int shift = m >= u128(10) << 124 ? 3 : 4;
+        const std::uint64_t w2 = std::uint64_t(m >> (128 - shift));
+        const std::uint64_t w1 = std::uint64_t(m >> (64 - shift));
+        const std::uint64_t w0 = std::uint64_t(m << shift);
+        u128 rem = w2 % 10;
+        const u128 n1 = (rem << 64) | w1;
+        const std::uint64_t q1 = std::uint64_t(n1 / 10);
+        rem = n1 % 10;
+        const u128 n0 = (rem << 64) | w0;
+        const std::uint64_t q0 = std::uint64_t(n0 / 10);
+        m = (u128(q1) << 64) | q0;
+        exp2 -= shift;
+        arr[q - POW10_Q_MIN] = {std::uint64_t(m >> 64), std::uint64_t(m), exp2};
+      }
     }
   };
   static const Table table;
-  return table.arr[e - POW10_LD_MIN];
+  return table.arr[q - POW10_Q_MIN];
 }
 
-// Room kept, in units of the double's gap, between a candidate placed in
-// extended precision and the places where the exact test could decide
-// otherwise (a boundary, the middle between two candidates). The placement
-// errs by less than 2^-9 gap: extended precision carries 11 bits beyond the
-// double's 53, and C times 10^q rounds twice.
-constexpr long double QUICK_MARGIN = 1.0L / 64;
-
-// 2^s for s in [-2046, 2046], exactly, as the product of two normal doubles.
-long double pow2_ld(int s) {
-  const int a = s / 2;
-  const int b = s - a;
-  return (long double)std::bit_cast<double>(std::uint64_t(a + 1023) << 52) *
-         (long double)std::bit_cast<double>(std::uint64_t(b + 1023) << 52);
-}
+// Room kept, in units of 2^-64 of the double's gap, between a placed
+// candidate and the places where the exact test could decide otherwise: a
+// boundary (which the exact test blurs by rounding candidates to t + 20
+// bits, at most 2^-20 gap) and the middle between two candidates (which it
+// blurs by its tie tolerance of 2^-80 of the value, at most 2^-27 gap). The
+// placement itself errs by less than 2^-60 gap.
+constexpr std::uint64_t QUICK_MARGIN = std::uint64_t(1) << (64 - 16);
 
 }  // namespace
 
@@ -143,60 +182,114 @@ void FloatMultiPrecPrint<NL>::init(double val, int radix) {
 
 template <int NL>
 bool FloatMultiPrecPrint<NL>::read_shortest(double val) {
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(val), std::chars_format::scientific);
+  // Zero-filled: the digits are read 8 bytes at a time, also past the end
+  // of the text (the longest is 24 characters).
+  char buf[48] = {};
+  const auto res = std::to_chars(buf, buf + 32, std::fabs(val), std::chars_format::scientific);
   if (res.ec != std::errc()) return false;
-  // "d[.ddd]e[+-]x": the digits as an integer C of n digits, then x.
-  std::uint64_t c = 0;
-  int n = 0;
-  const char* p = buf;
-  for (; p < res.ptr && *p != 'e' && n < 18; ++p) {
-    if (*p == '.') continue;
-    _fast_digits[n++] = static_cast<unsigned char>(*p - '0');
-    c = c * 10 + std::uint64_t(*p - '0');
+  // "d[.ddd]e[+-]xx[x]": the first digit, the fraction's f digits (at most
+  // 16), the exponent x with two or three digits.
+  const int len = int(res.ptr - buf);
+  const int e_at = len >= 4 && buf[len - 4] == 'e' ? len - 4 : (len >= 5 && buf[len - 5] == 'e' ? len - 5 : -1);
+  if (e_at < 1 || buf[0] < '1' || buf[0] > '9') return false;
+  const int f = e_at > 1 ? e_at - 2 : 0;
+  if (f > 16 || (f > 0 && buf[1] != '.')) return false;
+  // The exponent's two or three digits, read without a loop whose end
+  // would follow the exponent's size.
+  const char* exp_text = buf + e_at + 1;
+  if (*exp_text != '-' && *exp_text != '+') return false;
+  const int d0 = exp_text[1] - '0', d1 = exp_text[2] - '0', d2 = exp_text[3] - '0';
+  const bool three = len - e_at == 5;
+  if (unsigned(d0) > 9 || unsigned(d1) > 9 || (three && unsigned(d2) > 9)) return false;
+  int x = d0 * 10 + d1;
+  x = three ? x * 10 + d2 : x;
+  x = *exp_text == '-' ? -x : x;
+
+  // Eight digit characters at a time into their value, the first the most
+  // significant; count (1 to 8) digits, the bytes past them ignored.
+  const auto eight = [](const char* p, int count) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    v -= 0x3030303030303030u;     // digits need no borrow; later bytes may, upwards
+    v <<= 8 * (8 - count);        // leading zero digits in place of what follows
+    v = v * 10 + (v >> 8);        // pairs
+    return (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >> 32;
+  };
+  static constexpr std::uint64_t POW10_U64[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  const char* frac = buf + 2;
+  std::uint64_t c = std::uint64_t(buf[0] - '0');
+  if (f > 8) {
+    c = (c * POW10_U64[8] + eight(frac, 8)) * POW10_U64[f - 8] + eight(frac + 8, f - 8);
+  } else if (f > 0) {
+    c = c * POW10_U64[f] + eight(frac, f);
   }
-  if (p == res.ptr || n == 0 || n > 17) return false;
-  // The exponent: a sign and two or three digits.
-  const char* q = p + 1;
-  const bool neg = q < res.ptr && *q == '-';
-  if (q < res.ptr && (*q == '-' || *q == '+')) ++q;
-  if (q == res.ptr) return false;
-  int x = 0;
-  for (; q < res.ptr; ++q) {
-    if (*q < '0' || *q > '9') return false;
-    x = x * 10 + (*q - '0');
-  }
-  if (neg) x = -x;
   // A single 1 is a power of ten, which the interval may straddle: there the
   // digits start one place lower, which the full sequence sorts out.
   if (c == 1) return false;
+  // The digits one per byte: 16 bytes of the fraction at once (those past
+  // its end land beyond the count, unspecified).
+  _fast_digits[0] = static_cast<unsigned char>(buf[0] - '0');
+  std::uint64_t w[2];
+  std::memcpy(w, frac, 16);
+  w[0] -= 0x3030303030303030u;
+  w[1] -= 0x3030303030303030u;
+  std::memcpy(_fast_digits + 1, w, 16);
   _short_c = c;
-  _short_n = n;
+  _short_n = f + 1;
   _short_x = x;
   return true;
 }
 
 template <int NL>
 bool FloatMultiPrecPrint<NL>::place_quick(double val) {
-  // Quick placement of C * 10^q against v, in units of v's gap 2^e: safely
-  // inside the interval and nearer than the other candidate by a margin, it
-  // is what the exact test would find. Safely inside, C leaves no room for a
-  // power of ten inside the interval above it (that would be a shorter
-  // string), so k needs no check either.
+  // Places C * 10^q against v = m * 2^e in units of v's gap, in fixed point
+  // with 64 fraction bits: safely inside the interval and nearer than the
+  // other candidate by a margin, C is what the exact test would find.
+  // Safely inside, C leaves no room for a power of ten inside the interval
+  // above it (that would be a shorter string), so k needs no check either.
   const int q = _short_x - _short_n + 1;
-  if (q < POW10_LD_MIN || q > POW10_LD_MAX) return false;
+  if (q < POW10_Q_MIN || q > POW10_Q_MAX) return false;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(val);
   const int biased = int((bits >> 52) & 0x7FF);
   const int e = (biased != 0 ? biased : 1) - 1075;
-  const long double p10 = pow10_ld(q);
-  const long double per_gap = pow2_ld(-e);
-  const long double r = ((long double)_short_c * p10 - (long double)std::fabs(val)) * per_gap;
-  const long double unit = p10 * per_gap;
-  const long double half_gap_below = _narrow_flag ? 0.25L : 0.5L;
-  const long double dist = r < 0 ? -r : r;
-  const bool inside = r >= 0 ? r < 0.5L - QUICK_MARGIN : dist < half_gap_below - QUICK_MARGIN;
-  const bool nearer = dist < unit / 2 - QUICK_MARGIN || unit - dist > 0.5L + QUICK_MARGIN;
-  if (!inside || !nearer) return false;
+  const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (biased != 0 ? std::uint64_t(1) << 52 : 0);
+  const Pow10Entry& p10 = pow10_q(q);
+
+  // P = C * 10^q / 2^exp2, 185 bits at the most, in three words.
+  const u128 a = u128(_short_c) * p10.lo;
+  const u128 b = u128(_short_c) * p10.hi;
+  const u128 mid = (b & ~std::uint64_t(0)) + (a >> 64);
+  const std::uint64_t w0 = std::uint64_t(a);
+  const std::uint64_t w1 = std::uint64_t(mid);
+  const std::uint64_t w2 = std::uint64_t(b >> 64) + std::uint64_t(mid >> 64);
+  // C * 10^q in units of 2^-64 gap is P >> sh. Both shifts are made and
+  // one is chosen, without a branch: which one applies goes with the
+  // number of digits, as random as the digits.
+  const int sh = e - p10.exp2 - 64;
+  if (sh < 1 || sh > 127) return false;
+  const u128 top = (u128(w2) << 64) | w1;
+  const u128 by_words = top >> ((sh - 64) & 127);
+  const u128 by_bits = (top << ((64 - sh) & 127)) | (w0 >> (sh & 63));
+  const u128 use_words = u128(0) - u128(sh >= 64);  // all ones or zero
+  const u128 placed = (by_words & use_words) | (by_bits & ~use_words);
+  // Near v, the difference fits comfortably in 128 bits; far from it, the
+  // wrapped difference fails the tests below.
+  const i128 r_wide = i128(placed - (u128(m) << 64));
+  if (r_wide >= (i128(1) << 63) || r_wide <= -(i128(1) << 63)) return false;
+  const std::int64_t r = std::int64_t(r_wide);
+  const std::uint64_t dist = r >= 0 ? std::uint64_t(r) : std::uint64_t(-r);
+  const std::uint64_t half = std::uint64_t(1) << 63;
+  const std::uint64_t limit = (half >> int((r < 0) & _narrow_flag)) - QUICK_MARGIN;
+  const u128 unit = ((u128(p10.hi) << 64) | p10.lo) >> sh;
+  // C above v is the upper candidate and wins ties; below it, it must be
+  // nearer than the upper one by more than the exact test's tie tolerance.
+  // A single digit next to a power of ten (only the smallest subnormals have
+  // gaps that wide) is left to the exact test.
+  const bool inside = dist < limit;
+  const bool nearer = u128(2 * dist + QUICK_MARGIN) < unit;  // 2 * dist < 2^64 inside
+  const bool wide_unit = _short_n > 1 || unit >= (u128(16) << 64);
+  if (!(inside & nearer & wide_unit)) return false;
   _k = _short_x + 1;
   _fast_count = _short_n;
   return true;

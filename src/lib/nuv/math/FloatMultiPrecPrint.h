@@ -22,10 +22,13 @@
 // The working values live inside the object; nothing allocates.
 //
 // In radix 10 set-up first takes the shortest round-trip digits the C++
-// library prints, and settles in one exact test at their length whether the
-// sequence above would end on them: then those digits are handed out as they
-// are. Where it would not (a candidate on or next to a boundary, a tie, an
-// interval straddling a power of ten) the digits are made one at a time.
+// library prints and places them against the double in 128-bit fixed point;
+// only where that leaves a doubt (a candidate within a hair of a boundary or
+// of the middle between two candidates) one exact test at their length
+// settles whether the sequence above would end on them. Then those digits
+// are handed out as they are. Where it would not (a candidate on a
+// boundary, a tie, an interval straddling a power of ten) the digits are
+// made one at a time.
 
 #include "nuv/math/FloatMultiPrec.h"
 
@@ -55,6 +58,10 @@ public:
   int get_digit() const { return _digit; }
   int get_index() const { return _index; }
   bool is_done() const { return _done_flag; }
+  // The most digits set-up settles at once; the block it hands out always
+  // holds this many bytes (those past count are unspecified).
+  static constexpr int MAX_SETTLED = 20;
+
   // The whole sequence when set-up settled it at once (radix 10 shortcut),
   // with its length in count; null when digits are made one at a time.
   const unsigned char* get_settled_digits(int& count) const {
@@ -101,7 +108,7 @@ private:
   double _rem_err = 0;            // bound of R's rounding error, same units
   int _max_digits = 0;
 
-  unsigned char _fast_digits[20] = {};
+  unsigned char _fast_digits[MAX_SETTLED] = {};
   int _fast_count = 0;            // digits settled at set-up; 0 while made one at a time
   std::uint64_t _short_c = 0;     // the library's shortest digits as an integer,
   int _short_n = 0;               // their number

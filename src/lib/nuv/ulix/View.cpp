@@ -29,10 +29,8 @@ View::View() {
   notify_layout_changed();
 }
 
-View::View(HWND__* parent) : View(nullptr, parent) {}
-
-View::View(Window* window, HWND__* parent) : _window(window) {
-  _impl = std::make_unique<ViewImpl>(window, parent, *this);
+View::View(Window& window) : _window(&window) {
+  _impl = std::make_unique<ViewImpl>(window, *this);
   VideoThread& video = VideoThread::use_instance();
   video.add(*this);
   wait_added();

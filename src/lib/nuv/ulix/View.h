@@ -32,8 +32,6 @@
 #include "nuv/util/Delegate.h"
 #include "nuv/wexa/Size.h"
 
-struct HWND__;
-
 namespace nuv::task {
 class Event;
 }
@@ -73,8 +71,6 @@ class View {
   // On a window, filling its client area; waits until the render thread has
   // made the view's render record.
   explicit View(Window& window);
-  // On a native top-level window that has no Window front.
-  explicit View(HWND__* parent);
   virtual ~View();
   View(const View&) = delete;
   View& operator=(const View&) = delete;
@@ -185,7 +181,6 @@ class View {
     Frame* _frame;
   };
 
-  View(Window* window, HWND__* parent);
   void post_postponed(const Postponed& op, const char* name);
   // The GUI run loop hands one posted operation.
   void process_postponed_event(task::Event& event);

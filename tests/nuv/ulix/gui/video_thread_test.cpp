@@ -12,6 +12,7 @@
 #include "nuv/ulix/ClockListener.h"
 #include "nuv/ulix/VideoThread.h"
 #include "nuv/ulix/View.h"
+#include "nuv/ulix/Window.h"
 #include "nuv/ulix/directx/ViewImplDirectX.h"
 #include "nuv/ulix/win32/ViewImpl.h"
 #include "nuv/task/RunLoopGui.h"
@@ -19,7 +20,6 @@
 #include "win32_testing.h"
 #include "nuv/ulix/freetype/FTLibrary.h"
 #include "win32_testing_d3d9.h"
-#include "../../../platform/d3d9/d3d9_fixture.h"
 
 namespace ulix = nuv::ulix;
 namespace wexa = nuv::wexa;
@@ -100,11 +100,11 @@ TEST_F(RenderThread, AnAddedViewIsRegisteredThenSized) {
   // given its size, which makes the whole view dirty.
   win32test::hold_clock(true);
   nuv::task::RunLoopManager::use_instance().register_run_loop(&nuv::task::RunLoopGui::use_instance());
-  HWND parent = d3d9_test::make_window(120, 80);
-  ASSERT_TRUE(parent);
   ASSERT_TRUE(video.start());
   {
-    ulix::View view(parent);
+    auto window = ulix::Window::create();
+    window->set_size(wexa::Size(120, 80));
+    ulix::View view(*window);
     const ulix::ViewImplDirectX& record = view.get_impl().use_render();
     video.request_vbr();
     ASSERT_TRUE(video.wait_vbr());
@@ -114,7 +114,6 @@ TEST_F(RenderThread, AnAddedViewIsRegisteredThenSized) {
     EXPECT_EQ(view.get_root().get_size(), wexa::Size(120, 80));
     EXPECT_TRUE(video.deactivate(view));
   }
-  DestroyWindow(parent);
   nuv::task::RunLoopManager::use_instance().unregister_run_loop(&nuv::task::RunLoopGui::use_instance());
   win32test::hold_clock(false);
 }

@@ -1,5 +1,5 @@
 // Views on windows of the stand-in's desktop, with the render thread
-// running: a parent top-level window, the GUI loop of this thread pumped by
+// running: a shown top-level window, the GUI loop of this thread pumped by
 // hand, a frame that records the events reaching it, and a drawer that
 // records where it was asked to draw. The handshakes wait without limit; the
 // test's own time limit (ctest) bounds them.
@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "../../../platform/d3d9/d3d9_fixture.h"
 #include "nuv/sys/ThreadSync.h"
 #include "nuv/task/RunLoopGui.h"
 #include "nuv/task/RunLoopManager.h"
@@ -28,6 +27,7 @@
 #include "nuv/ulix/Primitive.h"
 #include "nuv/ulix/VideoThread.h"
 #include "nuv/ulix/View.h"
+#include "nuv/ulix/Window.h"
 #include "nuv/ulix/win32/ViewImpl.h"
 #include "win32_testing.h"
 #include "win32_testing_d3d9.h"
@@ -215,7 +215,7 @@ class ViewTest : public ::testing::Test {
   }
   void TearDown() override {
     views.clear();
-    if (parent) DestroyWindow(parent);
+    window.reset();
     video.stop();
     ulix::Clock::use_instance().remove(&gate);
     nuv::task::RunLoopManager::use_instance().unregister_run_loop(&loop);
@@ -224,13 +224,15 @@ class ViewTest : public ::testing::Test {
     win32test::d3d9::reset();
   }
 
-  // A borderless top-level window of that client size at the screen's
-  // corner, in front, and a view on it.
+  // The installer's kind of window (no caption, no border) of that client
+  // size at the screen's corner, shown in front, and a view on it.
   ulix::View& open(int width, int height) {
-    parent = d3d9_test::make_window(width, height);
-    EXPECT_TRUE(parent);
-    SetForegroundWindow(parent);
-    views.push_back(std::make_unique<ulix::View>(parent));
+    window = ulix::Window::create();
+    window->set_position(wexa::Point(0, 0));
+    window->set_size(wexa::Size(float(width), float(height)));
+    ShowWindow(window->get_handle(), SW_SHOW);
+    SetForegroundWindow(window->get_handle());
+    views.push_back(std::make_unique<ulix::View>(*window));
     pump();
     return *views.back();
   }
@@ -256,7 +258,7 @@ class ViewTest : public ::testing::Test {
   nuv::task::RunLoopGui& loop = nuv::task::RunLoopGui::use_instance();
   ulix::VideoThread& video = ulix::VideoThread::use_instance();
   FrameGate gate;
-  HWND parent = nullptr;
+  std::unique_ptr<ulix::Window> window;
   std::vector<std::unique_ptr<ulix::View>> views;
 };
 

@@ -131,6 +131,24 @@ class WindowMenus : public WindowTest {
   Field* field = nullptr;
 };
 
+TEST_F(WindowMenus, TheMenuRowSitsAboveTheClientAreaUntilTheWindowGoes) {
+  auto& bar = ulix::MenuBarImpl::use_instance();
+  EXPECT_EQ(GetMenu(window->get_handle()), bar.get_hmenu());
+  window->set_size(wexa::Size(300, 200));
+  EXPECT_EQ(window->get_size(), wexa::Size(300, 200));
+  const RECT outer = window_rect();
+  EXPECT_EQ(outer.right - outer.left, 320);
+  EXPECT_EQ(outer.bottom - outer.top, 200 + 43 + 20);  // frame, caption and the menu row
+  // The window takes the menu bar and its accelerators with it.
+  while (!shown.empty()) drop_view(0);
+  window.reset();
+  EXPECT_EQ(bar.get_hwnd(), nullptr);
+  MSG msg{};
+  msg.message = WM_KEYDOWN;
+  msg.wParam = 'S';
+  EXPECT_FALSE(bar.translate(msg));
+}
+
 TEST_F(WindowMenus, ClipboardMessagesRunTheirStandardItemsAndHandTheKeyOn) {
   struct Case {
     UINT message;

@@ -21,11 +21,13 @@ TransactionMaster::~TransactionMaster() = default;
 
 Transaction& TransactionMaster::use_transaction() {
   TransactionMaster& master = use_instance();
+#ifndef NDEBUG
+  // Checked in debug builds only: every change of a pass is recorded here.
   const std::uint32_t caller = sys::ThreadMgr::get_current_thread_id();
   std::uint32_t recorder = master._recording_thread.load(std::memory_order_relaxed);
   if (recorder == 0 && master._recording_thread.compare_exchange_strong(recorder, caller)) recorder = caller;
   assert(recorder == caller && "drawing changes are recorded on one thread");
-  (void)recorder;
+#endif
   return master._transaction;
 }
 

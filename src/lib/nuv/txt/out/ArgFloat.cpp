@@ -21,11 +21,30 @@ int floor_div(int a, int b) {
 
 int count_digits(unsigned int v, int radix) {
   int n = 1;
-  while (v >= unsigned(radix)) {
-    v /= unsigned(radix);
-    ++n;
+  if (radix == 10) {
+    if (v < 10000) return n + (v >= 10) + (v >= 100) + (v >= 1000);  // exponents: no loop to mispredict
+    for (; v >= 10; v /= 10) ++n;  // a division by a constant is a multiplication
+    return n;
   }
+  for (; v >= unsigned(radix); v /= unsigned(radix)) ++n;
   return n;
+}
+
+// Writes the digits of v in the radix backwards from end; returns the first.
+char* put_uint_backwards(char* end, unsigned int v, int radix, char letter_a) {
+  if (radix == 10) {
+    do {
+      *--end = char('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    return end;
+  }
+  do {
+    const unsigned d = v % unsigned(radix);
+    *--end = d < 10 ? char('0' + d) : char(letter_a + int(d) - 10);
+    v /= unsigned(radix);
+  } while (v != 0);
+  return end;
 }
 
 // The binary exponent of the gap between mag and the next double above it.
@@ -42,11 +61,9 @@ ArgFloat::ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val) : ArgNum
 
 void ArgFloat::print() {
   const bool nan_flag = std::isnan(_val);
-  const bool neg_flag = !nan_flag && std::signbit(_val) && _val != 0.0;
-  if (!nan_flag && (_fmt._sign != FmtInfo::Sign_MINUS || neg_flag)) {
-    _nbr_sign_chars = 1;
-    _sign_char = neg_flag ? '-' : (_fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ');
-  }
+  const bool neg_flag = (!nan_flag) & std::signbit(_val) & (_val != 0.0);  // no branch on a random sign
+  _nbr_sign_chars = int((!nan_flag) & ((_fmt._sign != FmtInfo::Sign_MINUS) | neg_flag));
+  _sign_char = neg_flag ? '-' : (_fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ');
   if (nan_flag || std::isinf(_val)) {
     _special_0 = nan_flag ? "nan" : "inf";
     _zero_fill_flag = false;
@@ -108,8 +125,11 @@ void ArgFloat::start_digits(double mag) {
 void ArgFloat::collect_rest() {
   int nbr_settled = 0;
   const unsigned char* settled = _gen.get_settled_digits(nbr_settled);
-  if (settled != nullptr && _nbr_digits == 0 && _gen.get_index() == 1 && nbr_settled <= MAX_NBR_DIGITS) {
-    std::memcpy(_digit_arr, settled, std::size_t(nbr_settled));
+  if (settled != nullptr && _nbr_digits == 0 && _gen.get_index() == 1 && nbr_settled <= DigitGen::MAX_SETTLED) {
+    // The whole fixed-size block: a copy of a length known only at run
+    // time would be a string instruction, slow to start for so few bytes.
+    static_assert(DigitGen::MAX_SETTLED <= MAX_NBR_DIGITS);
+    std::memcpy(_digit_arr, settled, DigitGen::MAX_SETTLED);
     _nbr_digits = nbr_settled;
     return;
   }
@@ -122,14 +142,15 @@ void ArgFloat::collect_rest() {
 
 void ArgFloat::layout(int lead_pos) {
   const int radix = _fmt._radix;
-  _exp_form_flag = _fmt._notation == FmtInfo::Notation_EXP ||
-                   (_fmt._notation == FmtInfo::Notation_GENERAL && (lead_pos >= 10 || lead_pos < -_fmt._precision));
+  // Evaluated whole, without a branch on the leading place of a random value.
+  _exp_form_flag = (_fmt._notation == FmtInfo::Notation_EXP) |
+                   ((_fmt._notation == FmtInfo::Notation_GENERAL) & ((lead_pos >= 10) | (lead_pos < -_fmt._precision)));
   std::int64_t len = 0;
   if (_exp_form_flag) {
     const int group = _fmt._group > 0 ? _fmt._group : 1;
-    _exponent = floor_div(lead_pos, group) * group;
+    _exponent = group == 1 ? lead_pos : floor_div(lead_pos, group) * group;
     _nbr_int_digits = clamp_int(std::int64_t(lead_pos) - _exponent + 1);
-    _nbr_exp_sign_chars = (_exponent < 0 || _fmt._sign != FmtInfo::Sign_MINUS) ? 1 : 0;
+    _nbr_exp_sign_chars = int((_exponent < 0) | (_fmt._sign != FmtInfo::Sign_MINUS));
     const int needed = count_digits(unsigned(_exponent < 0 ? -_exponent : _exponent), radix);
     _nbr_exp_digits = needed > _fmt._exp_digits ? needed : _fmt._exp_digits;
     len = 1 + std::int64_t(_nbr_exp_sign_chars) + _nbr_exp_digits;
@@ -205,6 +226,12 @@ int ArgFloat::get_total_length() {
 int ArgFloat::get_fit_length() { return _len_no_dec; }
 
 void ArgFloat::print_sign() {
+  // Right before the digits (no padding between), the sign joins the plain
+  // digits' text: one piece, and no branch on a random sign.
+  if (_lead_pad == 0 && plain_digits_fit()) {
+    _sign_with_digits_flag = true;
+    return;
+  }
   if (_nbr_sign_chars > 0) _dev.put_char(_sign_char);
 }
 
@@ -222,6 +249,17 @@ public:
     if (_len == SIZE) flush();
     _buf[_len++] = c;
   }
+  // count characters from conv(i), i = 0 .. count - 1.
+  template <typename Conv>
+  void put_each(int count, Conv conv) {
+    for (int i = 0; i < count;) {
+      if (_len == SIZE) flush();
+      const int n = (count - i < SIZE - _len) ? count - i : SIZE - _len;
+      for (int j = 0; j < n; ++j) _buf[_len + j] = conv(i + j);
+      _len += n;
+      i += n;
+    }
+  }
   void flush() {
     _dev.put_chars(_buf, _len);
     _len = 0;
@@ -236,7 +274,85 @@ private:
 
 }  // namespace
 
+bool ArgFloat::plain_digits_fit() const {
+  if (_special_0 != nullptr || _fmt._group > 0 || _fmt._radix > 10) return false;
+  const bool point = _fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag);
+  const std::int64_t len = _nbr_sign_chars + std::int64_t(_nbr_int_digits) + (point ? 1 + std::int64_t(_nbr_decimals) : 0) +
+                           (_exp_form_flag ? 1 + _nbr_exp_sign_chars + std::int64_t(_nbr_exp_digits) : 0);
+  return len <= PLAIN_SIZE;
+}
+
+bool ArgFloat::print_plain_digits() {
+  // Most numbers: no grouping, digits below ten, a short text made in one
+  // piece and handed to the device at once.
+  constexpr int SLACK = 16;  // the digits go out sixteen at a time
+  if (!plain_digits_fit()) return false;
+  const bool point = _fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag);
+  char text[PLAIN_SIZE + SLACK];
+  char* out = text;
+  *out = _sign_char;
+  out += _sign_with_digits_flag ? _nbr_sign_chars : 0;
+  // Members copied first: the character stores below may alias them.
+  const unsigned char* const digits = _digit_arr;
+  const std::int64_t nbr_digits = _nbr_digits;
+  const std::int64_t base = _exp_form_flag ? _exponent : 0;
+  const std::int64_t top = std::int64_t(_lead_pos) - base;  // index of the place base in the digits
+  // count places from the one at first_index down, zeros outside the digits.
+  const auto put_places = [&](std::int64_t first_index, std::int64_t count) {
+    std::int64_t i = first_index;
+    const std::int64_t end = first_index + count;
+    for (; i < end && i < 0; ++i) *out++ = '0';
+    const std::int64_t stored_end = end < nbr_digits ? end : nbr_digits;
+    if (i >= 0 && stored_end > i && stored_end - i <= 16 && i + 16 <= MAX_NBR_DIGITS) {
+      // Up to sixteen digits by a fixed-size conversion, without a loop whose
+      // end would follow the digit count; the characters past them are
+      // overwritten or left out.
+      std::uint64_t sixteen[2];
+      std::memcpy(sixteen, digits + i, 16);
+      sixteen[0] += 0x3030303030303030u;
+      sixteen[1] += 0x3030303030303030u;
+      std::memcpy(out, sixteen, 16);
+      out += stored_end - i;
+      i = stored_end;
+    }
+    // Eight digits below ten become their characters by one addition.
+    for (; i + 8 <= stored_end; i += 8, out += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, digits + i, 8);
+      eight += 0x3030303030303030u;
+      std::memcpy(out, &eight, 8);
+    }
+    for (; i < stored_end; ++i) *out++ = char('0' + digits[i]);
+    for (; i < end; ++i) *out++ = '0';
+  };
+  put_places(top - (_nbr_int_digits - 1), _nbr_int_digits);
+  if (point) {
+    *out++ = '.';
+    put_places(top + 1, _nbr_decimals);
+  }
+  if (_exp_form_flag) {
+    *out++ = _fmt._case == FmtInfo::Case_UPPER ? 'E' : 'e';
+    *out = _exponent < 0 ? '-' : '+';  // kept only when counted: no branch on a random sign
+    out += _nbr_exp_sign_chars > 0 ? 1 : 0;
+    char exp_buf[40 + SLACK];
+    char* const exp_end = exp_buf + 40;
+    const unsigned mag = unsigned(_exponent < 0 ? -_exponent : _exponent);
+    const char* exp_first = put_uint_backwards(exp_end, mag, _fmt._radix, 'a');
+    const int needed = int(exp_end - exp_first);
+    for (int i = needed; i < _nbr_exp_digits; ++i) *out++ = '0';
+    if (needed <= SLACK) {
+      std::memcpy(out, exp_first, SLACK);  // a fixed-size copy; what lies past the digits is overwritten or left out
+    } else {
+      std::memcpy(out, exp_first, std::size_t(needed));
+    }
+    out += needed;
+  }
+  _dev.put_chars(text, int(out - text));
+  return true;
+}
+
 void ArgFloat::print_digits(int, int) {
+  if (print_plain_digits()) return;
   CharRun out(_dev);
   if (_special_0 != nullptr) {
     for (const char* c = _special_0; *c != '\0'; ++c) {
@@ -248,32 +364,39 @@ void ArgFloat::print_digits(int, int) {
   auto digit_char = [letter_a](int d) { return d < 10 ? char('0' + d) : char(letter_a + d - 10); };
   const int base = _exp_form_flag ? _exponent : 0;
   const int group = _fmt._group;
-  for (int r = _nbr_int_digits - 1; r >= 0; --r) {
-    out.put(digit_char(digit_at(std::int64_t(base) + r)));
-    if (group > 0 && r > 0 && r % group == 0) out.put(' ');
+  if (group > 0) {
+    for (int r = _nbr_int_digits - 1; r >= 0; --r) {
+      out.put(digit_char(digit_at(std::int64_t(base) + r)));
+      if (r > 0 && r % group == 0) out.put(' ');
+    }
+  } else {
+    const int top = _nbr_int_digits - 1;
+    out.put_each(_nbr_int_digits, [&](int i) { return digit_char(digit_at(std::int64_t(base) + top - i)); });
   }
   if (_fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag)) {
     out.put('.');
     // The stored digits run down from the leading place: those below the
     // point are read in order, and zeros follow them.
     const std::int64_t first = std::int64_t(_lead_pos) - (std::int64_t(base) - 1);  // index of place base - 1
-    int j = 1;
-    for (; j <= _nbr_decimals && first + j - 1 < 0; ++j) out.put('0');  // places above the leading digit
-    for (; j <= _nbr_decimals && first + j - 1 < _nbr_digits; ++j) out.put(digit_char(_digit_arr[first + j - 1]));
-    for (; j <= _nbr_decimals; ++j) out.put('0');
+    const std::int64_t above = first < 0 ? -first : 0;  // places above the leading digit
+    const int lead_zeros = int(above < _nbr_decimals ? above : _nbr_decimals);
+    out.put_each(lead_zeros, [](int) { return '0'; });
+    const std::int64_t stored = std::int64_t(_nbr_digits) - (first + lead_zeros);
+    const int from_digits = stored <= 0 ? 0 : int(stored < _nbr_decimals - lead_zeros ? stored : _nbr_decimals - lead_zeros);
+    const std::int64_t start = first + lead_zeros;
+    out.put_each(from_digits, [&](int i) { return digit_char(_digit_arr[start + i]); });
+    out.put_each(_nbr_decimals - lead_zeros - from_digits, [](int) { return '0'; });
   }
   if (!_exp_form_flag) return;
   out.put(_fmt._case == FmtInfo::Case_UPPER ? 'E' : 'e');
   if (_nbr_exp_sign_chars > 0) out.put(_exponent < 0 ? '-' : '+');
   const unsigned mag = unsigned(_exponent < 0 ? -_exponent : _exponent);
-  const int needed = count_digits(mag, _fmt._radix);
-  for (int i = needed; i < _nbr_exp_digits; ++i) out.put('0');
-  unsigned div = 1;
-  for (int i = 1; i < needed; ++i) div *= unsigned(_fmt._radix);
-  for (unsigned rest = mag; div > 0; div /= unsigned(_fmt._radix)) {
-    out.put(digit_char(int(rest / div)));
-    rest %= div;
-  }
+  char exp_buf[40];
+  char* const exp_end = exp_buf + sizeof exp_buf;
+  const char* exp_first = put_uint_backwards(exp_end, mag, _fmt._radix, letter_a);
+  const int needed = int(exp_end - exp_first);
+  out.put_each(_nbr_exp_digits - needed, [](int) { return '0'; });
+  out.put_each(needed, [&](int i) { return exp_first[i]; });
 }
 
 }  // namespace nuv::txt::out

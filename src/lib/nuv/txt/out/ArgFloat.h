@@ -33,6 +33,11 @@ private:
   void layout(int lead_pos);
   void round_digits_at(int pos);
   int digit_at(std::int64_t pos) const;
+  // The digits (and the sign, when print_sign left it to them) in one piece
+  // where that is simple; false: nothing printed.
+  bool print_plain_digits();
+  bool plain_digits_fit() const;
+  static constexpr int PLAIN_SIZE = 96;
   void trim_decimals();
 
   double _val;
@@ -51,6 +56,7 @@ private:
   int _nbr_int_digits = 0;
   int _nbr_decimals = 0;
   int _len_no_dec = 0;
+  bool _sign_with_digits_flag = false;  // print_sign left the sign to print_plain_digits
 };
 
 }  // namespace nuv::txt::out

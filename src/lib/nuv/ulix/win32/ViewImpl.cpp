@@ -17,6 +17,8 @@
 #include "nuv/ulix/Key.h"
 #include "nuv/ulix/VideoThread.h"
 #include "nuv/ulix/View.h"
+#include "nuv/ulix/Window.h"
+#include "nuv/ulix/win32/WindowImpl.h"
 #include "nuv/util/log_fmt.h"
 
 namespace nuv::ulix {
@@ -69,8 +71,8 @@ bool ViewImpl::_class_registered = false;
 int ViewImpl::_live_count = 0;
 std::map<HWND, ViewImpl*> ViewImpl::_impl_map;
 
-ViewImpl::ViewImpl(Window* window, HWND parent, View& view)
-    : _window(window), _view(&view), _parent(parent), _render(*this) {
+ViewImpl::ViewImpl(Window& window, View& view)
+    : _window(&window), _view(&view), _parent(window.get_handle()), _render(*this) {
   double_click_time();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!_class_registered && _live_count == 0) {
@@ -82,14 +84,14 @@ ViewImpl::ViewImpl(Window* window, HWND parent, View& view)
     wc.lpszClassName = kClassName;
     RegisterClassExW(&wc);
   }
-  const wexa::Size size = get_parent_client_size();
+  const wexa::Size size = get_window_client_size();
   _hwnd = CreateWindowExW(0, kClassName, u"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, static_cast<int>(size.w),
-                          static_cast<int>(size.h), parent, nullptr, instance, this);
+                          static_cast<int>(size.h), _parent, nullptr, instance, this);
   if (!_hwnd) throw std::runtime_error("nuv::ulix::ViewImpl::ViewImpl(): Cannot create the view's window.");
   ++_live_count;
   _class_registered = true;
   SetWindowLongPtrW(_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  join_window();
+  _window->get_impl().add_view(_view);
   _observer.set_process_delegate(util::Delegate::bind<&ViewImpl::process_event>(this));
   task::RunLoopGui::use_instance().add_observer(_observer);
   _impl_map[_hwnd] = this;
@@ -103,7 +105,7 @@ ViewImpl::~ViewImpl() {
     auto it = _impl_map.find(_parent);
     if (it != _impl_map.end() && it->second == this) _impl_map.erase(it);
     task::RunLoopGui::use_instance().remove_observer(_observer);
-    leave_window();
+    _window->get_impl().remove_view(_view);
     SetWindowLongPtrW(_hwnd, GWLP_USERDATA, 0);
     RevokeDragDrop(_hwnd);
     DestroyWindow(_hwnd);
@@ -140,11 +142,7 @@ void ViewImpl::set_size(const wexa::Size& size) {
   InvalidateRect(_hwnd, nullptr, FALSE);
 }
 
-wexa::Size ViewImpl::get_parent_client_size() const {
-  RECT r{};
-  GetClientRect(_parent, &r);
-  return wexa::Size(static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top));
-}
+wexa::Size ViewImpl::get_window_client_size() const { return _window->get_size(); }
 
 void ViewImpl::show() { ShowWindow(_hwnd, SW_SHOW); }
 
@@ -152,7 +150,7 @@ void ViewImpl::hide() { ShowWindow(_hwnd, SW_HIDE); }
 
 void ViewImpl::take_keyboard_focus() {
   SetFocus(_hwnd);
-  tell_window_focused();
+  _window->get_impl().set_focused_view(_view);
 }
 
 void ViewImpl::release_keyboard_focus() { SetFocus(nullptr); }
@@ -253,7 +251,9 @@ LRESULT ViewImpl::handle_input(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     // after the pass, in arrival order.
     task::Event& event = task::take_event("ViewImpl::handle_input");
     event.push(static_cast<int>(EventType_MESSAGE));
-    event.push(hwnd);
+    // As a number: a pointer to the handle's incomplete type brings a type
+    // record that some builds fail to link when several sources make it.
+    event.push(reinterpret_cast<uintptr_t>(hwnd));
     event.push(static_cast<unsigned int>(msg));
     event.push(static_cast<unsigned int>(wparam));
     event.push(static_cast<long>(lparam));
@@ -446,7 +446,7 @@ void ViewImpl::process_event(task::Event& event) {
       break;
     }
     case EventType_MESSAGE: {
-      const HWND hwnd = event.pop<HWND>();
+      const HWND hwnd = reinterpret_cast<HWND>(event.pop<uintptr_t>());
       const unsigned int msg = event.pop<unsigned int>();
       const unsigned int wparam = event.pop<unsigned int>();
       const long lparam = event.pop<long>();

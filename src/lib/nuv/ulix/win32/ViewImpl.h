@@ -42,9 +42,9 @@ class ViewImpl : public IDropTarget {
   // Opcodes of the events posted to the back end's own observer.
   enum EventType { EventType_DRAG_OVER = 0, EventType_DROP, EventType_MESSAGE };
 
-  // The child window fills `parent`'s client area. `window` is the front of
-  // `parent`, told of the view; null for a parent without one.
-  ViewImpl(Window* window, HWND parent, View& view);
+  // The child window fills the window's client area; the view joins the
+  // window's view set.
+  ViewImpl(Window& window, View& view);
   ViewImpl(const ViewImpl&) = delete;
   ViewImpl& operator=(const ViewImpl&) = delete;
   virtual ~ViewImpl();
@@ -62,14 +62,12 @@ class ViewImpl : public IDropTarget {
   HWND get_hwnd() const { return _hwnd; }
   HWND get_parent_hwnd() const { return _parent; }
   View& get_view() const { return *_view; }
-  Window* get_window() const { return _window; }
+  Window& get_window() const { return *_window; }
 
   void set_position(const wexa::Point& position);
   wexa::Size get_size() const;
   void set_size(const wexa::Size& size);
-  // The parent's client size as the system reports it now, and as the
-  // window front last measured it (the same without a front).
-  wexa::Size get_parent_client_size() const;
+  // The window's client size as its front last measured it.
   wexa::Size get_window_client_size() const;
   void show();
   void hide();
@@ -115,10 +113,6 @@ class ViewImpl : public IDropTarget {
   static void fill_drag_data(Data& data, HDROP hdrop);
   static FORMATETC file_format();
   bool send_snapshot();
-  // The window front's view set; no-ops without a front.
-  void join_window();
-  void leave_window();
-  void tell_window_focused();
 
   Window* _window;
   View* _view;

@@ -280,7 +280,10 @@ LRESULT WindowImpl::handle_event(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
       if (loop.is_processing()) {
         // Views take no input in the middle of a pass: handled after it.
         task::Event& event = task::take_event("nuv::ulix::WindowImpl::handle_event");
-        event.push(hwnd);
+        // As an untyped pointer: the window type is incomplete, and its
+        // type record emitted here clashes with the view back end's under
+        // the undefined-behaviour sanitizer.
+        event.push(static_cast<void*>(hwnd));
         event.push(static_cast<unsigned int>(message));
         event.push(static_cast<unsigned int>(wparam));
         event.push(static_cast<long>(lparam));
@@ -350,7 +353,7 @@ LRESULT WindowImpl::handle_app_activation(bool, HWND, UINT message, WPARAM wpara
 
 int WindowImpl::process_event(task::Event& event) {
   // A wrong type is logged by the read; the values are used as read.
-  const HWND hwnd = event.pop<HWND>();
+  const HWND hwnd = static_cast<HWND>(event.pop<void*>());
   const unsigned int message = event.pop<unsigned int>();
   const unsigned int wparam = event.pop<unsigned int>();
   const long lparam = event.pop<long>();

@@ -1,0 +1,135 @@
+// The X11 presenter, shared by its sources: one class for both kinds of
+// window it shows.
+//
+// - Embedded: a top window of ours living in a host's X window (the id a
+//   Linux host passes to effEditOpen) gets a child X window of that id.
+// - Top-level: a top-level or popup window of ours becomes an X top-level
+//   window; its child windows become X subwindows.
+//
+// Each presenter has its own display connection, used by the window's thread
+// only (it reads the events when that thread pumps its messages). Frames
+// drawn by another thread (a render thread) are put on a second connection
+// of that presenter, so that showing them never waits for the window's
+// thread.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "user_frame.h"
+#include "user_internal.h"
+#include "x11_frame.h"
+#include "x11_lib.h"
+
+namespace win32::user::x11p {
+
+constexpr long kEmbeddedEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                    KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+constexpr long kTopEventMask = kEmbeddedEventMask | LeaveWindowMask;
+
+// X windows and display connections open, for the tests' leak checks.
+void count_resources(int delta);
+
+class X11Presenter final : public Presenter, public std::enable_shared_from_this<X11Presenter> {
+ public:
+  X11Presenter(Display* display, ::Window window, HWND hwnd, bool top_level);
+
+  // A top-level window's hints, title, keyboard and cursor, before it shows.
+  void prepare(const Window& record);
+
+  DWORD thread() const { return _thread; }
+  bool top_level() const { return _top_level; }
+  // Whether the X window is this presenter's or one of its subwindows.
+  bool owns_x_window(::Window window);
+
+  void present(FrameBuffer& frame, const RECT& area) override;
+  void resized(int width, int height) override;
+  void moved(POINT client_origin) override;
+  void shown(bool visible) override;
+  void titled(const std::u16string& title) override;
+  void child_changed(HWND child) override;
+  void child_destroyed(HWND child) override;
+  void destroyed() override;
+  POINT screen_origin() override;
+  void capture_changed(bool held) override;
+  void cursor_visibility(bool shown) override;
+  void cursor_changed(HCURSOR cursor) override;
+  bool warp_pointer(POINT screen) override;
+  void focus_changed(bool focused) override;
+  bool track_menu(HMENU menu, POINT screen, UINT* chosen) override;
+  bool message_box(const std::u16string& title, const std::u16string& text, const std::vector<BoxButton>& buttons,
+                   int default_answer, int escape_answer, int* answer) override;
+  bool ask_line(const std::u16string& title, std::u16string* text) override;
+
+  // Reads the display's events (the window's thread, while it pumps).
+  void process_events();
+
+  // Test controls.
+  ::Window x_window() const { return _window; }
+  ::Window x_window_of(HWND hwnd);
+
+ private:
+  // Puts pixels of a buffer of that size at `area` of the target (this
+  // connection, the window's thread).
+  void put(const uint32_t* pixels, int width, int height, const RECT& area, ::Window target);
+  void handle(const XEvent& e);
+  void handle_embedded_key(const XEvent& e);
+  void handle_top_key(const XEvent& e);
+  void handle_focus(const XEvent& e);
+  void handle_configure(const XEvent& e);
+  void apply_cursor();
+  void set_hints(DWORD style, DWORD ex_style, int width, int height);
+
+  Display* _display;
+  ::Window _window;
+  ::Window _root = 0;
+  Visual* _visual = nullptr;
+  int _depth = 0;
+  GC _gc = nullptr;
+  Cursor _blank_cursor = 0;
+  const HWND _hwnd;
+  const DWORD _thread;
+  const bool _top_level;
+  std::atomic<bool> _gone{false};  // the X window is gone (read by the render thread)
+  bool _grabbed = false;
+  bool _cursor_hidden = false;
+  HCURSOR _cursor = nullptr;
+  Cursor _shown_cursor = 0;  // the X cursor defined on the window, 0: none
+  XIM _im = nullptr;
+  XIC _ic = nullptr;
+  RECT _exposed{};  // Expose rectangles gathered until the last of a series
+  bool _has_exposed = false;
+  RECT _configured{};  // the geometry last asked of or reported by the server (client, on the screen)
+  std::map<HWND, ::Window> _children;  // subwindows of the window's child windows
+  // Frames put on this connection (the window's thread), and frames put on
+  // a second connection by any other thread.
+  std::unique_ptr<FramePutter> _putter;
+  std::mutex _render_mutex;
+  Display* _render_display = nullptr;
+  std::unique_ptr<FramePutter> _render_putter;
+};
+
+// The presenters of the calling thread, for the pump and the modal loops.
+std::vector<std::shared_ptr<X11Presenter>> presenters_of_thread(DWORD thread);
+// The presenter showing an X window (or one of its subwindows), or null.
+std::shared_ptr<X11Presenter> presenter_of_x_window(::Window window);
+
+// Keys: the US layout's virtual key and scan code at an X key code (the
+// evdev numbering of X servers on Linux); 0 when the place has none.
+struct KeyPlace {
+  UINT vk = 0;
+  BYTE scan = 0;
+  bool extended = false;
+};
+KeyPlace key_place(unsigned keycode);
+
+// The X cursor of a cursor handle on a display: the cursor font's arrow and
+// I-beam for the system cursors, an ARGB cursor for one that
+// CreateIconIndirect made; 0 when there is none (the window's default).
+Cursor make_x_cursor(Display* display, HCURSOR cursor);
+
+}  // namespace win32::user::x11p

@@ -1,0 +1,299 @@
+// The clipboard of a program whose windows are on the display, against
+// other X clients (this test's own connections): text the program copies is
+// read as UTF8_STRING, text another client owns is read by the program, an
+// owner that never answers costs a bounded wait. And what the server does
+// when it is handed bad input: errors for a window another client
+// destroyed, a key with no known symbol; logged, nothing crashes.
+// Waits on the X server have generous limits and check order, not duration.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ui_fixture.h"
+#include "win32_testing_desktop.h"
+#include <d3d9.h>
+// After the test framework: Xlib's macros (None, Bool) would break its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+using namespace ui_test;
+
+bool pump_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    pump();
+    if (done()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+void copy_text(HWND owner, const std::u16string& text) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * 2);
+  std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * 2);
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+// The program's clipboard text as an application reads it; false when none.
+bool paste_text(HWND owner, std::u16string* text) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return false;
+  if (!OpenClipboard(owner)) return false;
+  HANDLE block = GetClipboardData(CF_UNICODETEXT);
+  if (block) *text = static_cast<const char16_t*>(GlobalLock(block));
+  if (block) GlobalUnlock(block);
+  CloseClipboard();
+  return block != nullptr;
+}
+
+// Another X client that owns CLIPBOARD on a thread of its own, answering
+// UTF8_STRING requests with its text, or never answering.
+class OtherOwner {
+ public:
+  OtherOwner(const std::string& text, bool answers) : _text(text), _answers(answers) {
+    _thread = std::thread([this] { run(); });
+    for (int i = 0; i < 500 && !_owning; ++i) usleep(10000);
+  }
+  ~OtherOwner() {
+    _stop = true;
+    _thread.join();
+  }
+  bool owning() const { return _owning; }
+
+ private:
+  void run() {
+    Display* d = XOpenDisplay(nullptr);
+    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+    XSetSelectionOwner(d, clipboard, w, CurrentTime);
+    XSync(d, False);
+    _owning = XGetSelectionOwner(d, clipboard) == w;
+    while (!_stop) {
+      if (!XPending(d)) {
+        usleep(5000);
+        continue;
+      }
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type != SelectionRequest || !_answers) continue;
+      const XSelectionRequestEvent& r = e.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = r.requestor;
+      reply.xselection.selection = r.selection;
+      reply.xselection.target = r.target;
+      reply.xselection.time = r.time;
+      reply.xselection.property = None;
+      if (r.target == utf8) {
+        XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(_text.data()), static_cast<int>(_text.size()));
+        reply.xselection.property = r.property;
+      }
+      XSendEvent(d, r.requestor, False, 0, &reply);
+      XFlush(d);
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+  }
+
+  const std::string _text;
+  const bool _answers;
+  std::atomic<bool> _owning{false};
+  std::atomic<bool> _stop{false};
+  std::thread _thread;
+};
+
+class TopClipboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* headless = std::getenv("VELBRIN_HEADLESS");
+    _saved = headless ? headless : "";
+    unsetenv("VELBRIN_HEADLESS");
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
+    register_class(u"TopClip", 0);
+    top = CreateWindowExW(0, u"TopClip", u"", WS_POPUP | WS_VISIBLE, 40, 40, 120, 90, nullptr, nullptr, nullptr,
+                          nullptr);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(win32test::x11_window_of(top), 0u);
+    ASSERT_TRUE(pump_until([&] {
+      XWindowAttributes a{};
+      return XGetWindowAttributes(display, static_cast<::Window>(win32test::x11_window_of(top)), &a) &&
+             a.map_state == IsViewable;
+    }));
+    win32test::set_debug_sink([this](const std::string& text) {
+      std::lock_guard<std::mutex> lock(_debug_mutex);
+      _debug += text;
+    });
+  }
+  void TearDown() override {
+    if (IsWindow(top)) DestroyWindow(top);
+    pump();
+    EXPECT_EQ(win32test::x11_resource_count(), 0u);
+    win32test::set_debug_sink(nullptr);
+    if (display) XCloseDisplay(display);
+    setenv("VELBRIN_HEADLESS", _saved.c_str(), 1);
+  }
+
+  // A UTF8_STRING (or other target) conversion of CLIPBOARD by this test's client.
+  std::string convert(const char* target) {
+    const ::Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display, "TEST_PASTE", False);
+    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, target, False),
+                      property, w, CurrentTime);
+    XFlush(display);
+    std::string out = "(no answer)";
+    for (int i = 0; i < 500; ++i) {
+      XEvent e;
+      if (XCheckTypedWindowEvent(display, w, SelectionNotify, &e)) {
+        out = "(refused)";
+        if (e.xselection.property != None) {
+          Atom type = 0;
+          int format = 0;
+          unsigned long count = 0, after = 0;
+          unsigned char* data = nullptr;
+          XGetWindowProperty(display, w, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count, &after,
+                             &data);
+          if (type == XA_ATOM) {
+            out.clear();
+            for (unsigned long a = 0; a < count; ++a) {
+              char* name = XGetAtomName(display, reinterpret_cast<Atom*>(data)[a]);
+              out += std::string(name) + " ";
+              XFree(name);
+            }
+          } else {
+            out.assign(reinterpret_cast<char*>(data), count);
+          }
+          XFree(data);
+        }
+        break;
+      }
+      usleep(10000);
+    }
+    XDestroyWindow(display, w);
+    return out;
+  }
+
+  std::string debug() {
+    std::lock_guard<std::mutex> lock(_debug_mutex);
+    return _debug;
+  }
+
+  Display* display = nullptr;
+  HWND top = nullptr;
+
+ private:
+  std::string _saved;
+  std::mutex _debug_mutex;
+  std::string _debug;
+};
+
+TEST_F(TopClipboard, TextCopiedIsReadByAnotherClientAndOwnReadsStayHere) {
+  copy_text(top, u"Gr\u00fc\u00dfe \U0001F600");
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
+  EXPECT_EQ(convert("UTF8_STRING"), "Gr\u00fc\u00dfe \U0001F600");
+  EXPECT_EQ(convert("TARGETS"), "TARGETS UTF8_STRING ");
+  EXPECT_EQ(convert("PIXMAP"), "(refused)");
+  // The program reads its own text from its store: nothing goes to the server.
+  const size_t asked = win32test::x11_selection_reads();
+  std::u16string text;
+  ASSERT_TRUE(paste_text(top, &text));
+  EXPECT_EQ(text, u"Gr\u00fc\u00dfe \U0001F600");
+  EXPECT_EQ(win32test::x11_selection_reads(), asked);
+}
+
+TEST_F(TopClipboard, AnotherClientsTextIsRead) {
+  OtherOwner other("from elsewhere \u2713", true);
+  ASSERT_TRUE(other.owning());
+  std::u16string text;
+  // The program hears that it lost the selection a moment after the owner changed.
+  ASSERT_TRUE(pump_until([&] { return paste_text(top, &text) && text == u"from elsewhere \u2713"; }))
+      << "last read: " << text.size() << " units";
+  EXPECT_EQ(win32test::clipboard_formats(), std::vector<uint32_t>{CF_UNICODETEXT});
+}
+
+TEST_F(TopClipboard, AnOwnerThatNeverAnswersGivesNoTextAfterABoundedWait) {
+  copy_text(top, u"ours");
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
+  OtherOwner silent("never sent", false);
+  ASSERT_TRUE(silent.owning());
+  // Once the program knows it lost the selection, a read asks the silent
+  // owner, gives up and finds no text; the window's thread goes on.
+  ASSERT_TRUE(pump_until([&] { return !IsClipboardFormatAvailable(CF_UNICODETEXT); }));
+  std::u16string text;
+  EXPECT_FALSE(paste_text(top, &text));
+  pump();
+}
+
+TEST_F(TopClipboard, ErrorsForAWindowAnotherClientDestroyedAreLogged) {
+  HWND view = CreateWindowExW(0, u"TopClip", u"", WS_CHILD | WS_VISIBLE, 0, 0, 60, 40, top, nullptr, nullptr,
+                              nullptr);
+  XDestroyWindow(display, static_cast<::Window>(win32test::x11_window_of(top)));
+  XSync(display, False);
+  // The render thread presents before the window's thread hears of it.
+  std::thread render([&] {
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.hDeviceWindow = view;
+    pp.Windowed = TRUE;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, view, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 0, 0);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->Release();
+    d3d->Release();
+  });
+  render.join();
+  EXPECT_NE(debug().find("X error"), std::string::npos) << debug();
+  // The window goes on headless: moved, titled, shown, painted and destroyed.
+  MoveWindow(top, 10, 10, 100, 80, TRUE);
+  SetWindowTextW(top, u"still here");
+  ShowWindow(view, SW_HIDE);
+  InvalidateRect(top, nullptr, TRUE);
+  pump();
+  EXPECT_TRUE(IsWindow(top));
+}
+
+TEST_F(TopClipboard, AKeyWithoutAKnownSymbolTypesNothing) {
+  SetFocus(top);
+  int min_code = 0, max_code = 0;
+  XDisplayKeycodes(display, &min_code, &max_code);
+  const KeyCode spare = static_cast<KeyCode>(max_code - 1);
+  KeySym unknown[2] = {0x0FFFFFF, 0x0FFFFFF};
+  XChangeKeyboardMapping(display, spare, 2, unknown, 1);
+  XSync(display, False);
+  usleep(20000);
+  log().clear();
+  XTestFakeKeyEvent(display, spare, True, CurrentTime);
+  XTestFakeKeyEvent(display, spare, False, CurrentTime);
+  // A known key after it, to know the first has been read.
+  XTestFakeKeyEvent(display, XKeysymToKeycode(display, 'q'), True, CurrentTime);
+  XTestFakeKeyEvent(display, XKeysymToKeycode(display, 'q'), False, CurrentTime);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] {
+    for (const Seen& s : log())
+      if (s.message == WM_CHAR) return true;
+    return false;
+  }));
+  std::vector<WPARAM> chars;
+  for (const Seen& s : log())
+    if (s.message == WM_CHAR) chars.push_back(s.wparam);
+  EXPECT_EQ(chars, std::vector<WPARAM>{'q'});
+}
+
+}  // namespace

@@ -1,0 +1,572 @@
+// Top-level windows on the test run's Xvfb: a top-level window of ours is an
+// X top-level window and its child an X subwindow; what a render thread
+// presents shows in them; another X client (this test, on a connection of
+// its own) moves, closes, covers and focuses them, types into them with
+// XTest, reads and sets the clipboard, and holds the cursor image up to
+// what was set. The input scenarios also run headless, driven through the
+// stand-in's test API, and must give the same messages.
+// Waits on the X server have generous limits and check order, not duration.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ui_fixture.h"
+#include "win32_testing_desktop.h"
+#include "win32_testing_keyboard.h"
+#include <d3d9.h>
+// After the test framework: Xlib's macros (None, Bool) would break its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace ui_test;
+
+constexpr int kLeft = 100, kTop = 80, kWidth = 200, kHeight = 150;       // the top-level window
+constexpr int kChildX = 20, kChildY = 10, kChildW = 160, kChildH = 120;  // its child, the view
+
+bool pump_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    pump();
+    if (done()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// Everything the window system tells the windows, beyond what ui_fixture records.
+bool wanted(UINT m) {
+  return recorded(m) || m == WM_MOVE || m == WM_SIZE || m == WM_CLOSE || m == WM_ACTIVATEAPP || m == WM_ACTIVATE ||
+         m == WM_UNICHAR || m == WM_MOUSELEAVE || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
+}
+
+// What WM_CLOSE does: destroy (the default), hide, or nothing (a veto).
+enum class OnClose { kDefault, kHide, kVeto };
+OnClose g_on_close = OnClose::kDefault;
+std::vector<SHORT> g_ctrl_at_key;  // GetKeyState(VK_CONTROL) as each WM_KEYDOWN arrived
+
+LRESULT CALLBACK top_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_KEYDOWN) g_ctrl_at_key.push_back(GetKeyState(VK_CONTROL));
+  if (message == WM_CLOSE && g_on_close != OnClose::kDefault) {
+    log().push_back(Seen{hwnd, message, wparam, lparam});
+    if (g_on_close == OnClose::kHide) ShowWindow(hwnd, SW_HIDE);
+    return 0;
+  }
+  if (wanted(message) && !recorded(message)) log().push_back(Seen{hwnd, message, wparam, lparam});
+  return recording_proc(hwnd, message, wparam, lparam);
+}
+
+std::vector<Seen> only(const std::vector<UINT>& messages, HWND hwnd = nullptr) {
+  std::vector<Seen> out;
+  for (const Seen& s : log())
+    if (std::find(messages.begin(), messages.end(), s.message) != messages.end() && (!hwnd || s.hwnd == hwnd))
+      out.push_back(s);
+  return out;
+}
+
+// The pixels an X window shows, without the padding byte.
+std::vector<uint32_t> x_pixels(Display* d, ::Window w, int width, int height) {
+  XSync(d, False);
+  XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                            ZPixmap);
+  std::vector<uint32_t> pixels;
+  if (!image) return pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+  XDestroyImage(image);
+  return pixels;
+}
+
+std::vector<uint32_t> frame_pixels(HWND hwnd) {
+  std::vector<uint32_t> pixels = win32test::window_pixels(hwnd).pixels;
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+// Draws rectangles of a few colours with the software device, as the
+// installer's render thread does, and presents them into the window.
+void present_pattern(HWND hwnd, uint32_t background, int presents = 1) {
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferCount = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_COPY;
+  pp.hDeviceWindow = hwnd;
+  pp.Windowed = TRUE;
+  IDirect3DDevice9* device = nullptr;
+  if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device) == D3D_OK) {
+    for (int i = 0; i < presents; ++i) {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, background, 0, 0);
+      const D3DRECT marks[] = {{0, 0, 8, 6}, {30, 20, 70, 90}, {100, 5, 158, 40}, {kChildW - 3, kChildH - 3, kChildW, kChildH}};
+      const D3DCOLOR colours[] = {0xFFF00010, 0xFF1020E0, 0xFFFFFF00, 0xFF00FFFF};
+      for (size_t m = 0; m < 4; ++m) device->Clear(1, &marks[m], D3DCLEAR_TARGET, colours[m], 0, 0);
+      device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    device->Release();
+  }
+  d3d->Release();
+}
+
+// Keeps the environment's answer to the display question as it was.
+class Environment {
+ public:
+  explicit Environment(bool on_display) {
+    const char* v = std::getenv("VELBRIN_HEADLESS");
+    _had = v != nullptr;
+    if (v) _value = v;
+    if (on_display) unsetenv("VELBRIN_HEADLESS");
+    else setenv("VELBRIN_HEADLESS", "1", 1);
+  }
+  ~Environment() {
+    if (_had) setenv("VELBRIN_HEADLESS", _value.c_str(), 1);
+    else unsetenv("VELBRIN_HEADLESS");
+  }
+
+ private:
+  bool _had = false;
+  std::string _value;
+};
+
+class TopWindow : public ::testing::Test {
+ protected:
+  explicit TopWindow(bool on_display = true) : environment(on_display), on_display(on_display) {}
+
+  void SetUp() override {
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
+    // The pointer starts away from the windows.
+    XTestFakeMotionEvent(display, -1, 900, 700, CurrentTime);
+    XSync(display, False);
+    win32test::move_pointer(900, 700);
+    win32test::reset_keyboard();
+    g_on_close = OnClose::kDefault;
+    register_class(u"TopX11", CS_DBLCLKS, top_proc);
+    top = CreateWindowExW(0, u"TopX11", u"Velbrin \u2014 \u00e9t\u00e9 \U0001F600", WS_POPUP | WS_VISIBLE, kLeft, kTop,
+                          kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    view = CreateWindowExW(0, u"TopX11", u"", WS_CHILD | WS_VISIBLE, kChildX, kChildY, kChildW, kChildH, top,
+                           nullptr, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    if (on_display) {
+      ASSERT_NE(win32test::x11_window_of(top), 0u);
+      ASSERT_NE(win32test::x11_window_of(view), 0u);
+      ASSERT_TRUE(pump_until([&] { return map_state(top) == IsViewable; }));
+    } else {
+      ASSERT_EQ(win32test::x11_window_of(top), 0u);
+    }
+    SetFocus(view);
+    pump();
+    // On the display the window takes the X focus, and with it the activation.
+    if (on_display) {
+      ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == top && GetFocus() == view; }));
+    }
+    log().clear();
+    g_ctrl_at_key.clear();
+  }
+
+  void TearDown() override {
+    if (IsWindow(top)) DestroyWindow(top);
+    pump();
+    EXPECT_EQ(win32test::x11_resource_count(), 0u);
+    win32test::reset_keyboard();
+    if (display) XCloseDisplay(display);
+  }
+
+  int map_state(HWND hwnd) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, static_cast<::Window>(win32test::x11_window_of(hwnd)), &a)) return -1;
+    return a.map_state;
+  }
+  ::Window x_of(HWND hwnd) { return static_cast<::Window>(win32test::x11_window_of(hwnd)); }
+
+  // Input as a user gives it: through the X server, or headless through the test API.
+  void pointer_to(HWND hwnd, int x, int y) {
+    if (!on_display) {
+      win32test::move_to(hwnd, x, y);
+      return;
+    }
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    XTestFakeMotionEvent(display, -1, p.x, p.y, CurrentTime);
+    XSync(display, False);
+  }
+  void button(unsigned b, bool down) {
+    if (on_display) {
+      XTestFakeButtonEvent(display, b, down, CurrentTime);
+      XSync(display, False);
+      return;
+    }
+    if (b <= 3) {
+      if (down) win32test::press(kButtons[b - 1]);
+      else win32test::release(kButtons[b - 1]);
+      return;
+    }
+    if (!down) return;
+    // Headless, the horizontal wheel is the wheel turned with Shift held.
+    if (b >= 6) win32test::hold_key(VK_SHIFT, true);
+    win32test::turn_wheel(b == 4 || b == 6 ? WHEEL_DELTA : -WHEEL_DELTA);
+    if (b >= 6) win32test::hold_key(VK_SHIFT, false);
+  }
+  void key(KeySym sym, UINT vk, bool down) {
+    if (!on_display) {
+      win32test::inject_key(GetFocus(), vk, down);
+      return;
+    }
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down, CurrentTime);
+    XSync(display, False);
+  }
+  // Types a text: headless as the test API types, on the display with XTest
+  // on a spare key given each character's key symbol.
+  void type(const std::u16string& text) {
+    if (!on_display) {
+      win32test::type_text(text);
+      return;
+    }
+    int min_code = 0, max_code = 0;
+    XDisplayKeycodes(display, &min_code, &max_code);
+    const KeyCode spare = static_cast<KeyCode>(max_code - 1);
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
+      if (c >= 0xD800 && c < 0xDC00) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+      KeySym sym = c < 0x100 ? c : 0x1000000 + c;
+      KeySym both[2] = {sym, sym};
+      XChangeKeyboardMapping(display, spare, 2, both, 1);
+      XSync(display, False);
+      usleep(20000);  // the server tells the clients of the new mapping first
+      XTestFakeKeyEvent(display, spare, True, CurrentTime);
+      XTestFakeKeyEvent(display, spare, False, CurrentTime);
+      XSync(display, False);
+      pump();
+    }
+  }
+
+  static constexpr win32test::Button kButtons[3] = {win32test::Button::kLeft, win32test::Button::kMiddle,
+                                                    win32test::Button::kRight};
+  Environment environment;
+  const bool on_display;
+  Display* display = nullptr;
+  HWND top = nullptr;
+  HWND view = nullptr;
+};
+
+class TopWindowBothWays : public TopWindow, public ::testing::WithParamInterface<bool> {
+ protected:
+  TopWindowBothWays() : TopWindow(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(DisplayAndHeadless, TopWindowBothWays, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "OnDisplay" : "Headless"; });
+
+TEST_F(TopWindow, IsAnXTopLevelWindowWithItsChildAsSubwindow) {
+  // The title in UTF-8, and no decoration for a window without caption or border.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, x_of(top), XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False, AnyPropertyType,
+                     &type, &format, &count, &after, &data);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "Velbrin \u2014 \u00e9t\u00e9 \U0001F600");
+  XFree(data);
+  const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XGetWindowProperty(display, x_of(top), motif, 0, 5, False, motif, &type, &format, &count, &after, &data);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(count, 5u);
+  EXPECT_EQ(reinterpret_cast<long*>(data)[2], 0) << "decorations";
+  XFree(data);
+  SetWindowTextW(top, u"Second");
+  XGetWindowProperty(display, x_of(top), XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False, AnyPropertyType,
+                     &type, &format, &count, &after, &data);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "Second");
+  XFree(data);
+
+  // The child lies inside the top window where the window system puts it.
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  XQueryTree(display, x_of(view), &root, &parent, &children, &n);
+  if (children) XFree(children);
+  EXPECT_EQ(parent, x_of(top));
+  XWindowAttributes a{};
+  XGetWindowAttributes(display, x_of(view), &a);
+  EXPECT_EQ((std::vector<int>{a.x, a.y, a.width, a.height}), (std::vector<int>{kChildX, kChildY, kChildW, kChildH}));
+  MoveWindow(view, 5, 6, 50, 40, TRUE);
+  XGetWindowAttributes(display, x_of(view), &a);
+  EXPECT_EQ((std::vector<int>{a.x, a.y, a.width, a.height}), (std::vector<int>{5, 6, 50, 40}));
+
+  // Shown and hidden: mapped and unmapped.
+  ShowWindow(top, SW_HIDE);
+  EXPECT_EQ(map_state(top), IsUnmapped);
+  ShowWindow(top, SW_SHOW);
+  EXPECT_EQ(map_state(top), IsViewable);
+  ShowWindow(view, SW_HIDE);
+  EXPECT_EQ(map_state(view), IsUnmapped);
+  // A destroyed child takes its subwindow with it.
+  const ::Window gone = x_of(view);
+  DestroyWindow(view);
+  XSync(display, False);
+  XQueryTree(display, x_of(top), &root, &parent, &children, &n);
+  if (children) XFree(children);
+  EXPECT_EQ(n, 0u);
+  (void)gone;
+}
+
+TEST_F(TopWindow, FramesARenderThreadPresentsShowPixelForPixel) {
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared memory" : "through the connection");
+    win32test::set_x11_shared_memory(shared);
+    const uint32_t background = shared ? 0xFF30C060 : 0xFF603010;
+    std::thread render([&] { present_pattern(view, background); });
+    render.join();
+    // Shown by the render thread itself: the window's thread need not pump.
+    const std::vector<uint32_t> frame = frame_pixels(view);
+    ASSERT_EQ(frame[kChildW * 50 + 50], 0x1020E0u);
+    EXPECT_EQ(x_pixels(display, x_of(view), kChildW, kChildH), frame);
+  }
+  win32test::set_x11_shared_memory(true);
+}
+
+TEST_F(TopWindow, AnExposedRegionIsRepaintedAloneAndShownAgain) {
+  std::thread render([&] { present_pattern(view, 0xFF30C060); });
+  render.join();
+  pump();
+  log().clear();
+  // Another client's window covers part of the view, then goes.
+  const ::Window cover = XCreateSimpleWindow(display, DefaultRootWindow(display), kLeft + kChildX + 30,
+                                             kTop + kChildY + 40, 50, 25, 0, 0, 0xFFFFFF);
+  XSetWindowAttributes override{};
+  override.override_redirect = True;
+  XChangeWindowAttributes(display, cover, CWOverrideRedirect, &override);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] { return !only({WM_PAINT}).empty(); }));
+  pump();
+  // The region only is repainted, by the view that lost it.
+  EXPECT_EQ(only({WM_PAINT}), (std::vector<Seen>{paint(view, RECT{30, 40, 80, 65})}));
+  EXPECT_EQ(x_pixels(display, x_of(view), kChildW, kChildH), frame_pixels(view));
+}
+
+TEST_F(TopWindow, MovesAndSizesFromOutsideReachTheWindow) {
+  XMoveResizeWindow(display, x_of(top), 140, 120, 260, 170);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] { return only({WM_SIZE}).size() >= 1; }));
+  EXPECT_EQ(only({WM_MOVE, WM_SIZE}), (std::vector<Seen>{Seen{top, WM_MOVE, 0, MAKELPARAM(140, 120)},
+                                                         Seen{top, WM_SIZE, SIZE_RESTORED, MAKELPARAM(260, 170)}}));
+  RECT r{};
+  GetWindowRect(top, &r);
+  EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{140, 120, 400, 290}));
+  // The window presents at its new size.
+  MoveWindow(view, 0, 0, 260, 170, TRUE);
+  log().clear();
+  std::thread render([&] { present_pattern(view, 0xFF30C060); });
+  render.join();
+  EXPECT_EQ(x_pixels(display, x_of(top), 260, 170), frame_pixels(top));
+  // Moved by the program, the X window follows.
+  SetWindowPos(top, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  XSync(display, False);
+  int x = 0, y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display, x_of(top), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{30, 40}));
+}
+
+TEST_F(TopWindow, TheCloseProtocolAsksTheProgram) {
+  auto ask_to_close = [&] {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = x_of(top);
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, x_of(top), False, 0, &e);
+    XSync(display, False);
+  };
+  g_on_close = OnClose::kVeto;
+  ask_to_close();
+  ASSERT_TRUE(pump_until([&] { return !only({WM_CLOSE}).empty(); }));
+  EXPECT_EQ(map_state(top), IsViewable);
+  g_on_close = OnClose::kHide;
+  log().clear();
+  ask_to_close();
+  ASSERT_TRUE(pump_until([&] { return !only({WM_CLOSE}).empty(); }));
+  EXPECT_TRUE(IsWindow(top));
+  EXPECT_EQ(map_state(top), IsUnmapped);
+}
+
+TEST_F(TopWindow, FocusTakenByAnotherClientLeavesTheProgram) {
+  ASSERT_TRUE(pump_until([&] {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == x_of(top);
+  }));
+  SetCapture(view);
+  log().clear();
+  const ::Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 600, 40, 40, 0, 0, 0);
+  XMapWindow(display, other);
+  XSync(display, False);
+  pump_until([&] { return map_state(top) == IsViewable; });
+  usleep(50000);
+  XSetInputFocus(display, other, RevertToParent, CurrentTime);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] { return !only({WM_ACTIVATEAPP}).empty(); }));
+  // The capture ends first: what the user held is dropped.
+  EXPECT_EQ(only({WM_CAPTURECHANGED, WM_ACTIVATEAPP, WM_KILLFOCUS}),
+            (std::vector<Seen>{Seen{view, WM_CAPTURECHANGED, 0, 0}, Seen{top, WM_ACTIVATEAPP, FALSE, 0},
+                               Seen{view, WM_KILLFOCUS, 0, 0}}));
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Given back, the window is active again.
+  log().clear();
+  XSetInputFocus(display, x_of(top), RevertToParent, CurrentTime);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] { return !only({WM_ACTIVATEAPP}).empty(); }));
+  EXPECT_EQ(only({WM_ACTIVATEAPP}), (std::vector<Seen>{Seen{top, WM_ACTIVATEAPP, TRUE, 0}}));
+  EXPECT_EQ(GetActiveWindow(), top);
+  XDestroyWindow(display, other);
+}
+
+TEST_P(TopWindowBothWays, ButtonsWheelsAndLeave) {
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, view, 0};
+  pointer_to(view, 10, 12);
+  ASSERT_TRUE(pump_until([&] { return !only({WM_MOUSEMOVE}).empty(); }));
+  TrackMouseEvent(&track);
+  for (unsigned b : {1u, 3u, 4u, 5u, 6u, 7u}) {
+    button(b, true);
+    button(b, false);
+  }
+  // The leave is posted: it would pass input still queued.
+  ASSERT_TRUE(pump_until([&] { return only({WM_MOUSEWHEEL}, view).size() == 4; }));
+  pointer_to(view, -60, 12);  // outside both windows
+  ASSERT_TRUE(pump_until([&] { return !only({WM_MOUSELEAVE}).empty(); }));
+  const POINT s = [&] {
+    POINT p{10, 12};
+    ClientToScreen(view, &p);
+    return p;
+  }();
+  const LPARAM at = MAKELPARAM(s.x, s.y);
+  // (The view's default procedure hands the wheel on to its parent as well.)
+  EXPECT_EQ(only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_MOUSELEAVE}, view),
+            (std::vector<Seen>{mouse(view, WM_LBUTTONDOWN, MK_LBUTTON, 10, 12), mouse(view, WM_LBUTTONUP, 0, 10, 12),
+                               mouse(view, WM_RBUTTONDOWN, MK_RBUTTON, 10, 12), mouse(view, WM_RBUTTONUP, 0, 10, 12),
+                               Seen{view, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), at},
+                               Seen{view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), at},
+                               Seen{view, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, WHEEL_DELTA), at},
+                               Seen{view, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-WHEEL_DELTA)), at},
+                               Seen{view, WM_MOUSELEAVE, 0, 0}}));
+}
+
+TEST_P(TopWindowBothWays, CaptureKeepsThePointerOutside) {
+  pointer_to(view, 10, 12);
+  button(1, true);
+  SetCapture(view);
+  pump();
+  log().clear();
+  pointer_to(view, -40, -30);
+  button(1, false);
+  ASSERT_TRUE(pump_until([&] { return !only({WM_LBUTTONUP}).empty(); }));
+  EXPECT_EQ(only({WM_MOUSEMOVE, WM_LBUTTONUP}),
+            (std::vector<Seen>{mouse(view, WM_MOUSEMOVE, MK_LBUTTON, -40, -30), mouse(view, WM_LBUTTONUP, 0, -40, -30)}));
+  ReleaseCapture();
+}
+
+TEST_P(TopWindowBothWays, TypedTextArrivesWholeBeyondTheBasicPlane) {
+  type(u"a\u00e9\u20ac\U0001F600");
+  ASSERT_TRUE(pump_until([&] { return only({WM_CHAR, WM_UNICHAR}).size() >= 4; }));
+  std::vector<std::pair<UINT, WPARAM>> text;
+  for (const Seen& s : only({WM_CHAR, WM_UNICHAR})) text.emplace_back(s.message, s.wparam);
+  EXPECT_EQ(text, (std::vector<std::pair<UINT, WPARAM>>{
+                      {WM_CHAR, u'a'}, {WM_CHAR, 0xE9}, {WM_CHAR, 0x20AC}, {WM_UNICHAR, 0x1F600}}));
+}
+
+TEST_P(TopWindowBothWays, KeysArriveByTheirPlaceWithRepeatsMarked) {
+  key(XK_Control_L, VK_CONTROL, true);
+  key(XK_c, 'C', true);
+  key(XK_c, 'C', false);
+  key(XK_Control_L, VK_CONTROL, false);
+  // A key held down repeats: headless as a second press, on the display by
+  // the server's own repeat (detectable: no release between the presses).
+  key(XK_x, 'X', true);
+  if (on_display) {
+    pump_until([&] { return only({WM_KEYDOWN}).size() >= 4; });
+  } else {
+    key(XK_x, 'X', true);
+  }
+  key(XK_x, 'X', false);
+  ASSERT_TRUE(pump_until([&] { return only({WM_KEYUP}).size() >= 3; }));
+  std::vector<std::pair<WPARAM, bool>> downs;  // key, repeat bit
+  for (const Seen& s : only({WM_KEYDOWN})) downs.emplace_back(s.wparam, (s.lparam >> 30) & 1);
+  ASSERT_GE(downs.size(), 4u);
+  EXPECT_EQ(std::vector(downs.begin(), downs.begin() + 4),
+            (std::vector<std::pair<WPARAM, bool>>{{VK_CONTROL, false}, {'C', false}, {'X', false}, {'X', true}}));
+  for (size_t i = 4; i < downs.size(); ++i) EXPECT_EQ(downs[i], (std::pair<WPARAM, bool>{'X', true}));
+  ASSERT_GE(g_ctrl_at_key.size(), 2u);
+  EXPECT_NE(g_ctrl_at_key[1] & 0x8000, 0) << "Ctrl is down when C arrives";
+  std::vector<WPARAM> chars;
+  for (const Seen& s : only({WM_CHAR})) chars.push_back(s.wparam);
+  std::vector<WPARAM> expected(downs.size() - 1, 'x');
+  expected[0] = 3;
+  EXPECT_EQ(chars, expected);
+}
+
+TEST_F(TopWindow, CursorsShowAsSet) {
+  pointer_to(view, 20, 20);
+  pump_until([&] { return !log().empty(); });
+  auto cursor_image = [&] {
+    pump();
+    XSync(display, False);
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    std::vector<uint32_t> pixels;
+    if (!image) return pixels;
+    for (int i = 0; i < image->width * image->height; ++i) pixels.push_back(static_cast<uint32_t>(image->pixels[i]));
+    pixels.push_back(image->xhot);
+    pixels.push_back(image->yhot);
+    XFree(image);
+    return pixels;
+  };
+  // An ARGB cursor: opaque colours and a clear corner, its hot spot at (2, 3).
+  std::vector<uint32_t> colour(16 * 16, 0xFF2040C0);
+  for (int i = 0; i < 16; ++i) colour[i * 16 + i] = 0xFFFFFFFF;
+  for (int i = 0; i < 4; ++i) colour[i] = 0;
+  const std::vector<uint8_t> mask_bits(2 * 16, 0);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, mask_bits.data());
+  HBITMAP bits = CreateBitmap(16, 16, 1, 32, colour.data());
+  ICONINFO info{FALSE, 2, 3, mask, bits};
+  HCURSOR made = CreateIconIndirect(&info);
+  ASSERT_NE(made, nullptr);
+  SetCursor(made);
+  std::vector<uint32_t> expected = colour;
+  expected.push_back(2);
+  expected.push_back(3);
+  EXPECT_EQ(cursor_image(), expected);
+  // The system's arrow and I-beam come from the cursor font.
+  SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+  const std::vector<uint32_t> ibeam = cursor_image();
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  const std::vector<uint32_t> arrow = cursor_image();
+  EXPECT_NE(ibeam, arrow);
+  EXPECT_NE(arrow, expected);
+  // Hidden, the cursor shows nothing.
+  ShowCursor(FALSE);
+  const std::vector<uint32_t> hidden = cursor_image();
+  ShowCursor(TRUE);
+  ASSERT_GT(hidden.size(), 2u);
+  EXPECT_TRUE(std::all_of(hidden.begin(), hidden.end() - 2, [](uint32_t p) { return (p >> 24) == 0; }));
+  EXPECT_EQ(cursor_image(), arrow);
+  SetCursor(nullptr);
+  DestroyCursor(made);
+  DeleteObject(mask);
+  DeleteObject(bits);
+}
+
+}  // namespace
