@@ -50,6 +50,8 @@ class DrawingView : public ViewTest {
     // The releases recorded above reach the render thread.
     pump();
     frame();
+    views.clear();
+    second_window.reset();
     ViewTest::TearDown();
   }
   dravo::View& make(ulix::View& view) {
@@ -69,6 +71,7 @@ class DrawingView : public ViewTest {
   }
   unsigned free_tokens() { return dravo::TransactionMaster::use_instance().get_nbr_free_tokens(); }
 
+  std::unique_ptr<ulix::Window> second_window;
   std::vector<std::unique_ptr<dravo::View>> drawing;
   dravo::AutoPrimPtr<Probe> probe{new Probe};
 };
@@ -116,7 +119,10 @@ TEST_F(DrawingView, DeactivateReturnsWithTheRootEmptiedAndDetached) {
 
 TEST_F(DrawingView, TwoViewsCommitEachPassAndTheSecondCommitFindsNothing) {
   ulix::View& first = open(64, 48);
-  views.push_back(std::make_unique<ulix::View>(parent));
+  second_window = ulix::Window::create();
+  second_window->set_size(wexa::Size(64, 48));
+  ShowWindow(second_window->get_handle(), SW_SHOW);
+  views.push_back(std::make_unique<ulix::View>(*second_window));
   pump();
   dravo::View& a = make(first);
   dravo::View& b = make(*views.back());
