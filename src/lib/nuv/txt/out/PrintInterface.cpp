@@ -51,8 +51,10 @@ int walk_format(const char* format_0, OnRun on_run, OnPlaceholder on_placeholder
       ++cur;
     }
     const char* mod_beg = cur;
-    while (*cur != '\0' && *cur != '%') ++cur;
-    if (*cur == '\0') return -1;
+    while (*cur != '%') {
+      if (*cur == '\0') return -1;
+      ++cur;
+    }
     const char* mod_end = cur;
     ++cur;
     if (arg_nbr > highest) highest = arg_nbr;
@@ -80,9 +82,8 @@ PrintInterface& PrintInterface::print_cont(const char* format_0) {
 }
 
 void PrintInterface::clear() {
-  // Records beyond the received count are never read: clearing the used
-  // ones empties the table.
-  for (int i = 0; i < _nbr_received; ++i) _arg_arr[i] = ArgRecord();
+  // Records beyond the received count are never read, and each is written
+  // whole when it arrives: the table needs no clearing.
   _format_0 = nullptr;
   _nbr_expected = 0;
   _nbr_received = 0;
