@@ -363,3 +363,33 @@ TEST(Formatter, continuation_and_rejection) {
   for (int i = 1; i <= 65; ++i) p.arg(1);
   EXPECT_EQ(p.get_string(), "");
 }
+
+// Runs of text beside "%%" and placeholders, in formats short and longer than
+// what the formatter keeps from checking a format.
+TEST(Formatter, runs_of_text_around_placeholders) {
+  std::string repeated, repeated_want, percents, percents_want, many, many_want;
+  for (int i = 0; i < 40; ++i) {
+    repeated += "<%1%|%%>";
+    repeated_want += "<9|%>";
+    percents += "a%%";
+    percents_want += "a%";
+  }
+  for (int i = 1; i <= 30; ++i) {
+    many += "%" + std::to_string(i) + "%%%,";
+    many_want += std::to_string(i % 10) + "%,";
+  }
+  const std::string broken_late = repeated + "%1";
+  const auto thirty = [](PrintInterface& p) {
+    for (int i = 1; i <= 30; ++i) p.arg(i % 10);
+  };
+  check_cases({
+    {"%1%%%%2%", args(1, 2), "1%2"},
+    {"%%%1%%%", args(3), "%3%"},
+    {"%%%%%1%x%%", args(4), "%%4x%"},
+    {"x%1%%%%1%y", args(5), "x5%5y"},
+    {repeated.c_str(), args(9), repeated_want.c_str()},
+    {percents.c_str(), args(), percents_want.c_str()},
+    {many.c_str(), thirty, many_want.c_str()},
+    {broken_late.c_str(), args(9), REJECTED},
+  });
+}

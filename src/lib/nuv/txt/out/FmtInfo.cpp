@@ -4,6 +4,12 @@ namespace nuv::txt::out {
 
 namespace {
 
+#if defined(__GNUC__)
+#define NUV_FMT_INLINE inline __attribute__((always_inline))
+#else
+#define NUV_FMT_INLINE inline
+#endif
+
 // Reads the numbers of the modifiers: decimal digits, "!" (the next extra
 // int) or "$k" (the k-th extra int).
 class NumReader {
@@ -15,7 +21,8 @@ public:
     return _cur < _end && ((*_cur >= '0' && *_cur <= '9') || *_cur == '!' || *_cur == '$');
   }
 
-  bool read(int& val) {
+  // Inlined: a call per number costs more than reading its digits.
+  NUV_FMT_INLINE bool read(int& val) {
     if (_cur >= _end) return false;
     const char c = *_cur;
     if (c == '!') {

@@ -14,32 +14,36 @@ namespace {
 // Argument numbers above this are all the same to the caller: too many.
 constexpr int ARG_NBR_CAP = PrintInterface::MAX_NBR_ARGS + 1;
 
-// Walks a format: text characters go to on_char, placeholders to
-// on_placeholder (argument number, modifiers). Returns the highest argument
-// number, 0 for none, -1 when the format ends inside a placeholder.
-template <typename OnChar, typename OnPlaceholder>
-int walk_format(const char* format_0, OnChar on_char, OnPlaceholder on_placeholder) {
+// Walks a format: runs of characters printed as they stand go to on_run
+// (begin, end), placeholders to on_placeholder (argument number, modifiers).
+// Returns the highest argument number, 0 for none, -1 when the format ends
+// inside a placeholder.
+template <typename OnRun, typename OnPlaceholder>
+int walk_format(const char* format_0, OnRun on_run, OnPlaceholder on_placeholder) {
   int highest = 0;
+  const char* run = format_0;
   const char* cur = format_0;
   while (*cur != '\0') {
-    const char c = *cur++;
-    if (c != '%') {
-      on_char(c);
+    if (*cur != '%') {
+      ++cur;
       continue;
     }
-    const char next = *cur;
+    const char next = cur[1];
     if (next == '\0') return -1;
     if (next == '%') {
-      on_char('%');
-      ++cur;
+      // "%%" prints the first '%' and drops the second.
+      on_run(run, cur + 1);
+      cur += 2;
+      run = cur;
       continue;
     }
     if (next < '0' || next > '9') {
-      on_char('%');
-      on_char(next);
-      ++cur;
+      // Not a placeholder: both characters print as they stand.
+      cur += 2;
       continue;
     }
+    const char* const pct = cur;
+    ++cur;
     int arg_nbr = 0;
     while (*cur >= '0' && *cur <= '9') {
       arg_nbr = arg_nbr * 10 + (*cur - '0');
@@ -47,13 +51,18 @@ int walk_format(const char* format_0, OnChar on_char, OnPlaceholder on_placehold
       ++cur;
     }
     const char* mod_beg = cur;
-    while (*cur != '\0' && *cur != '%') ++cur;
-    if (*cur == '\0') return -1;
+    while (*cur != '%') {
+      if (*cur == '\0') return -1;
+      ++cur;
+    }
     const char* mod_end = cur;
     ++cur;
     if (arg_nbr > highest) highest = arg_nbr;
+    on_run(run, pct);
     on_placeholder(arg_nbr, mod_beg, mod_end);
+    run = cur;
   }
+  on_run(run, cur);
   return highest;
 }
 
@@ -73,9 +82,8 @@ PrintInterface& PrintInterface::print_cont(const char* format_0) {
 }
 
 void PrintInterface::clear() {
-  // Records beyond the received count are never read: clearing the used
-  // ones empties the table.
-  for (int i = 0; i < _nbr_received; ++i) _arg_arr[i] = ArgRecord();
+  // Records beyond the received count are never read, and each is written
+  // whole when it arrives: the table needs no clearing.
   _format_0 = nullptr;
   _nbr_expected = 0;
   _nbr_received = 0;
@@ -86,9 +94,7 @@ void PrintInterface::clear() {
 void PrintInterface::set_format(const char* format_0) {
   _format_0 = format_0;
   _nbr_received = 0;
-  const int scan = (format_0 == nullptr)
-    ? -1
-    : walk_format(format_0, [](char) {}, [](int, const char*, const char*) {});
+  const int scan = (format_0 == nullptr) ? -1 : scan_format(format_0);
   if (scan < 0 || scan > MAX_NBR_ARGS) {
     _format_0 = nullptr;
     _nbr_expected = 0;
@@ -99,6 +105,34 @@ void PrintInterface::set_format(const char* format_0) {
   }
   _nbr_expected = scan;
   if (_nbr_expected == 0) produce();
+}
+
+int PrintInterface::scan_format(const char* format_0) {
+  // Each placeholder closes a piece with the run before it; a run closed by
+  // "%%" gets a piece of its own with no placeholder.
+  int nbr_pieces = 0;
+  const char* run = nullptr;
+  int run_len = -1;  // -1: no run waiting for its placeholder
+  auto add_piece = [&](int arg_nbr, const char* mod_beg, const char* mod_end) {
+    if (nbr_pieces >= 0 && nbr_pieces < MAX_NBR_PIECES) {
+      _piece_arr[nbr_pieces++] = Piece{run, run_len < 0 ? 0 : run_len, arg_nbr, mod_beg, mod_end};
+    } else {
+      nbr_pieces = -1;
+    }
+    run_len = -1;
+  };
+  const int highest = walk_format(
+    format_0,
+    [&](const char* beg, const char* end) {
+      if (run_len >= 0) add_piece(0, nullptr, nullptr);
+      run = beg;
+      run_len = int(end - beg);
+    },
+    [&](int arg_nbr, const char* mod_beg, const char* mod_end) { add_piece(arg_nbr, mod_beg, mod_end); });
+  _nbr_pieces = nbr_pieces;
+  _tail = run;
+  _tail_len = run_len < 0 ? 0 : run_len;
+  return highest;
 }
 
 PrintInterface& PrintInterface::store(const ArgRecord& rec) {
@@ -118,11 +152,22 @@ void PrintInterface::produce() {
 }
 
 void PrintInterface::output_pass() {
-  walk_format(
-    _format_0, [this](char c) { put_char(c); },
-    [this](int arg_nbr, const char* mod_beg, const char* mod_end) {
-      print_placeholder(arg_nbr, mod_beg, mod_end);
-    });
+  if (_nbr_pieces < 0) {
+    walk_format(
+      _format_0, [this](const char* beg, const char* end) {
+        if (end > beg) put_chars(beg, int(end - beg));
+      },
+      [this](int arg_nbr, const char* mod_beg, const char* mod_end) {
+        print_placeholder(arg_nbr, mod_beg, mod_end);
+      });
+    return;
+  }
+  for (int i = 0; i < _nbr_pieces; ++i) {
+    const Piece& piece = _piece_arr[i];
+    if (piece.text_len > 0) put_chars(piece.text, piece.text_len);
+    print_placeholder(piece.arg_nbr, piece.mod_beg, piece.mod_end);
+  }
+  if (_tail_len > 0) put_chars(_tail, _tail_len);
 }
 
 void PrintInterface::print_placeholder(int arg_nbr, const char* mod_beg, const char* mod_end) {

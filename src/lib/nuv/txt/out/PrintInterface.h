@@ -65,13 +65,31 @@ public:
 
 private:
   void set_format(const char* format_0);
+  int scan_format(const char* format_0);
   void clear();
   PrintInterface& store(const ArgRecord& rec);
   void produce();
   void output_pass();
   void print_placeholder(int arg_nbr, const char* mod_beg, const char* mod_end);
 
+  // A run of text copied as it stands, then the placeholder that ends it
+  // (argument 0 for a "%%" that ends the run: it prints nothing).
+  struct Piece {
+    const char* text = nullptr;
+    int text_len = 0;
+    int arg_nbr = 0;
+    const char* mod_beg = nullptr;
+    const char* mod_end = nullptr;
+  };
+  // Pieces kept by the walk that checks a format, so the output needs no
+  // second walk; a format with more falls back to walking it again.
+  static constexpr int MAX_NBR_PIECES = 16;
+
   const char* _format_0 = nullptr;
+  Piece _piece_arr[MAX_NBR_PIECES];
+  int _nbr_pieces = 0;           // -1: too many, walk the format again
+  const char* _tail = nullptr;   // text after the last piece
+  int _tail_len = 0;
   int _nbr_expected = 0;
   int _nbr_received = 0;
   ArgRecord _arg_arr[MAX_NBR_ARGS];
