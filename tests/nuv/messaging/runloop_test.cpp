@@ -1,9 +1,11 @@
 // Run loops, observers, ports and the run-loop manager: delivery order,
 // priorities, removal during a pass, stop handshakes, request and reply.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -345,6 +347,15 @@ TEST(RunLoop, QueuedEventsAreDroppedWithALogLine) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].level, 4);
   EXPECT_EQ(entries[0].message, "event Probe::post dropped in run loop dtor");
+}
+
+// The pool is freed at exit before a loop that still queues one of its
+// events; a late use at exit then makes a fresh pool. The loop must still
+// leave the freed pool's event alone instead of returning it.
+TEST(RunLoop, AProcessExitingWithAQueuedEventDoesNotTouchTheFreedPool) {
+  const int status = std::system(EXIT_CHILD_PROGRAM);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Port, WaitsWithATimeOut) {

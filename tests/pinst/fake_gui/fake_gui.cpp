@@ -21,6 +21,7 @@
 #include <cstdio>
 #include "nuv/task/EventProvider.h"
 #include "nuv/task/RunLoopGui.h"
+#include "nuv/ulix/Frame.h"
 #include "nuv/task/RunLoopManager.h"
 
 namespace pinst_test {
@@ -158,10 +159,14 @@ class FakeTextField : public Fake<nuv::pinst::WidgetTextField> {
     if (_gui.on_get_text) _gui.on_get_text();
     return _record->text;
   }
+  nuv::ulix::Frame& get_focus_frame() override { return _focus_frame; }
   void set_next_focus(nuv::wexa::WidgetKeyboardFocusBase& next) override {
     auto* other = dynamic_cast<nuv::pinst::WidgetBase*>(&next);
     call(join({"set_next_focus", num(other ? other->get_id() : 0)}));
   }
+
+ private:
+  nuv::ulix::Frame _focus_frame{"focus"};
 };
 
 class FakeLabel : public Fake<nuv::pinst::WidgetLabel> {

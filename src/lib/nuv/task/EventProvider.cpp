@@ -6,13 +6,17 @@ namespace nuv::task {
 namespace {
 
 // 0 never made, 1 alive, 2 gone (a plain word: it outlives every static).
+// Gone is for good: a use after the exit destruction makes a fresh pool, but
+// the queues may still hold cells of the freed one, so they must go on
+// leaving their events alone.
 std::atomic<int> g_state{0};
 
 }  // namespace
 
 EventProvider::EventProvider() {
   _pool.expand_to(32);
-  g_state.store(1);
+  int never_made = 0;
+  g_state.compare_exchange_strong(never_made, 1);
 }
 
 EventProvider::~EventProvider() { g_state.store(2); }

@@ -27,8 +27,8 @@ class EventProvider : public util::SingletonBase<EventProvider> {
   unsigned get_nbr_avail() const { return _pool.get_nbr_avail(); }
   int get_nbr_zones() const { return _pool.get_nbr_zones(); }
 
-  // False once the pool is gone at exit: queues still holding events must
-  // then leave them alone.
+  // False once the first pool is gone at exit, even when a late use has
+  // made another: queues still holding events must then leave them alone.
   static bool is_alive();
 
  private:

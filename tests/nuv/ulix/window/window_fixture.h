@@ -36,11 +36,11 @@ class WindowTest : public view_test::ViewTest {
 
   void TearDown() override {
     while (!shown.empty()) drop_view(0);
-    window.reset();
-    view_test::ViewTest::TearDown();
+    view_test::ViewTest::TearDown();  // and the window
   }
 
-  // The window with that client size, shown and in front, and one view.
+  // The window (the fixture's) with that client size, shown and in front,
+  // and one view.
   void open(std::unique_ptr<Window> made, int width, int height) {
     window = std::move(made);
     window->set_size(wexa::Size(float(width), float(height)));
@@ -108,7 +108,6 @@ class WindowTest : public view_test::ViewTest {
     loop.process();
   }
 
-  std::unique_ptr<Window> window;
   std::vector<std::unique_ptr<Shown>> shown;
 };
 

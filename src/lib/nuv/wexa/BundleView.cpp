@@ -1,0 +1,104 @@
+#include "nuv/wexa/BundleView.h"
+
+#include "nuv/dravo/View.h"
+#include "nuv/ulix/VideoThread.h"
+#include "nuv/ulix/View.h"
+
+namespace nuv::wexa {
+
+namespace {
+
+// The four characters "root", first one highest.
+constexpr int ROOT_MARK = ('r' << 24) | ('o' << 16) | ('o' << 8) | 't';
+
+}  // namespace
+
+const char* const BundleView::PLANE_NAMES[NBR_PLANES] = {"View::plane_workspace", "View::plane_dialog",
+                                                         "View::plane_popup", "View::plane_overlay"};
+
+BundleView::BundleView(ulix::Window& window) : Bundle("view"), _window(&window) {
+  auto view = std::make_unique<ulix::View>(window);
+  _view = view.get();
+  _owns_view = true;
+  try {
+    build();
+  } catch (...) {
+    _view = nullptr;
+    _owns_view = false;
+    throw;
+  }
+  view.release();
+}
+
+BundleView::BundleView(ulix::View& view) : Bundle("view"), _view(&view) {
+  if (view.has_impl()) _window = &view.get_window();
+  build();
+}
+
+void BundleView::build() {
+  std::unique_ptr<dravo::View> drawing(dravo::View::create(*_view));
+  ulix::Frame& root_frame = _view->get_root();
+  set_frame(root_frame);
+  set_primitive(drawing->use_layer());
+  set_nbr_slots(NBR_PLANES);
+  for (int i = 0; i < NBR_PLANES; ++i) {
+    _plane_frames[i].reset(new ulix::Frame(PLANE_NAMES[i]));
+    root_frame.push_back(*_plane_frames[i]);
+    _plane_frames[i]->set_size(root_frame.get_size());
+    set_slot_frame(i, *_plane_frames[i]);
+    _plane_layers[i].reset(new dravo::Layer);
+    _plane_layers[i]->set_name(PLANE_NAMES[i]);
+    drawing->use_layer().push_back(*_plane_layers[i]);
+    set_slot_layer(i, *_plane_layers[i]);
+  }
+  root_frame.set_mark(ROOT_MARK);
+  _view->set_size_changed(util::Delegate::bind<&BundleView::update_layout>(this));
+  _drawing_view = drawing.release();
+}
+
+BundleView::~BundleView() {
+  _view->set_size_changed(util::Delegate());
+  for (int i = 0; i < NBR_PLANES; ++i) {
+    _plane_frames[i].reset();
+    _plane_layers[i].reset();
+  }
+  _layer_map.clear();
+  if (_view->has_impl()) ulix::VideoThread::use_instance().deactivate(*_view);
+  delete _drawing_view;
+  if (_owns_view) delete _view;
+}
+
+Size BundleView::get_size() const { return _view->get_root().get_size(); }
+
+void BundleView::activate() { _drawing_view->activate(); }
+
+bool BundleView::deactivate() { return _drawing_view->deactivate(); }
+
+void BundleView::update_layout() {
+  const Size size = _view->get_root().get_size();
+  for (auto& frame : _plane_frames) frame->set_size(size);
+  EventBundleView event(EventBundleView::Type_SIZE_CHANGED);
+  send(event);
+}
+
+void BundleView::add_time_listener(int key, ulix::View::TimeListener& listener) {
+  _view->add_time_listener(key, listener);
+}
+void BundleView::remove_time_listener(int key) { _view->remove_time_listener(key); }
+void BundleView::add_event_listener(int key, ulix::View::EventListener& listener) {
+  _view->add_event_listener(key, listener);
+}
+void BundleView::remove_event_listener(int key) { _view->remove_event_listener(key); }
+
+void BundleView::adopt_named_layer(const std::string& name) {
+  auto it = _layer_map.find(name);
+  if (it != _layer_map.end() && it->second) _drawing_view->use_layer().adopt_children(*it->second);
+}
+
+void BundleView::adopt_named_layer(const std::string& name, int plane) {
+  auto it = _layer_map.find(name);
+  if (it != _layer_map.end() && it->second && plane >= 0 && plane < NBR_PLANES)
+    _plane_layers[plane]->adopt_children(*it->second);
+}
+
+}  // namespace nuv::wexa
