@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "FileSupport.h"
+
 namespace vsthost {
 namespace {
 
@@ -29,11 +31,6 @@ void put(std::vector<uint8_t>& out, int32_t value) {
 int32_t get(const std::vector<uint8_t>& in, size_t pos) {
   return static_cast<int32_t>((uint32_t(in[pos]) << 24) | (uint32_t(in[pos + 1]) << 16) | (uint32_t(in[pos + 2]) << 8) |
                               uint32_t(in[pos + 3]));
-}
-
-bool fail(std::string* error_ptr, const std::string& text) {
-  if (error_ptr) *error_ptr = text;
-  return false;
 }
 
 }  // namespace

@@ -5,22 +5,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "FileSupport.h"
+
 namespace vsthost {
-
-namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-
-bool fail(std::string* error_ptr, const std::string& text) {
-  if (error_ptr) *error_ptr = text;
-  return false;
-}
-
-}  // namespace
 
 bool write_png(const std::string& path, const Picture& picture, std::string* error_ptr) {
   if (picture.width <= 0 || picture.height <= 0 ||

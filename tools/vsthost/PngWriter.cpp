@@ -5,22 +5,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "FileSupport.h"
 #include "PngFile.h"
 
 namespace vsthost {
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-
-bool fail(std::string* error_ptr, const std::string& text) {
-  if (error_ptr) *error_ptr = text;
-  return false;
-}
 
 uint32_t crc32(const uint8_t* data, size_t len, uint32_t crc = 0) {
   static const auto table = [] {

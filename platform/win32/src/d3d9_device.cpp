@@ -135,26 +135,6 @@ void Device::default_states() {
   _scissor = target_rect();
 }
 
-HRESULT Device::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (riid != IID_IUnknown && riid != IID_IDirect3DDevice9) return E_NOINTERFACE;
-  AddRef();
-  *out = static_cast<IDirect3DDevice9*>(this);
-  return S_OK;
-}
-
-ULONG Device::AddRef() { return ++_refs; }
-
-ULONG Device::Release() {
-  ULONG old = _refs.load();
-  do {
-    if (old == 0) return 0;
-  } while (!_refs.compare_exchange_weak(old, old - 1));
-  if (old == 1) delete this;
-  return old - 1;
-}
-
 bool Device::on_owner_thread() const { return GetCurrentThreadId() == _thread; }
 
 RECT Device::target_rect() const {

@@ -15,13 +15,43 @@
 
 namespace win32::d3d9 {
 
-class Direct3D final : public IDirect3D9 {
+// The COM side of an object that answers one interface (and IUnknown): its
+// count may move on any thread, and the last Release deletes the `Derived`.
+template <class Derived, class Interface, const IID& kInterfaceId>
+class CountedObject : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (riid != IID_IUnknown && riid != kInterfaceId) return E_NOINTERFACE;
+    AddRef();
+    *out = static_cast<Interface*>(this);
+    return S_OK;
+  }
+
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++_refs; }
+
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG old = _refs.load();
+    do {
+      if (old == 0) return 0;
+    } while (!_refs.compare_exchange_weak(old, old - 1));
+    if (old == 1) delete static_cast<Derived*>(this);
+    return old - 1;
+  }
+
+ protected:
+  CountedObject() = default;
+  ~CountedObject() = default;
+
+ private:
+  std::atomic<ULONG> _refs{1};
+};
+
+class Direct3D final : public CountedObject<Direct3D, IDirect3D9, IID_IDirect3D9> {
  public:
   Direct3D() = default;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   UINT STDMETHODCALLTYPE GetAdapterCount() override;
   HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* id) override;
   HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
@@ -30,8 +60,8 @@ class Direct3D final : public IDirect3D9 {
                                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override;
 
  private:
+  friend CountedObject;
   ~Direct3D() = default;
-  std::atomic<ULONG> _refs{1};
 };
 
 // Whether the adapter number names the one adapter.
@@ -40,15 +70,12 @@ bool valid_adapter(UINT adapter);
 // The set of live devices (for the test controls).
 void register_device(class Device* device, bool alive);
 
-class Device final : public IDirect3DDevice9 {
+class Device final : public CountedObject<Device, IDirect3DDevice9, IID_IDirect3DDevice9> {
  public:
   // Validates the presentation parameters (filling in the defaults the way
   // Direct3D 9 does) and makes the device; a failure result otherwise.
   static HRESULT create(Direct3D* d3d, HWND focus, DWORD flags, D3DPRESENT_PARAMETERS* params, Device** out);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
   UINT STDMETHODCALLTYPE GetAvailableTextureMem() override;
   HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** d3d) override;
@@ -91,6 +118,7 @@ class Device final : public IDirect3DDevice9 {
   void lose(int lost_answers);
 
  private:
+  friend CountedObject;
   enum class Health { kOk, kLost, kNotReset };
   static constexpr DWORD kStates = 256;
 
@@ -102,7 +130,6 @@ class Device final : public IDirect3DDevice9 {
   Surface* own_surface(IDirect3DSurface9* surface) const;
   HRESULT apply_params(D3DPRESENT_PARAMETERS* params);
 
-  std::atomic<ULONG> _refs{1};
   Direct3D* const _d3d;
   const DWORD _thread;
   const HWND _focus;

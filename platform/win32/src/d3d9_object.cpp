@@ -30,26 +30,6 @@ void copy_text(char* field, size_t size, const std::string& text) {
 
 bool valid_adapter(UINT adapter) { return adapter == D3DADAPTER_DEFAULT || adapter == adapter_ordinal(); }
 
-HRESULT Direct3D::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (riid != IID_IUnknown && riid != IID_IDirect3D9) return E_NOINTERFACE;
-  AddRef();
-  *out = static_cast<IDirect3D9*>(this);
-  return S_OK;
-}
-
-ULONG Direct3D::AddRef() { return ++_refs; }
-
-ULONG Direct3D::Release() {
-  ULONG old = _refs.load();
-  do {
-    if (old == 0) return 0;
-  } while (!_refs.compare_exchange_weak(old, old - 1));
-  if (old == 1) delete this;
-  return old - 1;
-}
-
 UINT Direct3D::GetAdapterCount() {
   if (recording()) record("GetAdapterCount", {}, 1);
   return 1;

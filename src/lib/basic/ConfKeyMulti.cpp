@@ -1,11 +1,36 @@
 #include "basic/ConfKeyMulti.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "basic/ConfKeyContentString.h"
 #include "basic/ConfKeyData.h"
 
 namespace basic {
+namespace {
+
+// Walks a key path one name at a time from `top` down. `step` sees each
+// level, the name looked up there, its first index there (negative when
+// missing) and whether it is the path's last name; it answers the result to
+// stop with, or nothing to go on into that key. A key without children
+// while names remain ends the walk with `off_tree`.
+template <class Result, class Step>
+Result walk_key_path(const ConfKeyMulti& top, const std::string& path, Result off_tree, Step step) {
+  const ConfKeyMulti* level = &top;
+  std::string remaining = path;
+  std::string first;
+  std::string rest;
+  for (;;) {
+    ConfKeyMulti::split_key_path_first(first, rest, remaining);
+    const int index = level->find_index(first, 0);
+    if (std::optional<Result> done = step(*level, first, index, rest.empty())) return *done;
+    level = dynamic_cast<const ConfKeyMulti*>(&level->use_key_at(index));
+    if (level == nullptr) return off_tree;
+    remaining.swap(rest);
+  }
+}
+
+}  // namespace
 
 ConfKeyMulti::ConfKeyMulti(const ConfKeyMulti& other) : ConfKeyInterface(other) {
   _keys.reserve(other._keys.size());
@@ -61,20 +86,13 @@ void ConfKeyMulti::split_key_path_first(std::string& first, std::string& rest, c
 }
 
 const ConfKeyInterface* ConfKeyMulti::find_key(const std::string& path) const {
-  const ConfKeyMulti* level = this;
-  std::string remaining = path;
-  std::string first;
-  std::string rest;
-  for (;;) {
-    split_key_path_first(first, rest, remaining);
-    const int index = level->find_index(first, 0);
-    if (index < 0) return nullptr;
-    const ConfKeyInterface& child = level->use_key_at(index);
-    if (rest.empty()) return &child;
-    level = dynamic_cast<const ConfKeyMulti*>(&child);
-    if (level == nullptr) return nullptr;
-    remaining.swap(rest);
-  }
+  using Found = const ConfKeyInterface*;
+  auto step = [](const ConfKeyMulti& level, const std::string&, int index, bool last) -> std::optional<Found> {
+    if (index < 0) return Found{nullptr};
+    if (last) return &level.use_key_at(index);
+    return std::nullopt;
+  };
+  return walk_key_path<Found>(*this, path, nullptr, step);
 }
 
 ConfKeyInterface* ConfKeyMulti::find_key(const std::string& path) {
@@ -101,20 +119,13 @@ std::string ConfKeyMulti::get_data_string(const std::string& path) const {
 }
 
 bool ConfKeyMulti::is_path_unambiguous(const std::string& path) const {
-  const ConfKeyMulti* level = this;
-  std::string remaining = path;
-  std::string first;
-  std::string rest;
-  for (;;) {
-    split_key_path_first(first, rest, remaining);
-    const int index = level->find_index(first, 0);
+  auto step = [](const ConfKeyMulti& level, const std::string& name, int index, bool last) -> std::optional<bool> {
     if (index < 0) return true;
-    if (level->find_index(first, index + 1) >= 0) return false;
-    if (rest.empty()) return true;
-    level = dynamic_cast<const ConfKeyMulti*>(&level->use_key_at(index));
-    if (level == nullptr) return true;
-    remaining.swap(rest);
-  }
+    if (level.find_index(name, index + 1) >= 0) return false;
+    if (last) return true;
+    return std::nullopt;
+  };
+  return walk_key_path(*this, path, true, step);
 }
 
 void ConfKeyMulti::add_key(const ConfKeyInterface& key) { _keys.push_back(key.clone()); }

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "nuv/conc/AioAdd.h"
-#include "nuv/sys/ThreadMgr.h"
+#include "nuv/sys/win32/default_window_proc.h"
 #include "nuv/task/AcceleratorInterface.h"
 #include "nuv/task/RunLoopGui.h"
 #include "nuv/util/log_fmt.h"
@@ -18,20 +18,6 @@ constexpr DWORD kWaitMs = 50;
 
 }  // namespace
 
-// The hidden window only passes messages on: the wake-up message's sole
-// effect is to end the pump's wait.
-LRESULT CALLBACK RunLoopGuiImpl::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-#if defined(_MSC_VER)
-  __try {
-    return DefWindowProcW(hwnd, message, wparam, lparam);
-  } __except (sys::call_seh_filter(GetExceptionInformation())) {
-    return 0;
-  }
-#else
-  return DefWindowProcW(hwnd, message, wparam, lparam);
-#endif
-}
-
 RunLoopGuiImpl::RunLoopGuiImpl(RunLoopGui& run_loop) : _run_loop(run_loop) {
   _msg_id = RegisterWindowMessageW(kMessageName);
   // Creates the thread's message queue before anyone posts.
@@ -40,7 +26,9 @@ RunLoopGuiImpl::RunLoopGuiImpl(RunLoopGui& run_loop) : _run_loop(run_loop) {
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &RunLoopGuiImpl::window_proc;
+  // The hidden window only passes messages on: the wake-up message's sole
+  // effect is to end the pump's wait.
+  wc.lpfnWndProc = &sys::default_window_proc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kClassName;
   if (!RegisterClassExW(&wc)) {

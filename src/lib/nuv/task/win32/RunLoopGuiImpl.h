@@ -42,7 +42,6 @@ class RunLoopGuiImpl {
   int get_nbr_signals() const { return _nbr_signals.read(); }
 
  private:
-  static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   bool open_window();
 
   RunLoopGui& _run_loop;

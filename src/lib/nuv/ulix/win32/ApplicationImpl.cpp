@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "nuv/sys/ThreadMgr.h"
+#include "nuv/sys/win32/default_window_proc.h"
 #include "nuv/txt/fnc.h"
 #include "nuv/ulix/Data.h"
 
@@ -38,25 +38,13 @@ ApplicationImpl::~ApplicationImpl() {
   }
 }
 
-LRESULT CALLBACK ApplicationImpl::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-#if defined(_MSC_VER)
-  __try {
-    return DefWindowProcW(hwnd, message, wparam, lparam);
-  } __except (sys::call_seh_filter(GetExceptionInformation())) {
-    return 0;
-  }
-#else
-  return DefWindowProcW(hwnd, message, wparam, lparam);
-#endif
-}
-
 void ApplicationImpl::init(HINSTANCE instance) {
   _instance = instance;
   if (_hwnd) return;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = &ApplicationImpl::window_proc;
+  wc.lpfnWndProc = &sys::default_window_proc;
   wc.hInstance = instance;
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(13));
   wc.lpszClassName = kClassName;

@@ -52,7 +52,6 @@ class ApplicationImpl {
 
  private:
   ApplicationImpl() = default;
-  static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   static int CALLBACK folder_callback(HWND hwnd, UINT message, LPARAM lparam, LPARAM data);
   void run_file_dialog(std::string& result, const std::string& file_name, const std::string& initial_folder,
                        const std::string& title, bool save);
