@@ -2,11 +2,21 @@
 
 #include "nuv/dravo/View.h"
 #include "nuv/ulix/VideoThread.h"
+#include "nuv/ulix/LabelString.h"
 #include "nuv/ulix/View.h"
+#include "nuv/wexa/ToolTipSafeLink.h"
 
 namespace nuv::wexa {
 
 namespace {
+
+// Between the anchor and the tip, and between the tip and the view's edges.
+constexpr float TIP_GAP = 2;
+// The tip's height as placement sees it.
+constexpr float TIP_HEIGHT = 16;
+constexpr double TIP_DELAY = 0.5;
+constexpr double TIP_FADE_IN = 0.125;
+constexpr double TIP_FADE_OUT = 0.25;
 
 // The four characters "root", first one highest.
 constexpr int ROOT_MARK = ('r' << 24) | ('o' << 16) | ('o' << 8) | 't';
@@ -51,6 +61,8 @@ void BundleView::build() {
     drawing->use_layer().push_back(*_plane_layers[i]);
     set_slot_layer(i, *_plane_layers[i]);
   }
+  _tool_tip.reset(new PrimToolTip);
+  _plane_layers[Plane_OVERLAY]->push_back(*_tool_tip);
   root_frame.set_mark(ROOT_MARK);
   _view->set_size_changed(util::Delegate::bind<&BundleView::update_layout>(this));
   _drawing_view = drawing.release();
@@ -58,6 +70,7 @@ void BundleView::build() {
 
 BundleView::~BundleView() {
   _view->set_size_changed(util::Delegate());
+  _tool_tip.reset();
   for (int i = 0; i < NBR_PLANES; ++i) {
     _plane_frames[i].reset();
     _plane_layers[i].reset();
@@ -99,6 +112,32 @@ void BundleView::adopt_named_layer(const std::string& name, int plane) {
   auto it = _layer_map.find(name);
   if (it != _layer_map.end() && it->second && plane >= 0 && plane < NBR_PLANES)
     _plane_layers[plane]->adopt_children(*it->second);
+}
+
+void BundleView::show_tool_tip(ToolTipSafeLink& link, const Point& pointer, const Rect& anchor,
+                               const std::string& text) {
+  link.set(this);
+  _tool_tip_id = link.get();
+  ulix::LabelString label(PrimToolTip::FONT_NAME, PrimToolTip::FONT_SIZE, text, ulix::Color(0.35f, 0.f, 0.f, 0.f));
+  const float width = label.get_bounding_box().w + PrimToolTip::TEXT_MARGIN;
+  const Size view = get_size();
+  Point at(pointer.x, anchor.y + anchor.h + TIP_GAP);
+  if (view.h < at.y + TIP_HEIGHT + TIP_GAP) at.y = anchor.y - TIP_HEIGHT - TIP_GAP;
+  if (view.w < at.x + width + TIP_GAP) at.x = view.w - width - TIP_GAP;
+  at.floor();
+  _tool_tip->_position = at;
+  _tool_tip->_text = text;
+  _tool_tip->_opacity.post_clear_key_frames();
+  _tool_tip->_opacity.start_transition(0.0f, 0.0, dravo::transition_step_end);
+  _tool_tip->_opacity.start_transition(0.0f, TIP_DELAY, dravo::transition_step_end);
+  _tool_tip->_opacity.start_transition(1.0f, TIP_FADE_IN, dravo::transition_linear);
+}
+
+void BundleView::hide_tool_tip(ToolTipSafeLink& link) {
+  if (link.get() != _tool_tip_id) return;
+  _tool_tip->_opacity.post_clear_key_frames();
+  _tool_tip->_opacity.start_transition(0.0f, TIP_FADE_OUT, dravo::transition_linear);
+  _tool_tip_id = 0;
 }
 
 }  // namespace nuv::wexa

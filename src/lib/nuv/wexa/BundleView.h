@@ -23,6 +23,9 @@
 #include "nuv/ulix/Frame.h"
 #include "nuv/ulix/View.h"
 #include "nuv/wexa/Bundle.h"
+#include "nuv/wexa/Point.h"
+#include "nuv/wexa/PrimToolTip.h"
+#include "nuv/wexa/Rect.h"
 #include "nuv/wexa/Size.h"
 
 namespace nuv::ulix {
@@ -33,6 +36,8 @@ class View;
 }
 
 namespace nuv::wexa {
+
+class ToolTipSafeLink;
 
 class BundleView : public Bundle {
  public:
@@ -65,6 +70,15 @@ class BundleView : public Bundle {
   void adopt_named_layer(const std::string& name);
   void adopt_named_layer(const std::string& name, int plane);
 
+  // The window's one tool tip, in the overlay plane. Showing places it below
+  // the anchor (above when there is no room), near the pointer's x and inside
+  // the view, then brings it in after half a second; the latest show wins.
+  // Hiding fades it out, but only for the link whose tip shows.
+  void show_tool_tip(ToolTipSafeLink& link, const Point& pointer, const Rect& anchor, const std::string& text);
+  void hide_tool_tip(ToolTipSafeLink& link);
+  PrimToolTip& use_tool_tip() { return *_tool_tip; }
+  int get_tool_tip_id() const { return _tool_tip_id; }
+
  private:
   void build();
 
@@ -75,6 +89,8 @@ class BundleView : public Bundle {
   std::map<std::string, dravo::AutoPrimPtr<dravo::Layer>> _layer_map;
   ulix::AutoFramePtr<ulix::Frame> _plane_frames[NBR_PLANES];
   dravo::AutoPrimPtr<dravo::Layer> _plane_layers[NBR_PLANES];
+  dravo::AutoPrimPtr<PrimToolTip> _tool_tip;
+  int _tool_tip_id = 0;
 };
 
 }  // namespace nuv::wexa
