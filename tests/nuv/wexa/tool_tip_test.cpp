@@ -138,6 +138,36 @@ TEST_F(ToolTip, OnlyTheLinkWhoseTipShowsHidesIt) {
   }
 }
 
+// Widgets may be torn down after their window's view: their links must then
+// leave the dead view alone (ASan reports the call otherwise).
+TEST_F(ToolTip, ALinkOutlivingItsViewLetsGoOfIt) {
+  wexa::ToolTipSafeLink shown(1), replaced(2);
+  root->show_tool_tip(replaced, {10, 10}, {0, 0, 10, 10}, "One");
+  root->show_tool_tip(shown, {10, 10}, {0, 0, 10, 10}, "Two");
+  frame(1);
+  root.reset();
+  frame(2);
+  EXPECT_EQ(shown.get_owner(), nullptr);
+  EXPECT_EQ(replaced.get_owner(), nullptr);
+}
+
+// A link that moves to another view is no longer known to the first.
+TEST_F(ToolTip, ALinkMovedToAnotherViewIsForgottenByTheFirst) {
+  nuv::ulix::View other_view;
+  other_view.set_size(wexa::Size(200, 100));
+  auto other = std::make_unique<wexa::BundleView>(other_view);
+  {
+    wexa::ToolTipSafeLink link(1);
+    root->show_tool_tip(link, {10, 10}, {0, 0, 10, 10}, "One");
+    other->show_tool_tip(link, {10, 10}, {0, 0, 10, 10}, "Two");
+    EXPECT_EQ(link.get_owner(), other.get());
+  }
+  frame(1);
+  EXPECT_EQ(other->get_tool_tip_id(), 0);
+  other.reset();
+  frame(2);
+}
+
 TEST_F(ToolTip, BoundsFollowTheTextAndPickTheBackground) {
   EXPECT_TRUE(root->use_tool_tip().get_bounds().is_empty());
   wexa::ToolTipSafeLink link(1);

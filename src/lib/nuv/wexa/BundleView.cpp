@@ -69,6 +69,8 @@ void BundleView::build() {
 }
 
 BundleView::~BundleView() {
+  for (ToolTipSafeLink* link : _tool_tip_links) link->set(nullptr);
+  _tool_tip_links.clear();
   _view->set_size_changed(util::Delegate());
   _tool_tip.reset();
   for (int i = 0; i < NBR_PLANES; ++i) {
@@ -116,7 +118,9 @@ void BundleView::adopt_named_layer(const std::string& name, int plane) {
 
 void BundleView::show_tool_tip(ToolTipSafeLink& link, const Point& pointer, const Rect& anchor,
                                const std::string& text) {
+  if (link.get_owner() != nullptr && link.get_owner() != this) link.get_owner()->forget_tool_tip_link(link);
   link.set(this);
+  _tool_tip_links.insert(&link);
   _tool_tip_id = link.get();
   ulix::LabelString label(PrimToolTip::FONT_NAME, PrimToolTip::FONT_SIZE, text, ulix::Color(0.35f, 0.f, 0.f, 0.f));
   const float width = label.get_bounding_box().w + PrimToolTip::TEXT_MARGIN;

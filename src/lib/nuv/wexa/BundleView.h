@@ -14,6 +14,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,9 @@ class BundleView : public Bundle {
   // Hiding fades it out, but only for the link whose tip shows.
   void show_tool_tip(ToolTipSafeLink& link, const Point& pointer, const Rect& anchor, const std::string& text);
   void hide_tool_tip(ToolTipSafeLink& link);
+  // A link going away, or moving to another view, stops being told when this
+  // view goes.
+  void forget_tool_tip_link(ToolTipSafeLink& link) { _tool_tip_links.erase(&link); }
   PrimToolTip& use_tool_tip() { return *_tool_tip; }
   int get_tool_tip_id() const { return _tool_tip_id; }
 
@@ -91,6 +95,9 @@ class BundleView : public Bundle {
   dravo::AutoPrimPtr<dravo::Layer> _plane_layers[NBR_PLANES];
   dravo::AutoPrimPtr<PrimToolTip> _tool_tip;
   int _tool_tip_id = 0;
+  // Every link that has shown a tip here: they outlive views in widgets that
+  // are torn down after their window, and must not call back into a dead one.
+  std::set<ToolTipSafeLink*> _tool_tip_links;
 };
 
 }  // namespace nuv::wexa
