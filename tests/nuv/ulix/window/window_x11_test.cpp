@@ -165,7 +165,13 @@ TEST_F(WindowX11, TheXWindowShowsTheLastPresentedFramePixelForPixel) {
 TEST_F(WindowX11, AnExposedRegionIsRedrawnAlone) {
   ulix::View& view = open_shown(200, 150);
   view.set_drawer(drawer);
-  frame();
+  // The window's own first exposures may come in late on a busy machine:
+  // they are drawn and forgotten before the test's own.
+  for (int i = 0; i < 10; ++i) {
+    pump();
+    frame();
+    usleep(10000);
+  }
   drawer.clear();
   // Another client's window covers part of the view, then goes.
   POINT corner{30, 20};
@@ -178,11 +184,18 @@ TEST_F(WindowX11, AnExposedRegionIsRedrawnAlone) {
   XSync(display, False);
   XDestroyWindow(display, cover);
   XSync(display, False);
+  // The server may report the region in pieces, drawn in one frame or more.
+  const wexa::Rect exposed(30, 20, 50, 25);
+  auto drawn = [&] {
+    wexa::Rect all;
+    for (const wexa::Rect& clip : drawer.clips()) all.merge(clip);
+    return all;
+  };
   ASSERT_TRUE(pump_until([&] {
     frame();
-    return !drawer.clips().empty();
-  }));
-  EXPECT_EQ(drawer.clips(), std::vector<wexa::Rect>{wexa::Rect(30, 20, 50, 25)});
+    return drawn() == exposed;
+  })) << "drawn: " << drawn().x << "," << drawn().y << " " << drawn().w << "x" << drawn().h;
+  for (const wexa::Rect& clip : drawer.clips()) EXPECT_TRUE(exposed.contains(clip));
 }
 
 TEST_F(WindowX11, AClickOnASignalFrameClicksADragOutDoesNot) {
