@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "draw_fixture.h"
 #include "nuv/dravo/Bitmap.h"
 #include "nuv/dravo/PrimitiveHelper.h"
 #include "nuv/dravo/RectFilled.h"
@@ -21,7 +20,7 @@
 #include "nuv/dravo/private/TransactionMaster.h"
 #include "nuv/ulix/AreaString.h"
 #include "nuv/ulix/directx/SprungImage.h"
-#include "retained_fixture.h"
+#include "retained_draw_fixture.h"
 
 using directx_test::solid;
 using nuv::dravo::BlendMode;
@@ -43,36 +42,8 @@ using Picture = nuv::ulix::Bitmap;
 
 namespace {
 
-class DrawableTest : public dravo_test::DrawTest, public dravo_test::RetainedStage {
+class DrawableTest : public dravo_test::RetainedDrawTest {
  protected:
-  void SetUp() override {
-    DrawTest::SetUp();
-    start_stage();
-  }
-  void TearDown() override {
-    stop_stage();
-    DrawTest::TearDown();
-  }
-
-  using DrawTest::draw;
-
-  // Owned by the fixture, placed in the root layer and applied; the
-  // invalidations so far forgotten.
-  template <class P>
-  P* place(P* primitive, const Point& at) {
-    own(primitive);
-    primitive->_position.set(at);
-    root->push_back(*primitive);
-    step();
-    view.dirty.clear();
-    return primitive;
-  }
-
-  // The root layer drawn in one frame.
-  void render() {
-    draw([&](GraphicContext& context) { root->display(context); });
-  }
-
   // The back buffer pixel as 0xRRGGBB.
   uint32_t pixel(int x, int y) { return read_back_buffer().at(x, y) & 0xFFFFFF; }
 };

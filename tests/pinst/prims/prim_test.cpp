@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../nuv/dravo/draw_fixture.h"
-#include "../../nuv/dravo/retained_fixture.h"
+#include "../../nuv/dravo/retained_draw_fixture.h"
 #include "PrimButton.h"
 #include "PrimFlipFlop.h"
 #include "PrimProgress.h"
@@ -39,37 +38,8 @@ namespace {
 
 const char* const TRANSPARENT_WARNING = "Tried to load a fully transparent image.";
 
-class PrimTest : public dravo_test::DrawTest, public dravo_test::RetainedStage {
+class PrimTest : public dravo_test::RetainedDrawTest {
  protected:
-  void SetUp() override {
-    DrawTest::SetUp();
-    start_stage();
-  }
-  void TearDown() override {
-    stop_stage();
-    DrawTest::TearDown();
-  }
-
-  using DrawTest::draw;
-
-  // Owned by the fixture, placed in the root layer and applied; the
-  // invalidations so far forgotten.
-  template <class P>
-  P* place(P* primitive, const Point& at) {
-    own(primitive);
-    // The scroll bar's own `_position` is its scroll position.
-    static_cast<nuv::dravo::Primitive*>(primitive)->_position.set(at);
-    root->push_back(*primitive);
-    step();
-    view.dirty.clear();
-    return primitive;
-  }
-
-  // The root layer drawn in one frame.
-  void render() {
-    draw([&](GraphicContext& context) { root->display(context); });
-  }
-
   // A frame at drawing-clock time t (never before the last one): what was
   // recorded is applied with the animator still at the last frame's time,
   // then animated to t.
