@@ -28,16 +28,6 @@
 
 namespace nuv::pinst {
 
-namespace {
-
-WidgetFactory* g_widget_factory = nullptr;
-
-}  // namespace
-
-void WidgetFactory::install(WidgetFactory* factory) { g_widget_factory = factory; }
-
-WidgetFactory* WidgetFactory::get() { return g_widget_factory; }
-
 void WidgetBase::notify_click() {
   if (_engine_ptr) _engine_ptr->signal(*this);
 }
@@ -325,9 +315,7 @@ void Engine::handle_create(EventType type, task::Event& event) {
   const int id = ++_id_counter;
   WidgetFactory* factory = WidgetFactory::get();
   WidgetBase* made = nullptr;
-  if (!factory) {
-    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "handle_create(): no widget factory, widget %1% not made.", id);
-  } else if (type == EventType_CREATE_WINDOW) {
+  if (type == EventType_CREATE_WINDOW) {
     const std::string title = event.pop<std::string>();
     const int width = event.pop<int>();
     const int height = event.pop<int>();

@@ -9,8 +9,14 @@ namespace nuv::pinst {
 
 class WidgetButton : public WidgetBase {
  public:
-  virtual void load_skins(const std::string& path) = 0;
-  virtual void set_position(int x, int y) = 0;
+  WidgetButton();
+  ~WidgetButton() override;
+
+  void show() override;
+  virtual void load_skins(const std::string& path);
+  virtual void set_position(int x, int y);
+ protected:
+  void build() override;
 };
 
 }  // namespace nuv::pinst

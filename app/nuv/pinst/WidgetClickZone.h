@@ -8,7 +8,13 @@ namespace nuv::pinst {
 
 class WidgetClickZone : public WidgetBase {
  public:
-  virtual void set_bounds(int x, int y, int width, int height) = 0;
+  WidgetClickZone();
+  ~WidgetClickZone() override;
+
+  void show() override;
+  virtual void set_bounds(int x, int y, int width, int height);
+ protected:
+  void build() override;
 };
 
 }  // namespace nuv::pinst

@@ -1,8 +1,8 @@
-// Where the Engine gets its widgets: the page code registers the factory that
-// makes the real, drawn widgets; tests register one that makes recording
-// fakes. Used on the GUI thread; registered before the Engine exists.
+// Where the Engine gets its widgets. The built-in factory makes the drawn
+// widgets; tests install one that makes recording fakes. Used on the GUI
+// thread; installed before the Engine exists.
 //
-//   static MyFactory factory;
+//   static MyFactory factory;                      // derived, overriding all
 //   nuv::pinst::WidgetFactory::install(&factory);
 //   nuv::pinst::Application::use_instance().run();
 #pragma once
@@ -26,17 +26,18 @@ class WidgetFactory {
   virtual ~WidgetFactory() = default;
 
   // Each answers a new, unbound widget owned by the caller.
-  virtual WidgetWindow* create_window(const std::string& title) = 0;
-  virtual WidgetImage* create_image() = 0;
-  virtual WidgetClickZone* create_click_zone() = 0;
-  virtual WidgetScrollImage* create_scroll_image() = 0;
-  virtual WidgetButton* create_button() = 0;
-  virtual WidgetFlipFlop* create_flip_flop() = 0;
-  virtual WidgetTextField* create_text_input() = 0;
-  virtual WidgetLabel* create_text_label() = 0;
-  virtual WidgetProgress* create_progress() = 0;
+  virtual WidgetWindow* create_window(const std::string& title);
+  virtual WidgetImage* create_image();
+  virtual WidgetClickZone* create_click_zone();
+  virtual WidgetScrollImage* create_scroll_image();
+  virtual WidgetButton* create_button();
+  virtual WidgetFlipFlop* create_flip_flop();
+  virtual WidgetTextField* create_text_input();
+  virtual WidgetLabel* create_text_label();
+  virtual WidgetProgress* create_progress();
 
-  // The process-wide factory (null until one is installed; not owned).
+  // The process-wide factory: the installed one (not owned), else the
+  // built-in one. Null restores the built-in one.
   static void install(WidgetFactory* factory);
   static WidgetFactory* get();
 };

@@ -10,9 +10,15 @@ namespace nuv::pinst {
 
 class WidgetFlipFlop : public WidgetBase {
  public:
-  virtual void load_skins(const std::string& path) = 0;
-  virtual void set_position(int x, int y) = 0;
-  virtual void set_state(bool on) = 0;
+  WidgetFlipFlop();
+  ~WidgetFlipFlop() override;
+
+  void show() override;
+  virtual void load_skins(const std::string& path);
+  virtual void set_position(int x, int y);
+  virtual void set_state(bool on);
+ protected:
+  void build() override;
 };
 
 }  // namespace nuv::pinst

@@ -10,8 +10,14 @@ namespace nuv::pinst {
 
 class WidgetImage : public WidgetBase {
  public:
-  virtual void set_image(const std::string& path) = 0;
-  virtual void set_position(int x, int y) = 0;
+  WidgetImage();
+  ~WidgetImage() override;
+
+  void show() override;
+  virtual void set_image(const std::string& path);
+  virtual void set_position(int x, int y);
+ protected:
+  void build() override;
 };
 
 }  // namespace nuv::pinst

@@ -9,9 +9,15 @@ namespace nuv::pinst {
 
 class WidgetLabel : public WidgetBase {
  public:
-  virtual void set_font(const std::string& font_name, int font_size) = 0;
-  virtual void set_bounds(int x, int y, int width, int height) = 0;
-  virtual void set_text(const std::string& text) = 0;
+  WidgetLabel();
+  ~WidgetLabel() override;
+
+  void show() override;
+  virtual void set_font(const std::string& font_name, int font_size);
+  virtual void set_bounds(int x, int y, int width, int height);
+  virtual void set_text(const std::string& text);
+ protected:
+  void build() override;
 };
 
 }  // namespace nuv::pinst

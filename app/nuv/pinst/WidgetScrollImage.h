@@ -10,9 +10,15 @@ namespace nuv::pinst {
 
 class WidgetScrollImage : public WidgetBase {
  public:
+  WidgetScrollImage();
+  ~WidgetScrollImage() override;
+
+  void show() override;
   virtual void set_content(const std::string& path, const std::string& scroll_path, int sb_sprung_x,
-                           int sb_sprung_y, int sb_sprung_w, int sb_sprung_h) = 0;
-  virtual void set_bounds(int x, int y, int width, int height, int sb_width) = 0;
+                           int sb_sprung_y, int sb_sprung_w, int sb_sprung_h);
+  virtual void set_bounds(int x, int y, int width, int height, int sb_width);
+ protected:
+  void build() override;
 };
 
 }  // namespace nuv::pinst

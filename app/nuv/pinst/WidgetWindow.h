@@ -12,14 +12,19 @@ namespace nuv::pinst {
 
 class WidgetWindow : public WidgetBase {
  public:
+  ~WidgetWindow() override;
+
+  void show() override;
   explicit WidgetWindow(std::string title) : _title(std::move(title)) {}
 
   // Content size in pixels; the window is centred on the screen.
-  virtual void set_size(int width, int height) = 0;
+  virtual void set_size(int width, int height);
   const std::string& get_title() const { return _title; }
 
  private:
   std::string _title;
+ protected:
+  void build() override;
 };
 
 }  // namespace nuv::pinst
