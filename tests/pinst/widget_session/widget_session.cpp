@@ -66,6 +66,8 @@ bool presented() {
 
 WidgetSession::WidgetSession(double watchdog_seconds) : _gui(watchdog_seconds) {
   win32test::hold_clock(true);
+  // Away from where any window opens: a page starts with nothing hovered.
+  win32test::move_pointer(0, 0);
   start_render_thread();
   nuv::wexa::WidgetLayoutManager::use_instance().start();
   _engine = std::make_unique<nuv::pinst::Engine>();
