@@ -55,10 +55,12 @@ bool input_pending() {
 
 // The page as the user sees it: every drawing change and dirty area of the
 // GUI thread so far drawn and presented, and no repaint waiting to ask for
-// more.
+// more. What was recorded is committed here, as a drawing view commits at
+// the end of each pass: with no window left, no view would.
 bool presented() {
   MSG msg;
   if (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) return false;
+  nuv::dravo::TransactionMaster::use_instance().commit();
   return nuv::ulix::VideoThread::use_instance().is_all_presented();
 }
 
