@@ -28,8 +28,8 @@ TEST(WidgetSession, DriverPicturesShowThePresentedPage) {
   const std::string folder = std::string(OUT_DIR) + "/session-pages";
   std::filesystem::remove_all(folder);
   WidgetSession session;
-  session.set_picture_folder(folder, {"first.png"});
   ASSERT_TRUE(session.set_steps("click 30 20\n"));
+  session.set_picture_folder(folder, {"first.png"});
   int answer = 0, button = 0;
   ASSERT_TRUE(session.run([&](Engine& engine) {
     engine.api_gui_create_window("Pages", 500, 350);
