@@ -163,6 +163,11 @@ TEST(DisplayWidgetsScript, APictureIsReplacedByWhatItsUrlHoldsKeptWhenNothingIsR
     ASSERT_EQ(shown.width, WINDOW_W);
     EXPECT_TRUE(bar_skin.shown_in(shown, 100, 50));
     const Box beside_bar{0, 0, WINDOW_W, 50};
+    // The two pages tell apart there (their page marks).
+    int telling = 0;
+    for (int y = beside_bar.y; y < beside_bar.y + beside_bar.h; ++y)
+      for (int x = 0; x < WINDOW_W; ++x) telling += welcome.over_white(x, y) != licence_back.over_white(x, y);
+    ASSERT_GT(telling, 0);
     EXPECT_TRUE(Reference::near_rgb(WidgetSession::rgb(shown, 20, 20), welcome.over_white(20, 20)));
     save_for_a_person(shown, "picture");
 
@@ -415,5 +420,27 @@ TEST(DisplayWidgetsScript, ReleasedWidgetsLeaveTheWindowAGlowingBarToo) {
     engine.api_gui_synchronize();
     session.advance_clock_ms(300);
     EXPECT_EQ(count_inked(session.window_pixels(), Box{0, 0, WINDOW_W, WINDOW_H}), 0);
+  })) << session.error();
+}
+
+TEST(DisplayWidgetsScript, WidgetsMadeBeforeAnyWindowOrInAnUnknownFontShowNothing) {
+  const Bar bar;
+  WidgetSession session;
+  ASSERT_TRUE(session.run([&](Engine& engine) {
+    // No window yet: made, shown and released without a place to draw.
+    const int early[] = {
+        engine.api_gui_create_image("rsrc://nuv.welcome", 0, 0),
+        engine.api_gui_create_text_label(20, 100, 300, 60, "Velbrin 64", "TarvelBrantis", 48),
+        bar.create(engine),
+    };
+    engine.notify_progress(0.5f);
+    engine.api_gui_synchronize();
+    engine.api_gui_progress_stop_glowing(early[2]);
+    engine.api_gui_create_window("Installer", WINDOW_W, WINDOW_H);
+    engine.api_gui_create_text_label(20, 20, 300, 60, "Velbrin 64", "NoSuchFont", 48);
+    engine.api_gui_synchronize();
+    EXPECT_EQ(count_inked(session.window_pixels(), Box{0, 0, WINDOW_W, WINDOW_H}), 0);
+    for (int id : early) engine.api_gui_release(id);
+    engine.api_gui_synchronize();
   })) << session.error();
 }
