@@ -420,6 +420,23 @@ TEST(DisplayWidgetsScript, ReleasedWidgetsLeaveTheWindowAGlowingBarToo) {
     engine.api_gui_synchronize();
     session.advance_clock_ms(300);
     EXPECT_EQ(count_inked(session.window_pixels(), Box{0, 0, WINDOW_W, WINDOW_H}), 0);
+
+    // A window released before the widgets in it, at one synchronisation.
+    const int window = engine.api_gui_create_window("Second", WINDOW_W, WINDOW_H);
+    const int in_it[] = {
+        engine.api_gui_create_image("rsrc://nuv.progress", 100, 50),
+        engine.api_gui_create_text_label(20, 100, 300, 60, "Velbrin 64", "TarvelBrantis", 48),
+        bar.create(engine),
+    };
+    engine.api_gui_synchronize();
+    session.advance_clock_ms(300);
+    engine.api_gui_release(window);
+    for (int id : in_it) engine.api_gui_release(id);
+    engine.api_gui_synchronize();
+    session.advance_clock_ms(300);
+    session.on_gui([&] {
+      for (int id : in_it) EXPECT_EQ(session.widget(id), nullptr);
+    });
   })) << session.error();
 }
 
