@@ -6,6 +6,8 @@
 // side go to the build folder as scroll_image.png for a person to judge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -211,4 +213,67 @@ TEST_F(ScrollImageTest, ReleasedAtOnceItLeavesNothingBehind) {
   for (int i = 0; i < 6; ++i) step();
   EXPECT_TRUE(root->get_children().empty());
   EXPECT_TRUE(view.get_root().begin() == view.get_root().end());
+}
+
+// A picture that cannot be read keeps the old one; bytes that are not a
+// picture empty it, and the bar then shows no thumb and takes no drag.
+TEST_F(ScrollImageTest, UnreadablePicturesKeepTheOldOnesAndNonPicturesEmptyThem) {
+  const std::string garbage = std::string(OUT_DIR) + "/not_a_picture.png";
+  {
+    std::FILE* f = std::fopen(garbage.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("this is no picture", f);
+    std::fclose(f);
+  }
+  const std::string garbage_url = "file://" + garbage.substr(0, garbage.size() - 4);
+  const struct {
+    const char* what;
+    std::string picture, skin;
+    float height;
+    int skin_width;
+  } cases[] = {
+      {"missing", "rsrc://nuv.nothing", "rsrc://nuv.nothing", CONTENT, 7},
+      {"not pictures", garbage_url, garbage_url, 0, 0},
+      {"back again", "rsrc://nuv.license", "rsrc://nuv.scroll.handle", CONTENT, 7},
+  };
+  widget->show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    widget->set_content(c.picture, c.skin, 2, 2, 3, 3);
+    // The bar learns a new size at the next scroll or resize.
+    widget->set_bounds(X, Y, WIDTH, HEIGHT, BAR);
+    step();
+    EXPECT_EQ(widget->get_image()->get_size().h, c.height);
+    EXPECT_EQ(thumb()._skin.use_bitmap().get_width(), c.skin_width);
+    EXPECT_FLOAT_EQ(thumb()._content_size.get_current(), c.height);
+    EXPECT_EQ(bar_frame().get_thumb_length() > 0, c.height > 0);
+  }
+}
+
+// Boxes the scripts should not ask for: nothing breaks, nothing scrolls
+// past the clamp.
+TEST_F(ScrollImageTest, DegenerateBoxesStayHarmless) {
+  open_traced(120, 120);
+  const struct {
+    int width, height, bar;
+  } boxes[] = {{5, 100, 7}, {0, 0, 0}, {402, 217, 0}, {402, 217, 402}, {402, 10, 7}};
+  widget->show();
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(std::to_string(b.width) + " x " + std::to_string(b.height) + ", bar " + std::to_string(b.bar));
+    widget->set_bounds(0, 0, b.width, b.height, b.bar);
+    step();
+    render();
+    for (int i = 0; i < 60; ++i) {
+      view.mouse_moved(Point(1, 1), Point(0, 0));
+      view.mouse_wheel(Point(0, -1));
+    }
+    EXPECT_LE(offset(), 0);
+    EXPECT_GE(offset(), std::min(0.0f, float(b.height) - CONTENT));
+    view.mouse_pressed(1, 1);
+    view.mouse_moved(Point(1, 50), Point(0, 0));
+    view.mouse_released(1);
+    EXPECT_LE(offset(), 0);
+    EXPECT_GE(offset(), std::min(0.0f, float(b.height) - CONTENT));
+    widget->get_scroll()->set_scroll(Point(0, 0));
+  }
 }
