@@ -15,6 +15,7 @@
 #include "log_capture.h"
 #include "widget_session.h"
 #include "win32_testing_ui.h"
+#include <windows.h>
 
 namespace {
 
@@ -174,6 +175,10 @@ TEST(ScrollImageScript, LosingTheCaptureStopsADrag) {
     engine.api_gui_create_window("Installer", 500, 350);
     const int id = make_licence(engine);
     engine.api_gui_synchronize();
+    // The system brings a shown window to the front; the stand-in leaves
+    // that to the test. Only the front window's press holds the system's
+    // capture, which another program can then take.
+    session.on_gui([&] { SetForegroundWindow(session.window_handle()); });
     const std::string x = std::to_string(BAR_X);
     session.input("move " + x + " " + std::to_string(Y + 10) + "\npress\nmove " + x + " " + std::to_string(Y + 40) +
                   "\n");
