@@ -8,6 +8,10 @@
 
 #include "WidgetBase.h"
 
+namespace nuv::wexa {
+class BundleView;
+}
+
 namespace nuv::pinst {
 
 class WidgetWindow : public WidgetBase {
@@ -20,6 +24,9 @@ class WidgetWindow : public WidgetBase {
   // Content size in pixels; the window is centred on the screen.
   virtual void set_size(int width, int height);
   const std::string& get_title() const { return _title; }
+
+  // Null before `build`.
+  wexa::BundleView* get_bundle_view() const { return nullptr; }
 
  private:
   std::string _title;
