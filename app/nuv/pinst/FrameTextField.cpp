@@ -405,8 +405,14 @@ void FrameTextField::on_press(ulix::Event& e) {
   e.catch_event();
 }
 
+// The second press of a double click selects everything only where it
+// lands on the field being edited. Elsewhere it is a press like any other:
+// its first click may have been on another field, or before a Tab.
 void FrameTextField::on_double_press(ulix::Event& e) {
-  if (!_editing) return;
+  if (!_editing || !is_visible_point(e.use_mouse().use_location().get())) {
+    on_press(e);
+    return;
+  }
   select_all();
   e.catch_event();
 }

@@ -146,7 +146,10 @@ void WidgetTextField::scroll_to_caret(int caret) {
   const float text_width = edit.get_text_width();
   const float caret_x = edit.get_caret_x(caret);
   const float offset = edit.get_origin().x;
-  const float visible = _frame_aptr->get_size().w;
+  // The text stands an inset to the right of the frame's space: the room
+  // it has ends as far before the field's right edge, or the caret at the
+  // end of a long text, and the last character's end, would be cut off.
+  const float visible = _frame_aptr->get_size().w - 2 * TEXT_INSET_X;
   float new_offset = offset;
   if (visible > text_width) {
     new_offset = 0;

@@ -498,6 +498,30 @@ TEST_F(FrameTextFieldTest, TheMouseInsideTheEdit) {
   EXPECT_TRUE(edit.is_editing());
 }
 
+// A click, Tab, and a click on the field the edit left make a double click
+// for the window system: its second press is not the new field's to select
+// in, it is a press elsewhere.
+TEST_F(FrameTextFieldTest, ASecondClickOutsideTheEditIsAPress) {
+  second->edit->set_text("de");
+  edit_first("abc");
+  key(code(ulix::Key::Code_TAB), "\t");
+  view.process_postponed();
+  ASSERT_TRUE(second->edit->is_editing());
+  view.mouse_moved(wexa::Point(20, 15), wexa::Point(0, 0));
+  view.mouse_pressed(1, 2);
+  view.mouse_released(1);
+  EXPECT_FALSE(second->edit->is_editing());
+  EXPECT_EQ(second->selection(), "2..2");
+  EXPECT_TRUE(first->edit->is_editing());
+  EXPECT_EQ(first->selection(), "0..3");
+  // Beside the field, on the button: the button clicks.
+  view.mouse_moved(wexa::Point(130, 15), wexa::Point(0, 0));
+  view.mouse_pressed(1, 2);
+  view.mouse_released(1);
+  EXPECT_FALSE(first->edit->is_editing());
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(FrameTextFieldTest, LosingFocusOrInputEndsTheEdit) {
   edit_first("abc");
   // Another frame takes the keyboard focus.
