@@ -249,6 +249,9 @@ void FrameTextField::end_edit() {
   release_keyboard();
   release_mouse();
   _editing = false;
+  // A drag cut short (the capture taken away) must not move the caret of
+  // the next edit on that edit's first release.
+  _dragging = false;
   _anchor = _caret = _scripture_ptr->get_length();
   report(Event::Type_SELECTION_CHANGED);
   release_cursor();

@@ -90,7 +90,7 @@ void WidgetTextField::set_appearance(const std::string& sprung_path, int sprung_
   ulix::Font* font = ulix::FontManager::use_instance().use_font(font_name, float(font_size));
   _scripture.clear_fonts();
   _scripture.push_font(font);
-  _text_aptr->_text = _scripture;
+  if (_text_aptr) _text_aptr->_text = _scripture;
 }
 
 void WidgetTextField::set_bounds(int x, int y, int width, int height) {

@@ -536,6 +536,20 @@ TEST_F(FrameTextFieldTest, LosingFocusOrInputEndsTheEdit) {
   EXPECT_EQ(second->reports.back(), "2");
 }
 
+TEST_F(FrameTextFieldTest, ADragCutShortLeavesTheNextEditAlone) {
+  edit_first("abcdef");
+  view.mouse_moved(wexa::Point(10 + first->edit->get_caret_x(2), 15), wexa::Point(0, 0));
+  view.mouse_pressed(1, 1);
+  view.user_input_lost();
+  EXPECT_FALSE(first->edit->is_editing());
+  // The next edit begins with everything selected, and its first release
+  // keeps it so.
+  view.mouse_pressed(1, 1);
+  view.mouse_released(1);
+  EXPECT_TRUE(first->edit->is_editing());
+  EXPECT_EQ(first->selection(), "0..6");
+}
+
 TEST_F(FrameTextFieldTest, ExitKeysEndTheEditWithTheirReport) {
   first->edit->add_validate_key(code(ulix::Key::Code_RETURN));
   first->edit->add_end_key(code(ulix::Key::Code_ESCAPE));

@@ -370,7 +370,7 @@ TEST(TextSession, AnInputReleasedWhileEditingLeavesNothingBehind) {
       nuv::ulix::Frame& plane = *session.current_window()->get_bundle_view()->get_slot_frame(0);
       for (nuv::ulix::Frame* f : plane) (void)f, ++frames_before;
     });
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 100; ++i) {
       const int id = make_input(e, 100);
       e.api_gui_set_next_focus(page.first, id);
       e.api_gui_set_text(id, "editing");
