@@ -101,6 +101,7 @@ class FrameTextFieldTest : public ::testing::Test {
     root.clear();
     ulix::MenuBar::use_instance().update();
     win32test::clear_clipboard();
+    ulix::FontManager::use_instance().release_all();
   }
 
   // The commands a window's Edit menu carries, without actions of their own.
