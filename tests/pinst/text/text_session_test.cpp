@@ -2,8 +2,8 @@
 // headless window that the render thread draws; keys, characters, clicks
 // and the clipboard come through the stand-in as a user's would; looks are
 // read from the window's pixels. The page: two inputs chained for Tab and a
-// click zone where the folder page has its button, beside the first. The
-// drawing clock moves only when a test moves it.
+// button beside the first, as on the folder page. The drawing clock moves
+// only when a test moves it.
 //
 // Golden pictures lie in golden/ (VELBRIN_UPDATE_GOLDEN=1 rewrites them;
 // look at them before committing); a mismatch and the whole window for a
@@ -56,7 +56,7 @@ Page make_page(Engine& e) {
   p.window = e.api_gui_create_window("Text", 500, 350);
   p.first = make_input(e, kY);
   p.second = make_input(e, kSecondY);
-  p.button = e.api_gui_create_click_zone(374, 191, 120, 30);
+  p.button = e.api_gui_create_button("rsrc://nuv.select", 374, 191);
   e.api_gui_set_next_focus(p.first, p.second);
   e.api_gui_set_next_focus(p.second, p.first);
   e.api_gui_synchronize();
@@ -209,7 +209,7 @@ TEST(TextSession, TabAlongTheChainAndAPressOnTheButton) {
                            "var b = nuv.gui.create_text_input({x: 56, y: 233, width: 300, height: 19,"
                            "  sprung: {path: 'rsrc://nuv.text', x: 1, y: 1, width: 1, height: 1},"
                            "  font: {name: 'Cousine', size: 14}});"
-                           "var select = nuv.gui.create_click_zone({x: 374, y: 191, width: 120, height: 30});"
+                           "var select = nuv.gui.create_button({path: 'rsrc://nuv.select', x: 374, y: 191});"
                            "nuv.gui.set_focus_chain([a, b]);"
                            "nuv.gui.set_text({ref: a, text: 'first'});"
                            "nuv.gui.set_text({ref: b, text: 'second'});"
