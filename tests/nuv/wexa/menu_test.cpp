@@ -130,6 +130,8 @@ TEST_F(Menu, ItemsFlowIntoAsManyColumnsAsTheViewHeightAsksFor) {
       {"a hidden item", {200, 100}, {{30, 20}, {50, 20, true}, {30, 20}}, 1, {50, 60}, {{0, 0}, {-1, -1}, {0, 20}}},
       // 40 does not fit a column 25 high, and still starts the first one.
       {"an item taller than the column", {200, 50}, {{30, 40}, {30, 10}}, 2, {60, 25}, {{0, 0}, {30, 0}}},
+      // Nothing to measure columns against: one column, and no division by 0.
+      {"a view with no height", {200, 0}, same_items(3, 30, 20), 1, {30, 60}, {{0, 0}, {0, 20}, {0, 40}}},
       // Below an item: the larger of its top margin and the bottom margin
       // of the one before. Margins are not in the height asked for, so the
       // last item spills into a column of its own.
@@ -209,6 +211,28 @@ TEST_F(Menu, TooManyColumnsArePagedBetweenArrowsDimmedAtTheEnds) {
     EXPECT_NEAR(root.use_primitive().arrow_next_opacity.get_current(), s.next, 1e-6);
     x = target;
   }
+}
+
+// Items taken away from a paged menu: laid out again it fits, and shows its
+// first column without arrows.
+TEST_F(Menu, AMenuThatFitsAgainDropsItsArrows) {
+  WidgetMenuRoot& root = open({0, 0}, same_items(20, 40, 20));
+  root.scroll_to(3);
+  next_frame(1);
+  auto it = root.begin();
+  for (int i = 0; i < 4; ++i) ++it;
+  root.erase(it, root.end());
+  end_of_pass();
+  EXPECT_EQ(root.get_nbr_columns(), 1);
+  EXPECT_EQ(root.get_first_column(), 0);
+  EXPECT_EQ(root.get_bounds_size(), Size(40, 80));
+  EXPECT_FALSE(root.use_arrow_prev().is_enabled() || root.use_arrow_next().is_enabled());
+  EXPECT_EQ(root.use_frame_content().get_origin(), Point(0, 0));
+  next_frame(1);
+  EXPECT_EQ(root.use_content()._position.get_current(), Point(0, 0));
+  EXPECT_EQ(root.use_clip()._position.get_current(), Point(0, 0));
+  EXPECT_EQ(root.use_primitive().arrow_prev_opacity.get_current(), 0.0f);
+  EXPECT_EQ(root.use_primitive().arrow_next_opacity.get_current(), 0.0f);
 }
 
 TEST_F(Menu, AMenuIsPushedInsideTheViewWithTenPixelsBelowIt) {
