@@ -20,10 +20,10 @@
 
 #include "nuv/dravo/AutoPrimPtr.h"
 #include "nuv/dravo/Layer.h"
+#include "nuv/mem/SharedPtr.h"
 #include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/Frame.h"
 #include "nuv/ulix/View.h"
-#include "nuv/mem/SharedPtr.h"
 #include "nuv/wexa/Bundle.h"
 #include "nuv/wexa/Point.h"
 #include "nuv/wexa/PrimToolTip.h"
