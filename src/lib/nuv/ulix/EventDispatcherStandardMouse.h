@@ -26,6 +26,11 @@ class EventDispatcherStandardMouse : public EventDispatcher {
   void set_press_handler(int button, int slot, Handler h) { set(_press, 1, button, slot, h); }
   void set_release_handler(int button, int slot, Handler h) { set(_release, 0, button, slot, h); }
   void set_drag_handler(int button, int slot, Handler h) { set(_drag, 0, button, slot, h); }
+  // A release handler in the pass that walks the tree (1), or in the
+  // capture pass (0).
+  void set_release_handler_in_pass(int pass, int button, int slot, Handler h) {
+    if (pass == 0 || pass == 1) set(_release, pass, button, slot, h);
+  }
   void set_press_handler(int button, Handler h) { set_single(_press, 1, button, h); }
   void set_release_handler(int button, Handler h) { set_single(_release, 0, button, h); }
   void set_drag_handler(int button, Handler h) { set_single(_drag, 0, button, h); }
