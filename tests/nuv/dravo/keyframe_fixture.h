@@ -1,7 +1,8 @@
 // A property owner that counts its notices, and a fixture that plays the
 // render thread on the test's own thread: it puts the transaction master and
 // the animator on the drawing clock and moves the clock itself, each frame
-// after committing what the test recorded.
+// after committing what the test recorded. Like the render thread when it
+// stops, it releases the Fonts the test's measuring made.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "nuv/dravo/Animator.h"
 #include "nuv/dravo/private/TransactionMaster.h"
 #include "nuv/ulix/Clock.h"
+#include "nuv/ulix/freetype/FontManager.h"
 
 namespace dravo_test {
 
@@ -38,6 +40,7 @@ class ClockFixture : public ::testing::Test {
   void TearDown() override {
     nuv::dravo::Animator::use_instance().stop();
     nuv::dravo::TransactionMaster::use_instance().stop();
+    nuv::ulix::FontManager::use_instance().release_all();
   }
   // One render frame at time t: what was recorded is committed, applied,
   // then animated.

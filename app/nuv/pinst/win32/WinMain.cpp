@@ -39,10 +39,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
   try {
     nuv::task::RunLoopGui& gui = nuv::task::RunLoopGui::use_instance();
     nuv::task::RunLoopManager::use_instance().register_run_loop(&gui);
-    // The widget layer joins here: nuv::wexa::WidgetLayoutManager::use_instance().start(gui), and the
-    // page code installs its nuv::pinst::WidgetFactory.
+    // The application starts and stops the widget layouts around its own run.
     exit_code = nuv::pinst::Application::use_instance().run();
-    // The widget layer: nuv::wexa::WidgetLayoutManager::use_instance().stop().
     nuv::task::RunLoopManager::use_instance().unregister_run_loop(&gui);
     nuv::task::Clock::use_instance().kill_thread();
     // The GUI framework: nuv::ulix::MenuBarImpl::remove_from_run_loop().
