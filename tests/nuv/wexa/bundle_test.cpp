@@ -11,6 +11,7 @@
 #include "../dravo/retained_fixture.h"
 #include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/Frame.h"
+#include "nuv/ulix/FrameBin.h"
 #include "nuv/wexa/Bundle.h"
 
 namespace {
@@ -127,7 +128,15 @@ TEST(Bundle, DestroyingAParentDetachesItsChildrenAndAChildLeavesItsParent) {
   EXPECT_EQ(log, Log{"child"});
 }
 
-class BundleSlots : public dravo_test::RetainedTest {};
+// The frames the test body let go wait in the frame bin for the end of an
+// event: the test stands in for that end.
+class BundleSlots : public dravo_test::RetainedTest {
+ protected:
+  void TearDown() override {
+    nuv::ulix::FrameBin::use_instance().flush();
+    RetainedTest::TearDown();
+  }
+};
 
 TEST_F(BundleSlots, InsertPlacesFrameAndPrimitiveInTheSlotAndEraseTakesThemOut) {
   Log log;
