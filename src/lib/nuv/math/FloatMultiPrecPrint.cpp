@@ -145,15 +145,20 @@ int count_decimal_digits(std::uint64_t c) {
   return guess + int(c >= POW10_U64[guess]);
 }
 
-// Eight decimal digits of x (below 10^8), one per byte, the leading one in
-// the lowest byte (first in memory): halves, pairs and single digits split
-// side by side in the lanes of one word.
-std::uint64_t eight_digit_bytes(std::uint32_t x) {
-  const std::uint64_t halves = std::uint64_t(x / 10000) | (std::uint64_t(x % 10000) << 32);
-  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;  // v / 100 below 10^4
-  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
-  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;  // v / 10 below 100
+// Four plus four decimal digits (the lanes of q, each below 10^4), one per
+// byte, the leading one in the lowest byte: pairs, then single digits, split
+// side by side.
+inline std::uint64_t digit_bytes_of_quarters(std::uint64_t q) {
+  const std::uint64_t hundreds = ((q * 10486) >> 20) & 0x0000007F0000007Full;  // q / 100 below 10^4
+  const std::uint64_t pairs = hundreds | ((q - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;  // q / 10 below 100
   return tens | ((pairs - tens * 10) << 8);
+}
+
+// Eight decimal digits of x (below 10^8), one per byte, the leading one in
+// the lowest byte (first in memory).
+inline std::uint64_t eight_digit_bytes(std::uint32_t x) {
+  return digit_bytes_of_quarters(std::uint64_t(x / 10000) | (std::uint64_t(x % 10000) << 32));
 }
 
 // The shortest decimal that reads back as a double under round-half-even,
@@ -173,11 +178,16 @@ constexpr int SD_K_MIN = -324;  // the decimal scales a double needs
 constexpr int SD_K_MAX = 292;
 constexpr std::uint64_t MASK_63 = (std::uint64_t(1) << 63) - 1;
 
-struct ScaleEntry {
-  std::uint64_t g1;  // g = g1 * 2^63 + g0, 2^125 <= g < 2^126, g = floor(10^-k * 2^(125 - f)) + 1
+// g = g1 * 2^63 + g0 = floor(10^-k * 2^(125 - f)) + 1 with f = floor(log2(10^-k)),
+// so 2^125 <= g < 2^126. Sixteen bytes: the table fits the first-level cache
+// better, and f is computed.
+struct alignas(16) ScaleEntry {
+  std::uint64_t g1;
   std::uint64_t g0;
-  int f;             // floor(log2(10^-k))
 };
+
+// floor(e * log2(10)), exact for |e| up to 1000 and more.
+int floor_log2_pow10(int e) { return int((std::int64_t(e) * 913124641741LL) >> 38); }
 
 // Unsigned integer of a fixed number of 32-bit words, little-endian, for
 // building the table once.
@@ -222,10 +232,9 @@ struct TableBig {
 const ScaleEntry& scale_entry(int k) {
   struct Table {
     ScaleEntry arr[SD_K_MAX - SD_K_MIN + 1];
-    static void put(ScaleEntry& e, u128 g, int f) {
+    static void put(ScaleEntry& e, u128 g) {
       e.g1 = std::uint64_t(g >> 63);
       e.g0 = std::uint64_t(g) & MASK_63;
-      e.f = f;
     }
     Table() {
       // k <= 0: 10^-k is an integer, its leading 126 bits rounded up.
@@ -234,7 +243,7 @@ const ScaleEntry& scale_entry(int k) {
       for (int k = 0; k >= SD_K_MIN; --k) {
         if (k < 0) p.mul_small(10);
         const int f = p.bit_length() - 1;
-        put(arr[k - SD_K_MIN], p.bits_from(f - 125) + 1, f);
+        put(arr[k - SD_K_MIN], p.bits_from(f - 125) + 1);
       }
       // k > 0: floor(2^N / 10^k) by exact divisions by ten, whose floors
       // compose; its leading 126 bits are those of 10^-k * 2^N, rounded up.
@@ -244,7 +253,7 @@ const ScaleEntry& scale_entry(int k) {
       for (int k = 1; k <= SD_K_MAX; ++k) {
         q.div_small(10);
         const int len = q.bit_length();
-        put(arr[k - SD_K_MIN], q.bits_from(len - 126) + 1, len - 1 - N);
+        put(arr[k - SD_K_MIN], q.bits_from(len - 126) + 1);
       }
     }
   };
@@ -262,14 +271,27 @@ std::uint64_t scale_round_odd(const ScaleEntry& g, std::uint64_t cp) {
   return vbp | (((z & MASK_63) + MASK_63) >> 63);
 }
 
+// Divides c by 10^Z when it is a multiple, choosing by a mask: how many
+// zeros a value ends in is as random as the value.
+template <std::uint64_t P, int Z>
+std::uint64_t strip_zeros_step(std::uint64_t c, int& exp10) {
+  const std::uint64_t q = c / P;
+  const bool whole = q * P == c;
+  const std::uint64_t mask = std::uint64_t(0) - std::uint64_t(whole);
+  exp10 += Z & -int(whole);
+  return (q & mask) | (c & ~mask);
+}
+
+// At most sixteen zeros (c below 10^17). Constant divisors throughout: a
+// division by a table entry would be a real division, tens of cycles.
 std::uint64_t strip_trailing_zeros(std::uint64_t c, int& exp10) {
-  for (const int z : {16, 8, 4, 2, 1}) {
-    if (c % POW10_U64[z] == 0) {
-      c /= POW10_U64[z];
-      exp10 += z;
-    }
-  }
-  return c;
+  if (c % 10 != 0) return c;  // most doubles
+  c /= 10;
+  ++exp10;
+  c = strip_zeros_step<100000000, 8>(c, exp10);
+  c = strip_zeros_step<10000, 4>(c, exp10);
+  c = strip_zeros_step<100, 2>(c, exp10);
+  return strip_zeros_step<10, 1>(c, exp10);
 }
 
 ShortestDecimal shortest_decimal(double val) {
@@ -297,33 +319,33 @@ ShortestDecimal shortest_decimal(double val) {
     k = int((std::int64_t(q) * 661971961083LL - 274743187321LL) >> 41);  // floor(log10(3/4 * 2^q))
   }
   const ScaleEntry& g = scale_entry(k);
-  const int h = q + g.f + 2;
+  const int h = q + floor_log2_pow10(-k) + 2;
   const std::uint64_t vb = scale_round_odd(g, cb << h);
   const std::uint64_t vbl = scale_round_odd(g, cbl << h);
   const std::uint64_t vbr = scale_round_odd(g, cbr << h);
   const std::uint64_t s = vb >> 2;
   if (s < 100) return ShortestDecimal{0, 0};
-  ShortestDecimal r{};
-  r.exp10 = k;
   // One place shorter (the interval is narrower than ten units, so at most
   // one candidate there lies inside): exactly one of the two inside decides.
-  const std::uint64_t sp10 = s / 10 * 10;
-  const std::uint64_t tp10 = sp10 + 10;
-  const bool upin = vbl + out <= sp10 << 2;
-  const bool wpin = (tp10 << 2) + out <= vbr;
-  if (upin != wpin) {
-    r.c = strip_trailing_zeros(upin ? sp10 : tp10, r.exp10);
-    return r;
-  }
+  // Else at full length: exactly one inside, or the nearer, or the even one.
+  // All tested and chosen without a branch: which one holds is as random
+  // as the digits.
+  const std::uint64_t sp = s / 10;
+  const bool upin = vbl + out <= (sp * 10) << 2;
+  const bool wpin = ((sp * 10 + 10) << 2) + out <= vbr;
   const std::uint64_t t = s + 1;
   const bool uin = vbl + out <= s << 2;
   const bool win = (t << 2) + out <= vbr;
-  if (uin != win) {
-    r.c = strip_trailing_zeros(uin ? s : t, r.exp10);
-    return r;
-  }
   const std::int64_t cmp = std::int64_t(vb - ((s + t) << 1));
-  r.c = strip_trailing_zeros(cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t, r.exp10);
+  const bool nearer_s = (cmp < 0) | ((cmp == 0) & ((s & 1) == 0));  // bit operations: no branches
+  const bool take_s = (uin & (uin != win)) | (nearer_s & (uin == win));
+  const bool shorter = upin != wpin;
+  ShortestDecimal r{};
+  r.exp10 = k + int(shorter);
+  const std::uint64_t full = s + std::uint64_t(!take_s);
+  const std::uint64_t one_shorter = sp + std::uint64_t(!upin);
+  const std::uint64_t shorter_mask = std::uint64_t(0) - std::uint64_t(shorter);
+  r.c = strip_trailing_zeros((one_shorter & shorter_mask) | (full & ~shorter_mask), r.exp10);
   return r;
 }
 
@@ -396,13 +418,16 @@ bool FloatMultiPrecPrint<NL>::read_shortest(double val) {
   if (d.c <= 1) return false;
   const int n = count_decimal_digits(d.c);
   // The digits one per byte from the leading one: the value left-aligned to
-  // seventeen places, its first digit, then twice eight.
+  // seventeen places, its first digit, then sixteen.
   const std::uint64_t aligned = d.c * POW10_U64[17 - n];
   const std::uint64_t rest = aligned % POW10_U64[16];
   _fast_digits[0] = static_cast<unsigned char>(aligned / POW10_U64[16]);
-  const std::uint64_t w[2] = {eight_digit_bytes(std::uint32_t(rest / POW10_U64[8])),
-                              eight_digit_bytes(std::uint32_t(rest % POW10_U64[8]))};
-  std::memcpy(_fast_digits + 1, w, 16);
+  const std::uint64_t high = eight_digit_bytes(std::uint32_t(rest / 100000000));
+  const std::uint64_t low = eight_digit_bytes(std::uint32_t(rest % 100000000));
+  // Stored as the words they are: reading them back whole right away
+  // would stall on a load wider than the stores.
+  std::memcpy(_fast_digits + 1, &high, 8);
+  std::memcpy(_fast_digits + 9, &low, 8);
   _short_c = d.c;
   _short_n = n;
   _short_x = d.exp10 + n - 1;

@@ -64,7 +64,9 @@ void ArgFloat::print() {
   const bool nan_flag = std::isnan(_val);
   const bool neg_flag = (!nan_flag) & std::signbit(_val) & (_val != 0.0);  // no branch on a random sign
   _nbr_sign_chars = int((!nan_flag) & ((_fmt._sign != FmtInfo::Sign_MINUS) | neg_flag));
-  _sign_char = neg_flag ? '-' : (_fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ');
+  // By arithmetic: a conditional here became a branch on the random sign.
+  const int positive_char = _fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ';
+  _sign_char = char(positive_char + (('-' - positive_char) & -int(neg_flag)));
   if (nan_flag || std::isinf(_val)) {
     _special_0 = nan_flag ? "nan" : "inf";
     _zero_fill_flag = false;
