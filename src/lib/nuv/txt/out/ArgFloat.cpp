@@ -346,10 +346,26 @@ bool ArgFloat::print_plain_digits() {
     for (; i < stored_end; ++i) *out++ = char('0' + digits[i]);
     for (; i < end; ++i) *out++ = '0';
   };
-  put_places(top - (_nbr_int_digits - 1), _nbr_int_digits);
-  if (point) {
-    *out++ = '.';
-    put_places(top + 1, _nbr_decimals);
+  const std::int64_t nbr_decimals = point ? _nbr_decimals : 0;
+  if ((base == _lead_pos) & (_nbr_int_digits == 1) & (nbr_decimals < nbr_digits) & (nbr_decimals <= 16) & (room >= 17)) {
+    // The shortest numbers' exponent form: the leading digit, the point and
+    // up to sixteen stored decimals, each by one fixed-size step (what is
+    // written past them is overwritten or left out).
+    out[0] = char('0' + digits[0]);
+    out[1] = '.';
+    out += point ? 2 : 1;
+    std::uint64_t sixteen[2];
+    std::memcpy(sixteen, digits + 1, 16);
+    sixteen[0] += 0x3030303030303030u;
+    sixteen[1] += 0x3030303030303030u;
+    std::memcpy(out, sixteen, 16);
+    out += nbr_decimals;
+  } else {
+    put_places(top - (_nbr_int_digits - 1), _nbr_int_digits);
+    if (point) {
+      *out++ = '.';
+      put_places(top + 1, _nbr_decimals);
+    }
   }
   if (_exp_form_flag) {
     *out++ = _fmt._case == FmtInfo::Case_UPPER ? 'E' : 'e';

@@ -13,7 +13,7 @@ namespace nuv::txt::out {
 // digits of the nearest double to the sum, cut after that place. NaN and
 // infinities print as "nan", "inf" and "-inf". The digit generator belongs
 // to the formatter, which keeps one for all its numbers.
-class ArgFloat : public ArgNumBase {
+class ArgFloat final : public ArgNumBase {
 public:
   using DigitGen = nuv::math::FloatMultiPrecPrint<4>;
 
