@@ -214,6 +214,9 @@ TEST(ScrollImageScript, TheLicencePageScrollsToItsEndBeforeTheClick) {
   // The loop has ended: this is the GUI thread again.
   auto* licence = dynamic_cast<WidgetScrollImage*>(session.widget(2));
   ASSERT_NE(licence, nullptr);
+  const nuv::ulix::Frame& bar = licence->get_scroll_bar()->use_frame();
+  EXPECT_EQ(bar.get_origin(), nuv::wexa::Point(395, 0));
+  EXPECT_EQ(bar.get_size(), nuv::wexa::Size(7, 217));
   EXPECT_FLOAT_EQ(licence->get_image()->get_offset().y, -END);
   EXPECT_NEAR(licence->get_scroll_bar()->use_frame().get_thumb_top(), HEIGHT - THUMB - 2, 1e-3);
 }
