@@ -12,7 +12,9 @@
 #include "BundleScrollBar.h"
 #include "FrameScrollBar.h"
 #include "WidgetScrollImage.h"
+#include "WidgetWindow.h"
 #include "log_capture.h"
+#include "nuv/wexa/BundleView.h"
 #include "widget_session.h"
 #include "win32_testing_ui.h"
 #include <windows.h>
@@ -253,3 +255,47 @@ TEST(ScrollImageScript, TheLicencePageScrollsToItsEndBeforeTheClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// Present children of a frame.
+int count_children(nuv::ulix::Frame& frame) {
+  int n = 0;
+  for (auto it = frame.begin(); it != frame.end(); ++it) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Made, scrolled now and then, and released a hundred times on one page:
+// nothing of it stays in the window's input tree, and nothing that goes
+// calls back (the sanitizer builds watch the memory).
+TEST(ScrollImageScript, MadeAndReleasedAHundredTimesLeavesNothing) {
+  WidgetSession session;
+  int frames_left = -1;
+  float last_position = -1;
+  ASSERT_TRUE(session.run([&](Engine& engine) {
+    engine.api_gui_create_window("Installer", 500, 350);
+    engine.api_gui_synchronize();
+    session.input("move 200 150\n");
+    for (int i = 0; i < 100; ++i) {
+      const int id = make_licence(engine);
+      engine.api_gui_synchronize();
+      if (i % 20 == 19) {
+        session.input("wheel -3\n");
+        last_position = position(session, id);
+      }
+      engine.api_gui_release(id);
+      engine.api_gui_synchronize();
+    }
+    session.settle();
+    session.on_gui([&] {
+      nuv::wexa::BundleView* view = session.current_window()->get_bundle_view();
+      frames_left = count_children(*view->get_slot_frame(nuv::wexa::BundleView::Plane_WORKSPACE));
+    });
+    engine.api_gui_release(1);
+    engine.api_gui_synchronize();
+  })) << session.error();
+  EXPECT_FLOAT_EQ(last_position, 84);
+  EXPECT_EQ(frames_left, 0);
+}
