@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "nuv/task/EventProvider.h"
 #include "nuv/task/RunLoopGui.h"
+#include "nuv/wexa/WidgetLayoutManager.h"
 
 namespace nuv::pinst {
 
@@ -38,6 +39,10 @@ int Application::run() {
   // Attached before the script can run, so a script that ends at once still
   // finds someone to stop the loop.
   loop.add_observer(_quit_observer);
+  // Widget layouts run at the end of each GUI pass, before the drawing
+  // views commit it.
+  wexa::WidgetLayoutManager& layout = wexa::WidgetLayoutManager::use_instance();
+  layout.start();
 
   gui.start_render_thread();
   delete _engine_ptr;
@@ -52,6 +57,7 @@ int Application::run() {
   _engine_ptr = nullptr;
   gui.stop_render_thread();
 
+  layout.stop();
   loop.remove_observer(_quit_observer);
   return exit_code;
 }
