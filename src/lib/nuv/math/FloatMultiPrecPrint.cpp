@@ -165,7 +165,7 @@ inline std::uint64_t eight_digit_bytes(std::uint32_t x) {
 // the nearest such one, the even one of two equally near: c * 10^exp10,
 // c without trailing zeros. The double's rounding interval and the value
 // are scaled by a power of ten (from a table of 126-bit powers, each the
-// exact power's leading bits rounded up) into fixed point with two
+// exact power's leading 126 bits plus one unit) into fixed point with two
 // fraction bits, rounded to odd so that no comparison below is lost; then
 // the candidates one place shorter and at full length are tested against
 // the interval, and the nearer full-length one taken when both lie inside.
