@@ -11,6 +11,7 @@ namespace nuv::pinst {
 namespace {
 
 std::atomic<GuiFramework*> g_framework{nullptr};
+std::atomic<EngineAttendant*> g_attendant{nullptr};
 
 GuiFramework& framework() {
   static GuiFramework built_in;
@@ -32,6 +33,8 @@ Application::~Application() { delete _engine_ptr; }
 
 void Application::set_gui_framework(GuiFramework* framework) { g_framework.store(framework); }
 
+void Application::set_engine_attendant(EngineAttendant* attendant) { g_attendant.store(attendant); }
+
 int Application::run() {
   GuiFramework& gui = framework();
   task::RunLoopGui& loop = task::RunLoopGui::use_instance();
@@ -43,11 +46,15 @@ int Application::run() {
   delete _engine_ptr;
   _engine_ptr = nullptr;
   _engine_ptr = new Engine;
+  EngineAttendant* attendant = g_attendant.load();
+  if (attendant) attendant->attach(*_engine_ptr);
   if (_engine_ptr->launch() == 0) {
     gui.run_loop();
     _engine_ptr->detach_observer();
   }
-  const int exit_code = _engine_ptr->get_exit_code();
+  if (attendant) attendant->detach();
+  int exit_code = _engine_ptr->get_exit_code();
+  if (attendant && exit_code == 0) exit_code = attendant->get_exit_code();
   delete _engine_ptr;
   _engine_ptr = nullptr;
   gui.stop_render_thread();

@@ -35,6 +35,19 @@ class GuiFramework {
   virtual void stop_loop();
 };
 
+// Acts beside the Engine while the GUI loop runs (a driver acting for the
+// user): attached once the Engine exists, before the loop handles any of its
+// requests; detached after the loop, before the Engine goes. GUI thread.
+class EngineAttendant {
+ public:
+  virtual ~EngineAttendant() = default;
+  virtual void attach(Engine& engine) = 0;
+  virtual void detach() = 0;
+  // 1 when it could not act as it should have (the run is then a failed
+  // one); else 0.
+  virtual int get_exit_code() const { return 0; }
+};
+
 class Application : public util::SingletonBase<Application> {
  public:
   ~Application() override;
@@ -47,6 +60,8 @@ class Application : public util::SingletonBase<Application> {
 
   // Not owned; null restores the built-in one. Set before `run`.
   static void set_gui_framework(GuiFramework* framework);
+  // Not owned; null: none. Set before `run`.
+  static void set_engine_attendant(EngineAttendant* attendant);
   // The Engine while `run` holds one (GUI thread).
   Engine* get_engine() const { return _engine_ptr; }
 

@@ -35,6 +35,8 @@ class VideoThread : public util::SingletonBase<VideoThread> {
   void stop();
   void set_frame_delay(int n);
   double get_frame_period() const { return _impl.get_frame_period(); }
+  // Started and not yet stopped: a frame will come.
+  bool is_running() const { return _impl.get_state() == 1; }
 
   // Render thread.
   void notify_started(double time);

@@ -1,0 +1,158 @@
+#include "InstallerSession.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "Engine.h"
+#include "PageDriver.h"
+#include "XTestInput.h"
+#include "nuv/ulix/VideoThread.h"
+#include "win32_testing_dialogs.h"
+#include "win32_testing_ui.h"
+
+namespace pinst_driver {
+
+namespace {
+
+// A page that keeps changing (an animation) is taken as it is after this
+// many looks.
+constexpr int kUnsteadyLimit = 60;
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Headless, nobody sees a box: it is written where the user runs the
+// program, and its only button answers.
+int print_box(const win32test::MessageBoxRequest& request) {
+  std::fprintf(stderr, "\n[%s]\n%s\n  (%s)\n", request.title.c_str(), request.text.c_str(), "OK");
+  std::fflush(stderr);
+  return win32test::message_box_default_answer(request.style);
+}
+
+}  // namespace
+
+InstallerSession::InstallerSession(std::string default_picture_folder)
+    : _default_picture_folder(std::move(default_picture_folder)) {}
+
+InstallerSession::~InstallerSession() { detach(); }
+
+bool InstallerSession::display_reachable() {
+  const std::string headless = env("VELBRIN_HEADLESS");
+  if (!headless.empty() && headless != "0") return false;
+  if (env("DISPLAY").empty()) return false;
+  XTestInput probe;
+  return probe.open();
+}
+
+void InstallerSession::attach(nuv::pinst::Engine& engine) {
+  detach();
+  _failed = false;
+  _on_display = display_reachable();
+
+  std::vector<InputStep> steps;
+  const std::string input = env("VELBRIN_INSTALLER_INPUT");
+  if (!input.empty()) {
+    StepList list = load_steps(input);
+    if (!list.error.empty()) {
+      fail(list.error);
+      return;
+    }
+    steps = std::move(list.steps);
+  } else if (!_on_display) {
+    std::vector<char> text;
+    if (nuv::pinst::Engine::load_url(text, "rsrc://accept.txt") != 0) {
+      fail("the program carries no accept input");
+      return;
+    }
+    StepList list = parse_steps(std::string_view(text.data(), text.size()), "accept.txt");
+    if (!list.error.empty()) {
+      fail(list.error);
+      return;
+    }
+    steps = std::move(list.steps);
+  }
+  std::string folder = env("VELBRIN_INSTALLER_PAGES");
+  if (folder.empty()) folder = _default_picture_folder;
+
+  _driver = std::make_unique<PageDriver>(std::move(steps), folder);
+  _driver->set_picture_names({"welcome.png", "licence.png", "folder.png", "install.png", "end.png"});
+  _driver->set_presented_test([this](HWND window) { return still(window); });
+  _driver->set_drawn_test(&InstallerSession::drawn);
+  _driver->set_failure_handler([this](const std::string& why) { fail(why); });
+  if (_on_display) {
+    _xtest = std::make_unique<XTestInput>();
+    if (!_xtest->open()) _xtest.reset();
+    _driver->set_sender([this](const InputStep& step, HWND window) {
+      const unsigned long x_window = win32test::x11_window_of(window);
+      return _xtest && x_window != 0 && _xtest->send(step, x_window);
+    });
+    // The pictures are what the display shows.
+    _driver->set_picture_source([this](HWND window, PageDriver::Shot& shot) { return shoot(window, shot); });
+  } else {
+    // Nobody else can click: a page left waiting ends the run.
+    _driver->set_stop_when_exhausted(true);
+    win32test::set_message_box_responder(&print_box);
+  }
+  _driver->attach(engine);
+}
+
+void InstallerSession::detach() {
+  if (!_driver) return;
+  _driver->detach();
+  if (!_on_display) win32test::set_message_box_responder({});
+  _driver.reset();
+  _xtest.reset();
+}
+
+void InstallerSession::fail(const std::string& why) {
+  std::fprintf(stderr, "installer: %s\n", why.c_str());
+  std::fflush(stderr);
+  _failed = true;
+  // On a display the user can still act; headless the run cannot go on.
+  if (!_on_display) nuv::pinst::Application::use_instance().request_quit();
+}
+
+bool InstallerSession::drawn() {
+  nuv::ulix::VideoThread& video = nuv::ulix::VideoThread::use_instance();
+  if (!video.is_running()) return true;
+  // A commit made just before the first request may miss its frame; the
+  // second frame has it.
+  for (int frame = 0; frame < 2; ++frame) {
+    video.request_vbr();
+    video.wait_vbr();
+  }
+  return true;
+}
+
+bool InstallerSession::shoot(HWND window, PageDriver::Shot& shot) {
+  const unsigned long x_window = win32test::x11_window_of(window);
+  if (_xtest && x_window != 0) return _xtest->grab(x_window, shot.width, shot.height, shot.pixels);
+  win32test::Image shown = win32test::window_pixels(window);
+  shot.width = shown.width;
+  shot.height = shown.height;
+  shot.pixels = std::move(shown.pixels);
+  return true;
+}
+
+bool InstallerSession::still(HWND window) {
+  if (!window) return ++_unsteady > kUnsteadyLimit;
+  drawn();
+  PageDriver::Shot shot;
+  shoot(window, shot);
+  const bool same = !_last_pixels.empty() && shot.pixels == _last_pixels;
+  _last_pixels = std::move(shot.pixels);
+  if (same || ++_unsteady > kUnsteadyLimit) {
+    _unsteady = 0;
+    _last_pixels.clear();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace pinst_driver
