@@ -63,6 +63,17 @@ class InstallerOnDisplay : public testing::Test {
     return 0;
   }
 
+  // What a window manager does for a new dialog: the pointer over it, the
+  // keyboard to it, once it has settled.
+  void give_keyboard(::Window w) {
+    const XWindowAttributes a = attributes(w);
+    _input.move_to(w, a.width / 2, a.height / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XSetInputFocus(_display, w, RevertToPointerRoot, CurrentTime);
+    XSync(_display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
   XWindowAttributes attributes(::Window w) {
     XWindowAttributes a{};
     XGetWindowAttributes(_display, w, &a);
@@ -163,20 +174,19 @@ TEST_F(InstallerOnDisplay, DialogsAreWindowsAndTheCloseRequestIsIgnored) {
   // "Invalid path", a window of its own, closed with Enter.
   const ::Window box = wait_for_window("Invalid path", child);
   ASSERT_NE(box, 0u) << child.wait().output;
-  const XWindowAttributes b = attributes(box);
-  _input.move_to(box, b.width / 2, 4);
+  give_keyboard(box);
   _input.key({kReturnKey});
 
   // The folder chooser's window, answered by typing the folder's path.
   const ::Window chooser = wait_for_window("Locate your VST plug-ins directory.", child);
   ASSERT_NE(chooser, 0u) << child.wait().output;
-  const XWindowAttributes c = attributes(chooser);
-  _input.move_to(chooser, c.width / 2, c.height / 2);
-  // Ctrl+L: the chooser's location field.
-  _input.key({0x11, 'L'});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  give_keyboard(chooser);
+  // A path typed opens the chooser's location field.
   const std::string host = installer_e2e::host_path(options.world, chosen).string();
-  _input.type(std::u16string(host.begin(), host.end()));
+  for (char ch : host) {
+    _input.type(std::u16string(1, static_cast<char16_t>(ch)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   _input.key({kReturnKey});
 

@@ -5,6 +5,8 @@
 #include "Engine.h"
 #include "nuv/task/EventProvider.h"
 #include "nuv/task/RunLoopGui.h"
+#include "nuv/ulix/Application.h"
+#include "nuv/ulix/VideoThread.h"
 
 namespace nuv::pinst {
 
@@ -21,9 +23,13 @@ GuiFramework& framework() {
 
 }  // namespace
 
-void GuiFramework::run_loop() { task::RunLoopGui::use_instance().run(); }
+void GuiFramework::start_render_thread() { ulix::VideoThread::use_instance().start(); }
 
-void GuiFramework::stop_loop() { task::RunLoopGui::use_instance().stop(); }
+void GuiFramework::stop_render_thread() { ulix::VideoThread::use_instance().stop(); }
+
+void GuiFramework::run_loop() { ulix::Application::use_instance().run(); }
+
+void GuiFramework::stop_loop() { ulix::Application::use_instance().stop(); }
 
 Application::Application() {
   _quit_observer.set_process_delegate(util::Delegate::bind<&Application::on_quit>(this));

@@ -2,8 +2,8 @@
 // thread and the Engine's script thread, runs the GUI run loop until the
 // script asks to quit, and takes both down again in reverse order.
 //
-// The GUI framework joins through GuiFramework: until it does, the program
-// has no render thread and runs the GUI run loop itself.
+// The render thread and the GUI framework's loop join through GuiFramework;
+// tests put one of their own in its place.
 //
 //   nuv::pinst::Application::use_instance().run();   // main thread
 //   // script thread, when the entry script has returned:
@@ -26,9 +26,9 @@ class GuiFramework {
  public:
   virtual ~GuiFramework() = default;
   // nuv::ulix::VideoThread::start: returns once the render thread runs.
-  virtual void start_render_thread() {}
+  virtual void start_render_thread();
   // nuv::ulix::VideoThread::stop: returns once it has ended.
-  virtual void stop_render_thread() {}
+  virtual void stop_render_thread();
   // nuv::ulix::Application::run: the GUI run loop until stopped.
   virtual void run_loop();
   // nuv::ulix::Application::stop, called on the GUI thread.
