@@ -181,13 +181,18 @@ TEST_F(InstallerOnDisplay, DialogsAreWindowsAndTheCloseRequestIsIgnored) {
   const ::Window chooser = wait_for_window("Locate your VST plug-ins directory.", child);
   ASSERT_NE(chooser, 0u) << child.wait().output;
   give_keyboard(chooser);
-  // A path typed opens the chooser's location field.
+  // A slash typed opens the chooser's location field. The chooser completes
+  // names as they are typed, from the folder's listing, which it reads in
+  // the background: the parent folder goes in one burst once the field is
+  // open, and the name once the listing is in.
   const std::string host = installer_e2e::host_path(options.world, chosen).string();
-  for (char ch : host) {
-    _input.type(std::u16string(1, static_cast<char16_t>(ch)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const size_t cut = host.rfind('/') + 1;
+  _input.type(u"/");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  _input.type(std::u16string(host.begin() + 1, host.begin() + static_cast<long>(cut)));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  _input.type(std::u16string(host.begin() + static_cast<long>(cut), host.end()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   _input.key({kReturnKey});
 
   const ChildEnd end = child.wait();

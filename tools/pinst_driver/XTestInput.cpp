@@ -146,9 +146,12 @@ void XTestInput::type(const std::u16string& text) {
       usleep(20000);
       key_code(spare, true);
       key_code(spare, false);
+      sync();
     }
-    sync();
   }
+  // In one burst: a receiver completing what is typed as it goes (a file
+  // chooser) takes the whole text before it completes.
+  sync();
 }
 
 void XTestInput::close(unsigned long window) {
