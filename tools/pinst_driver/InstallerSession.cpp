@@ -18,9 +18,9 @@ namespace pinst_driver {
 
 namespace {
 
-// A page that keeps changing (an animation) is taken as it is after this
-// many looks.
-constexpr int kUnsteadyLimit = 60;
+// A page that keeps changing (a blinking caret) is taken as it is after
+// this many looks, a few milliseconds apart.
+constexpr int kUnsteadyLimit = 200;
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -119,15 +119,10 @@ void InstallerSession::fail(const std::string& why) {
 }
 
 bool InstallerSession::drawn() {
-  nuv::ulix::VideoThread& video = nuv::ulix::VideoThread::use_instance();
-  if (!video.is_running()) return true;
-  // A commit made just before the first request may miss its frame; the
-  // second frame has it.
-  for (int frame = 0; frame < 2; ++frame) {
-    video.request_vbr();
-    video.wait_vbr();
-  }
-  return true;
+  // A repaint still queued asks for more drawing.
+  MSG msg;
+  if (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) return false;
+  return nuv::ulix::VideoThread::use_instance().is_all_presented();
 }
 
 bool InstallerSession::shoot(HWND window, PageDriver::Shot& shot) {
@@ -141,8 +136,7 @@ bool InstallerSession::shoot(HWND window, PageDriver::Shot& shot) {
 }
 
 bool InstallerSession::still(HWND window) {
-  if (!window) return ++_unsteady > kUnsteadyLimit;
-  drawn();
+  if (!window || !drawn()) return ++_unsteady > kUnsteadyLimit;
   PageDriver::Shot shot;
   shoot(window, shot);
   const bool same = !_last_pixels.empty() && shot.pixels == _last_pixels;

@@ -48,7 +48,8 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
 
  private:
   void fail(const std::string& why);
-  // The render thread has drawn what was committed before the call.
+  // The render thread has drawn and presented every drawing change so far,
+  // and no repaint waits.
   static bool drawn();
   // Drawn, and the window's pixels are those of the last call.
   bool still(HWND__* window);

@@ -81,6 +81,10 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   // Why the driver stopped early (no window, a picture not written); empty.
   const std::string& error() const { return _error; }
 
+  // Sends one step to the window at once, as a batch sends it; its input is
+  // queued for the window's thread (GUI thread; a "wait" step does nothing).
+  static void send(const InputStep& step, HWND__* window);
+
   void on_synchronized(nuv::pinst::Engine& engine) override;
   void on_signal_armed(nuv::pinst::Engine& engine) override;
   void on_progress(nuv::pinst::Engine& engine, float fraction) override;
@@ -90,7 +94,6 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   HWND__* find_window() const;
   bool input_pending() const;
   void start_batch(HWND__* window);
-  void send(const InputStep& step, HWND__* window);
   void save_picture(HWND__* window);
   void fail(const std::string& why);
   // Asks for a GUI pass a moment from now (any thread).

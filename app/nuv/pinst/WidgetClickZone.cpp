@@ -1,15 +1,41 @@
 #include "WidgetClickZone.h"
 
+#include "Engine.h"
+#include "SignalFrame.h"
+#include "WidgetWindow.h"
+#include "nuv/wexa/BundleView.h"
+
 namespace nuv::pinst {
 
 WidgetClickZone::WidgetClickZone() = default;
 
-WidgetClickZone::~WidgetClickZone() = default;
+WidgetClickZone::~WidgetClickZone() {
+  if (_frame_aptr) SignalFrame::disconnect(*_frame_aptr);
+  _frame_aptr.reset();
+}
 
-void WidgetClickZone::build() {}
+void WidgetClickZone::build() {
+  WidgetWindow* window = use_engine() ? use_engine()->get_cur_window() : nullptr;
+  wexa::BundleView* view = window ? window->get_bundle_view() : nullptr;
+  _frame_aptr.reset(new ulix::FrameSignal);
+  _frame_aptr->disable();
+  _frame_aptr->_click = util::Delegate::bind<&WidgetClickZone::on_click>(this);
+  if (view) view->get_slot_frame(wexa::BundleView::Plane_WORKSPACE)->push_back(*_frame_aptr);
+}
 
-void WidgetClickZone::show() {}
+void WidgetClickZone::show() {
+  if (_frame_aptr) _frame_aptr->enable(true);
+}
 
-void WidgetClickZone::set_bounds(int, int, int, int) {}
+void WidgetClickZone::set_bounds(int x, int y, int width, int height) {
+  if (!_frame_aptr) return;
+  _frame_aptr->set_origin(wexa::Point(float(x), float(y)));
+  _frame_aptr->set_size(wexa::Size(float(width), float(height)));
+}
+
+int WidgetClickZone::on_click(ulix::FrameSignal::Event&) {
+  if (use_engine()) use_engine()->signal(*this);
+  return 0;
+}
 
 }  // namespace nuv::pinst

@@ -1,19 +1,87 @@
 #include "WidgetFlipFlop.h"
 
+#include "Engine.h"
+#include "PrimFlipFlop.h"
+#include "SignalFrame.h"
+#include "WidgetWindow.h"
+#include "nuv/wexa/BundleView.h"
+
 namespace nuv::pinst {
 
 WidgetFlipFlop::WidgetFlipFlop() = default;
 
-WidgetFlipFlop::~WidgetFlipFlop() = default;
+WidgetFlipFlop::~WidgetFlipFlop() {
+  if (_frame_aptr) SignalFrame::disconnect(*_frame_aptr);
+  _frame_aptr.reset();
+  _prim_aptr.reset();
+}
 
-void WidgetFlipFlop::build() {}
+void WidgetFlipFlop::build() {
+  WidgetWindow* window = use_engine() ? use_engine()->get_cur_window() : nullptr;
+  wexa::BundleView* view = window ? window->get_bundle_view() : nullptr;
+  _prim_aptr.reset(new PrimFlipFlop);
+  _prim_aptr->_visible = false;
+  if (view) view->get_slot_layer(wexa::BundleView::Plane_WORKSPACE)->push_back(*_prim_aptr);
+  _frame_aptr.reset(new ulix::FrameSignal);
+  _frame_aptr->set_size(wexa::Size(0, 0));
+  if (view) view->get_slot_frame(wexa::BundleView::Plane_WORKSPACE)->push_back(*_frame_aptr);
+  ulix::FrameSignal& frame = *_frame_aptr;
+  frame._hover_enter = util::Delegate::bind<&WidgetFlipFlop::on_enter>(this);
+  frame._hover_leave = util::Delegate::bind<&WidgetFlipFlop::on_leave>(this);
+  frame._drag_enter = util::Delegate::bind<&WidgetFlipFlop::on_drag_enter>(this);
+  frame._drag_leave = util::Delegate::bind<&WidgetFlipFlop::on_drag_leave>(this);
+  frame._click = util::Delegate::bind<&WidgetFlipFlop::toggle>(this);
+}
 
-void WidgetFlipFlop::show() {}
+void WidgetFlipFlop::show() {
+  if (_prim_aptr) _prim_aptr->_visible = true;
+}
 
-void WidgetFlipFlop::load_skins(const std::string&) {}
+void WidgetFlipFlop::load_skins(const std::string& path) {
+  if (!_prim_aptr) return;
+  SignalFrame::load_skin(path + ".on.png", _prim_aptr->_on_bitmap, *_frame_aptr);
+  SignalFrame::load_skin(path + ".on.over.png", _prim_aptr->_on_over_bitmap, *_frame_aptr);
+  SignalFrame::load_skin(path + ".off.png", _prim_aptr->_off_bitmap, *_frame_aptr);
+  SignalFrame::load_skin(path + ".off.over.png", _prim_aptr->_off_over_bitmap, *_frame_aptr);
+}
 
-void WidgetFlipFlop::set_position(int, int) {}
+void WidgetFlipFlop::set_position(int x, int y) {
+  if (!_prim_aptr) return;
+  const wexa::Point at{static_cast<float>(x), static_cast<float>(y)};
+  _prim_aptr->_position = at;
+  _frame_aptr->set_origin(at);
+}
 
-void WidgetFlipFlop::set_state(bool) {}
+void WidgetFlipFlop::set_state(bool on) {
+  _state = on;
+  if (_prim_aptr) _prim_aptr->_value = on;
+}
+
+int WidgetFlipFlop::on_enter(ulix::FrameSignal::Event&) {
+  _prim_aptr->_over = true;
+  return 0;
+}
+
+int WidgetFlipFlop::on_leave(ulix::FrameSignal::Event&) {
+  _prim_aptr->_over = false;
+  return 0;
+}
+
+int WidgetFlipFlop::on_drag_enter(ulix::FrameSignal::Event&) {
+  _prim_aptr->_value = !_state;
+  return 0;
+}
+
+int WidgetFlipFlop::on_drag_leave(ulix::FrameSignal::Event&) {
+  _prim_aptr->_value = _state;
+  return 0;
+}
+
+int WidgetFlipFlop::toggle(ulix::FrameSignal::Event&) {
+  _state = !_state;
+  _prim_aptr->_value = _state;
+  if (use_engine()) use_engine()->signal(*this);
+  return 0;
+}
 
 }  // namespace nuv::pinst

@@ -59,6 +59,51 @@ void flatten(const std::vector<win32test::MenuEntry>& entries, int indent, std::
 
 }  // namespace
 
+::Window X11Presenter::open_modal(int x, int y, int width, int height, unsigned border, long event_mask,
+                                  const std::u16string* title) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.event_mask = event_mask;
+  ::Window modal = 0;
+  if (!trapped(_display, [&] {
+        modal = lib()->XCreateWindow(_display, _root, x, y, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), border, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+        if (title) {
+          const std::string name = utf16_to_utf8(*title);
+          lib()->XStoreName(_display, modal, name.c_str());
+        }
+        lib()->XMapRaised(_display, modal);
+      }))
+    return 0;
+  count_resources(1);
+  return modal;
+}
+
+XEvent X11Presenter::next_modal_event(::Window modal) {
+  for (;;) {
+    if (!lib()->XPending(_display)) {
+      pollfd fd{ConnectionNumber(_display), POLLIN, 0};
+      poll(&fd, 1, 50);
+      continue;
+    }
+    XEvent e;
+    lib()->XNextEvent(_display, &e);
+    if (e.xany.window == modal) return e;
+    if (e.type == Expose) handle(e);  // the window below stays painted
+  }
+}
+
+void X11Presenter::close_modal(::Window modal, bool grabbed_keyboard, bool grabbed_pointer) {
+  trapped(_display, [&] {
+    if (grabbed_keyboard) lib()->XUngrabKeyboard(_display, CurrentTime);
+    if (grabbed_pointer) lib()->XUngrabPointer(_display, CurrentTime);
+    lib()->XDestroyWindow(_display, modal);
+  });
+  lib()->XFlush(_display);
+  count_resources(-1);
+}
+
 bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
   if (_gone) return false;
   std::vector<MenuLine> lines;
@@ -73,18 +118,10 @@ bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
     width = std::max(width, gdi::text_width(text, kMenuFont) + 24 + line.indent * 12);
   }
   height += kMenuPadding;
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
-  ::Window popup = 0;
-  if (!trapped(_display, [&] {
-        popup = lib()->XCreateWindow(_display, _root, screen.x, screen.y, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                     CWOverrideRedirect | CWEventMask, &attributes);
-        lib()->XMapRaised(_display, popup);
-      }))
-    return false;
-  count_resources(1);
+  const ::Window popup =
+      open_modal(screen.x, screen.y, width, height, 0,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask, nullptr);
+  if (!popup) return false;
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   int hover = -1;
   auto draw = [&] {
@@ -122,17 +159,7 @@ bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
   *chosen = 0;
   bool pressed_inside = false;
   for (bool done = false; !done;) {
-    if (!lib()->XPending(_display)) {
-      pollfd fd{ConnectionNumber(_display), POLLIN, 0};
-      poll(&fd, 1, 50);
-      continue;
-    }
-    XEvent e;
-    lib()->XNextEvent(_display, &e);
-    if (e.xany.window != popup) {
-      if (e.type == Expose) handle(e);  // the editor stays painted below
-      continue;
-    }
+    const XEvent e = next_modal_event(popup);
     switch (e.type) {
       case Expose: draw(); break;
       case MotionNotify: {
@@ -169,11 +196,7 @@ bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
       default: break;
     }
   }
-  trapped(_display, [&] {
-    lib()->XUngrabPointer(_display, CurrentTime);
-    lib()->XDestroyWindow(_display, popup);
-  });
-  count_resources(-1);
+  close_modal(popup, false, true);
   if (_grabbed) capture_changed(true);
   return true;
 }
@@ -203,20 +226,9 @@ bool X11Presenter::message_box(const std::u16string& title, const std::u16string
   const POINT origin = screen_origin();
   const int x = std::max(0, int(origin.x) + 150 - width / 2);
   const int y = std::max(0, int(origin.y) + 60);
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
-  ::Window box = 0;
-  if (!trapped(_display, [&] {
-        box = lib()->XCreateWindow(_display, _root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                   1, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask,
-                                   &attributes);
-        const std::string name = utf16_to_utf8(title);
-        lib()->XStoreName(_display, box, name.c_str());
-        lib()->XMapRaised(_display, box);
-      }))
-    return false;
-  count_resources(1);
+  const ::Window box =
+      open_modal(x, y, width, height, 1, ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask, &title);
+  if (!box) return false;
   auto button_rect = [&](size_t i) {
     const int right = width - kBoxMargin - int(buttons.size() - 1 - i) * (kBoxButtonWidth + kBoxButtonGap);
     return RECT{right - kBoxButtonWidth, height - kBoxMargin - kBoxButtonHeight, right, height - kBoxMargin};
@@ -254,17 +266,7 @@ bool X11Presenter::message_box(const std::u16string& title, const std::u16string
   *answer = escape_answer;
   int pressed = -1;
   for (bool done = false; !done;) {
-    if (!lib()->XPending(_display)) {
-      pollfd fd{ConnectionNumber(_display), POLLIN, 0};
-      poll(&fd, 1, 50);
-      continue;
-    }
-    XEvent e;
-    lib()->XNextEvent(_display, &e);
-    if (e.xany.window != box) {
-      if (e.type == Expose) handle(e);  // the editor stays painted below
-      continue;
-    }
+    const XEvent e = next_modal_event(box);
     switch (e.type) {
       case Expose: draw(); break;
       case ButtonPress:
@@ -300,13 +302,7 @@ bool X11Presenter::message_box(const std::u16string& title, const std::u16string
       default: break;
     }
   }
-  trapped(_display, [&] {
-    lib()->XUngrabKeyboard(_display, CurrentTime);
-    lib()->XUngrabPointer(_display, CurrentTime);
-    lib()->XDestroyWindow(_display, box);
-  });
-  lib()->XFlush(_display);
-  count_resources(-1);
+  close_modal(box, true, true);
   if (_grabbed) capture_changed(true);
   return true;
 }
@@ -318,20 +314,9 @@ bool X11Presenter::ask_line(const std::u16string& title, std::u16string* text) {
   const int width = 420;
   const int height = kBoxMargin + kBoxFont + 8 + kBoxMargin + kBoxFont + 10 + kBoxMargin;
   const POINT origin = screen_origin();
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  attributes.event_mask = ExposureMask | KeyPressMask;
-  ::Window box = 0;
-  if (!trapped(_display, [&] {
-        box = lib()->XCreateWindow(_display, _root, std::max(0, int(origin.x)), std::max(0, int(origin.y) + 60),
-                                   static_cast<unsigned>(width), static_cast<unsigned>(height), 1, CopyFromParent,
-                                   InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
-        const std::string name = utf16_to_utf8(title);
-        lib()->XStoreName(_display, box, name.c_str());
-        lib()->XMapRaised(_display, box);
-      }))
-    return false;
-  count_resources(1);
+  const ::Window box = open_modal(std::max(0, int(origin.x)), std::max(0, int(origin.y) + 60), width, height, 1,
+                                 ExposureMask | KeyPressMask, &title);
+  if (!box) return false;
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   std::u16string line = *text;
   auto draw = [&] {
@@ -356,17 +341,7 @@ bool X11Presenter::ask_line(const std::u16string& title, std::u16string* text) {
   draw();
   bool taken = false;
   for (bool done = false; !done;) {
-    if (!lib()->XPending(_display)) {
-      pollfd fd{ConnectionNumber(_display), POLLIN, 0};
-      poll(&fd, 1, 50);
-      continue;
-    }
-    XEvent e;
-    lib()->XNextEvent(_display, &e);
-    if (e.xany.window != box) {
-      if (e.type == Expose) handle(e);
-      continue;
-    }
+    const XEvent e = next_modal_event(box);
     if (e.type == Expose) {
       draw();
     } else if (e.type == KeyPress) {
@@ -388,12 +363,7 @@ bool X11Presenter::ask_line(const std::u16string& title, std::u16string* text) {
       }
     }
   }
-  trapped(_display, [&] {
-    lib()->XUngrabKeyboard(_display, CurrentTime);
-    lib()->XDestroyWindow(_display, box);
-  });
-  lib()->XFlush(_display);
-  count_resources(-1);
+  close_modal(box, true, false);
   if (taken) *text = line;
   return taken;
 }

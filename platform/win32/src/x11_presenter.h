@@ -76,6 +76,14 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   // Puts pixels of a buffer of that size at `area` of the target (this
   // connection, the window's thread).
   void put(const uint32_t* pixels, int width, int height, const RECT& area, ::Window target);
+  // A modal window's life: an override-redirect window on the root (named
+  // when `title` is given; 0 when it cannot be made), its events one by one
+  // (the presenter's own window kept painted meanwhile), and its end with
+  // the grabs it took.
+  ::Window open_modal(int x, int y, int width, int height, unsigned border, long event_mask,
+                      const std::u16string* title);
+  XEvent next_modal_event(::Window modal);
+  void close_modal(::Window modal, bool grabbed_keyboard, bool grabbed_pointer);
   void handle(const XEvent& e);
   void handle_embedded_key(const XEvent& e);
   void handle_top_key(const XEvent& e);

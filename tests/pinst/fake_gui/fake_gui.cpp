@@ -270,7 +270,9 @@ struct GuiSession::Watchdog {
   std::thread _thread;
 };
 
-GuiSession::GuiSession(FakeGui& gui, double watchdog_seconds) : _gui(gui), _watchdog_seconds(watchdog_seconds) {
+GuiSession::GuiSession(FakeGui& gui, double watchdog_seconds) : GuiSession(watchdog_seconds) { _gui = &gui; }
+
+GuiSession::GuiSession(double watchdog_seconds) : _gui(nullptr), _watchdog_seconds(watchdog_seconds) {
   nuv::task::RunLoopGui& loop = nuv::task::RunLoopGui::use_instance();
   nuv::task::RunLoopManager::use_instance().register_run_loop(&loop);
   _driver.set_end_delegate(nuv::util::Delegate::bind<&GuiSession::on_end>(this));
@@ -312,8 +314,8 @@ nuv::pinst::Engine* GuiSession::engine() const {
 
 int GuiSession::on_end() {
   std::lock_guard<std::recursive_mutex> lock(_mutex);
-  for (auto it = _texts.begin(); it != _texts.end();) {
-    auto record = _gui.find("text_input", it->first);
+  for (auto it = _texts.begin(); _gui && it != _texts.end();) {
+    auto record = _gui->find("text_input", it->first);
     if (record) {
       record->text = it->second;
       it = _texts.erase(it);
@@ -322,9 +324,9 @@ int GuiSession::on_end() {
     }
   }
   nuv::pinst::Engine* served = engine();
-  if (served && !_clicks.empty() && served->is_signal_armed()) {
-    auto record = _gui.find(_clicks.front().kind, _clicks.front().key);
-    nuv::pinst::WidgetBase* widget = record ? _gui.widget_of(*record) : nullptr;
+  if (_gui && served && !_clicks.empty() && served->is_signal_armed()) {
+    auto record = _gui->find(_clicks.front().kind, _clicks.front().key);
+    nuv::pinst::WidgetBase* widget = record ? _gui->widget_of(*record) : nullptr;
     if (widget) {
       _clicks.pop_front();
       served->signal(*widget);

@@ -91,6 +91,8 @@ class FakeGui : public nuv::pinst::WidgetFactory {
 class GuiSession {
  public:
   explicit GuiSession(FakeGui& gui, double watchdog_seconds = 60.0);
+  // Without fakes (the real widgets): no clicks by kind and key, no texts.
+  explicit GuiSession(double watchdog_seconds);
   ~GuiSession();
   GuiSession(const GuiSession&) = delete;
   GuiSession& operator=(const GuiSession&) = delete;
@@ -120,6 +122,8 @@ class GuiSession {
   // From any thread: ends the loop at its next pass.
   void stop_loop();
   bool watchdog_fired() const;
+  // The limit of the next runs.
+  void set_watchdog_seconds(double seconds) { _watchdog_seconds = seconds; }
 
  private:
   struct Watchdog;
@@ -127,7 +131,7 @@ class GuiSession {
   int on_stop(nuv::task::Event& event);
   nuv::pinst::Engine* engine() const;
 
-  FakeGui& _gui;
+  FakeGui* _gui;
   double _watchdog_seconds;
   nuv::pinst::Engine* _engine = nullptr;
   nuv::task::Observer _driver{"pinst_test.Driver"};

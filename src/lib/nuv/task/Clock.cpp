@@ -8,20 +8,23 @@
 namespace nuv::task {
 namespace {
 
-std::atomic<bool> g_alive{false};
+// 0 never made, 1 alive, 2 gone. Gone is for good: a timer detached during
+// the exit destruction must not start a fresh clock thread nobody joins.
+std::atomic<int> g_state{0};
 
 }  // namespace
 
 Clock::Clock() {
   _pool.expand_to(2);
   start();
-  g_alive.store(true);
+  int never_made = 0;
+  g_state.compare_exchange_strong(never_made, 1);
 }
 
-bool Clock::is_alive() { return g_alive.load(); }
+bool Clock::is_alive() { return g_state.load() != 2; }
 
 Clock::~Clock() {
-  g_alive.store(false);
+  g_state.store(2);
   // The thread must be gone before the map, the pool and the queue are.
   kill_thread();
   wait_for_death(-1.0);

@@ -42,7 +42,7 @@ class Clock : public util::SingletonBase<Clock>, public sys::ThreadBase {
   // Disarms every arming of the timer for the loop; any thread.
   void remove(RunLoopBase* loop, Timer* timer);
   void kill_thread();
-  // False once the clock is gone at exit (and before it was ever made).
+  // False once the clock is gone at exit, for good.
   static bool is_alive();
 
  protected:

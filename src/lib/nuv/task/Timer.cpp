@@ -30,7 +30,7 @@ void Timer::attach(RunLoopBase& loop) {
 }
 
 void Timer::detach() {
-  if (_run_loop) Clock::use_instance().remove(_run_loop, this);
+  if (_run_loop && Clock::is_alive()) Clock::use_instance().remove(_run_loop, this);
   _run_loop = nullptr;
 }
 

@@ -43,6 +43,19 @@ void VideoThread::notify_started(double time) {
   dravo::Animator::use_instance().start();
 }
 
+void VideoThread::notify_rendered() {
+  // Tokens are taken at the frame's tick and commands served after it, both
+  // before the views draw.
+  _nbr_presented.store(dravo::TransactionMaster::use_instance().get_nbr_taken(), std::memory_order_release);
+  _nbr_served_presented.store(_impl.get_nbr_served(), std::memory_order_release);
+}
+
+bool VideoThread::is_all_presented() const {
+  const dravo::TransactionMaster& master = dravo::TransactionMaster::use_instance();
+  return !master.has_uncommitted() && _nbr_presented.load(std::memory_order_acquire) == master.get_nbr_committed() &&
+         _nbr_served_presented.load(std::memory_order_acquire) == _impl.get_nbr_posted();
+}
+
 void VideoThread::notify_tick(double time) { Clock::use_instance().tick(time); }
 
 void VideoThread::notify_stopped() {

@@ -10,6 +10,9 @@
 //   video.stop();
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "nuv/sys/ThreadSync.h"
 #include "nuv/ulix/VideoThreadImpl.h"
 #include "nuv/util/SingletonBase.h"
@@ -35,13 +38,19 @@ class VideoThread : public util::SingletonBase<VideoThread> {
   void stop();
   void set_frame_delay(int n);
   double get_frame_period() const { return _impl.get_frame_period(); }
-  // Started and not yet stopped: a frame will come.
-  bool is_running() const { return _impl.get_state() == 1; }
+  // GUI thread: every drawing change recorded so far has been committed and
+  // applied by the render thread, every command posted to it (views' sizes
+  // and dirty areas) served, and the views drawn and presented after that.
+  // A driver acting for the user waits for this before it reads the screen
+  // or gives input.
+  bool is_all_presented() const;
 
   // Render thread.
   void notify_started(double time);
   void notify_tick(double time);
   void notify_stopped();
+  // After a frame has drawn every view.
+  void notify_rendered();
   void signal_vbr() { _vbr_sync.signal(1); }
   void signal_deactivated() { _deactivate_sync.signal(1); }
 
@@ -52,6 +61,10 @@ class VideoThread : public util::SingletonBase<VideoThread> {
   VideoThreadImpl _impl{*this};
   sys::ThreadSync _deactivate_sync;
   sys::ThreadSync _vbr_sync;
+  // The transaction master's taken tokens and the served commands when the
+  // last frame had drawn.
+  std::atomic<std::uint64_t> _nbr_presented{0};
+  std::atomic<std::uint64_t> _nbr_served_presented{0};
 };
 
 }  // namespace nuv::ulix

@@ -49,6 +49,7 @@ void VideoThreadImpl::post(int opcode, View* view) {
   task::Event& event = task::take_event("VideoThreadImpl::post");
   event.push(opcode);
   if (view) event.push(view);
+  _nbr_posted.fetch_add(1, std::memory_order_release);
   _observer.post(event);
 }
 
@@ -66,6 +67,7 @@ void VideoThreadImpl::update(View& view) {
   event.push(int(EventType_UPDATE));
   event.push(&view);
   event.push(view.get_size());
+  _nbr_posted.fetch_add(1, std::memory_order_release);
   _observer.post(event);
 }
 
@@ -74,6 +76,7 @@ void VideoThreadImpl::invalidate(View& view, const wexa::Rect& rect) {
   event.push(int(EventType_INVALIDATE));
   event.push(&view);
   event.push(rect);
+  _nbr_posted.fetch_add(1, std::memory_order_release);
   _observer.post(event);
 }
 
@@ -113,6 +116,7 @@ void VideoThreadImpl::process_frame(double t) {
   _facade.notify_tick(t);
   const bool running = _run_loop.run();
   for (View* view : _view_set) view->render();
+  _facade.notify_rendered();
   Sleep(5);
   if (_vbr_count > 0) {
     _facade.signal_vbr();
@@ -131,6 +135,10 @@ void VideoThreadImpl::process_frame(double t) {
 }
 
 void VideoThreadImpl::handle_command(task::Event& event) {
+  struct Served {
+    std::atomic<std::uint64_t>& count;
+    ~Served() { count.fetch_add(1, std::memory_order_release); }
+  } served{_nbr_served};
   const int opcode = event.pop<int>();
   switch (opcode) {
     case EventType_ADD: {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <set>
 
 #include "nuv/sys/ThreadBase.h"
@@ -51,6 +52,10 @@ class VideoThreadImpl : public sys::ThreadBase {
 
   double get_frame_period() const { return _frame_period.load(std::memory_order_relaxed); }
   int get_state() const { return _state.load(std::memory_order_acquire); }
+  // Commands posted so far (GUI thread), and served so far (render thread;
+  // read anywhere).
+  std::uint64_t get_nbr_posted() const { return _nbr_posted.load(std::memory_order_acquire); }
+  std::uint64_t get_nbr_served() const { return _nbr_served.load(std::memory_order_acquire); }
   // The extra sleep after a frame: n periods, to the nearest millisecond.
   static int compute_delay_ms(int frame_delay, double frame_period);
 
@@ -72,6 +77,8 @@ class VideoThreadImpl : public sys::ThreadBase {
   task::Observer _observer{"nuv.ulix.VideoThreadImpl.display_link"};
   std::set<View*> _view_set;
   std::atomic<int> _frame_delay{0};
+  std::atomic<std::uint64_t> _nbr_posted{0};
+  std::atomic<std::uint64_t> _nbr_served{0};
   std::atomic<double> _frame_period{DEFAULT_FRAME_PERIOD};
   int _vbr_count = 0;
   bool _started = false;  // GUI thread

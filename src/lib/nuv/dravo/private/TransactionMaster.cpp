@@ -44,6 +44,7 @@ void TransactionMaster::commit() {
   }
   token->set_next(nullptr);
   _queue.push(token);
+  _nbr_committed.fetch_add(1, std::memory_order_release);
 }
 
 void TransactionMaster::commit_and_wait() {
@@ -78,6 +79,7 @@ void TransactionMaster::apply_all() {
                     "apply_all(): a drawing change failed; the rest of its transaction is dropped.");
     }
     _pool.give_back(token);
+    _nbr_taken.fetch_add(1, std::memory_order_release);
   }
 }
 
@@ -86,6 +88,7 @@ void TransactionMaster::drop_all() {
     util::LogMgr::print(2, "dravo Transaction dropped", TRANSACTION_MASTER_SRC, "drop_all", DROPPED_LOG_LINE);
     token->_val.clear();
     _pool.give_back(token);
+    _nbr_taken.fetch_add(1, std::memory_order_release);
   }
 }
 

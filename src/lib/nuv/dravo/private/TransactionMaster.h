@@ -77,6 +77,14 @@ class TransactionMaster : public util::SingletonBase<TransactionMaster>, public 
   // records own, with one "dravo Transaction dropped" log entry each.
   void drop_all();
 
+  // Tokens committed so far (GUI thread), and tokens applied or dropped so
+  // far (render thread; read anywhere): equal once the render thread has
+  // taken every commit.
+  std::uint64_t get_nbr_committed() const { return _nbr_committed.load(std::memory_order_acquire); }
+  std::uint64_t get_nbr_taken() const { return _nbr_taken.load(std::memory_order_acquire); }
+  // GUI thread: changes recorded since the last commit.
+  bool has_uncommitted() const { return !_transaction.is_empty(); }
+
   // Free token cells, and zones of the pool (for tests and diagnostics).
   unsigned get_nbr_free_tokens() const { return _pool.get_nbr_avail(); }
   int get_nbr_token_zones() const { return _pool.get_nbr_zones(); }
@@ -89,6 +97,8 @@ class TransactionMaster : public util::SingletonBase<TransactionMaster>, public 
   conc::LockFreeQueue<Transaction> _queue;
   conc::CellPool<Transaction> _pool;
   std::atomic<std::uint32_t> _recording_thread{0};
+  std::atomic<std::uint64_t> _nbr_committed{0};
+  std::atomic<std::uint64_t> _nbr_taken{0};
 };
 
 }  // namespace nuv::dravo
