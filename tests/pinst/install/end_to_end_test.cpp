@@ -260,7 +260,7 @@ TEST_F(InstallEndToEnd, FolderVariants) {
     EXPECT_EQ(boxes.titles(), c.boxes);
     for (const PayloadFile& f : payload()) {
       SCOPED_TRACE(f.rc_id);
-      EXPECT_EQ(read_file(host_of(resolved(f.pattern, c.installed))), read_file(f.built));
+      EXPECT_TRUE(read_file(host_of(resolved(f.pattern, c.installed))) == read_file(f.built));
     }
     EXPECT_TRUE(gui.find("button", "rsrc://nuv.quit"));
   }
