@@ -9,6 +9,7 @@
 
 #include "Engine.h"
 #include "PageDriver.h"
+#include "WidgetWindow.h"
 #include "XTestInput.h"
 #include "nuv/ulix/VideoThread.h"
 #include "win32_testing_dialogs.h"
@@ -82,7 +83,8 @@ void InstallerSession::attach(nuv::pinst::Engine& engine) {
 
   _driver = std::make_unique<PageDriver>(std::move(steps), folder);
   _driver->set_picture_names({"welcome.png", "licence.png", "folder.png", "install.png", "end.png"});
-  _driver->set_presented_test([this](HWND window) { return still(window); });
+  _driver->set_window_finder([this] { return window(); });
+  _driver->set_presented_test([this] { return still(window()); });
   _driver->set_drawn_test(&InstallerSession::drawn);
   _driver->set_failure_handler([this](const std::string& why) { fail(why); });
   if (_on_display) {
@@ -99,6 +101,7 @@ void InstallerSession::attach(nuv::pinst::Engine& engine) {
     _driver->set_stop_when_exhausted(true);
     win32test::set_message_box_responder(&print_box);
   }
+  _engine = &engine;
   _driver->attach(engine);
 }
 
@@ -108,6 +111,13 @@ void InstallerSession::detach() {
   if (!_on_display) win32test::set_message_box_responder({});
   _driver.reset();
   _xtest.reset();
+  _engine = nullptr;
+}
+
+HWND InstallerSession::window() const {
+  const nuv::pinst::WidgetWindow* current = _engine ? _engine->get_cur_window() : nullptr;
+  HWND handle = current && current->get_window() ? current->get_window()->get_handle() : nullptr;
+  return handle && IsWindowVisible(handle) ? handle : nullptr;
 }
 
 void InstallerSession::fail(const std::string& why) {

@@ -53,10 +53,13 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   static bool drawn();
   // Drawn, and the window's pixels are those of the last call.
   bool still(HWND__* window);
+  // The Engine's current window when it is shown, else null.
+  HWND__* window() const;
   // The window as the user sees it: on the display, or the window system's copy.
   bool shoot(HWND__* window, PageDriver::Shot& shot);
 
   std::string _default_picture_folder;
+  nuv::pinst::Engine* _engine = nullptr;
   bool _on_display = false;
   bool _failed = false;
   std::unique_ptr<PageDriver> _driver;

@@ -131,11 +131,11 @@ int PageDriver::on_pass_end() {
       // A batch goes once the script waits anew, not on the wait the last
       // batch answered.
       if (_armed_count <= _armed_at_batch || !_engine->is_signal_armed()) return 0;
-      HWND window = find_window();
-      if (_presented && !_presented(window)) {
+      if (_presented && !_presented()) {
         want_pass();
         return 0;
       }
+      HWND window = find_window();
       if (!window) {
         fail("the script waits for a click but no window is shown");
         return 0;

@@ -53,8 +53,8 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   void set_picture_names(std::vector<std::string> names) { _picture_names = std::move(names); }
   // Whether the render thread has put the last commit into the window and
   // the page stands still; until then a waiting page gets no input and no
-  // picture. Asked with the window found, or null. None: always.
-  void set_presented_test(std::function<bool(HWND__*)> presented) { _presented = std::move(presented); }
+  // picture. None: always.
+  void set_presented_test(std::function<bool()> presented) { _presented = std::move(presented); }
   // Whether the render thread has drawn what was committed so far: a page
   // whose bar moves never stands still, and is pictured once drawn. None:
   // always.
@@ -103,7 +103,7 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   std::vector<InputStep> _steps;
   std::string _picture_folder;
   std::vector<std::string> _picture_names;
-  std::function<bool(HWND__*)> _presented;
+  std::function<bool()> _presented;
   std::function<bool()> _drawn;
   std::function<HWND__*()> _window_finder;
   std::function<bool(const InputStep&, HWND__*)> _sender;

@@ -236,7 +236,7 @@ TEST(PageDriver, SendsEachBatchWhenTheScriptWaitsAnewAndSavesEachNewPage) {
     driver.set_picture_names({"first.png"});
     // The render thread's side: the first page is on screen only after a
     // few passes.
-    driver.set_presented_test([&](HWND) { return ++asked > 3; });
+    driver.set_presented_test([&] { return ++asked > 3; });
     driver.attach(engine);
     session.at_pass_end([&] {
       // The installer's window shows itself at its first synchronisation.
