@@ -12,6 +12,8 @@
 #include "Application.h"
 #include "Engine.h"
 #include "fake_gui.h"
+#include "nuv/task/RunLoopGui.h"
+#include "nuv/wexa/WidgetEmbedderBase.h"
 #include "pinst_test_util.h"
 
 namespace {
@@ -124,6 +126,46 @@ TEST(InstallerProgram, RenderThreadOutlivesTheEngine) {
                                                         "GUI loop runs, engine, launched",
                                                         "render thread stopped, no engine, launched"}));
   EXPECT_TRUE(log.has("V8: hi"));
+}
+
+// A widget tree's root that notes each layout it is given.
+class CountingEmbedder : public nuv::wexa::WidgetEmbedderBase {
+ public:
+  void process_layout() override { ++layouts; }
+  void get_layout_bounds(nuv::wexa::Rect& out) override { out = nuv::wexa::Rect(); }
+  void get_layout_margin(nuv::wexa::Rect& out) override { out = nuv::wexa::Rect(); }
+  void do_set_origin(const nuv::wexa::Point&, double, nuv::dravo::TransitionFunction) override {}
+  void do_set_size(const nuv::wexa::Size&, double, nuv::dravo::TransitionFunction) override {}
+  bool do_set_enabled(bool) override { return true; }
+  bool do_set_visible(bool) override { return true; }
+  void do_set_frame_enabled(bool) override {}
+  int layouts = 0;
+};
+
+// Asks for a layout as the GUI loop starts, as a widget of the first page
+// would.
+class LayoutFramework : public nuv::pinst::GuiFramework {
+ public:
+  void run_loop() override {
+    embedder.invalidate_layout();
+    GuiFramework::run_loop();
+  }
+  CountingEmbedder embedder;
+};
+
+TEST(InstallerProgram, LaysWidgetsOutWhileTheGuiLoopRuns) {
+  pinst_test::write_case("nuv.console.log('hi');");
+  pinst_test::FakeGui gui;
+  pinst_test::GuiSession session(gui);
+  LayoutFramework framework;
+  nuv::pinst::Application::set_gui_framework(&framework);
+  EXPECT_EQ(session.run_application(), 0);
+  nuv::pinst::Application::set_gui_framework(nullptr);
+  EXPECT_EQ(framework.embedder.layouts, 1);
+  // Stopped with the program: a pass of the loop after it lays nothing out.
+  framework.embedder.invalidate_layout();
+  nuv::task::RunLoopGui::use_instance().process();
+  EXPECT_EQ(framework.embedder.layouts, 1);
 }
 
 TEST(InstallerProgram, ScriptErrorsGiveTheExitCode) {

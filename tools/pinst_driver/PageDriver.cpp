@@ -199,10 +199,21 @@ void PageDriver::send(const InputStep& step, HWND window) {
       win32test::release(win32test::Button::kLeft);
       break;
     case Kind::kWheel: win32test::turn_wheel(step.notches * kWheelNotch); break;
-    case Kind::kKey:
-      for (unsigned vk : step.keys) win32test::inject_key(window, vk, true);
-      for (auto it = step.keys.rbegin(); it != step.keys.rend(); ++it) win32test::inject_key(window, *it, false);
+    case Kind::kKey: {
+      // Keys go where the window system sends them: to the window that has
+      // the keyboard focus, when it is this one or lies inside it.
+      HWND target = window;
+      const HWND focus = GetFocus();
+      for (HWND w = focus; w; w = GetParent(w)) {
+        if (w == window) {
+          target = focus;
+          break;
+        }
+      }
+      for (unsigned vk : step.keys) win32test::inject_key(target, vk, true);
+      for (auto it = step.keys.rbegin(); it != step.keys.rend(); ++it) win32test::inject_key(target, *it, false);
       break;
+    }
     case Kind::kType: win32test::type_text(step.text); break;
     case Kind::kClipboard: {
       std::vector<uint8_t> bytes((step.text.size() + 1) * sizeof(char16_t), 0);

@@ -7,6 +7,7 @@
 #include "nuv/task/RunLoopGui.h"
 #include "nuv/ulix/Application.h"
 #include "nuv/ulix/VideoThread.h"
+#include "nuv/wexa/WidgetLayoutManager.h"
 
 namespace nuv::pinst {
 
@@ -47,6 +48,10 @@ int Application::run() {
   // Attached before the script can run, so a script that ends at once still
   // finds someone to stop the loop.
   loop.add_observer(_quit_observer);
+  // Widget layouts run at the end of each GUI pass, before the drawing
+  // views commit it.
+  wexa::WidgetLayoutManager& layout = wexa::WidgetLayoutManager::use_instance();
+  layout.start();
 
   gui.start_render_thread();
   delete _engine_ptr;
@@ -65,6 +70,7 @@ int Application::run() {
   _engine_ptr = nullptr;
   gui.stop_render_thread();
 
+  layout.stop();
   loop.remove_observer(_quit_observer);
   return exit_code;
 }

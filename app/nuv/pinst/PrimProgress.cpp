@@ -28,20 +28,36 @@ void PrimProgress::stop_glowing() {
   _glow.start_transition(0.0f, GLOW_HALF_PERIOD, dravo::transition_ease_in_out);
 }
 
-void PrimProgress::display(dravo::GraphicContext& gc) {
-  dravo::AutoOrigin origin(*this, gc);
+wexa::Size PrimProgress::get_drawn_size() const {
   const wexa::Rect centre = _sprung_rect.get_current();
   const ulix::Bitmap& skin = _skin.use_bitmap();
   // The fixed borders: the bar never gets smaller than they are together.
   const float min_w = std::max(0.0f, static_cast<float>(skin.get_width()) - centre.w);
   const float min_h = std::max(0.0f, static_cast<float>(skin.get_height()) - centre.h);
-  // The cell textures live for this display only.
-  const ulix::SprungImage image(gc.get(), skin, centre, 0, 0, 1);
   const wexa::Size size = _size.get_current();
-  const float dw = std::max(size.w * _value.get_current(), min_w);
-  const float dh = std::max(size.h, min_h);
+  return wexa::Size(std::max(size.w * _value.get_current(), min_w), std::max(size.h, min_h));
+}
+
+void PrimProgress::size_changed() {
+  const wexa::Rect sized = wexa::Rect(wexa::Point(0, 0), _size.get_current()).get_normalized();
+  set_bounds(sized | wexa::Rect(wexa::Point(0, 0), get_drawn_size()), wexa::Rect());
+}
+
+void PrimProgress::look_changed() {
+  // New bounds redraw the old and the new area; the same bounds, themselves.
+  const wexa::Rect before = get_bounds();
+  size_changed();
+  if (get_bounds() == before) invalidate_bounds();
+}
+
+void PrimProgress::display(dravo::GraphicContext& gc) {
+  dravo::AutoOrigin origin(*this, gc);
+  const wexa::Rect centre = _sprung_rect.get_current();
+  // The cell textures live for this display only.
+  const ulix::SprungImage image(gc.get(), _skin.use_bitmap(), centre, 0, 0, 1);
+  const wexa::Size drawn = get_drawn_size();
   gc.get().set_alpha(1.0f - _glow.get_current() * 0.5f);
-  dravo::PrimitiveHelper::display_sprung_image(gc, image, wexa::Rect(0, 0, dw, dh), true, true);
+  dravo::PrimitiveHelper::display_sprung_image(gc, image, wexa::Rect(wexa::Point(0, 0), drawn), true, true);
   gc.get().set_alpha(1.0f);
 }
 

@@ -1,7 +1,9 @@
 // The installer's progress bar: a nine-part skin stretched over the width
 // that the progress fraction gives, never narrower or lower than the skin's
 // fixed borders, drawn at an opacity that dips while the bar glows (glow 0:
-// opaque, glow 1: half). Bounds: the size.
+// opaque, glow 1: half). Bounds: the size, grown to the bar drawn (a
+// fraction above 1, borders taller than the size), so that what is drawn
+// is also what is redrawn and erased.
 //
 //   auto* bar = new PrimProgress;                          // GUI thread
 //   bar->_skin.stage(skin);
@@ -38,6 +40,7 @@ class PrimProgress : public dravo::Sizable {
 
   // Render thread.
   void display(dravo::GraphicContext& gc) override;
+  void size_changed() override;
 
   dravo::TypeBitmap<PrimProgress> _skin;
   // The centre cell of the skin, in skin pixels.
@@ -47,7 +50,10 @@ class PrimProgress : public dravo::Sizable {
   dravo::TypeFloat<PrimProgress> _glow;
 
  private:
-  void look_changed() { invalidate_bounds(); }
+  // Render thread.
+  void look_changed();
+  // The size of the bar drawn at the render-side values.
+  wexa::Size get_drawn_size() const;
 };
 
 }  // namespace nuv::pinst

@@ -237,12 +237,14 @@ TEST_F(PrimTest, AProgressBarFollowsItsFractionAndNeverShrinksBelowItsBorders) {
     float value;
     Size size;
     Rect drawn;
+    Rect bounds;  // the size, and what is drawn beyond it
   } cases[] = {
-      {"fraction 0: the two end caps", 0.0f, Size(350, 11), Rect(2, 2, 4, 11)},
-      {"half", 0.5f, Size(350, 11), Rect(2, 2, 175, 11)},
-      {"full", 1.0f, Size(350, 11), Rect(2, 2, 350, 11)},
-      {"past the end: not clamped", 1.5f, Size(350, 11), Rect(2, 2, 525, 11)},
-      {"lower than the borders", 0.5f, Size(350, 4), Rect(2, 2, 175, 6)},
+      {"fraction 0: the two end caps", 0.0f, Size(350, 11), Rect(2, 2, 4, 11), Rect(0, 0, 350, 11)},
+      {"half", 0.5f, Size(350, 11), Rect(2, 2, 175, 11), Rect(0, 0, 350, 11)},
+      {"full", 1.0f, Size(350, 11), Rect(2, 2, 350, 11), Rect(0, 0, 350, 11)},
+      {"past the end: not clamped", 1.5f, Size(350, 11), Rect(2, 2, 525, 11), Rect(0, 0, 525, 11)},
+      {"lower than the borders", 0.5f, Size(350, 4), Rect(2, 2, 175, 6), Rect(0, 0, 350, 6)},
+      {"narrower than the borders", 0.5f, Size(2, 11), Rect(2, 2, 4, 11), Rect(0, 0, 4, 11)},
   };
   testsupport::LogCapture log;
   for (const auto& c : cases) {
@@ -252,7 +254,7 @@ TEST_F(PrimTest, AProgressBarFollowsItsFractionAndNeverShrinksBelowItsBorders) {
     bar->_size = c.size;
     bar->_value = c.value;
     step();
-    EXPECT_EQ(bar->get_bounds(), Rect(Point(0, 0), c.size)) << c.what;
+    EXPECT_EQ(bar->get_bounds(), c.bounds) << c.what;
     render();
     EXPECT_EQ(trace->images.size(), 9u) << c.what;
     EXPECT_EQ(drawn_box(), c.drawn) << c.what;
@@ -505,6 +507,18 @@ TEST_F(PrimTest, EveryChangeOfABarOrAThumbRedrawsTheWholeOfIt) {
     EXPECT_EQ(view.dirty[0], c.area) << c.what;
     view.dirty.clear();
   }
+
+  // Past its width and back: the old and the new extent, so that nothing
+  // drawn past the width stays on screen (the view cuts at 200).
+  const Rect past_area(10, 20, 190, 11);
+  bar->_value = 1.5f;
+  step();
+  EXPECT_EQ(view.dirty, (std::vector<Rect>{bar_area, past_area}));
+  view.dirty.clear();
+  bar->_value = 0.25f;
+  step();
+  EXPECT_EQ(view.dirty, (std::vector<Rect>{past_area, bar_area}));
+  view.dirty.clear();
 
   // A glowing bar at every animation step.
   bar->start_glowing();

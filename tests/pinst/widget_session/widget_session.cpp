@@ -55,16 +55,18 @@ bool input_pending() {
 
 // The page as the user sees it: every drawing change and dirty area of the
 // GUI thread so far drawn and presented, and no repaint waiting to ask for
-// more.
+// more. What was recorded is committed here, as a drawing view commits at
+// the end of each pass: with no window left, no view would.
 bool presented() {
   MSG msg;
   if (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) return false;
+  nuv::dravo::TransactionMaster::use_instance().commit();
   return nuv::ulix::VideoThread::use_instance().is_all_presented();
 }
 
 }  // namespace
 
-WidgetSession::WidgetSession(double watchdog_seconds) : _gui(watchdog_seconds) {
+WidgetSession::WidgetSession(double watchdog_seconds) : _gui(watchdog_seconds), _watchdog_seconds(watchdog_seconds) {
   win32test::hold_clock(true);
   // Away from where any window opens: a page starts with nothing hovered.
   win32test::move_pointer(0, 0);
@@ -106,15 +108,15 @@ bool WidgetSession::set_steps(const std::string& text) {
     _error = list.error;
     return false;
   }
-  make_driver(std::move(list.steps));
+  _steps = std::move(list.steps);
+  make_driver(_steps);
   return true;
 }
 
 void WidgetSession::set_picture_folder(const std::string& folder, std::vector<std::string> names) {
   _picture_folder = folder;
   _picture_names = std::move(names);
-  // The steps not yet sent stay.
-  make_driver({});
+  make_driver(_steps);
 }
 
 nuv::pinst::WidgetWindow* WidgetSession::current_window() const { return _engine->get_cur_window(); }
@@ -166,6 +168,7 @@ void WidgetSession::rescue(const std::shared_ptr<std::atomic<bool>>& done) {
   });
   _gui.set_watchdog_seconds(kRescueSeconds);
   _gui.run_loop();
+  _gui.set_watchdog_seconds(_watchdog_seconds);
   if (!done->load()) {
     std::fprintf(stderr, "widget session: the script does not end after the watchdog; the test program stops\n");
     std::fflush(stderr);

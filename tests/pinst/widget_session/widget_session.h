@@ -67,11 +67,13 @@ class WidgetSession {
 
   // --- Before a run, on the main thread.
 
-  // The page driver's input (tools/pinst_driver/InputSteps.h). False, with
-  // the parse error in `error()`, when the text does not parse.
+  // The page driver's input (tools/pinst_driver/InputSteps.h), given from
+  // the next run on. False, with the parse error in `error()`, when the
+  // text does not parse.
   bool set_steps(const std::string& text);
   // Where the driver saves a picture of each new page (created when
-  // missing); `names` as PageDriver::set_picture_names.
+  // missing); `names` as PageDriver::set_picture_names. Either order with
+  // set_steps.
   void set_picture_folder(const std::string& folder, std::vector<std::string> names = {});
 
   // --- Runs, on the main thread. Each ends when the script returns.
@@ -115,7 +117,8 @@ class WidgetSession {
   nuv::pinst::WidgetBase* widget(int id) const;
 
   // Why the last run failed (the watchdog, the driver's error, the steps'
-  // parse error); empty after a clean run.
+  // parse error); empty after a clean run. Once the watchdog has ended a
+  // run, later runs of the session fail too: make a new session.
   const std::string& error() const { return _error; }
 
   // The 0xRRGGBB colour of a pixel of a window picture.
@@ -127,8 +130,10 @@ class WidgetSession {
   void make_driver(std::vector<pinst_driver::InputStep> steps);
 
   GuiSession _gui;
+  double _watchdog_seconds;
   std::unique_ptr<nuv::pinst::Engine> _engine;
   std::unique_ptr<pinst_driver::PageDriver> _driver;
+  std::vector<pinst_driver::InputStep> _steps;
   std::string _picture_folder;
   std::vector<std::string> _picture_names;
   std::string _error;

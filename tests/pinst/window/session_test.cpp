@@ -3,11 +3,18 @@
 // input is refused.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "Engine.h"
 #include "PngFile.h"
+#include "WidgetWindow.h"
+#include "nuv/dravo/AutoPrimPtr.h"
+#include "nuv/dravo/RectFilled.h"
+#include "nuv/dravo/TransitionFunction.h"
+#include "nuv/wexa/BundleView.h"
 #include "widget_session.h"
 
 namespace {
@@ -21,8 +28,8 @@ TEST(WidgetSession, DriverPicturesShowThePresentedPage) {
   const std::string folder = std::string(OUT_DIR) + "/session-pages";
   std::filesystem::remove_all(folder);
   WidgetSession session;
-  session.set_picture_folder(folder, {"first.png"});
   ASSERT_TRUE(session.set_steps("click 30 20\n"));
+  session.set_picture_folder(folder, {"first.png"});
   int answer = 0, button = 0;
   ASSERT_TRUE(session.run([&](Engine& engine) {
     engine.api_gui_create_window("Pages", 500, 350);
@@ -61,6 +68,41 @@ TEST(WidgetSession, AHungScriptFailsItsRun) {
     }
     EXPECT_EQ(session.error(), "the watchdog ended the run");
   }
+}
+
+// The drawing clock stands still while real time passes and moves by what
+// the test asks: a square fading in over one second is half way after half
+// a second.
+TEST(WidgetSession, TheDrawingClockMovesOnlyWhenTheTestMovesIt) {
+  WidgetSession session;
+  nuv::dravo::AutoPrimPtr<nuv::dravo::RectFilled> square;
+  std::vector<uint32_t> seen;
+  ASSERT_TRUE(session.run([&](Engine& engine) {
+    engine.api_gui_create_window("Clock", 100, 100);
+    session.on_gui([&] {
+      square.reset(new nuv::dravo::RectFilled);
+      square->_size = nuv::wexa::Size(50, 50);
+      square->_color = nuv::ulix::Color(1.0f, 0.0f, 0.0f, 0.0f);
+      square->_opacity = 0.0f;
+      square->_opacity.start_transition(1.0f, 1.0, nuv::dravo::transition_linear);
+      session.current_window()->get_bundle_view()->get_slot_layer(0)->push_back(*square);
+    });
+    engine.api_gui_synchronize();
+    seen.push_back(WidgetSession::rgb(session.window_pixels(), 10, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    seen.push_back(WidgetSession::rgb(session.window_pixels(), 10, 10));
+    session.advance_clock_ms(500);
+    seen.push_back(WidgetSession::rgb(session.window_pixels(), 10, 10));
+    session.advance_clock_ms(600);
+    seen.push_back(WidgetSession::rgb(session.window_pixels(), 10, 10));
+    session.on_gui([&] { square.reset(); });
+  })) << session.error();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], 0xFFFFFFu);
+  EXPECT_EQ(seen[1], 0xFFFFFFu);
+  const int half = int(seen[2] & 0xFF);
+  EXPECT_NEAR(half, 127, 2);
+  EXPECT_EQ(seen[3], 0x000000u);
 }
 
 TEST(WidgetSession, BadStepsAreRefused) {

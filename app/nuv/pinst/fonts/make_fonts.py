@@ -7,7 +7,8 @@
   make_fonts.py display <source.ttf> <out.ttf>
       The display face of the welcome page: the source cut down the same way
       and renamed "TarvelBrantis" in every name record that presents the
-      font, so none of them carries the source's reserved name.
+      font, so none of them carries the source's reserved name; its line
+      made low enough for the welcome title (below).
 
 Both outputs are reproducible: the source's time stamps are kept.
 """
@@ -27,6 +28,15 @@ DISPLAY_NAME = "TarvelBrantis"
 # licence (13, 14) and the makers (8, 9) stay as the source has them.
 PRESENTED_IDS = {1: DISPLAY_NAME, 2: "Regular", 3: None, 4: DISPLAY_NAME, 6: DISPLAY_NAME}
 DROPPED_IDS = (16, 17, 18, 20, 21, 22, 25)
+
+# The welcome title is a label 50 pixels high set at 48 pixels, and a text
+# area lays out only the lines whose ascent and descent (each rounded up to
+# whole pixels) add up to less than its height: the source's line (881 and
+# 234 per em of 1000, 55 pixels) would leave the title out. These make 49
+# pixels and still hold the capitals and digits (782 at most) above the
+# baseline.
+DISPLAY_ASCENT = 790
+DISPLAY_DESCENT = 210
 
 
 def cut_to_latin(font):
@@ -61,6 +71,13 @@ def rename(font):
     font["head"].macStyle = 0
 
 
+def lower_line(font):
+    font["hhea"].ascent = DISPLAY_ASCENT
+    font["hhea"].descent = -DISPLAY_DESCENT
+    font["OS/2"].sTypoAscender = DISPLAY_ASCENT
+    font["OS/2"].sTypoDescender = -DISPLAY_DESCENT
+
+
 def main(argv):
     if len(argv) != 4 or argv[1] not in ("cousine", "display"):
         sys.stderr.write(__doc__)
@@ -70,6 +87,7 @@ def main(argv):
     cut_to_latin(font)
     if kind == "display":
         rename(font)
+        lower_line(font)
     font.save(out + ".tmp")
 
     os.replace(out + ".tmp", out)

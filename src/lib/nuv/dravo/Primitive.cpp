@@ -1,6 +1,7 @@
 #include "nuv/dravo/Primitive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "nuv/dravo/PrimitiveContainer.h"
@@ -26,6 +27,14 @@ struct PrimitiveRecords {
   }
 };
 
+namespace {
+
+std::atomic<long> g_nbr_primitives_alive{0};
+
+}  // namespace
+
+long Primitive::get_nbr_alive() { return g_nbr_primitives_alive.load(); }
+
 Primitive::Primitive()
     : _visible(this, &Primitive::on_visible_changed),
       _position(this, &Primitive::invalidate_bounds, &Primitive::invalidate_bounds),
@@ -33,9 +42,10 @@ Primitive::Primitive()
   TransactionMaster::use_transaction().push(&record_created, this);
   _visible.set(true);
   _position.set(wexa::Point(0, 0));
+  ++g_nbr_primitives_alive;
 }
 
-Primitive::~Primitive() = default;
+Primitive::~Primitive() { --g_nbr_primitives_alive; }
 
 void Primitive::post_clear_key_frames() {
   for (Animatable* property : _properties)

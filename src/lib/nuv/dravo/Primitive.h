@@ -63,6 +63,8 @@ class Primitive {
   // Leaves containers and the animator alone: deletion goes through
   // release.
   virtual ~Primitive();
+  // Primitives alive in the process, on either side (for leak checks).
+  static long get_nbr_alive();
   // Render thread: invalidates the bounds with their margin.
   virtual void invalidate_bounds();
   virtual void notify_parent_added(Primitive& /*parent*/) {}

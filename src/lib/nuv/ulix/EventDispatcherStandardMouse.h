@@ -26,9 +26,25 @@ class EventDispatcherStandardMouse : public EventDispatcher {
   void set_press_handler(int button, int slot, Handler h) { set(_press, 1, button, slot, h); }
   void set_release_handler(int button, int slot, Handler h) { set(_release, 0, button, slot, h); }
   void set_drag_handler(int button, int slot, Handler h) { set(_drag, 0, button, slot, h); }
+  // A release handler in the pass that walks the tree (1), or in the
+  // capture pass (0).
+  void set_release_handler_in_pass(int pass, int button, int slot, Handler h) {
+    if (pass == 0 || pass == 1) set(_release, pass, button, slot, h);
+  }
   void set_press_handler(int button, Handler h) { set_single(_press, 1, button, h); }
   void set_release_handler(int button, Handler h) { set_single(_release, 0, button, h); }
   void set_drag_handler(int button, Handler h) { set_single(_drag, 0, button, h); }
+  // The same for a pass of one's choosing: 0 reaches only the capture
+  // holder, 1 walks the tree.
+  void set_press_handler_at(int pass, int button, int slot, Handler h) {
+    if (pass == 0 || pass == 1) set(_press, pass, button, slot, h);
+  }
+  void set_release_handler_at(int pass, int button, int slot, Handler h) {
+    if (pass == 0 || pass == 1) set(_release, pass, button, slot, h);
+  }
+  void set_drag_handler_at(int pass, int button, int slot, Handler h) {
+    if (pass == 0 || pass == 1) set(_drag, pass, button, slot, h);
+  }
   void set_move_handler(int pass, Handler h) {
     if (pass == 0 || pass == 1) _move[pass] = h;
   }

@@ -1,6 +1,7 @@
 #include "nuv/ulix/Frame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <typeinfo>
@@ -70,9 +71,18 @@ Frame::PropagationClip::PropagationClip(Frame& frame, const wexa::Rect& clip) : 
 
 Frame::PropagationClip::~PropagationClip() { _frame._clip_active = false; }
 
-Frame::Frame(const char* name) : _name(name), _size(LARGEST, LARGEST) {}
+namespace {
+
+std::atomic<long> g_nbr_frames_alive{0};
+
+}  // namespace
+
+Frame::Frame(const char* name) : _name(name), _size(LARGEST, LARGEST) { ++g_nbr_frames_alive; }
+
+long Frame::get_nbr_alive() { return g_nbr_frames_alive.load(); }
 
 Frame::~Frame() {
+  --g_nbr_frames_alive;
   FrameBin::use_instance().forget(*this);
   if (_prev_focus) _prev_focus->_next_focus = _next_focus;
   if (_next_focus) _next_focus->_prev_focus = _prev_focus;

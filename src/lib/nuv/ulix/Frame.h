@@ -116,6 +116,8 @@ class Frame {
   // The name is kept, not copied.
   explicit Frame(const char* name = nullptr);
   virtual ~Frame();
+  // Frames alive in the process (for leak checks).
+  static long get_nbr_alive();
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 

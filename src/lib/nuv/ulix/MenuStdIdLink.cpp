@@ -2,6 +2,7 @@
 
 #include "nuv/ulix/MenuBar.h"
 #include "nuv/ulix/MenuItem.h"
+#include "nuv/util/log_fmt.h"
 
 namespace nuv::ulix {
 
@@ -16,7 +17,10 @@ MenuStdIdLink::~MenuStdIdLink() {
 bool MenuStdIdLink::bind(int std_id, const util::Delegate& std_delegate) {
   unbind();
   MenuItem* item = MenuBar::use_instance().get_root().find_item(std_id);
-  if (!item) return false;
+  if (!item) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "cannot find menu with std id %1%", std_id);
+    return false;
+  }
   item->bind(std_delegate);
   _id = std_id;
   return true;

@@ -15,7 +15,8 @@ class MenuStdIdLink {
   virtual ~MenuStdIdLink();
 
   // Unbinds what was bound, then binds the delegate to the item with that
-  // standard id under the menu bar's root; false when there is none.
+  // standard id under the menu bar's root; false (and logged) when there
+  // is none.
   bool bind(int std_id, const util::Delegate& std_delegate);
   void unbind();
   int get_id() const { return _id; }

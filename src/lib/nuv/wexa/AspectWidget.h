@@ -1,5 +1,6 @@
 // The skin record widgets draw their chrome from: the tool tip's two
-// backgrounds and whether widgets draw as enabled. Drawing code looks for
+// backgrounds, the menu's background and page arrows, and whether widgets
+// draw as enabled. Drawing code looks for
 // the nearest one on the context's aspect stack; while no skin pushes one,
 // every lookup falls back to the widget layer's default record, whose
 // pictures are empty and so draw nothing.
@@ -29,6 +30,9 @@ class AspectWidget {
 
   ulix::Image tool_tip;
   ulix::SprungImage tool_tip_sprung;
+  ulix::SprungImage menu_background;
+  ulix::Image menu_arrow_prev;
+  ulix::Image menu_arrow_next;
   bool enabled = true;
 };
 

@@ -4,6 +4,7 @@
 #include "nuv/ulix/VideoThread.h"
 #include "nuv/ulix/LabelString.h"
 #include "nuv/ulix/View.h"
+#include "nuv/wexa/FrameWidgetMenuClose.h"
 #include "nuv/wexa/ToolTipSafeLink.h"
 
 namespace nuv::wexa {
@@ -69,6 +70,7 @@ void BundleView::build() {
 }
 
 BundleView::~BundleView() {
+  close_menu_now();
   for (ToolTipSafeLink* link : _tool_tip_links) link->set(nullptr);
   _tool_tip_links.clear();
   _view->set_size_changed(util::Delegate());
@@ -114,6 +116,38 @@ void BundleView::adopt_named_layer(const std::string& name, int plane) {
   auto it = _layer_map.find(name);
   if (it != _layer_map.end() && it->second && plane >= 0 && plane < NBR_PLANES)
     _plane_layers[plane]->adopt_children(*it->second);
+}
+
+void BundleView::open_menu(WidgetMenuRoot::SafeLink& link) {
+  close_menu();
+  mem::SharedPtr<WidgetMenuRoot> root(new WidgetMenuRoot);
+  try {
+    _menu_close_frame.reset(new FrameWidgetMenuClose(*this, *root));
+    _menu_close_frame->set_no_clip();
+    _plane_frames[Plane_POPUP]->push_back(*_menu_close_frame);
+    insert(*root, Plane_POPUP);
+    root->set_origin(_view->use_event().use_mouse().use_location().get_raw(), 0, dravo::transition_step_end);
+    root->invalidate_layout();
+  } catch (...) {
+    // The frame must not outlive the root it reads.
+    _menu_close_frame.reset();
+    throw;
+  }
+  root->set_link(&link);
+  _menu_root = root;
+}
+
+void BundleView::close_menu() {
+  if (!_menu_root) return;
+  dravo::TypeFloat<dravo::Opacifiable>& opacity = _menu_root->use_primitive()._opacity;
+  opacity.post_clear_key_frames();
+  opacity.start_transition(0.0f, WidgetMenuRoot::FADE_DURATION, dravo::transition_ease_out);
+  close_menu_now();
+}
+
+void BundleView::close_menu_now() {
+  _menu_close_frame.reset();
+  _menu_root.release();
 }
 
 void BundleView::show_tool_tip(ToolTipSafeLink& link, const Point& pointer, const Rect& anchor,

@@ -20,6 +20,7 @@
 
 #include "nuv/dravo/AutoPrimPtr.h"
 #include "nuv/dravo/Layer.h"
+#include "nuv/mem/SharedPtr.h"
 #include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/Frame.h"
 #include "nuv/ulix/View.h"
@@ -28,6 +29,7 @@
 #include "nuv/wexa/PrimToolTip.h"
 #include "nuv/wexa/Rect.h"
 #include "nuv/wexa/Size.h"
+#include "nuv/wexa/WidgetMenuRoot.h"
 
 namespace nuv::ulix {
 class Window;
@@ -38,6 +40,7 @@ class View;
 
 namespace nuv::wexa {
 
+class FrameWidgetMenuClose;
 class ToolTipSafeLink;
 
 class BundleView : public Bundle {
@@ -71,6 +74,16 @@ class BundleView : public Bundle {
   void adopt_named_layer(const std::string& name);
   void adopt_named_layer(const std::string& name, int plane);
 
+  // The window's one menu, in the popup plane: opened at the pointer of the
+  // view's current event for the opener's link, replacing any menu open
+  // before; while it is open nothing reaches the planes below. Closing fades
+  // it out; closing now takes it away at once.
+  void open_menu(WidgetMenuRoot::SafeLink& link);
+  void close_menu();
+  void close_menu_now();
+  WidgetMenuRoot* get_menu_root() const { return _menu_root.get(); }
+  FrameWidgetMenuClose* get_menu_close_frame() const { return _menu_close_frame.get(); }
+
   // The window's one tool tip, in the overlay plane. Showing places it below
   // the anchor (above when there is no room), near the pointer's x and inside
   // the view, then brings it in after half a second; the latest show wins.
@@ -93,6 +106,8 @@ class BundleView : public Bundle {
   std::map<std::string, dravo::AutoPrimPtr<dravo::Layer>> _layer_map;
   ulix::AutoFramePtr<ulix::Frame> _plane_frames[NBR_PLANES];
   dravo::AutoPrimPtr<dravo::Layer> _plane_layers[NBR_PLANES];
+  ulix::AutoFramePtr<FrameWidgetMenuClose> _menu_close_frame;
+  mem::SharedPtr<WidgetMenuRoot> _menu_root;
   dravo::AutoPrimPtr<PrimToolTip> _tool_tip;
   int _tool_tip_id = 0;
   // Every link that has shown a tip here: they outlive views in widgets that

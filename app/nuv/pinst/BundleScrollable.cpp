@@ -1,0 +1,7 @@
+#include "BundleScrollable.h"
+
+namespace nuv::pinst {
+
+BundleScrollable::~BundleScrollable() = default;
+
+}  // namespace nuv::pinst

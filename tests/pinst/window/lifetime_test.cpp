@@ -1,0 +1,77 @@
+// Every kind of script widget made and released a hundred times on real
+// windows, with the pointer over them and a text field editing when it
+// goes: afterwards no window, frame or primitive is left, and nothing has
+// called back into a widget that was gone (the sanitizer builds run this
+// too).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine.h"
+#include "nuv/dravo/Primitive.h"
+#include "nuv/ulix/Frame.h"
+#include "widget_session.h"
+#include "win32_testing_ui.h"
+#include "win32_testing_user.h"
+
+namespace {
+
+using nuv::pinst::Engine;
+using pinst_test::WidgetSession;
+
+constexpr int kRounds = 100;
+
+TEST(WidgetLifetime, EveryKindMadeAndReleasedAHundredTimesLeavesNothing) {
+  WidgetSession session(300.0);
+  size_t windows_before = 0, windows_after = 0;
+  long frames_before = 0, frames_after = 0, primitives_before = 0, primitives_after = 0;
+  ASSERT_TRUE(session.run([&](Engine& engine) {
+    session.settle();
+    session.on_gui([&] {
+      windows_before = win32test::window_count();
+      frames_before = nuv::ulix::Frame::get_nbr_alive();
+      primitives_before = nuv::dravo::Primitive::get_nbr_alive();
+    });
+    for (int round = 0; round < kRounds; ++round) {
+      const int window = engine.api_gui_create_window("Lifetime", 500, 350);
+      const int ids[] = {
+          engine.api_gui_create_image("rsrc://nuv.welcome", 0, 0),
+          engine.api_gui_create_click_zone(0, 0, 40, 40),
+          engine.api_gui_create_scroll_image("rsrc://nuv.license", "rsrc://nuv.scroll.handle", 49, 41, 402, 100, 7,
+                                             2, 2, 3, 3),
+          engine.api_gui_create_button("rsrc://nuv.next", 374, 296),
+          engine.api_gui_create_flip_flop("rsrc://nuv.next", 250, 296),
+          engine.api_gui_create_text_input("rsrc://nuv.text", 1, 1, 1, 1, 56, 193, 300, 19, "Cousine", 14),
+          engine.api_gui_create_text_label(21, 15, 400, 50, "Velbrin 64", "TarvelBrantis", 48),
+          engine.api_gui_create_progress("rsrc://nuv.progress", 2, 5, 45, 5, 75, 230, 350, 11),
+      };
+      engine.api_gui_set_text(ids[5], "C:\\Program Files");
+      engine.notify_progress(0.5f);
+      engine.api_gui_synchronize();
+      // The text field editing, the pointer held over the button as it goes.
+      ASSERT_TRUE(session.input("click 100 200\ntype x\nmove 380 300\npress"));
+      for (int id : ids) engine.api_gui_release(id);
+      engine.api_gui_release(window);
+      engine.api_gui_synchronize();
+      // The button is let go of with its window gone.
+      session.on_gui([] {
+        win32test::release(win32test::Button::kLeft);
+        win32test::move_pointer(0, 0);
+      });
+    }
+    session.settle();
+    // Deletions that the render thread makes at its next frames.
+    session.advance_clock_ms(20);
+    session.settle();
+    session.on_gui([&] {
+      windows_after = win32test::window_count();
+      frames_after = nuv::ulix::Frame::get_nbr_alive();
+      primitives_after = nuv::dravo::Primitive::get_nbr_alive();
+    });
+  })) << session.error();
+  EXPECT_EQ(windows_after, windows_before);
+  EXPECT_EQ(frames_after, frames_before);
+  EXPECT_EQ(primitives_after, primitives_before);
+}
+
+}  // namespace
