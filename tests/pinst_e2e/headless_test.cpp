@@ -85,9 +85,12 @@ std::string background_fault(const fs::path& page, const std::string& background
   for (int y = 0; y < shown.height && y < skin.height; ++y)
     for (int x = 0; x < shown.width && x < skin.width; ++x) {
       if (!widget_free(x, y)) continue;
-      const uint32_t a = shown.pixels[size_t(y) * shown.width + x] & 0xFFFFFF;
-      const uint32_t b = skin.pixels[size_t(y) * skin.width + x] & 0xFFFFFF;
-      if (a != b) return page.string() + " differs from " + background + " at " + std::to_string(x) + ", " +
+      const uint32_t a = shown.pixels[size_t(y) * shown.width + x];
+      const uint32_t b = skin.pixels[size_t(y) * skin.width + x];
+      // The device's texture filtering may leave a channel one step off.
+      bool same = true;
+      for (int shift : {0, 8, 16}) same = same && std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 1;
+      if (!same) return page.string() + " differs from " + background + " at " + std::to_string(x) + ", " +
                          std::to_string(y);
     }
   return {};

@@ -62,7 +62,16 @@ void PageDriver::detach() {
   _waker.join();
 }
 
-void PageDriver::on_synchronized(nuv::pinst::Engine&) { _page_changed = true; }
+void PageDriver::on_synchronized(nuv::pinst::Engine&) {
+  // The next page comes before the moving one was pictured (a short
+  // install): it is pictured as the screen still shows it, the new page's
+  // drawing not yet committed.
+  if (_progress_moved) {
+    _progress_moved = false;
+    if (HWND window = find_window()) save_picture(window);
+  }
+  _page_changed = true;
+}
 
 // Heard inside a pass, whose end comes next.
 void PageDriver::on_signal_armed(nuv::pinst::Engine&) { ++_armed_count; }
