@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +20,10 @@ namespace pinst_driver {
 
 namespace {
 
-// A page that keeps changing (a blinking caret) is taken as it is after
-// this many looks, a few milliseconds apart.
-constexpr int kUnsteadyLimit = 200;
+// How long a page must show the same pixels to stand still, in frames, and
+// how long a page that keeps changing is looked at before it is taken.
+constexpr double kStillFrames = 4;
+constexpr std::chrono::seconds kUnsteadyLimit{3};
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -146,17 +148,25 @@ bool InstallerSession::shoot(HWND window, PageDriver::Shot& shot) {
 }
 
 bool InstallerSession::still(HWND window) {
-  if (!window || !drawn()) return ++_unsteady > kUnsteadyLimit;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (_unsteady_since == Clock::time_point{}) _unsteady_since = now;
+  // A page that keeps changing (a blinking caret) is taken as it is in the end.
+  const bool give_up = now - _unsteady_since > kUnsteadyLimit;
+  if (!window || !drawn()) return give_up;
   PageDriver::Shot shot;
   shoot(window, shot);
-  const bool same = !_last_pixels.empty() && shot.pixels == _last_pixels;
-  _last_pixels = std::move(shot.pixels);
-  if (same || ++_unsteady > kUnsteadyLimit) {
-    _unsteady = 0;
-    _last_pixels.clear();
-    return true;
+  if (_last_pixels.empty() || shot.pixels != _last_pixels) {
+    _last_pixels = std::move(shot.pixels);
+    _same_since = now;
+    return give_up;
   }
-  return false;
+  // Unchanged over a few frames: no transition is under way.
+  const double period = nuv::ulix::VideoThread::use_instance().get_frame_period();
+  if (now - _same_since < std::chrono::duration<double>(kStillFrames * period) && !give_up) return false;
+  _last_pixels.clear();
+  _unsteady_since = Clock::time_point{};
+  return true;
 }
 
 }  // namespace pinst_driver

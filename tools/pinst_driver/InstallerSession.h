@@ -19,6 +19,7 @@
 //   nuv::pinst::Application::set_engine_attendant(&session);
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,7 +52,7 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   // The render thread has drawn and presented every drawing change so far,
   // and no repaint waits.
   static bool drawn();
-  // Drawn, and the window's pixels are those of the last call.
+  // Drawn, and the window's pixels unchanged for a few frames.
   bool still(HWND__* window);
   // The Engine's current window when it is shown, else null.
   HWND__* window() const;
@@ -65,7 +66,8 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   std::unique_ptr<PageDriver> _driver;
   std::unique_ptr<XTestInput> _xtest;
   std::vector<uint32_t> _last_pixels;
-  int _unsteady = 0;  // checks in a row that found the page changing
+  std::chrono::steady_clock::time_point _same_since;      // _last_pixels first seen
+  std::chrono::steady_clock::time_point _unsteady_since;  // the page first looked at
 };
 
 }  // namespace pinst_driver
