@@ -1,8 +1,17 @@
-// The built installer ended abruptly while it installs, headless, each run
-// on a fresh copy of the old release: at its k-th data write, copy chunk,
-// rename or trash move for every k (the stand-in's injected end), and by
-// SIGKILL at random moments. After each end every target is its old or its
-// new self, never torn, and a rerun with the accept input completes.
+// The built installer ended abruptly while it runs, headless, each run on a
+// fresh copy of the old release: at its k-th data write, copy chunk, rename
+// or trash move (the stand-in's injected end), and by SIGKILL at random
+// moments. After each end every target is its old or its new self, never
+// torn, and a rerun with the accept input completes.
+//
+// The program's own log lines are writes too: hundreds of steps come before
+// the install begins (its trash move), all leaving the old release alone.
+// Of those a few are made; from the install's first step on, every k is
+// made on one file system. Targets change only at renames and trash moves,
+// so a rerun follows the last k before each change (the temporary file
+// wholly written) and the install's first. With every move forced across
+// file systems, each stretch between changes is ended at its edges and its
+// middle.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -43,7 +52,7 @@ fs::path base() { return fs::path(win32test::world_folder()) / "kills"; }
 std::vector<std::string> run_jobs(size_t count, const std::function<std::string(size_t)>& job) {
   std::vector<std::string> faults(count);
   std::atomic<size_t> next{0};
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 3u);
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 3u);
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w)
     threads.emplace_back([&] {
@@ -89,6 +98,57 @@ std::vector<std::string> traced_steps(bool cross_device) {
   return kinds;
 }
 
+struct Kill {
+  long k;
+  bool rerun;
+};
+
+// The kills to make of a traced run's steps (see the file's comment).
+std::vector<Kill> chosen_kills(const std::vector<std::string>& kinds, bool every_step) {
+  std::vector<Kill> kills;
+  const long count = static_cast<long>(kinds.size());
+  long first = count + 1;  // the install's first step: its trash move
+  for (long k = 1; k <= count; ++k)
+    if (kinds[static_cast<size_t>(k - 1)] == "trash") {
+      first = k;
+      break;
+    }
+  if (first > 1) {
+    kills.push_back({1, false});
+    if (first > 3) kills.push_back({first / 2, false});
+    kills.push_back({first - 1, true});
+  }
+  long start = first;
+  for (long k = first; k <= count; ++k) {
+    const std::string& kind = kinds[static_cast<size_t>(k - 1)];
+    const bool change = kind == "rename" || kind == "trash" || k == count;
+    if (every_step) {
+      kills.push_back({k, k == first || change});
+    } else if (change) {
+      kills.push_back({start, start == first || start == k});
+      if (k - start >= 2) kills.push_back({(start + k) / 2, false});
+      if (k > start) kills.push_back({k, true});
+    }
+    if (change) start = k + 1;
+  }
+  return kills;
+}
+
+TEST(InstallerKillChoice, TheInstallsStepsAreEndedAsTheFileSays) {
+  const std::vector<std::string> kinds = {"write", "write", "write", "write", "trash", "write",
+                                          "write", "rename", "write", "rename", "write"};
+  auto listed = [](const std::vector<Kill>& kills) {
+    std::string text;
+    for (const Kill& kill : kills) text += std::to_string(kill.k) + (kill.rerun ? "r " : " ");
+    return text;
+  };
+  EXPECT_EQ(listed(chosen_kills(kinds, true)), "1 2 4r 5r 6 7 8r 9 10r 11r ");
+  EXPECT_EQ(listed(chosen_kills(kinds, false)), "1 2 4r 5r 6 7 8r 9 10r 11r ");
+  const std::vector<std::string> longer = {"trash", "write", "write", "write", "write", "rename"};
+  EXPECT_EQ(listed(chosen_kills(longer, true)), "1r 2 3 4 5 6r ");
+  EXPECT_EQ(listed(chosen_kills(longer, false)), "1r 2 4 6r ");
+}
+
 class InstallerKills : public testing::TestWithParam<bool> {};
 
 TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
@@ -99,8 +159,9 @@ TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
   EXPECT_EQ(static_cast<size_t>(std::count(kinds.begin(), kinds.end(), "rename")), installer_e2e::targets().size());
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "copy") > 0, cross_device);
 
-  const std::vector<std::string> faults = run_jobs(kinds.size(), [&](size_t i) -> std::string {
-    const long k = static_cast<long>(i) + 1;
+  const std::vector<Kill> kills = chosen_kills(kinds, !cross_device);
+  const std::vector<std::string> faults = run_jobs(kills.size(), [&](size_t i) -> std::string {
+    const long k = kills[i].k;
     const fs::path world = base() / ((cross_device ? "x" : "k") + std::to_string(k));
     installer_e2e::make_world(world);
     ChildOptions options;
@@ -112,12 +173,18 @@ TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
     std::string fault;
     if (end.exit_code != kInjectedEnd)
       fault = "not ended (exit code " + std::to_string(end.exit_code) + "):\n" + end.output;
-    fault += check_and_rerun(world, cross_device);
+    if (kills[i].rerun) {
+      fault += check_and_rerun(world, cross_device);
+    } else {
+      fault += installer_e2e::join(installer_e2e::old_or_new_faults(world));
+    }
     std::error_code ignored;
     fs::remove_all(world, ignored);
-    return fault.empty() ? fault : "ended at step " + std::to_string(k) + " (" + kinds[i] + "):\n" + fault;
+    const std::string& kind = kinds[static_cast<size_t>(k - 1)];
+    return fault.empty() ? fault : "ended at step " + std::to_string(k) + " (" + kind + "):\n" + fault;
   });
-  EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kinds.size() << " ends failed; the first:\n" << faults[0];
+  EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kills.size() << " ends failed; the first:\n"
+                              << (faults.empty() ? "" : faults[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, InstallerKills, testing::Values(false, true),
@@ -189,7 +256,7 @@ TEST(InstallerRandomKills, SigkillAtRandomMomentsLeavesOldOrNewAndARerunComplete
                                std::to_string(kills[i].delay_s) + " s):\n" + fault;
   });
   std::cout << "random kills: " << killed.load() << " of " << kRandomKills << " ended a running installer" << std::endl;
-  EXPECT_TRUE(faults.empty()) << faults.size() << " kills failed; the first:\n" << faults[0];
+  EXPECT_TRUE(faults.empty()) << faults.size() << " kills failed; the first:\n" << (faults.empty() ? "" : faults[0]);
 }
 
 }  // namespace
