@@ -18,6 +18,8 @@
 #include "win32_testing_desktop.h"
 #include "win32_testing_keyboard.h"
 #include <d3d9.h>
+#include <objbase.h>
+#include <shlobj.h>
 // After the test framework: Xlib's macros (None, Bool) would break its names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -401,6 +403,98 @@ TEST_F(TopWindow, TheCloseProtocolAsksTheProgram) {
   ASSERT_TRUE(pump_until([&] { return !only({WM_CLOSE}).empty(); }));
   EXPECT_TRUE(IsWindow(top));
   EXPECT_EQ(map_state(top), IsUnmapped);
+}
+
+// Where a user sits at a display, the folder browser is zenity's chooser:
+// answered here from another client, as a user would, by typing the path.
+TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
+  if (std::system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
+  const std::string picked = win32test::world_folder() + "/picked-Folder-2";
+  ASSERT_EQ(std::system(("mkdir -p '" + picked + "'").c_str()), 0);
+  std::atomic<bool> typed{false};
+  std::thread user([&] {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    ::Window chooser = 0;
+    for (int tries = 0; tries < 3000 && !chooser; ++tries) {
+      ::Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !chooser; ++i) {
+          char* name = nullptr;
+          XWindowAttributes a{};
+          if (XFetchName(d, children[i], &name) && name && std::string(name) == "Pick a folder" &&
+              XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+            chooser = children[i];
+          if (name) XFree(name);
+        }
+        if (children) XFree(children);
+      }
+      if (!chooser) usleep(20000);
+    }
+    if (chooser) {
+      XWindowAttributes a{};
+      XGetWindowAttributes(d, chooser, &a);
+      int x = 0, y = 0;
+      ::Window child = 0;
+      XTranslateCoordinates(d, chooser, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+      XTestFakeMotionEvent(d, -1, x + a.width / 2, y + a.height / 2, CurrentTime);
+      XSync(d, False);
+      usleep(500000);  // the chooser settles
+      XSetInputFocus(d, chooser, RevertToPointerRoot, CurrentTime);
+      XSync(d, False);
+      usleep(300000);
+      const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+      auto tap = [&](KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+        if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+      };
+      // The chooser completes names as they are typed, from the folder's
+      // listing, which it reads in the background: the parent folder goes
+      // in one burst once the location field is open, and the name once the
+      // listing is in.
+      auto type = [&](const std::string& text) {
+        for (char c : text) tap(c == '/' ? XK_slash : c == '-' ? XK_minus : c == '_' ? XK_underscore : KeySym(c));
+        XSync(d, False);
+      };
+      // The first slash opens the chooser's location field.
+      type("/");
+      usleep(500000);
+      const size_t cut = picked.rfind('/') + 1;
+      type(picked.substr(1, cut - 1));
+      usleep(1000000);
+      type(picked.substr(cut));
+      usleep(500000);
+      tap(XK_Return);
+      XSync(d, False);
+      typed = true;
+    }
+    XCloseDisplay(d);
+  });
+  char chosen[MAX_PATH] = "";
+  BROWSEINFOA info{};
+  info.hwndOwner = top;
+  info.lpszTitle = "Pick a folder";
+  LPITEMIDLIST item = SHBrowseForFolderA(&info);
+  user.join();
+  EXPECT_TRUE(typed);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(SHGetPathFromIDListA(item, chosen));
+  IMalloc* allocator = nullptr;
+  ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+  allocator->Free(item);
+  allocator->Release();
+  // The chooser answers with the folder in its Windows form, as the browser
+  // does: a file put there is found through it.
+  ASSERT_EQ(std::system(("touch '" + picked + "/marker'").c_str()), 0);
+  const std::string marker = std::string(chosen) + "\\marker";
+  EXPECT_NE(GetFileAttributesW(std::u16string(marker.begin(), marker.end()).c_str()), INVALID_FILE_ATTRIBUTES)
+      << chosen;
+  EXPECT_EQ(std::string(chosen).find('/'), std::string::npos) << chosen;
 }
 
 TEST_F(TopWindow, FocusTakenByAnotherClientLeavesTheProgram) {

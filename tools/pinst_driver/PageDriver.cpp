@@ -62,10 +62,25 @@ void PageDriver::detach() {
   _waker.join();
 }
 
-void PageDriver::on_synchronized(nuv::pinst::Engine&) { _page_changed = true; }
+void PageDriver::on_synchronized(nuv::pinst::Engine&) {
+  // The next page comes before the moving one was pictured (a short
+  // install): it is pictured as the screen still shows it, the new page's
+  // drawing not yet committed.
+  if (_progress_moved) {
+    _progress_moved = false;
+    if (HWND window = find_window()) save_picture(window);
+  }
+  _page_changed = true;
+}
 
 // Heard inside a pass, whose end comes next.
 void PageDriver::on_signal_armed(nuv::pinst::Engine&) { ++_armed_count; }
+
+// A page that shows the install going on never waits for a click: it is
+// pictured once its bar has first moved.
+void PageDriver::on_progress(nuv::pinst::Engine&, float) {
+  if (_page_changed) _progress_moved = true;
+}
 
 // The loop's wake-up is a posted message, which the thread takes before any
 // input: waking at once while a step's input waits would keep that input
@@ -111,6 +126,15 @@ bool PageDriver::input_pending() const {
 }
 
 int PageDriver::on_pass_end() {
+  if (_progress_moved && _engine && _error.empty()) {
+    if (_drawn && !_drawn()) {
+      want_pass();
+      return 0;
+    }
+    _progress_moved = false;
+    _page_changed = false;
+    if (HWND window = find_window()) save_picture(window);
+  }
   while (_engine && _error.empty()) {
     if (_waiting) {
       // A batch goes once the script waits anew, not on the wait the last
@@ -128,7 +152,17 @@ int PageDriver::on_pass_end() {
       start_batch(window);
       if (!_error.empty()) return 0;
     }
-    if (_next >= _steps.size()) return 0;
+    if (_next >= _steps.size()) {
+      // The user acts from here on; each new page is still pictured.
+      if (!_stop_when_exhausted) {
+        _waiting = _exhausted = true;
+        return 0;
+      }
+      // The script waits anew and nothing is left to give it.
+      if (_armed_count > _armed_at_batch && _engine->is_signal_armed())
+        fail("the input has no step left for the page that waits for a click");
+      return 0;
+    }
     if (input_pending()) {
       want_pass();
       return 0;
@@ -144,7 +178,7 @@ int PageDriver::on_pass_end() {
       fail("line " + std::to_string(step.line) + ": no window is shown to take the step");
       return 0;
     }
-    send(step, window);
+    if (!_sender || !_sender(step, window)) send(step, window);
     want_pass();
     return 0;
   }
@@ -208,11 +242,22 @@ void PageDriver::save_picture(HWND window) {
       index < _picture_names.size() ? _picture_names[index] : "page-" + std::to_string(index + 1) + ".png";
   std::error_code ec;
   std::filesystem::create_directories(_picture_folder, ec);
-  const win32test::Image shown = win32test::window_pixels(window);
   vsthost::Picture picture;
-  picture.width = shown.width;
-  picture.height = shown.height;
-  picture.pixels = shown.pixels;
+  Shot shot;
+  if (_picture_source) {
+    if (!_picture_source(window, shot)) {
+      fail("the page's picture could not be taken");
+      return;
+    }
+  } else {
+    win32test::Image shown = win32test::window_pixels(window);
+    shot.width = shown.width;
+    shot.height = shown.height;
+    shot.pixels = std::move(shown.pixels);
+  }
+  picture.width = shot.width;
+  picture.height = shot.height;
+  picture.pixels = std::move(shot.pixels);
   const std::string path = (std::filesystem::path(_picture_folder) / name).string();
   std::string why;
   if (!vsthost::write_png(path, picture, &why)) {
@@ -225,6 +270,7 @@ void PageDriver::save_picture(HWND window) {
 void PageDriver::fail(const std::string& why) {
   _error = why;
   nuv::util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Page driver stopped: %1%", why.c_str());
+  if (_on_failure) _on_failure(why);
 }
 
 }  // namespace pinst_driver

@@ -1,8 +1,10 @@
 // Acts for the user on the installer's pages: between GUI passes it sends
-// the input file's steps through the window system's test input, a batch at
-// a time, each batch once the script waits for a click with its page on
-// screen, and saves a picture of the window for each new page. It hears the
-// script's state from the Engine as its listener. GUI thread only.
+// the input file's steps through the window system's test input (or a
+// sender of the caller's, such as XTest events on a display), a batch at a
+// time, each batch once the script waits for a click with its page on
+// screen, and saves a picture of the window for each new page, and of a page
+// whose progress bar has first moved. It hears the script's state from the
+// Engine as its listener. GUI thread only.
 //
 //   pinst_driver::PageDriver driver(pinst_driver::load_steps(path).steps, "build/installer-pages");
 //   driver.set_picture_names({"welcome.png", "licence.png"});
@@ -12,12 +14,14 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Application.h"
 #include "EngineListener.h"
 #include "InputSteps.h"
 #include "nuv/task/Observer.h"
@@ -26,8 +30,15 @@ struct HWND__;
 
 namespace pinst_driver {
 
-class PageDriver : public nuv::pinst::EngineListener {
+class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineAttendant {
  public:
+  // A window's pixels, BGRX, rows top to bottom.
+  struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+  };
+
   // `picture_folder` empty: no pictures.
   PageDriver(std::vector<InputStep> steps, std::string picture_folder);
   ~PageDriver() override;
@@ -35,20 +46,36 @@ class PageDriver : public nuv::pinst::EngineListener {
   PageDriver& operator=(const PageDriver&) = delete;
 
   // Becomes the Engine's listener and joins the calling thread's GUI loop.
-  void attach(nuv::pinst::Engine& engine);
-  void detach();
+  void attach(nuv::pinst::Engine& engine) override;
+  void detach() override;
 
   // The pictures' file names in page order; later pages are "page-<n>.png".
   void set_picture_names(std::vector<std::string> names) { _picture_names = std::move(names); }
-  // Whether the render thread has put the last commit on screen; until it
-  // has, a waiting page gets no input and no picture. None: always.
+  // Whether the render thread has put the last commit into the window and
+  // the page stands still; until then a waiting page gets no input and no
+  // picture. None: always.
   void set_presented_test(std::function<bool()> presented) { _presented = std::move(presented); }
+  // Whether the render thread has drawn what was committed so far: a page
+  // whose bar moves never stands still, and is pictured once drawn. None:
+  // always.
+  void set_drawn_test(std::function<bool()> drawn) { _drawn = std::move(drawn); }
   // The window the steps go to. None: the shown top-level window of this
   // thread titled as the Engine's current window.
   void set_window_finder(std::function<HWND__*()> finder) { _window_finder = std::move(finder); }
+  // Where the pictures come from; false when it has none. None: the
+  // window system's own copy of the window.
+  void set_picture_source(std::function<bool(HWND__*, Shot&)> source) { _picture_source = std::move(source); }
+  // Sends a step to the window in place of the window system's test input;
+  // answers false to leave the step to that input.
+  void set_sender(std::function<bool(const InputStep&, HWND__*)> sender) { _sender = std::move(sender); }
+  // Told once, with the reason, when the driver stops early.
+  void set_failure_handler(std::function<void(const std::string&)> handler) { _on_failure = std::move(handler); }
+  // Whether a page that waits once every step has been sent stops the
+  // driver (nobody else is there to click); false: it waits for the user.
+  void set_stop_when_exhausted(bool stop) { _stop_when_exhausted = stop; }
 
   // Every step has been sent.
-  bool finished() const { return _next >= _steps.size() && !_waiting; }
+  bool finished() const { return _next >= _steps.size() && (!_waiting || _exhausted); }
   // The pictures written, as paths, in order.
   const std::vector<std::string>& pictures() const { return _pictures; }
   // Why the driver stopped early (no window, a picture not written); empty.
@@ -60,6 +87,7 @@ class PageDriver : public nuv::pinst::EngineListener {
 
   void on_synchronized(nuv::pinst::Engine& engine) override;
   void on_signal_armed(nuv::pinst::Engine& engine) override;
+  void on_progress(nuv::pinst::Engine& engine, float fraction) override;
 
  private:
   int on_pass_end();
@@ -76,17 +104,24 @@ class PageDriver : public nuv::pinst::EngineListener {
   std::string _picture_folder;
   std::vector<std::string> _picture_names;
   std::function<bool()> _presented;
+  std::function<bool()> _drawn;
   std::function<HWND__*()> _window_finder;
+  std::function<bool(const InputStep&, HWND__*)> _sender;
+  std::function<bool(HWND__*, Shot&)> _picture_source;
+  std::function<void(const std::string&)> _on_failure;
+  bool _stop_when_exhausted = false;
   nuv::pinst::Engine* _engine = nullptr;
   nuv::task::Observer _observer{"pinst_driver.PageDriver"};
 
   size_t _next = 0;        // the next step to send
   bool _waiting = true;    // for the script's next wait for a click
+  bool _exhausted = false;  // every step sent; later pages only pictured
   // Waits for a click armed so far, and at the start of the current batch:
   // a batch ends when the script waits anew.
   int _armed_count = 0;
   int _armed_at_batch = 0;
   bool _page_changed = false;  // a synchronisation since the last picture
+  bool _progress_moved = false;  // on a changed page, not yet pictured
   std::vector<std::string> _pictures;
   std::string _error;
 

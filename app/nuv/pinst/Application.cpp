@@ -5,6 +5,8 @@
 #include "Engine.h"
 #include "nuv/task/EventProvider.h"
 #include "nuv/task/RunLoopGui.h"
+#include "nuv/ulix/Application.h"
+#include "nuv/ulix/VideoThread.h"
 #include "nuv/wexa/WidgetLayoutManager.h"
 
 namespace nuv::pinst {
@@ -12,6 +14,7 @@ namespace nuv::pinst {
 namespace {
 
 std::atomic<GuiFramework*> g_framework{nullptr};
+std::atomic<EngineAttendant*> g_attendant{nullptr};
 
 GuiFramework& framework() {
   static GuiFramework built_in;
@@ -21,9 +24,13 @@ GuiFramework& framework() {
 
 }  // namespace
 
-void GuiFramework::run_loop() { task::RunLoopGui::use_instance().run(); }
+void GuiFramework::start_render_thread() { ulix::VideoThread::use_instance().start(); }
 
-void GuiFramework::stop_loop() { task::RunLoopGui::use_instance().stop(); }
+void GuiFramework::stop_render_thread() { ulix::VideoThread::use_instance().stop(); }
+
+void GuiFramework::run_loop() { ulix::Application::use_instance().run(); }
+
+void GuiFramework::stop_loop() { ulix::Application::use_instance().stop(); }
 
 Application::Application() {
   _quit_observer.set_process_delegate(util::Delegate::bind<&Application::on_quit>(this));
@@ -32,6 +39,8 @@ Application::Application() {
 Application::~Application() { delete _engine_ptr; }
 
 void Application::set_gui_framework(GuiFramework* framework) { g_framework.store(framework); }
+
+void Application::set_engine_attendant(EngineAttendant* attendant) { g_attendant.store(attendant); }
 
 int Application::run() {
   GuiFramework& gui = framework();
@@ -48,11 +57,15 @@ int Application::run() {
   delete _engine_ptr;
   _engine_ptr = nullptr;
   _engine_ptr = new Engine;
+  EngineAttendant* attendant = g_attendant.load();
+  if (attendant) attendant->attach(*_engine_ptr);
   if (_engine_ptr->launch() == 0) {
     gui.run_loop();
     _engine_ptr->detach_observer();
   }
-  const int exit_code = _engine_ptr->get_exit_code();
+  if (attendant) attendant->detach();
+  int exit_code = _engine_ptr->get_exit_code();
+  if (attendant && exit_code == 0) exit_code = attendant->get_exit_code();
   delete _engine_ptr;
   _engine_ptr = nullptr;
   gui.stop_render_thread();

@@ -499,6 +499,7 @@ void Engine::handle_authorize(task::Event&) { reply_id(_privileged_op.authorize(
 void Engine::handle_notify_progress(task::Event& event) {
   const float fraction = event.pop<float>();
   if (auto* progress = find_as<WidgetProgress>(*this, _progress_widget)) progress->set_value(fraction);
+  if (_listener) _listener->on_progress(*this, fraction);
 }
 
 void Engine::signal(WidgetBase& widget) {

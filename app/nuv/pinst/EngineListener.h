@@ -1,6 +1,7 @@
 // What a driver acting for the user hears from the Engine, on the GUI
 // thread: a synchronisation has been applied (the page's widgets are shown
-// or gone), and the script waits for a click. The Engine has at most one
+// or gone), the script waits for a click, and the install has moved the
+// progress bar. The Engine has at most one
 // listener; the installer itself sets none.
 //
 //   class Driver : public nuv::pinst::EngineListener { ... };
@@ -22,6 +23,11 @@ class EngineListener {
   virtual void on_synchronized(Engine& engine) = 0;
   // A wait_signal request is armed: the next click reaches the script.
   virtual void on_signal_armed(Engine& engine) = 0;
+  // The install's progress has reached the progress bar (0 to 1).
+  virtual void on_progress(Engine& engine, float fraction) {
+    (void)engine;
+    (void)fraction;
+  }
 };
 
 }  // namespace nuv::pinst

@@ -1,10 +1,9 @@
 // What the clickable widgets share about their input frame (a FrameSignal).
 //
-// `load_skin`: one skin picture read through the Engine's URL loader,
-// decoded premultiplied and handed to a bitmap property of the widget's look
-// in one transaction; the frame grows to cover it. A picture that cannot be
-// read is skipped without a word; bytes that do not decode give an empty
-// picture.
+// `load_skin`: one skin picture (load_skin_picture) handed to a bitmap
+// property of the widget's look in one transaction; the frame grows to
+// cover it. A picture that cannot be read is skipped without a word; bytes
+// that do not decode give an empty picture.
 //
 // `disconnect`: a released frame lives on until the current event ends
 // (the GUI framework deletes it then), so its callbacks are cleared before
@@ -18,21 +17,17 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
-#include "Engine.h"
+#include "SkinPicture.h"
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/FrameSignal.h"
-#include "nuv/ulix/ImageLoader.h"
 
 namespace nuv::pinst::SignalFrame {
 
 template <class Property>
 void load_skin(const std::string& url, Property& property, ulix::FrameSignal& frame) {
-  std::vector<char> bytes;
-  if (Engine::load_url(bytes, url) != 0) return;
   ulix::Bitmap picture;
-  ulix::ImageLoader::use_instance().load_from_memory(picture, bytes.data(), static_cast<int>(bytes.size()), true);
+  if (!load_skin_picture(url, picture)) return;
   property.stage(picture);
   property.commit();
   const wexa::Size size = frame.get_size();

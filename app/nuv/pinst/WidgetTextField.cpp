@@ -1,8 +1,7 @@
 #include "WidgetTextField.h"
 
-#include <vector>
-
 #include "Engine.h"
+#include "SkinPicture.h"
 #include "WidgetWindow.h"
 #include "nuv/dravo/Layer.h"
 #include "nuv/dravo/LayerClip.h"
@@ -10,7 +9,6 @@
 #include "nuv/dravo/TextField.h"
 #include "nuv/dravo/TransitionFunction.h"
 #include "nuv/ulix/Bitmap.h"
-#include "nuv/ulix/ImageLoader.h"
 #include "nuv/ulix/freetype/FontManager.h"
 #include "nuv/wexa/BundleView.h"
 
@@ -78,10 +76,10 @@ void WidgetTextField::show() {
 void WidgetTextField::set_appearance(const std::string& sprung_path, int sprung_x, int sprung_y, int sprung_width,
                                      int sprung_height, const std::string& font_name, int font_size) {
   if (!_background_aptr) return;
-  std::vector<char> bytes;
+  // A skin that cannot be read, or does not decode, leaves the background
+  // without a picture.
   ulix::Bitmap skin;
-  if (Engine::load_url(bytes, sprung_path + ".png") == 0 &&
-      ulix::ImageLoader::use_instance().load_from_memory(skin, bytes.data(), int(bytes.size()), true)) {
+  if (load_skin_picture(sprung_path + ".png", skin) && skin.get_width() > 0) {
     _background_aptr->_bitmap.stage(skin);
     _background_aptr->_bitmap.commit();
   }

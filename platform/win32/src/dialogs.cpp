@@ -1,7 +1,7 @@
 // File dialogs, message boxes and the folder browser, answered by the tests'
 // responder, else on the display of the thread's windows when they show on
-// one (dialogs_display.cpp), else on the terminal when standard input is one,
-// else cancelled.
+// one (dialogs_display.cpp: the presenter's box, zenity's choosers), else on
+// the terminal when standard input is one, else cancelled.
 #include <commdlg.h>
 #include <shlobj.h>
 #include <unistd.h>
@@ -411,7 +411,15 @@ LPITEMIDLIST browse_for_folder(Info* info) {
   if (responder) {
     answer = responder(request);
   } else {
-    std::string folder = terminal_folder(request);
+    std::string folder;
+    const win32::dialogs::FileDialogResult result =
+        win32::dialogs::zenity_folder_dialog(info->hwndOwner, request.title, request.selection, &folder);
+    if (result == win32::dialogs::FileDialogResult::kMissing ||
+        result == win32::dialogs::FileDialogResult::kNoDisplay) {
+      folder = terminal_folder(request);
+    } else if (result != win32::dialogs::FileDialogResult::kChosen) {
+      folder.clear();
+    }
     if (!folder.empty()) {
       answer.kind = win32test::FolderBrowserAnswer::kChosen;
       answer.folder = folder;

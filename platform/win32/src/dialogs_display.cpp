@@ -1,6 +1,7 @@
 // Dialogs where a user sits at a display rather than a terminal: message
 // boxes drawn by the X11 presenter of the thread's windows, and the open and
-// save dialogs run by Debian's zenity (an argument vector, never a shell).
+// save dialogs and the folder browser run by Debian's zenity (an argument
+// vector, never a shell).
 #include "dialogs_display.h"
 
 #include <spawn.h>
@@ -55,24 +56,9 @@ std::string zenity_filter(const std::pair<std::string, std::string>& filter) {
   return description + " | " + patterns;
 }
 
-}  // namespace
-
-FileDialogResult zenity_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file) {
-  if (!user::dialog_presenter(owner)) return FileDialogResult::kNoDisplay;
-  std::vector<std::string> args{"zenity", "--file-selection", "--title=" + request.title};
-  if (request.save) args.push_back("--save");
-  std::string start = request.initial_dir.empty() ? std::string() : to_host_path(request.initial_dir);
-  if (!start.empty() && start.back() != '/') start += '/';
-  start += request.file;
-  if (!start.empty()) args.push_back("--filename=" + start);
-  // The selected filter first: zenity shows the first one.
-  const size_t first = request.filter_index >= 1 && request.filter_index <= request.filters.size()
-                           ? request.filter_index - 1
-                           : 0;
-  for (size_t n = 0; n < request.filters.size(); ++n) {
-    const size_t i = (first + n) % request.filters.size();
-    args.push_back("--file-filter=" + zenity_filter(request.filters[i]));
-  }
+// Runs zenity with `args` and reads the path it prints: kChosen with the
+// path in its Windows form.
+FileDialogResult run_zenity(std::vector<std::string>& args, std::string* path) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -113,8 +99,39 @@ FileDialogResult zenity_file_dialog(HWND owner, const win32test::FileDialogReque
   if (WEXITSTATUS(status) != 0) return FileDialogResult::kCancelled;
   while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
   if (chosen.empty() || chosen[0] != '/') return FileDialogResult::kCancelled;
-  *file = to_windows_path(chosen);
+  *path = to_windows_path(chosen);
   return FileDialogResult::kChosen;
+}
+
+}  // namespace
+
+FileDialogResult zenity_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file) {
+  if (!user::dialog_presenter(owner)) return FileDialogResult::kNoDisplay;
+  std::vector<std::string> args{"zenity", "--file-selection", "--title=" + request.title};
+  if (request.save) args.push_back("--save");
+  std::string start = request.initial_dir.empty() ? std::string() : to_host_path(request.initial_dir);
+  if (!start.empty() && start.back() != '/') start += '/';
+  start += request.file;
+  if (!start.empty()) args.push_back("--filename=" + start);
+  // The selected filter first: zenity shows the first one.
+  const size_t first = request.filter_index >= 1 && request.filter_index <= request.filters.size()
+                           ? request.filter_index - 1
+                           : 0;
+  for (size_t n = 0; n < request.filters.size(); ++n) {
+    const size_t i = (first + n) % request.filters.size();
+    args.push_back("--file-filter=" + zenity_filter(request.filters[i]));
+  }
+  return run_zenity(args, file);
+}
+
+FileDialogResult zenity_folder_dialog(HWND owner, const std::string& title, const std::string& proposed,
+                                      std::string* folder) {
+  if (!user::dialog_presenter(owner)) return FileDialogResult::kNoDisplay;
+  std::vector<std::string> args{"zenity", "--file-selection", "--directory", "--title=" + title};
+  std::string start = proposed.empty() ? std::string() : to_host_path(proposed);
+  if (!start.empty() && start.back() != '/') start += '/';
+  if (!start.empty()) args.push_back("--filename=" + start);
+  return run_zenity(args, folder);
 }
 
 FileDialogResult line_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file) {

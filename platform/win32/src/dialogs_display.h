@@ -21,6 +21,10 @@ enum class FileDialogResult { kChosen, kCancelled, kFailed, kMissing, kNoDisplay
 // zenity's file chooser; kMissing when zenity cannot be started.
 FileDialogResult zenity_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file);
 
+// zenity's folder chooser, opened on `proposed` (a Windows or host path).
+FileDialogResult zenity_folder_dialog(HWND owner, const std::string& title, const std::string& proposed,
+                                      std::string* folder);
+
 // The presenter's own one-line path dialog, for where zenity is missing:
 // kChosen with the typed path (a host path gets the Windows form).
 FileDialogResult line_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file);

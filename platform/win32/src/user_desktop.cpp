@@ -37,7 +37,13 @@ struct Desktop {
 };
 
 Desktop& desktop() {
-  static Desktop* d = new Desktop;  // lives until exit
+  static Desktop* d = [] {
+    auto* made = new Desktop;  // lives until exit
+    // Where top-level windows show on a display, the screen is its screen:
+    // a window centred on the screen is centred there.
+    user::x11_top_screen_size(&made->screen_width, &made->screen_height);
+    return made;
+  }();
   return *d;
 }
 

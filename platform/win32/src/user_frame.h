@@ -143,6 +143,9 @@ std::shared_ptr<Presenter> make_x11_presenter(uintptr_t parent, HWND window, con
 // on a display (one is reachable and the environment does not ask for
 // headless windows); null otherwise.
 std::shared_ptr<Presenter> make_x11_top_presenter(HWND window, const Window& record);
+// The size of the screen top-level windows show on, when they show on a
+// display; false when they stay headless.
+bool x11_top_screen_size(int* width, int* height);
 // Whether the host program offers the embedding interface for that parent.
 std::shared_ptr<Presenter> make_host_presenter(uintptr_t parent, HWND window, const RECT& rect);
 

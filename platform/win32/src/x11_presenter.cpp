@@ -675,6 +675,15 @@ std::shared_ptr<Presenter> make_x11_presenter(uintptr_t parent, HWND window, con
   return presenter;
 }
 
+bool x11_top_screen_size(int* width, int* height) {
+  Display* display = x11::open_display_for_top_windows();
+  if (!display) return false;
+  *width = DisplayWidth(display, DefaultScreen(display));
+  *height = DisplayHeight(display, DefaultScreen(display));
+  lib()->XCloseDisplay(display);
+  return true;
+}
+
 std::shared_ptr<Presenter> make_x11_top_presenter(HWND window, const Window& record) {
   Display* display = x11::open_display_for_top_windows();
   if (!display) return nullptr;

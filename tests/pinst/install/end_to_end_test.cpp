@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "install_test_util.h"
+#include "link_target.h"
 #include "payload_list.h"
 #include "WidgetTextField.h"
 #include "win32_testing_dialogs.h"
@@ -36,44 +37,6 @@ std::vector<PayloadFile> payload() { return install_test::payload(PINST_PAYLOAD_
 
 // The host path of a Windows path on the world's drive C:.
 fs::path host_of(const std::string& windows_path) { return drive_c() / install_test::below_drive_c(windows_path); }
-
-std::string narrow(const WCHAR* text) {
-  std::string out;
-  const int len = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (len <= 1) return out;
-  out.resize(static_cast<size_t>(len - 1));
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), len, nullptr, nullptr);
-  return out;
-}
-
-std::u16string wide(const std::string& text) {
-  std::u16string out(text.size() + 1, u'\0');
-  const int len = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, reinterpret_cast<WCHAR*>(out.data()),
-                                      static_cast<int>(out.size()));
-  out.resize(len > 0 ? static_cast<size_t>(len - 1) : 0);
-  return out;
-}
-
-// The target of a link file, read through the shell's link object ("" when
-// it cannot be loaded).
-std::string link_target(const std::string& windows_path) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  IShellLinkW* link = nullptr;
-  IPersistFile* file = nullptr;
-  std::string target;
-  const std::u16string path = wide(windows_path);
-  if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                       reinterpret_cast<void**>(&link)) == S_OK &&
-      link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK &&
-      file->Load(reinterpret_cast<LPCOLESTR>(path.c_str()), STGM_READ) == S_OK) {
-    WCHAR text[MAX_PATH] = {};
-    if (link->GetPath(text, MAX_PATH, nullptr, 0) == S_OK) target = narrow(text);
-  }
-  if (file) file->Release();
-  if (link) link->Release();
-  CoUninitialize();
-  return target;
-}
 
 #ifdef VSTHOST
 // Runs our host program; its exit code.
@@ -181,7 +144,7 @@ TEST_F(InstallEndToEnd, WelcomeAcceptNextInstallsThePayload) {
   const std::string link = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvel\\Velbrin VST2\\"
                            "Release notes.lnk";
   const std::string readme = folder + "\\Tarvel\\Velbrin VST2\\readme.txt";
-  EXPECT_EQ(link_target(link), readme);
+  EXPECT_EQ(install_test::link_target(link), readme);
   std::string built_readme;
   for (const PayloadFile& f : files)
     if (f.rc_id == "Id_11") built_readme = f.built;
@@ -297,7 +260,7 @@ TEST_F(InstallEndToEnd, FolderVariants) {
     EXPECT_EQ(boxes.titles(), c.boxes);
     for (const PayloadFile& f : payload()) {
       SCOPED_TRACE(f.rc_id);
-      EXPECT_EQ(read_file(host_of(resolved(f.pattern, c.installed))), read_file(f.built));
+      EXPECT_TRUE(read_file(host_of(resolved(f.pattern, c.installed))) == read_file(f.built));
     }
     EXPECT_TRUE(gui.find("button", "rsrc://nuv.quit"));
   }

@@ -12,7 +12,9 @@
 #include "BundleScrollBar.h"
 #include "FrameScrollBar.h"
 #include "WidgetScrollImage.h"
+#include "WidgetWindow.h"
 #include "log_capture.h"
+#include "nuv/wexa/BundleView.h"
 #include "widget_session.h"
 #include "win32_testing_ui.h"
 #include <windows.h>
@@ -35,6 +37,15 @@ constexpr float RATIO = END / (HEIGHT - THUMB);
 int make_licence(Engine& engine) {
   return engine.api_gui_create_scroll_image("rsrc://nuv.license", "rsrc://nuv.scroll.handle", X, Y, 402, HEIGHT, 7,
                                             2, 2, 3, 3);
+}
+
+// As the install scripts end a page and then the installer: the widget
+// released, then the window, each deleted at the next synchronisation.
+void release_page(Engine& engine, int id) {
+  engine.api_gui_release(id);
+  engine.api_gui_synchronize();
+  engine.api_gui_release(1);
+  engine.api_gui_synchronize();
 }
 
 // The scroll position (minus the picture's offset), read on the GUI thread.
@@ -96,6 +107,7 @@ TEST(ScrollImageScript, TheWheelActsOnlyOnceShownAndFortyNotchesReachTheEnd) {
     at_end = thumb_rows(end_shown);
     session.input("wheel 2\n");
     positions.push_back(position(session, id));
+    release_page(engine, id);
   })) << session.error();
   // Nothing before show; 39 notches of 28; the 40th clamped from -1120.
   EXPECT_EQ(positions, (std::vector<float>{0, 1092, END, END, END - 56}));
@@ -129,6 +141,7 @@ TEST(ScrollImageScript, AThumbDragFollowsThePointerWithinTheClamp) {
     }
     session.input("release\n");
     after = dragging(session, id);
+    release_page(engine, id);
   })) << session.error();
   EXPECT_TRUE(grabbed);
   EXPECT_FALSE(after);
@@ -162,6 +175,7 @@ TEST(ScrollImageScript, APressOnTheTrackScrollsNothing) {
     }
     session.input("click " + x + " " + std::to_string(Y + 200) + "\n");
     positions.push_back(position(session, id));
+    release_page(engine, id);
   })) << session.error();
   EXPECT_EQ(grabbed, (std::vector<bool>{false, false}));
   EXPECT_EQ(positions, (std::vector<float>{0, 0, 0}));
@@ -188,6 +202,7 @@ TEST(ScrollImageScript, LosingTheCaptureStopsADrag) {
     still = dragging(session, id);
     session.input("move " + x + " " + std::to_string(Y + 150) + "\nrelease\n");
     after = position(session, id);
+    release_page(engine, id);
   })) << session.error();
   EXPECT_NEAR(before, 30 * RATIO, 0.01);
   EXPECT_FALSE(still);
@@ -199,23 +214,88 @@ TEST(ScrollImageScript, LosingTheCaptureStopsADrag) {
 TEST(ScrollImageScript, TheLicencePageScrollsToItsEndBeforeTheClick) {
   WidgetSession session;
   ASSERT_TRUE(session.set_steps("move 200 150\n" + repeat("wheel -1\n", 40) + "click 10 10\n"));
+  // What the licence looked like at the end of the last GUI pass before the
+  // script released it.
+  struct Last {
+    bool seen = false;
+    nuv::wexa::Point bar_origin;
+    nuv::wexa::Size bar_size;
+    float offset = 1;
+    float thumb_top = 0;
+  } last;
+  session.gui().at_pass_end([&] {
+    auto* licence = dynamic_cast<WidgetScrollImage*>(session.widget(2));
+    if (!licence) return last.seen;
+    const nuv::pinst::FrameScrollBar& bar = licence->get_scroll_bar()->use_frame();
+    last = {true, bar.get_origin(), bar.get_size(), licence->get_image()->get_offset().y, bar.get_thumb_top()};
+    return false;
+  });
   testsupport::LogCapture log;
-  EXPECT_EQ(session.run_js("nuv.gui.create_window({title: 'Installer', width: 500, height: 350});"
+  EXPECT_EQ(session.run_js("var win = nuv.gui.create_window({title: 'Installer', width: 500, height: 350});"
                            "var licence = nuv.gui.create_scroll_image({path: 'rsrc://nuv.license',"
                            "  scroll: 'rsrc://nuv.scroll.handle', x: 49, y: 41, width: 402, height: 217,"
                            "  sb_width: 7, sb_sprung_x: 2, sb_sprung_y: 2, sb_sprung_w: 3, sb_sprung_h: 3});"
                            "var zone = nuv.gui.create_click_zone({x: 0, y: 0, width: 20, height: 20});"
                            "nuv.gui.synchronize();"
-                           "nuv.console.log('clicked ' + (nuv.gui.wait_signal() === zone));"),
+                           "nuv.console.log('clicked ' + (nuv.gui.wait_signal() === zone));"
+                           "nuv.gui.release([licence, zone]);"
+                           "nuv.gui.synchronize();"
+                           "nuv.gui.release(win);"
+                           "nuv.gui.synchronize();"),
             0)
       << session.error();
   EXPECT_EQ(session.error(), "");
   EXPECT_EQ(log.starting_with("V8: "), Strings{"V8: clicked true"});
-  // The loop has ended: this is the GUI thread again.
-  auto* licence = dynamic_cast<WidgetScrollImage*>(session.widget(2));
-  ASSERT_NE(licence, nullptr);
-  EXPECT_FLOAT_EQ(licence->get_image()->get_offset().y, -END);
-  EXPECT_NEAR(licence->get_scroll_bar()->use_frame().get_thumb_top(), HEIGHT - THUMB - 2, 1e-3);
+  ASSERT_TRUE(last.seen);
+  EXPECT_EQ(last.bar_origin, nuv::wexa::Point(395, 0));
+  EXPECT_EQ(last.bar_size, nuv::wexa::Size(7, 217));
+  EXPECT_FLOAT_EQ(last.offset, -END);
+  EXPECT_NEAR(last.thumb_top, HEIGHT - THUMB - 2, 1e-3);
+  EXPECT_EQ(session.widget(2), nullptr);
 }
 
 }  // namespace
+
+namespace {
+
+// Present children of a frame.
+int count_children(nuv::ulix::Frame& frame) {
+  int n = 0;
+  for (auto it = frame.begin(); it != frame.end(); ++it) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Made, scrolled now and then, and released a hundred times on one page:
+// nothing of it stays in the window's input tree, and nothing that goes
+// calls back (the sanitizer builds watch the memory).
+TEST(ScrollImageScript, MadeAndReleasedAHundredTimesLeavesNothing) {
+  WidgetSession session;
+  int frames_left = -1;
+  float last_position = -1;
+  ASSERT_TRUE(session.run([&](Engine& engine) {
+    engine.api_gui_create_window("Installer", 500, 350);
+    engine.api_gui_synchronize();
+    session.input("move 200 150\n");
+    for (int i = 0; i < 100; ++i) {
+      const int id = make_licence(engine);
+      engine.api_gui_synchronize();
+      if (i % 20 == 19) {
+        session.input("wheel -3\n");
+        last_position = position(session, id);
+      }
+      engine.api_gui_release(id);
+      engine.api_gui_synchronize();
+    }
+    session.settle();
+    session.on_gui([&] {
+      nuv::wexa::BundleView* view = session.current_window()->get_bundle_view();
+      frames_left = count_children(*view->get_slot_frame(nuv::wexa::BundleView::Plane_WORKSPACE));
+    });
+    engine.api_gui_release(1);
+    engine.api_gui_synchronize();
+  })) << session.error();
+  EXPECT_FLOAT_EQ(last_position, 84);
+  EXPECT_EQ(frames_left, 0);
+}

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "Engine.h"
+#include "FrameTextField.h"
+#include "WidgetTextField.h"
 #include "nuv/dravo/Primitive.h"
 #include "nuv/ulix/Frame.h"
 #include "widget_session.h"
@@ -24,6 +26,7 @@ constexpr int kRounds = 100;
 TEST(WidgetLifetime, EveryKindMadeAndReleasedAHundredTimesLeavesNothing) {
   WidgetSession session(300.0);
   size_t windows_before = 0, windows_after = 0;
+  int editing = 0, typed = 0;
   long frames_before = 0, frames_after = 0, primitives_before = 0, primitives_after = 0;
   ASSERT_TRUE(session.run([&](Engine& engine) {
     session.settle();
@@ -48,12 +51,19 @@ TEST(WidgetLifetime, EveryKindMadeAndReleasedAHundredTimesLeavesNothing) {
       engine.api_gui_set_text(ids[5], "C:\\Program Files");
       engine.notify_progress(0.5f);
       engine.api_gui_synchronize();
-      // The text field editing, the pointer held over the button as it goes.
-      ASSERT_TRUE(session.input("click 100 200\ntype x\nmove 380 300\npress"));
+      // The text field editing as everything goes: the pointer over the
+      // button, or (every other round) button 1 held down in the field.
+      ASSERT_TRUE(session.input("click 100 200\ntype x"));
+      ASSERT_TRUE(session.input(round % 2 ? "move 120 200\npress" : "move 380 300"));
+      session.on_gui([&] {
+        auto* field = dynamic_cast<nuv::pinst::WidgetTextField*>(session.widget(ids[5]));
+        if (field && field->get_edit_frame() && field->get_edit_frame()->is_editing()) ++editing;
+      });
+      if (engine.api_gui_get_text(ids[5]).find('x') != std::string::npos) ++typed;
       for (int id : ids) engine.api_gui_release(id);
       engine.api_gui_release(window);
       engine.api_gui_synchronize();
-      // The button is let go of with its window gone.
+      // Button 1 is let go of with the window gone.
       session.on_gui([] {
         win32test::release(win32test::Button::kLeft);
         win32test::move_pointer(0, 0);
@@ -69,6 +79,8 @@ TEST(WidgetLifetime, EveryKindMadeAndReleasedAHundredTimesLeavesNothing) {
       primitives_after = nuv::dravo::Primitive::get_nbr_alive();
     });
   })) << session.error();
+  EXPECT_EQ(editing, kRounds);
+  EXPECT_EQ(typed, kRounds);
   EXPECT_EQ(windows_after, windows_before);
   EXPECT_EQ(frames_after, frames_before);
   EXPECT_EQ(primitives_after, primitives_before);

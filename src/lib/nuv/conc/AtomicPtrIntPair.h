@@ -33,8 +33,16 @@ class alignas(16) AtomicPtrIntPair {
     return std::atomic_ref<int64_t>(const_cast<int64_t&>(_words[1])).load(std::memory_order_acquire);
   }
 
-  // One double-width compare-and-swap; true when it took place.
-  bool cas(void* new_ptr, int64_t new_count, void* expected_ptr, int64_t expected_count);
+  // One double-width compare-and-swap (a locked 16-byte exchange, which
+  // orders every access around it); true when it took place. Inline: the
+  // swap is the hot step of every container operation, and a call around
+  // it cost a tenth of an uncontended push.
+  bool cas(void* new_ptr, int64_t new_count, void* expected_ptr, int64_t expected_count) {
+    using u128 = unsigned __int128;
+    const u128 expected = (u128(uint64_t(expected_count)) << 64) | uint64_t(reinterpret_cast<uintptr_t>(expected_ptr));
+    const u128 desired = (u128(uint64_t(new_count)) << 64) | uint64_t(reinterpret_cast<uintptr_t>(new_ptr));
+    return __sync_bool_compare_and_swap(reinterpret_cast<volatile u128*>(_words), expected, desired);
+  }
 
   // Sets the pointer and moves the counter on, for the holder of a link that
   // no container references any more: the only writers it can meet are

@@ -70,8 +70,11 @@ class CellPoolBase {
   };
   void count_avail(unsigned delta);
 
-  LockFreeStackBase _free_cells;
-  std::atomic<void*> _zones[MAX_NBR_ZONES];
+  // The free stack's head, swapped by every take and give-back, on a line
+  // of its own: the zone table and the counts beside it are read or
+  // written on other paths.
+  alignas(64) LockFreeStackBase _free_cells;
+  alignas(64) std::atomic<void*> _zones[MAX_NBR_ZONES];
   CountStripe _nbr_avail[NBR_COUNT_STRIPES];
   AtomicInt<int> _nbr_zones;
   sys::Mutex _zone_mutex;

@@ -33,9 +33,12 @@ class LockFreeQueueBase {
   LockFreeLink* get_tail() const { return static_cast<LockFreeLink*>(_tail.get_ptr()); }
 
  private:
-  AtomicPtrIntPair _head;
-  AtomicPtrIntPair _tail;
+  // The consumer swaps the head and the producers the tail: on one line
+  // each side's every swap would pull the other's line away. The dummy's
+  // address, read by both and never written, stays on the first line.
   LockFreeLink* _dummy_link;
+  alignas(64) AtomicPtrIntPair _head;
+  alignas(64) AtomicPtrIntPair _tail;
 };
 
 template <class T>

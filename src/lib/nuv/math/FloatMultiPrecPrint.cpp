@@ -1,7 +1,6 @@
 #include "nuv/math/FloatMultiPrecPrint.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -119,6 +118,237 @@ const Pow10Entry& pow10_q(int q) {
 // placement itself errs by less than 2^-60 gap.
 constexpr std::uint64_t QUICK_MARGIN = std::uint64_t(1) << (64 - 16);
 
+constexpr std::uint64_t POW10_U64[] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull,
+                                       1000000000000000000ull,
+                                       10000000000000000000ull};
+
+// Decimal places of c (at least 1).
+int count_decimal_digits(std::uint64_t c) {
+  const int guess = ((64 - std::countl_zero(c | 1)) * 1233) >> 12;  // log10(2) ~ 1233 / 4096
+  return guess + int(c >= POW10_U64[guess]);
+}
+
+// Four plus four decimal digits (the lanes of q, each below 10^4), one per
+// byte, the leading one in the lowest byte: pairs, then single digits, split
+// side by side.
+inline std::uint64_t digit_bytes_of_quarters(std::uint64_t q) {
+  const std::uint64_t hundreds = ((q * 10486) >> 20) & 0x0000007F0000007Full;  // q / 100 below 10^4
+  const std::uint64_t pairs = hundreds | ((q - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;  // q / 10 below 100
+  return tens | ((pairs - tens * 10) << 8);
+}
+
+// Eight decimal digits of x (below 10^8), one per byte, the leading one in
+// the lowest byte (first in memory).
+inline std::uint64_t eight_digit_bytes(std::uint32_t x) {
+  return digit_bytes_of_quarters(std::uint64_t(x / 10000) | (std::uint64_t(x % 10000) << 32));
+}
+
+// The shortest decimal that reads back as a double under round-half-even,
+// the nearest such one, the even one of two equally near: c * 10^exp10,
+// c without trailing zeros. The double's rounding interval and the value
+// are scaled by a power of ten (from a table of 126-bit powers, each the
+// exact power's leading 126 bits plus one unit) into fixed point with two
+// fraction bits, rounded to odd so that no comparison below is lost; then
+// the candidates one place shorter and at full length are tested against
+// the interval, and the nearer full-length one taken when both lie inside.
+struct ShortestDecimal {
+  std::uint64_t c;
+  int exp10;
+};
+
+constexpr int SD_K_MIN = -324;  // the decimal scales a double needs
+constexpr int SD_K_MAX = 292;
+constexpr std::uint64_t MASK_63 = (std::uint64_t(1) << 63) - 1;
+
+// g = g1 * 2^63 + g0 = floor(10^-k * 2^(125 - f)) + 1 with f = floor(log2(10^-k)),
+// so 2^125 <= g < 2^126. Sixteen bytes: the table fits the first-level cache
+// better, and f is computed.
+struct alignas(16) ScaleEntry {
+  std::uint64_t g1;
+  std::uint64_t g0;
+};
+
+// floor(e * log2(10)), exact for |e| up to 1000 and more.
+int floor_log2_pow10(int e) { return int((std::int64_t(e) * 913124641741LL) >> 38); }
+
+// Unsigned integer of a fixed number of 32-bit words, little-endian, for
+// building the table once.
+struct TableBig {
+  static constexpr int WORDS = 48;  // 1536 bits
+  std::uint32_t w[WORDS] = {};
+
+  int bit_length() const {
+    for (int i = WORDS - 1; i >= 0; --i) {
+      if (w[i] != 0) return i * 32 + 32 - std::countl_zero(w[i]);
+    }
+    return 0;
+  }
+  void mul_small(std::uint32_t m) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& x : w) {
+      const std::uint64_t p = std::uint64_t(x) * m + carry;
+      x = std::uint32_t(p);
+      carry = p >> 32;
+    }
+  }
+  void div_small(std::uint32_t d) {
+    std::uint64_t rem = 0;
+    for (int i = WORDS - 1; i >= 0; --i) {
+      const std::uint64_t cur = (rem << 32) | w[i];
+      w[i] = std::uint32_t(cur / d);
+      rem = cur % d;
+    }
+  }
+  // The 126 bits from bit `low` up (bits below 0 read as zeros).
+  u128 bits_from(int low) const {
+    u128 r = 0;
+    for (int b = 125; b >= 0; --b) {
+      const int at = low + b;
+      const bool bit = at >= 0 && ((w[at / 32] >> (at % 32)) & 1u) != 0;
+      r = (r << 1) | u128(bit);
+    }
+    return r;
+  }
+};
+
+const ScaleEntry& scale_entry(int k) {
+  struct Table {
+    ScaleEntry arr[SD_K_MAX - SD_K_MIN + 1];
+    static void put(ScaleEntry& e, u128 g) {
+      e.g1 = std::uint64_t(g >> 63);
+      e.g0 = std::uint64_t(g) & MASK_63;
+    }
+    Table() {
+      // k <= 0: 10^-k is an integer, its leading 126 bits rounded up.
+      TableBig p;
+      p.w[0] = 1;
+      for (int k = 0; k >= SD_K_MIN; --k) {
+        if (k < 0) p.mul_small(10);
+        const int f = p.bit_length() - 1;
+        put(arr[k - SD_K_MIN], p.bits_from(f - 125) + 1);
+      }
+      // k > 0: floor(2^N / 10^k) by exact divisions by ten, whose floors
+      // compose; its leading 126 bits are those of 10^-k * 2^N, rounded up.
+      constexpr int N = 1400;
+      TableBig q;
+      q.w[N / 32] = std::uint32_t(1) << (N % 32);
+      for (int k = 1; k <= SD_K_MAX; ++k) {
+        q.div_small(10);
+        const int len = q.bit_length();
+        put(arr[k - SD_K_MIN], q.bits_from(len - 126) + 1);
+      }
+    }
+  };
+  static const Table table;
+  return table.arr[k - SD_K_MIN];
+}
+
+// floor(g * cp / 2^127), its lowest bit set when anything was cut (rounded
+// to odd).
+std::uint64_t scale_round_odd(const ScaleEntry& g, std::uint64_t cp) {
+  const std::uint64_t x1 = std::uint64_t((u128(g.g0) * cp) >> 64);
+  const u128 y = u128(g.g1) * cp;
+  const std::uint64_t z = (std::uint64_t(y) >> 1) + x1;
+  const std::uint64_t vbp = std::uint64_t(y >> 64) + (z >> 63);
+  return vbp | (((z & MASK_63) + MASK_63) >> 63);
+}
+
+// Divides c by 10^Z when it is a multiple, choosing by a mask: how many
+// zeros a value ends in is as random as the value.
+template <std::uint64_t P, int Z>
+std::uint64_t strip_zeros_step(std::uint64_t c, int& exp10) {
+  const std::uint64_t q = c / P;
+  const bool whole = q * P == c;
+  const std::uint64_t mask = std::uint64_t(0) - std::uint64_t(whole);
+  exp10 += Z & -int(whole);
+  return (q & mask) | (c & ~mask);
+}
+
+// At most sixteen zeros (c below 10^17). Constant divisors throughout: a
+// division by a table entry would be a real division, tens of cycles.
+std::uint64_t strip_trailing_zeros(std::uint64_t c, int& exp10) {
+  if (c % 10 != 0) return c;  // most doubles
+  c /= 10;
+  ++exp10;
+  c = strip_zeros_step<100000000, 8>(c, exp10);
+  c = strip_zeros_step<10000, 4>(c, exp10);
+  c = strip_zeros_step<100, 2>(c, exp10);
+  return strip_zeros_step<10, 1>(c, exp10);
+}
+
+ShortestDecimal shortest_decimal(double val) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(val);
+  const int biased = int((bits >> 52) & 0x7FF);
+  const std::uint64_t frac = bits & ((std::uint64_t(1) << 52) - 1);
+  constexpr int Q_MIN = -1074;
+  const std::uint64_t c = biased != 0 ? frac | (std::uint64_t(1) << 52) : frac;
+  const int q = biased != 0 ? biased - 1075 : Q_MIN;
+  // The smallest subnormals (below 100 units of their scale, 5e-322) have
+  // too few bits for the scaled interval and digits too few for the test
+  // one place shorter: left to the exact sequence, as c = 0.
+  if (c < 21) return ShortestDecimal{0, 0};
+  const std::uint64_t out = c & 1;  // an odd value excludes its boundaries
+  const std::uint64_t cb = c << 2;
+  const std::uint64_t cbr = cb + 2;
+  std::uint64_t cbl;
+  int k;
+  if (c != (std::uint64_t(1) << 52) || q == Q_MIN) {
+    cbl = cb - 2;
+    k = int((std::int64_t(q) * 661971961083LL) >> 41);  // floor(q * log10(2))
+  } else {
+    // A power of two: the gap below is half the gap above.
+    cbl = cb - 1;
+    k = int((std::int64_t(q) * 661971961083LL - 274743187321LL) >> 41);  // floor(log10(3/4 * 2^q))
+  }
+  const ScaleEntry& g = scale_entry(k);
+  const int h = q + floor_log2_pow10(-k) + 2;
+  const std::uint64_t vb = scale_round_odd(g, cb << h);
+  const std::uint64_t vbl = scale_round_odd(g, cbl << h);
+  const std::uint64_t vbr = scale_round_odd(g, cbr << h);
+  const std::uint64_t s = vb >> 2;
+  if (s < 100) return ShortestDecimal{0, 0};
+  // One place shorter (the interval is narrower than ten units, so at most
+  // one candidate there lies inside): exactly one of the two inside decides.
+  // Else at full length: exactly one inside, or the nearer, or the even one.
+  // All tested and chosen without a branch: which one holds is as random
+  // as the digits.
+  const std::uint64_t sp = s / 10;
+  const bool upin = vbl + out <= (sp * 10) << 2;
+  const bool wpin = ((sp * 10 + 10) << 2) + out <= vbr;
+  const std::uint64_t t = s + 1;
+  const bool uin = vbl + out <= s << 2;
+  const bool win = (t << 2) + out <= vbr;
+  const std::int64_t cmp = std::int64_t(vb - ((s + t) << 1));
+  const bool nearer_s = (cmp < 0) | ((cmp == 0) & ((s & 1) == 0));  // bit operations: no branches
+  const bool take_s = (uin & (uin != win)) | (nearer_s & (uin == win));
+  const bool shorter = upin != wpin;
+  ShortestDecimal r{};
+  r.exp10 = k + int(shorter);
+  const std::uint64_t full = s + std::uint64_t(!take_s);
+  const std::uint64_t one_shorter = sp + std::uint64_t(!upin);
+  const std::uint64_t shorter_mask = std::uint64_t(0) - std::uint64_t(shorter);
+  r.c = strip_trailing_zeros((one_shorter & shorter_mask) | (full & ~shorter_mask), r.exp10);
+  return r;
+}
+
 }  // namespace
 
 template <int NL>
@@ -182,62 +412,25 @@ void FloatMultiPrecPrint<NL>::init(double val, int radix) {
 
 template <int NL>
 bool FloatMultiPrecPrint<NL>::read_shortest(double val) {
-  // Zero-filled: the digits are read 8 bytes at a time, also past the end
-  // of the text (the longest is 24 characters).
-  char buf[48] = {};
-  const auto res = std::to_chars(buf, buf + 32, std::fabs(val), std::chars_format::scientific);
-  if (res.ec != std::errc()) return false;
-  // "d[.ddd]e[+-]xx[x]": the first digit, the fraction's f digits (at most
-  // 16), the exponent x with two or three digits.
-  const int len = int(res.ptr - buf);
-  const int e_at = len >= 4 && buf[len - 4] == 'e' ? len - 4 : (len >= 5 && buf[len - 5] == 'e' ? len - 5 : -1);
-  if (e_at < 1 || buf[0] < '1' || buf[0] > '9') return false;
-  const int f = e_at > 1 ? e_at - 2 : 0;
-  if (f > 16 || (f > 0 && buf[1] != '.')) return false;
-  // The exponent's two or three digits, read without a loop whose end
-  // would follow the exponent's size.
-  const char* exp_text = buf + e_at + 1;
-  if (*exp_text != '-' && *exp_text != '+') return false;
-  const int d0 = exp_text[1] - '0', d1 = exp_text[2] - '0', d2 = exp_text[3] - '0';
-  const bool three = len - e_at == 5;
-  if (unsigned(d0) > 9 || unsigned(d1) > 9 || (three && unsigned(d2) > 9)) return false;
-  int x = d0 * 10 + d1;
-  x = three ? x * 10 + d2 : x;
-  x = *exp_text == '-' ? -x : x;
-
-  // Eight digit characters at a time into their value, the first the most
-  // significant; count (1 to 8) digits, the bytes past them ignored.
-  const auto eight = [](const char* p, int count) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    v -= 0x3030303030303030u;     // digits need no borrow; later bytes may, upwards
-    v <<= 8 * (8 - count);        // leading zero digits in place of what follows
-    v = v * 10 + (v >> 8);        // pairs
-    return (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-            (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >> 32;
-  };
-  static constexpr std::uint64_t POW10_U64[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-  const char* frac = buf + 2;
-  std::uint64_t c = std::uint64_t(buf[0] - '0');
-  if (f > 8) {
-    c = (c * POW10_U64[8] + eight(frac, 8)) * POW10_U64[f - 8] + eight(frac + 8, f - 8);
-  } else if (f > 0) {
-    c = c * POW10_U64[f] + eight(frac, f);
-  }
+  const ShortestDecimal d = shortest_decimal(val);
   // A single 1 is a power of ten, which the interval may straddle: there the
   // digits start one place lower, which the full sequence sorts out.
-  if (c == 1) return false;
-  // The digits one per byte: 16 bytes of the fraction at once (those past
-  // its end land beyond the count, unspecified).
-  _fast_digits[0] = static_cast<unsigned char>(buf[0] - '0');
-  std::uint64_t w[2];
-  std::memcpy(w, frac, 16);
-  w[0] -= 0x3030303030303030u;
-  w[1] -= 0x3030303030303030u;
-  std::memcpy(_fast_digits + 1, w, 16);
-  _short_c = c;
-  _short_n = f + 1;
-  _short_x = x;
+  if (d.c <= 1) return false;
+  const int n = count_decimal_digits(d.c);
+  // The digits one per byte from the leading one: the value left-aligned to
+  // seventeen places, its first digit, then sixteen.
+  const std::uint64_t aligned = d.c * POW10_U64[17 - n];
+  const std::uint64_t rest = aligned % POW10_U64[16];
+  _fast_digits[0] = static_cast<unsigned char>(aligned / POW10_U64[16]);
+  const std::uint64_t high = eight_digit_bytes(std::uint32_t(rest / 100000000));
+  const std::uint64_t low = eight_digit_bytes(std::uint32_t(rest % 100000000));
+  // Stored as the words they are: reading them back whole right away
+  // would stall on a load wider than the stores.
+  std::memcpy(_fast_digits + 1, &high, 8);
+  std::memcpy(_fast_digits + 9, &low, 8);
+  _short_c = d.c;
+  _short_n = n;
+  _short_x = d.exp10 + n - 1;
   return true;
 }
 

@@ -21,8 +21,10 @@
 //
 // The working values live inside the object; nothing allocates.
 //
-// In radix 10 set-up first takes the shortest round-trip digits the C++
-// library prints and places them against the double in 128-bit fixed point;
+// In radix 10 set-up first finds the shortest round-trip digits (under
+// round-half-even reading, with one scaling by a 126-bit power of ten and
+// no multi-precision arithmetic) and places them against the double in
+// 128-bit fixed point;
 // only where that leaves a doubt (a candidate within a hair of a boundary or
 // of the middle between two candidates) one exact test at their length
 // settles whether the sequence above would end on them. Then those digits
@@ -73,7 +75,7 @@ public:
   static Float power(int radix, int e);
 
 private:
-  // The radix-10 shortcut. read_shortest takes the library's shortest
+  // The radix-10 shortcut. read_shortest finds the shortest round-trip
   // digits; place_quick (before the exact set-up) and settle_exact (after
   // it) answer true when they are the sequence's digits, then in
   // _fast_digits.
@@ -110,7 +112,7 @@ private:
 
   unsigned char _fast_digits[MAX_SETTLED] = {};
   int _fast_count = 0;            // digits settled at set-up; 0 while made one at a time
-  std::uint64_t _short_c = 0;     // the library's shortest digits as an integer,
+  std::uint64_t _short_c = 0;     // the shortest round-trip digits as an integer,
   int _short_n = 0;               // their number
   int _short_x = 0;               // and the exponent of the first
 };

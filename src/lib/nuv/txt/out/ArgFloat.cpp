@@ -12,7 +12,7 @@ namespace nuv::txt::out {
 namespace {
 
 using Float = nuv::math::FloatMultiPrec<4>;
-using DigitGen = nuv::math::FloatMultiPrecPrint<4>;
+using DigitGen = ArgFloat::DigitGen;
 
 int floor_div(int a, int b) {
   const int q = a / b;
@@ -57,13 +57,16 @@ int clamp_int(std::int64_t v) { return v > 0x7FFFFFFF ? 0x7FFFFFFF : (v < 0 ? 0 
 
 }  // namespace
 
-ArgFloat::ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val) : ArgNumBase(dev, fmt), _val(val) {}
+ArgFloat::ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val, DigitGen& gen)
+: ArgNumBase(dev, fmt), _val(val), _gen(gen) {}
 
 void ArgFloat::print() {
   const bool nan_flag = std::isnan(_val);
   const bool neg_flag = (!nan_flag) & std::signbit(_val) & (_val != 0.0);  // no branch on a random sign
   _nbr_sign_chars = int((!nan_flag) & ((_fmt._sign != FmtInfo::Sign_MINUS) | neg_flag));
-  _sign_char = neg_flag ? '-' : (_fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ');
+  // By arithmetic: a conditional here became a branch on the random sign.
+  const int positive_char = _fmt._sign == FmtInfo::Sign_PLUS ? '+' : ' ';
+  _sign_char = char(positive_char + (('-' - positive_char) & -int(neg_flag)));
   if (nan_flag || std::isinf(_val)) {
     _special_0 = nan_flag ? "nan" : "inf";
     _zero_fill_flag = false;
@@ -112,12 +115,21 @@ void ArgFloat::print() {
   }
   if (!digits_flag) collect_rest();
   trim_decimals();
-  print_number(_nbr_int_digits, 0, 0);
+  if (_fmt.has_width()) {
+    print_number(_nbr_int_digits, 0, 0);
+    return;
+  }
+  // Without a width nothing pads and nothing overflows: the layout comes
+  // down to the sign and the digits.
+  print_sign();
+  print_digits(0, 0);
 }
 
 void ArgFloat::start_digits(double mag) {
   _gen.init(mag, _fmt._radix);
   _gen.start();
+  _digits = _digit_arr;
+  _digits_room = MAX_NBR_DIGITS;
   _nbr_digits = 0;
   _lead_pos = _gen.get_k() - 1;
 }
@@ -126,18 +138,25 @@ void ArgFloat::collect_rest() {
   int nbr_settled = 0;
   const unsigned char* settled = _gen.get_settled_digits(nbr_settled);
   if (settled != nullptr && _nbr_digits == 0 && _gen.get_index() == 1 && nbr_settled <= DigitGen::MAX_SETTLED) {
-    // The whole fixed-size block: a copy of a length known only at run
-    // time would be a string instruction, slow to start for so few bytes.
-    static_assert(DigitGen::MAX_SETTLED <= MAX_NBR_DIGITS);
-    std::memcpy(_digit_arr, settled, DigitGen::MAX_SETTLED);
+    // Read where they are: a copy would cost more than the reading, and
+    // reloading bytes just stored in pieces stalls.
+    _digits = settled;
+    _digits_room = DigitGen::MAX_SETTLED;
     _nbr_digits = nbr_settled;
     return;
   }
+  own_digits();
   for (;;) {
     if (_nbr_digits < MAX_NBR_DIGITS) _digit_arr[_nbr_digits++] = static_cast<unsigned char>(_gen.get_digit());
     if (_gen.is_done()) break;
     _gen.next_digit();
   }
+}
+
+void ArgFloat::own_digits() {
+  if (_digits != _digit_arr) std::memcpy(_digit_arr, _digits, std::size_t(_nbr_digits));
+  _digits = _digit_arr;
+  _digits_room = MAX_NBR_DIGITS;
 }
 
 void ArgFloat::layout(int lead_pos) {
@@ -177,7 +196,7 @@ void ArgFloat::trim_decimals() {
   const std::int64_t last_printed = std::int64_t(_lead_pos) - (base - _nbr_decimals);
   int decimals = 0;
   for (std::int64_t i = (last_printed < _nbr_digits - 1 ? last_printed : _nbr_digits - 1); i >= 0; --i) {
-    if (_digit_arr[i] != 0) {
+    if (_digits[i] != 0) {
       const std::int64_t wanted = base - (std::int64_t(_lead_pos) - i);
       decimals = wanted > 0 ? int(wanted) : 0;
       break;
@@ -189,6 +208,7 @@ void ArgFloat::trim_decimals() {
 void ArgFloat::round_digits_at(int pos) {
   const int radix = _fmt._radix;
   const bool up = 2 * digit_at(std::int64_t(pos) - 1) >= radix;
+  own_digits();
   int keep = _lead_pos - pos + 1;  // digits at the places lead_pos .. pos
   if (keep < 0) keep = 0;
   if (keep > MAX_NBR_DIGITS - 1) keep = MAX_NBR_DIGITS - 1;
@@ -214,7 +234,7 @@ void ArgFloat::round_digits_at(int pos) {
 int ArgFloat::digit_at(std::int64_t pos) const {
   if (pos > _lead_pos || _nbr_digits == 0) return 0;
   const std::int64_t i = _lead_pos - pos;
-  return i < _nbr_digits ? _digit_arr[i] : 0;
+  return i < _nbr_digits ? _digits[i] : 0;
 }
 
 int ArgFloat::get_total_length() {
@@ -286,14 +306,15 @@ bool ArgFloat::print_plain_digits() {
   // Most numbers: no grouping, digits below ten, a short text made in one
   // piece and handed to the device at once.
   constexpr int SLACK = 16;  // the digits go out sixteen at a time
-  if (!plain_digits_fit()) return false;
+  if (!_sign_with_digits_flag && !plain_digits_fit()) return false;  // print_sign found it fits
   const bool point = _fmt._precision >= 1 && (_nbr_decimals > 0 || _fmt._keep_zeros_flag);
   char text[PLAIN_SIZE + SLACK];
   char* out = text;
   *out = _sign_char;
   out += _sign_with_digits_flag ? _nbr_sign_chars : 0;
   // Members copied first: the character stores below may alias them.
-  const unsigned char* const digits = _digit_arr;
+  const unsigned char* const digits = _digits;
+  const std::int64_t room = _digits_room;
   const std::int64_t nbr_digits = _nbr_digits;
   const std::int64_t base = _exp_form_flag ? _exponent : 0;
   const std::int64_t top = std::int64_t(_lead_pos) - base;  // index of the place base in the digits
@@ -303,7 +324,7 @@ bool ArgFloat::print_plain_digits() {
     const std::int64_t end = first_index + count;
     for (; i < end && i < 0; ++i) *out++ = '0';
     const std::int64_t stored_end = end < nbr_digits ? end : nbr_digits;
-    if (i >= 0 && stored_end > i && stored_end - i <= 16 && i + 16 <= MAX_NBR_DIGITS) {
+    if (i >= 0 && stored_end > i && stored_end - i <= 16 && i + 16 <= room) {
       // Up to sixteen digits by a fixed-size conversion, without a loop whose
       // end would follow the digit count; the characters past them are
       // overwritten or left out.
@@ -325,18 +346,46 @@ bool ArgFloat::print_plain_digits() {
     for (; i < stored_end; ++i) *out++ = char('0' + digits[i]);
     for (; i < end; ++i) *out++ = '0';
   };
-  put_places(top - (_nbr_int_digits - 1), _nbr_int_digits);
-  if (point) {
-    *out++ = '.';
-    put_places(top + 1, _nbr_decimals);
+  const std::int64_t nbr_decimals = point ? _nbr_decimals : 0;
+  if ((base == _lead_pos) & (_nbr_int_digits == 1) & (nbr_decimals < nbr_digits) & (nbr_decimals <= 16) & (room >= 17)) {
+    // The shortest numbers' exponent form: the leading digit, the point and
+    // up to sixteen stored decimals, each by one fixed-size step (what is
+    // written past them is overwritten or left out).
+    out[0] = char('0' + digits[0]);
+    out[1] = '.';
+    out += point ? 2 : 1;
+    std::uint64_t sixteen[2];
+    std::memcpy(sixteen, digits + 1, 16);
+    sixteen[0] += 0x3030303030303030u;
+    sixteen[1] += 0x3030303030303030u;
+    std::memcpy(out, sixteen, 16);
+    out += nbr_decimals;
+  } else {
+    put_places(top - (_nbr_int_digits - 1), _nbr_int_digits);
+    if (point) {
+      *out++ = '.';
+      put_places(top + 1, _nbr_decimals);
+    }
   }
   if (_exp_form_flag) {
     *out++ = _fmt._case == FmtInfo::Case_UPPER ? 'E' : 'e';
     *out = _exponent < 0 ? '-' : '+';  // kept only when counted: no branch on a random sign
     out += _nbr_exp_sign_chars > 0 ? 1 : 0;
+    const unsigned mag = unsigned(_exponent < 0 ? -_exponent : _exponent);
+    if (_fmt._radix == 10 && mag < 1000) {
+      // A double's decimal exponent: its three places in one word, the
+      // leading zeros shifted out, stored at once.
+      const int needed = 1 + int(mag >= 10) + int(mag >= 100);
+      for (int i = needed; i < _nbr_exp_digits; ++i) *out++ = '0';
+      const std::uint32_t places = (mag / 100 + '0') | ((mag / 10 % 10 + '0') << 8) | ((mag % 10 + '0') << 16);
+      const std::uint32_t word = places >> (8 * (3 - needed));
+      std::memcpy(out, &word, 4);
+      out += needed;
+      _dev.put_chars(text, int(out - text));
+      return true;
+    }
     char exp_buf[40 + SLACK];
     char* const exp_end = exp_buf + 40;
-    const unsigned mag = unsigned(_exponent < 0 ? -_exponent : _exponent);
     const char* exp_first = put_uint_backwards(exp_end, mag, _fmt._radix, 'a');
     const int needed = int(exp_end - exp_first);
     for (int i = needed; i < _nbr_exp_digits; ++i) *out++ = '0';
@@ -384,7 +433,7 @@ void ArgFloat::print_digits(int, int) {
     const std::int64_t stored = std::int64_t(_nbr_digits) - (first + lead_zeros);
     const int from_digits = stored <= 0 ? 0 : int(stored < _nbr_decimals - lead_zeros ? stored : _nbr_decimals - lead_zeros);
     const std::int64_t start = first + lead_zeros;
-    out.put_each(from_digits, [&](int i) { return digit_char(_digit_arr[start + i]); });
+    out.put_each(from_digits, [&](int i) { return digit_char(_digits[start + i]); });
     out.put_each(_nbr_decimals - lead_zeros - from_digits, [](int) { return '0'; });
   }
   if (!_exp_form_flag) return;

@@ -11,10 +11,13 @@ namespace nuv::txt::out {
 // identifying digits (nuv::math::FloatMultiPrecPrint). Rounding to the
 // printed decimals adds half a unit of the last printed place and takes the
 // digits of the nearest double to the sum, cut after that place. NaN and
-// infinities print as "nan", "inf" and "-inf".
-class ArgFloat : public ArgNumBase {
+// infinities print as "nan", "inf" and "-inf". The digit generator belongs
+// to the formatter, which keeps one for all its numbers.
+class ArgFloat final : public ArgNumBase {
 public:
-  ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val);
+  using DigitGen = nuv::math::FloatMultiPrecPrint<4>;
+
+  ArgFloat(PrintInterface& dev, const FmtInfo& fmt, double val, DigitGen& gen);
 
   void print();
 
@@ -40,9 +43,15 @@ private:
   static constexpr int PLAIN_SIZE = 96;
   void trim_decimals();
 
+  // The digits read are the generator's own block when it settled them at
+  // set-up, else _digit_arr, which rounding also writes.
+  void own_digits();
+
   double _val;
-  nuv::math::FloatMultiPrecPrint<4> _gen;
+  DigitGen& _gen;
   unsigned char _digit_arr[MAX_NBR_DIGITS];  // from the leading digit down
+  const unsigned char* _digits = _digit_arr;
+  int _digits_room = MAX_NBR_DIGITS;  // bytes readable at _digits
   int _nbr_digits = 0;
   int _lead_pos = 0;  // E: the power of the radix of the leading digit
 

@@ -185,7 +185,7 @@ void PrintInterface::print_placeholder(int arg_nbr, const char* mod_beg, const c
     break;
   }
   case ArgRecord::Kind_UINT: ArgInt(*this, fmt, rec.value.u, false).print(); break;
-  case ArgRecord::Kind_FLOAT: ArgFloat(*this, fmt, rec.value.d).print(); break;
+  case ArgRecord::Kind_FLOAT: ArgFloat(*this, fmt, rec.value.d, _float_gen).print(); break;
   case ArgRecord::Kind_STRING:
     ArgString(*this, fmt, rec.value.s, int(std::strlen(rec.value.s))).print();
     break;

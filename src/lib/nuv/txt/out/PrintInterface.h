@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <typeinfo>
 
+#include "nuv/math/FloatMultiPrecPrint.h"
 #include "nuv/txt/out/ArgRecord.h"
 #include "nuv/txt/out/DevInterface.h"
 
@@ -93,6 +94,10 @@ private:
   int _nbr_expected = 0;
   int _nbr_received = 0;
   ArgRecord _arg_arr[MAX_NBR_ARGS];
+  // The digit generator of every double placeholder: set up once with the
+  // formatter rather than once per number, whose multi-precision members
+  // would otherwise be built and torn down each time.
+  nuv::math::FloatMultiPrecPrint<4> _float_gen;
   bool _continuing_flag = false;
   bool _started_flag = false;
 };

@@ -20,7 +20,21 @@ void PrintNa::put_chars(const char* text, int len) {
   if (len <= 0) return;
   const int pos = _pos;
   const int room = pos < _capacity ? _capacity - pos : 0;
-  if (room > 0) std::memcpy(_buf_ptr + pos, text, std::size_t(len < room ? len : room));
+  const int n = len < room ? len : room;
+  char* const dst = _buf_ptr + pos;
+  if (n >= 8 && n <= 32) {
+    // Short runs, the usual ones, by two overlapping fixed-size moves: the
+    // call into the general copy cost more than the copy.
+    if (n >= 16) {
+      std::memcpy(dst, text, 16);
+      std::memcpy(dst + n - 16, text + n - 16, 16);
+    } else {
+      std::memcpy(dst, text, 8);
+      std::memcpy(dst + n - 8, text + n - 8, 8);
+    }
+  } else if (n > 0) {
+    std::memcpy(dst, text, std::size_t(n));
+  }
   _pos = pos <= 0x7FFFFFFF - len ? pos + len : 0x7FFFFFFF;
 }
 

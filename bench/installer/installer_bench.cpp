@@ -1,0 +1,121 @@
+// The install step inside the running installer beside `cp`: each iteration
+// runs the built program headless with its accept input in a fresh world
+// (the pages drawn, the bar glowing and following the progress) and reads
+// from its log how long the install step took, from its first write to its
+// last file's rights; then copies the same built files with `cp` into a
+// fresh folder. The install's time is the benchmark's; "ratio" is the total
+// install time over the total copy time (goal: at most 1.5), "install_ms"
+// and "cp_ms" the means. Both go to the same file system, one after the
+// other, so a loaded machine slows both alike.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "installer_child.h"
+#include "installer_world.h"
+#include "payload_list.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool cp(const std::vector<std::string>& files, const fs::path& folder) {
+  std::vector<std::string> args = {"cp", "--"};
+  args.insert(args.end(), files.begin(), files.end());
+  args.push_back(folder.string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Log lines are "index \t thread \t seconds \t text ...": the seconds of the
+// first line holding `first` and of the last holding `last`; false when
+// either is missing.
+bool install_span(const std::string& log, const std::string& first, const std::string& last, double& seconds) {
+  double start = -1, end = -1;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const bool is_first = line.find(first) != std::string::npos;
+    const bool is_last = line.find(last) != std::string::npos;
+    if (!is_first && !is_last) continue;
+    std::istringstream fields(line);
+    std::string index, thread, time;
+    if (!std::getline(fields, index, '\t') || !std::getline(fields, thread, '\t') || !std::getline(fields, time, '\t'))
+      continue;
+    const double t = std::strtod(time.c_str(), nullptr);
+    if (is_first && start < 0) start = t;
+    if (is_last) end = t;
+  }
+  if (start < 0 || end < start) return false;
+  seconds = end - start;
+  return true;
+}
+
+void BM_InstallStepInTheProgramBesideCp(benchmark::State& state) {
+  const fs::path base = fs::path(std::getenv("VELBRIN_WORLD")) / "bench";
+  std::vector<std::string> files;
+  for (const install_test::PayloadFile& f : install_test::payload(PINST_PAYLOAD_LIST)) files.push_back(f.built);
+  double install_total = 0, cp_total = 0;
+  bool failed = false;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    const fs::path world = base / ("world" + std::to_string(n));
+    const fs::path copy = base / ("cp" + std::to_string(n));
+    fs::remove_all(base);
+    fs::create_directories(world);
+    fs::create_directories(copy);
+    installer_e2e::ChildOptions options;
+    options.world = world;
+    installer_e2e::Child child(options);
+    if (child.wait().exit_code != 0) failed = true;
+    double install_s = 0;
+    if (!install_span(installer_e2e::read_text(installer_e2e::log_file(world)), "Writing on disk", "Setting right",
+                      install_s))
+      failed = true;
+    const auto cp_start = Clock::now();
+    if (!cp(files, copy)) failed = true;
+    const double cp_s = std::chrono::duration<double>(Clock::now() - cp_start).count();
+    state.SetIterationTime(install_s);
+    install_total += install_s;
+    cp_total += cp_s;
+  }
+  fs::remove_all(base);
+  if (failed) state.SkipWithError("the install or the copy failed");
+  const double count = static_cast<double>(state.iterations());
+  state.counters["install_ms"] = count > 0 ? install_total / count * 1e3 : 0.0;
+  state.counters["cp_ms"] = count > 0 ? cp_total / count * 1e3 : 0.0;
+  state.counters["ratio"] = cp_total > 0 ? install_total / cp_total : 0.0;
+}
+BENCHMARK(BM_InstallStepInTheProgramBesideCp)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string pattern = (fs::temp_directory_path() / "velbrin-world-XXXXXX").string();
+  char* world = mkdtemp(pattern.data());
+  if (!world) return 2;
+  setenv("VELBRIN_WORLD", world, 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(world, ignored);
+  return 0;
+}

@@ -1,0 +1,122 @@
+#include "installer_child.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace installer_e2e {
+
+namespace fs = std::filesystem;
+
+fs::path installer_program() { return INSTALLER_PROGRAM; }
+
+fs::path log_file(const fs::path& world) {
+  return world / "drive_c/Users/user/AppData/Roaming/Tarvel/PluginInstaller/log.txt";
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Child::Child(const ChildOptions& options) {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+  }
+  for (const char* name : {"VELBRIN_INSTALLER_INPUT", "VELBRIN_INSTALLER_PAGES", "VELBRIN_EXIT_AT",
+                           "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV"})
+    vars.erase(name);
+  vars["VELBRIN_WORLD"] = options.world.string();
+  vars["VELBRIN_HEADLESS"] = options.headless ? "1" : "0";
+  if (!options.input.empty()) vars["VELBRIN_INSTALLER_INPUT"] = options.input.string();
+  vars["VELBRIN_INSTALLER_PAGES"] = (options.pages.empty() ? options.world / "pages" : options.pages).string();
+  if (options.exit_at > 0) vars["VELBRIN_EXIT_AT"] = std::to_string(options.exit_at);
+  if (!options.trace.empty()) vars["VELBRIN_STEP_TRACE"] = options.trace.string();
+  for (const auto& [name, value] : options.environment) vars[name] = value;
+  std::vector<std::string> env_texts;
+  for (const auto& [name, value] : vars) env_texts.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& text : env_texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+
+  _output = options.world.string() + ".output";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  std::string terminal_name;
+  if (options.with_terminal) {
+    _terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (_terminal >= 0 && grantpt(_terminal) == 0 && unlockpt(_terminal) == 0) terminal_name = ptsname(_terminal);
+  }
+  if (!terminal_name.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminal_name.c_str(), O_RDWR | O_NOCTTY, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  if (_terminal >= 0) posix_spawn_file_actions_addclose(&actions, _terminal);
+  const std::string program = installer_program().string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+  if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) _pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (_pid > 0 && _terminal >= 0 && !options.terminal_input.empty()) {
+    // Canonical input: each line waits in the terminal until it is read.
+    const std::string& text = options.terminal_input;
+    if (write(_terminal, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      // A short write shows as a chooser that was not answered.
+    }
+  }
+}
+
+Child::~Child() {
+  if (_pid > 0 && !_waited) {
+    kill_now();
+    wait();
+  }
+  if (_terminal >= 0) close(_terminal);
+  std::error_code ignored;
+  fs::remove(_output, ignored);
+}
+
+void Child::kill_now() {
+  if (_pid > 0 && !_waited) ::kill(_pid, SIGKILL);
+}
+
+ChildEnd Child::wait(double limit_s) {
+  if (_waited || _pid <= 0) return _end;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(_pid, &status, WNOHANG);
+    if (done == _pid) break;
+    if (done < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(_pid, SIGKILL);
+      waitpid(_pid, &status, 0);
+      _end.output = "(killed after " + std::to_string(limit_s) + " s)\n";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  _waited = true;
+  if (WIFEXITED(status)) _end.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) _end.signal = WTERMSIG(status);
+  _end.output += read_text(_output);
+  return _end;
+}
+
+}  // namespace installer_e2e

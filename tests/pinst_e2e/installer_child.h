@@ -1,0 +1,67 @@
+// The built installer run as a user runs it: a child process with its own
+// emulated world, input file, picture folder and (where a case needs one) a
+// terminal for its standard input; its output is kept, and it can be ended
+// with a signal at any moment.
+//
+//   installer_e2e::ChildOptions options;
+//   options.world = world;
+//   installer_e2e::Child child(options);
+//   const installer_e2e::ChildEnd end = child.wait();   // exit code or signal
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace installer_e2e {
+
+struct ChildOptions {
+  std::filesystem::path world;   // VELBRIN_WORLD
+  std::filesystem::path input;   // VELBRIN_INSTALLER_INPUT ("" the program's default)
+  std::filesystem::path pages;   // VELBRIN_INSTALLER_PAGES ("" inside the world)
+  bool headless = true;          // VELBRIN_HEADLESS=1, else the test run's DISPLAY
+  long exit_at = 0;              // VELBRIN_EXIT_AT: ends at that write, copy chunk, rename or trash
+  std::filesystem::path trace;   // VELBRIN_STEP_TRACE
+  // Given: standard input is a terminal that receives this text.
+  std::string terminal_input;
+  bool with_terminal = false;
+  std::map<std::string, std::string> environment;  // more variables
+};
+
+struct ChildEnd {
+  int exit_code = -1;  // -1 when a signal ended it
+  int signal = 0;
+  std::string output;  // standard output and error, interleaved
+};
+
+class Child {
+ public:
+  explicit Child(const ChildOptions& options);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return _pid; }
+  bool started() const { return _pid > 0; }
+  // Waits for the end; a child still running after `limit_s` is killed (a
+  // hung installer fails its case rather than the whole run).
+  ChildEnd wait(double limit_s = 300);
+  void kill_now();
+
+ private:
+  pid_t _pid = -1;
+  int _terminal = -1;  // the terminal's controlling side
+  std::filesystem::path _output;
+  bool _waited = false;
+  ChildEnd _end;
+};
+
+// The program under test.
+std::filesystem::path installer_program();
+// Where the program writes its log in a world.
+std::filesystem::path log_file(const std::filesystem::path& world);
+std::string read_text(const std::filesystem::path& path);
+
+}  // namespace installer_e2e

@@ -1,0 +1,131 @@
+#include "installer_world.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "payload_list.h"
+
+namespace installer_e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTrashedPlugin = "Velbrin_vstwin_x64.so";
+
+unsigned mode_of(const fs::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+const std::vector<Target>& targets() {
+  static const std::vector<Target> all = [] {
+    std::vector<Target> list;
+    for (const install_test::PayloadFile& f : install_test::payload(PINST_PAYLOAD_LIST)) {
+      Target t;
+      t.rc_id = f.rc_id;
+      t.is_plugin = f.rc_id == "Id_17";
+      t.pattern = f.pattern;
+      t.new_bytes = read_bytes(f.built);
+      t.old_bytes = "an older release's " + f.rc_id + "\n";
+      list.push_back(std::move(t));
+    }
+    return list;
+  }();
+  return all;
+}
+
+std::string built_file(const std::string& rc_id) {
+  for (const install_test::PayloadFile& f : install_test::payload(PINST_PAYLOAD_LIST))
+    if (f.rc_id == rc_id) return f.built;
+  return {};
+}
+
+fs::path host_path(const fs::path& world, const std::string& windows_path) {
+  return world / "drive_c" / install_test::below_drive_c(windows_path);
+}
+
+fs::path target_path(const fs::path& world, const Target& target, const std::string& folder) {
+  return host_path(world, install_test::resolved(target.pattern, folder));
+}
+
+void make_world(const fs::path& world) {
+  std::error_code ignored;
+  fs::remove_all(world, ignored);
+  fs::create_directories(world);
+  for (const Target& t : targets()) write_bytes(target_path(world, t), t.old_bytes);
+}
+
+std::vector<std::string> old_or_new_faults(const fs::path& world) {
+  std::vector<std::string> faults;
+  const fs::path trashed = world / "Trash" / "files" / kTrashedPlugin;
+  const bool plugin_in_trash = fs::exists(trashed);
+  for (const Target& t : targets()) {
+    const fs::path path = target_path(world, t);
+    if (!fs::exists(path)) {
+      if (t.is_plugin && plugin_in_trash) continue;
+      faults.push_back(path.string() + " is missing");
+      continue;
+    }
+    const std::string bytes = read_bytes(path);
+    if (bytes != t.old_bytes && bytes != t.new_bytes)
+      faults.push_back(path.string() + " is torn (" + std::to_string(bytes.size()) + " bytes)");
+  }
+  if (plugin_in_trash) {
+    const std::string bytes = read_bytes(trashed);
+    bool whole = false;
+    for (const Target& t : targets())
+      if (t.is_plugin && bytes == t.old_bytes) whole = true;
+    if (!whole) faults.push_back("the trashed plug-in is not the old one whole");
+  }
+  return faults;
+}
+
+std::vector<std::string> all_new_faults(const fs::path& world, const std::string& folder) {
+  std::vector<std::string> faults;
+  for (const Target& t : targets()) {
+    const fs::path path = target_path(world, t, folder);
+    if (read_bytes(path) != t.new_bytes) faults.push_back(path.string() + " is not the new file");
+    const unsigned mode = mode_of(path);
+    if ((mode & 0555) != 0555) faults.push_back(path.string() + " is not readable and executable by all");
+    if ((mode & 0002) != 0) faults.push_back(path.string() + " is writable by others");
+  }
+  return faults;
+}
+
+std::vector<std::string> untouched_faults(const fs::path& world) {
+  std::vector<std::string> faults;
+  size_t files = 0;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(host_path(world, kProposed)))
+    if (e.is_regular_file()) ++files;
+  if (files != targets().size())
+    faults.push_back(std::to_string(files) + " files below the proposed folder, not " +
+                     std::to_string(targets().size()));
+  for (const Target& t : targets())
+    if (read_bytes(target_path(world, t)) != t.old_bytes) faults.push_back(target_path(world, t).string() + " changed");
+  if (fs::exists(world / "Trash" / "files" / kTrashedPlugin)) faults.push_back("the plug-in was trashed");
+  return faults;
+}
+
+}  // namespace installer_e2e

@@ -1,0 +1,49 @@
+// The emulated world an installer run starts from: the proposed VST folder
+// already holds an older version of every target (the plug-in and the
+// sixteen other files), as an earlier release left it. And what a run may
+// leave there: every target its old or its new self, never torn.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace installer_e2e {
+
+// The folder the installer proposes in a fresh world.
+inline const std::string kProposed = "C:\\Program Files";
+
+struct Target {
+  std::string rc_id;
+  bool is_plugin = false;
+  std::string pattern;     // "!plugin_path!\..."
+  std::string new_bytes;   // the built file the install writes
+  std::string old_bytes;   // what the earlier release left
+};
+
+const std::vector<Target>& targets();
+std::string built_file(const std::string& rc_id);
+
+// A target's host path in `world` when installed into `folder` (Windows form).
+std::filesystem::path target_path(const std::filesystem::path& world, const Target& target,
+                                  const std::string& folder = kProposed);
+// The host path of a Windows path on the world's drive C:.
+std::filesystem::path host_path(const std::filesystem::path& world, const std::string& windows_path);
+
+// Empties `world` and puts the old release into the proposed folder.
+void make_world(const std::filesystem::path& world);
+
+// Each returns what is wrong, one line per fault; empty when nothing is.
+// Every target old or new; the plug-in absent only while its old self lies
+// whole in the trash.
+std::vector<std::string> old_or_new_faults(const std::filesystem::path& world);
+// Every target new in `folder`, readable and executable by all, writable by
+// no other.
+std::vector<std::string> all_new_faults(const std::filesystem::path& world, const std::string& folder = kProposed);
+// Every old target where it was, and nothing else below the proposed folder.
+std::vector<std::string> untouched_faults(const std::filesystem::path& world);
+
+std::string read_bytes(const std::filesystem::path& path);
+std::string join(const std::vector<std::string>& lines);
+
+}  // namespace installer_e2e

@@ -1,0 +1,172 @@
+#include "InstallerSession.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "Engine.h"
+#include "PageDriver.h"
+#include "WidgetWindow.h"
+#include "XTestInput.h"
+#include "nuv/ulix/VideoThread.h"
+#include "win32_testing_dialogs.h"
+#include "win32_testing_ui.h"
+
+namespace pinst_driver {
+
+namespace {
+
+// How long a page must show the same pixels to stand still, in frames, and
+// how long a page that keeps changing is looked at before it is taken.
+constexpr double kStillFrames = 4;
+constexpr std::chrono::seconds kUnsteadyLimit{3};
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Headless, nobody sees a box: it is written where the user runs the
+// program, and its only button answers.
+int print_box(const win32test::MessageBoxRequest& request) {
+  std::fprintf(stderr, "\n[%s]\n%s\n  (%s)\n", request.title.c_str(), request.text.c_str(), "OK");
+  std::fflush(stderr);
+  return win32test::message_box_default_answer(request.style);
+}
+
+}  // namespace
+
+InstallerSession::InstallerSession(std::string default_picture_folder)
+    : _default_picture_folder(std::move(default_picture_folder)) {}
+
+InstallerSession::~InstallerSession() { detach(); }
+
+bool InstallerSession::display_reachable() {
+  const std::string headless = env("VELBRIN_HEADLESS");
+  if (!headless.empty() && headless != "0") return false;
+  if (env("DISPLAY").empty()) return false;
+  XTestInput probe;
+  return probe.open();
+}
+
+void InstallerSession::attach(nuv::pinst::Engine& engine) {
+  detach();
+  _failed = false;
+  _on_display = display_reachable();
+
+  std::vector<InputStep> steps;
+  const std::string input = env("VELBRIN_INSTALLER_INPUT");
+  if (!input.empty()) {
+    StepList list = load_steps(input);
+    if (!list.error.empty()) {
+      fail(list.error);
+      return;
+    }
+    steps = std::move(list.steps);
+  } else if (!_on_display) {
+    std::vector<char> text;
+    if (nuv::pinst::Engine::load_url(text, "rsrc://accept.txt") != 0) {
+      fail("the program carries no accept input");
+      return;
+    }
+    StepList list = parse_steps(std::string_view(text.data(), text.size()), "accept.txt");
+    if (!list.error.empty()) {
+      fail(list.error);
+      return;
+    }
+    steps = std::move(list.steps);
+  }
+  std::string folder = env("VELBRIN_INSTALLER_PAGES");
+  if (folder.empty()) folder = _default_picture_folder;
+
+  _driver = std::make_unique<PageDriver>(std::move(steps), folder);
+  _driver->set_picture_names({"welcome.png", "licence.png", "folder.png", "install.png", "end.png"});
+  _driver->set_window_finder([this] { return window(); });
+  _driver->set_presented_test([this] { return still(window()); });
+  _driver->set_drawn_test(&InstallerSession::drawn);
+  _driver->set_failure_handler([this](const std::string& why) { fail(why); });
+  if (_on_display) {
+    _xtest = std::make_unique<XTestInput>();
+    if (!_xtest->open()) _xtest.reset();
+    _driver->set_sender([this](const InputStep& step, HWND window) {
+      const unsigned long x_window = win32test::x11_window_of(window);
+      return _xtest && x_window != 0 && _xtest->send(step, x_window);
+    });
+    // The pictures are what the display shows.
+    _driver->set_picture_source([this](HWND window, PageDriver::Shot& shot) { return shoot(window, shot); });
+  } else {
+    // Nobody else can click: a page left waiting ends the run.
+    _driver->set_stop_when_exhausted(true);
+    win32test::set_message_box_responder(&print_box);
+  }
+  _engine = &engine;
+  _driver->attach(engine);
+}
+
+void InstallerSession::detach() {
+  if (!_driver) return;
+  _driver->detach();
+  if (!_on_display) win32test::set_message_box_responder({});
+  _driver.reset();
+  _xtest.reset();
+  _engine = nullptr;
+}
+
+HWND InstallerSession::window() const {
+  const nuv::pinst::WidgetWindow* current = _engine ? _engine->get_cur_window() : nullptr;
+  HWND handle = current && current->get_window() ? current->get_window()->get_handle() : nullptr;
+  return handle && IsWindowVisible(handle) ? handle : nullptr;
+}
+
+void InstallerSession::fail(const std::string& why) {
+  std::fprintf(stderr, "installer: %s\n", why.c_str());
+  std::fflush(stderr);
+  _failed = true;
+  // On a display the user can still act; headless the run cannot go on.
+  if (!_on_display) nuv::pinst::Application::use_instance().request_quit();
+}
+
+bool InstallerSession::drawn() {
+  // A repaint still queued asks for more drawing.
+  MSG msg;
+  if (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) return false;
+  return nuv::ulix::VideoThread::use_instance().is_all_presented();
+}
+
+bool InstallerSession::shoot(HWND window, PageDriver::Shot& shot) {
+  const unsigned long x_window = win32test::x11_window_of(window);
+  if (_xtest && x_window != 0) return _xtest->grab(x_window, shot.width, shot.height, shot.pixels);
+  win32test::Image shown = win32test::window_pixels(window);
+  shot.width = shown.width;
+  shot.height = shown.height;
+  shot.pixels = std::move(shown.pixels);
+  return true;
+}
+
+bool InstallerSession::still(HWND window) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (_unsteady_since == Clock::time_point{}) _unsteady_since = now;
+  // A page that keeps changing (a blinking caret) is taken as it is in the end.
+  const bool give_up = now - _unsteady_since > kUnsteadyLimit;
+  if (!window || !drawn()) return give_up;
+  PageDriver::Shot shot;
+  shoot(window, shot);
+  if (_last_pixels.empty() || shot.pixels != _last_pixels) {
+    _last_pixels = std::move(shot.pixels);
+    _same_since = now;
+    return give_up;
+  }
+  // Unchanged over a few frames: no transition is under way.
+  const double period = nuv::ulix::VideoThread::use_instance().get_frame_period();
+  if (now - _same_since < std::chrono::duration<double>(kStillFrames * period) && !give_up) return false;
+  _last_pixels.clear();
+  _unsteady_since = Clock::time_point{};
+  return true;
+}
+
+}  // namespace pinst_driver

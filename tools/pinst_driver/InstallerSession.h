@@ -1,0 +1,73 @@
+// How the installer program meets its user on this build, set up beside the
+// Engine when the program runs: the page driver acting on the window with
+// the input file the environment names, each page saved as a picture, and
+// the dialogs answered where the user is.
+//
+// - On a display (DISPLAY reachable, VELBRIN_HEADLESS unset or "0"): the
+//   window is an X window; the driver's steps, when a file is named, go to
+//   it as XTest events; message boxes and the folder chooser are windows.
+// - Headless: the steps (by default the accept input the program carries)
+//   are injected; message boxes are printed on the terminal and answered
+//   OK; the folder chooser asks on the terminal. A page that still waits
+//   once the steps are spent ends the run with exit code 1.
+//
+// Environment: VELBRIN_INSTALLER_INPUT names the input file (InputSteps.h);
+// VELBRIN_INSTALLER_PAGES the folder of the pictures (welcome.png,
+// licence.png, folder.png, install.png, end.png). GUI thread.
+//
+//   static pinst_driver::InstallerSession session("build/installer-pages");
+//   nuv::pinst::Application::set_engine_attendant(&session);
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "PageDriver.h"
+
+struct HWND__;
+
+namespace pinst_driver {
+
+class XTestInput;
+
+class InstallerSession : public nuv::pinst::EngineAttendant {
+ public:
+  explicit InstallerSession(std::string default_picture_folder);
+  ~InstallerSession() override;
+
+  void attach(nuv::pinst::Engine& engine) override;
+  void detach() override;
+  int get_exit_code() const override { return _failed ? 1 : 0; }
+
+  // Whether the installer's windows show on a display: VELBRIN_HEADLESS
+  // unset (or "0") and the display DISPLAY names answers.
+  static bool display_reachable();
+
+ private:
+  void fail(const std::string& why);
+  // The render thread has drawn and presented every drawing change so far,
+  // and no repaint waits.
+  static bool drawn();
+  // Drawn, and the window's pixels unchanged for a few frames.
+  bool still(HWND__* window);
+  // The Engine's current window when it is shown, else null.
+  HWND__* window() const;
+  // The window as the user sees it: on the display, or the window system's copy.
+  bool shoot(HWND__* window, PageDriver::Shot& shot);
+
+  std::string _default_picture_folder;
+  nuv::pinst::Engine* _engine = nullptr;
+  bool _on_display = false;
+  bool _failed = false;
+  std::unique_ptr<PageDriver> _driver;
+  std::unique_ptr<XTestInput> _xtest;
+  std::vector<uint32_t> _last_pixels;
+  std::chrono::steady_clock::time_point _same_since;      // _last_pixels first seen
+  std::chrono::steady_clock::time_point _unsteady_since;  // the page first looked at
+};
+
+}  // namespace pinst_driver
