@@ -28,8 +28,10 @@ View::View(ulix::View& view) : _view(view) {
 View::~View() {
   task::RunLoopGui::use_instance().remove_observer(_observer);
   _view.clear_drawer();
-  // The layer leaves and is released with the next commit.
+  // The layer leaves and is released with the next commit, which this view
+  // no longer makes: commit now, there may be no other view to do it.
   _layer.reset();
+  TransactionMaster::use_instance().commit();
 }
 
 void View::activate() { TransactionMaster::use_transaction().push(&ViewRecords::activate, this); }

@@ -24,6 +24,9 @@ bool VideoThread::deactivate(View& view) {
 bool VideoThread::wait_vbr() { return !_vbr_sync.wait(-1); }
 
 void VideoThread::stop() {
+  // What was released after the last drawing view went (the views' own
+  // layers, widgets let go at the end) has no view left to commit it.
+  dravo::TransactionMaster::use_instance().commit();
   _impl.stop();
   FTLibrary::use_instance().release_gui_thread();
 }

@@ -61,7 +61,11 @@ void TransactionMaster::commit_and_wait() {
 
 void TransactionMaster::start() { ulix::Clock::use_instance().add(this, CLOCK_ORDER); }
 
-void TransactionMaster::stop() { ulix::Clock::use_instance().remove(this); }
+void TransactionMaster::stop() {
+  // The last commits carry releases: applied, nothing recorded is lost.
+  apply_all();
+  ulix::Clock::use_instance().remove(this);
+}
 
 void TransactionMaster::clock_started(double) { drop_all(); }
 
