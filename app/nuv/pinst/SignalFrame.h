@@ -18,21 +18,17 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
-#include "Engine.h"
+#include "SkinPicture.h"
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/FrameSignal.h"
-#include "nuv/ulix/ImageLoader.h"
 
 namespace nuv::pinst::SignalFrame {
 
 template <class Property>
 void load_skin(const std::string& url, Property& property, ulix::FrameSignal& frame) {
-  std::vector<char> bytes;
-  if (Engine::load_url(bytes, url) != 0) return;
   ulix::Bitmap picture;
-  ulix::ImageLoader::use_instance().load_from_memory(picture, bytes.data(), static_cast<int>(bytes.size()), true);
+  if (!load_skin_picture(url, picture)) return;
   property.stage(picture);
   property.commit();
   const wexa::Size size = frame.get_size();
