@@ -714,4 +714,49 @@ TEST_F(Desktop, ActivationFailureAndFocus) {
   EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// Showing a top-level window activates it with the commands that say so,
+// as a program's first window is active without a click; the others, and
+// any child window, leave the active window as it was.
+TEST(DesktopShow, ShowCommandsThatActivate) {
+  ui_test::register_class(u"DeskShown", 0);
+  struct Case {
+    int command;
+    bool activates;
+  };
+  constexpr int kShowMinNoActive = 7;  // SW_SHOWMINNOACTIVE
+  const Case cases[] = {{SW_SHOWNORMAL, true},       {SW_SHOW, true},          {SW_SHOWMAXIMIZED, true},
+                        {SW_RESTORE, true},          {SW_SHOWDEFAULT, true},   {SW_SHOWNA, false},
+                        {SW_SHOWNOACTIVATE, false},  {kShowMinNoActive, false}, {SW_HIDE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    HWND w = CreateWindowExW(0, u"DeskShown", u"", WS_OVERLAPPEDWINDOW, 10, 10, 100, 80, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(w, nullptr);
+    HWND child = CreateWindowExW(0, u"DeskShown", u"", WS_CHILD, 0, 0, 20, 20, w, nullptr, nullptr, nullptr);
+    ShowWindow(child, c.command);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_FALSE(ShowWindow(w, c.command));
+    EXPECT_EQ(GetActiveWindow(), c.activates ? w : nullptr);
+    EXPECT_EQ(GetForegroundWindow(), c.activates ? w : nullptr);
+    EXPECT_EQ(GetFocus(), c.activates ? w : nullptr);
+    DestroyWindow(w);
+  }
+  // A second window shown takes the activation from the first; shown
+  // without activation, it leaves the first active.
+  HWND first = CreateWindowExW(0, u"DeskShown", u"", WS_OVERLAPPEDWINDOW, 10, 10, 100, 80, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND quiet = CreateWindowExW(0, u"DeskShown", u"", WS_POPUP, 10, 10, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  HWND second = CreateWindowExW(0, u"DeskShown", u"", WS_POPUP, 10, 10, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(first, SW_SHOWNORMAL);
+  ShowWindow(quiet, SW_SHOWNA);
+  EXPECT_EQ(GetActiveWindow(), first);
+  ShowWindow(second, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), second);
+  DestroyWindow(second);
+  DestroyWindow(quiet);
+  DestroyWindow(first);
+  EXPECT_EQ(win32test::window_count(), 0u);
+}
+
 }  // namespace

@@ -2,8 +2,7 @@
 
 #include "Engine.h"
 #include "SignalFrame.h"
-#include "WidgetWindow.h"
-#include "nuv/wexa/BundleView.h"
+#include "WorkspaceLayer.h"
 
 namespace nuv::pinst {
 
@@ -15,12 +14,10 @@ WidgetClickZone::~WidgetClickZone() {
 }
 
 void WidgetClickZone::build() {
-  WidgetWindow* window = use_engine() ? use_engine()->get_cur_window() : nullptr;
-  wexa::BundleView* view = window ? window->get_bundle_view() : nullptr;
   _frame_aptr.reset(new ulix::FrameSignal);
   _frame_aptr->disable();
   _frame_aptr->_click = util::Delegate::bind<&WidgetClickZone::on_click>(this);
-  if (view) view->get_slot_frame(wexa::BundleView::Plane_WORKSPACE)->push_back(*_frame_aptr);
+  if (ulix::Frame* plane = find_workspace_frame(use_engine())) plane->push_back(*_frame_aptr);
 }
 
 void WidgetClickZone::show() {

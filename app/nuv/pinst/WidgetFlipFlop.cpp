@@ -3,8 +3,8 @@
 #include "Engine.h"
 #include "PrimFlipFlop.h"
 #include "SignalFrame.h"
-#include "WidgetWindow.h"
-#include "nuv/wexa/BundleView.h"
+#include "WorkspaceLayer.h"
+#include "nuv/dravo/PrimitiveContainer.h"
 
 namespace nuv::pinst {
 
@@ -17,14 +17,12 @@ WidgetFlipFlop::~WidgetFlipFlop() {
 }
 
 void WidgetFlipFlop::build() {
-  WidgetWindow* window = use_engine() ? use_engine()->get_cur_window() : nullptr;
-  wexa::BundleView* view = window ? window->get_bundle_view() : nullptr;
   _prim_aptr.reset(new PrimFlipFlop);
   _prim_aptr->_visible = false;
-  if (view) view->get_slot_layer(wexa::BundleView::Plane_WORKSPACE)->push_back(*_prim_aptr);
+  if (dravo::PrimitiveContainer* layer = find_workspace_layer(use_engine())) layer->push_back(*_prim_aptr);
   _frame_aptr.reset(new ulix::FrameSignal);
   _frame_aptr->set_size(wexa::Size(0, 0));
-  if (view) view->get_slot_frame(wexa::BundleView::Plane_WORKSPACE)->push_back(*_frame_aptr);
+  if (ulix::Frame* plane = find_workspace_frame(use_engine())) plane->push_back(*_frame_aptr);
   ulix::FrameSignal& frame = *_frame_aptr;
   frame._hover_enter = util::Delegate::bind<&WidgetFlipFlop::on_enter>(this);
   frame._hover_leave = util::Delegate::bind<&WidgetFlipFlop::on_leave>(this);

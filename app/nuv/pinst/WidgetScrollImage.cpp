@@ -4,8 +4,9 @@
 #include "BundleScroll.h"
 #include "BundleScrollBar.h"
 #include "Engine.h"
-#include "WidgetWindow.h"
-#include "nuv/wexa/BundleView.h"
+#include "WorkspaceLayer.h"
+#include "nuv/dravo/PrimitiveContainer.h"
+#include "nuv/ulix/Frame.h"
 
 namespace nuv::pinst {
 
@@ -26,16 +27,14 @@ void WidgetScrollImage::release_bundles() {
 }
 
 void WidgetScrollImage::build() {
-  WidgetWindow* window = use_engine() ? use_engine()->get_cur_window() : nullptr;
-  wexa::BundleView* view = window ? window->get_bundle_view() : nullptr;
 
   _layer_aptr.reset(new dravo::Layer);
   _layer_aptr->_visible = false;
-  if (view) view->get_slot_layer(wexa::BundleView::Plane_WORKSPACE)->push_back(*_layer_aptr);
+  if (dravo::PrimitiveContainer* layer = find_workspace_layer(use_engine())) layer->push_back(*_layer_aptr);
   _frame_aptr.reset(new ulix::Frame);
   // No wheel or drag before the page is shown.
   _frame_aptr->disable();
-  if (view) view->get_slot_frame(wexa::BundleView::Plane_WORKSPACE)->push_back(*_frame_aptr);
+  if (ulix::Frame* plane = find_workspace_frame(use_engine())) plane->push_back(*_frame_aptr);
 
   release_bundles();
   Engine& engine = *use_engine();

@@ -2,15 +2,16 @@
 
 #include "Engine.h"
 #include "SkinPicture.h"
-#include "WidgetWindow.h"
+#include "WorkspaceLayer.h"
 #include "nuv/dravo/Layer.h"
 #include "nuv/dravo/LayerClip.h"
+#include "nuv/dravo/PrimitiveContainer.h"
 #include "nuv/dravo/SprungBitmap.h"
 #include "nuv/dravo/TextField.h"
 #include "nuv/dravo/TransitionFunction.h"
 #include "nuv/ulix/Bitmap.h"
+#include "nuv/ulix/Frame.h"
 #include "nuv/ulix/freetype/FontManager.h"
-#include "nuv/wexa/BundleView.h"
 
 namespace nuv::pinst {
 
@@ -37,11 +38,8 @@ WidgetTextField::~WidgetTextField() {
 }
 
 void WidgetTextField::build() {
-  WidgetWindow* window = use_engine() ? use_engine()->get_cur_window() : nullptr;
-  wexa::BundleView* bundle_view = window ? window->get_bundle_view() : nullptr;
-  dravo::PrimitiveContainer* plane_layer =
-      bundle_view ? bundle_view->get_slot_layer(wexa::BundleView::Plane_WORKSPACE) : nullptr;
-  ulix::Frame* plane_frame = bundle_view ? bundle_view->get_slot_frame(wexa::BundleView::Plane_WORKSPACE) : nullptr;
+  dravo::PrimitiveContainer* plane_layer = find_workspace_layer(use_engine());
+  ulix::Frame* plane_frame = find_workspace_frame(use_engine());
 
   _layer_aptr.reset(new dravo::Layer);
   _layer_aptr->_visible = false;

@@ -63,6 +63,8 @@ WPARAM activate_wparam(int state, HWND hwnd) {
   return MAKEWPARAM(static_cast<WORD>(state), IsIconic(hwnd) ? 1 : 0);
 }
 
+}  // namespace
+
 // Makes `window` the active and foreground window, in the order Windows
 // tells it: the old one is deactivated, the program hears WM_ACTIVATEAPP
 // when it was in the background, then the new one is activated.
@@ -87,8 +89,6 @@ HWND activate(HWND window, int state) {
     SendMessageW(window, WM_ACTIVATE, activate_wparam(state, window), reinterpret_cast<LPARAM>(previous));
   return previous && IsWindow(previous) ? previous : nullptr;
 }
-
-}  // namespace
 
 RECT frame_insets_for(DWORD style, DWORD ex_style, bool menu) {
   int border = 0;

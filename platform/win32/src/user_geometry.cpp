@@ -283,11 +283,13 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT fla
 BOOL WINAPI ShowWindow(HWND hwnd, int command) {
   bool was_visible = false;
   HWND parent = nullptr;
+  bool top_level = false;
   RECT rect{};
   const bool show = command != SW_HIDE;
   if (!with_window(hwnd, [&](Window& w) {
         was_visible = (w.style & WS_VISIBLE) != 0;
         parent = w.parent;
+        top_level = !w.parent && !w.message_only && !w.foreign_parent && !(w.style & WS_CHILD);
         rect = w.rect;
         if (show) w.style |= WS_VISIBLE;
         else w.style &= ~static_cast<DWORD>(WS_VISIBLE);
@@ -299,6 +301,13 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
       else presenter->shown(show);
     }
     SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  }
+  // The showing commands that activate a top-level window; SW_SHOWNA,
+  // SW_SHOWNOACTIVATE and SW_SHOWMINNOACTIVE leave the active window be.
+  const bool activates = command == SW_SHOWNORMAL || command == SW_SHOW || command == SW_SHOWMAXIMIZED ||
+                         command == SW_RESTORE || command == SW_SHOWDEFAULT;
+  if (activates && top_level && IsWindow(hwnd)) activate(hwnd, WA_ACTIVE);
+  if (was_visible != show && IsWindow(hwnd)) {
     if (show) invalidate_client(hwnd, nullptr, true);
     else if (parent) invalidate_client(parent, &rect, true);
   }

@@ -262,6 +262,9 @@ RECT frame_insets_of(const Window& window);
 // The pointer moved: a window that tracks the mouse and no longer has it
 // under the pointer hears WM_MOUSELEAVE.
 void check_mouse_leave(POINT screen, bool outside_every_window = false);
+// Makes `window` the active and foreground window with WA_ACTIVE or
+// WA_CLICKACTIVE as `state`; answers the window that was active before.
+HWND activate(HWND window, int state);
 // A display gave the top-level window the focus: it becomes the active
 // window as a click would make it.
 void activate_from_display(HWND top);

@@ -84,8 +84,10 @@ long Frame::get_nbr_alive() { return g_nbr_frames_alive.load(); }
 Frame::~Frame() {
   --g_nbr_frames_alive;
   FrameBin::use_instance().forget(*this);
-  if (_prev_focus) _prev_focus->_next_focus = _next_focus;
-  if (_next_focus) _next_focus->_prev_focus = _prev_focus;
+  // Several frames may name one next; only the links that still point here
+  // are closed over, the others belong to another chain now.
+  if (_prev_focus && _prev_focus->_next_focus == this) _prev_focus->_next_focus = _next_focus;
+  if (_next_focus && _next_focus->_prev_focus == this) _next_focus->_prev_focus = _prev_focus;
   for (auto& entry : _children) {
     if (entry._state != 1 || !entry._frame) continue;
     try {
@@ -327,6 +329,9 @@ void Frame::release_keyboard() {
 }
 
 void Frame::set_next_focus(Frame& other) {
+  // The old next no longer comes back here: left pointing at this frame, a
+  // Shift+Tab from it could reach this frame after it is gone.
+  if (_next_focus && _next_focus != &other && _next_focus->_prev_focus == this) _next_focus->_prev_focus = nullptr;
   _next_focus = &other;
   other._prev_focus = this;
 }

@@ -2,6 +2,7 @@
 // and checks which handlers ran, in order.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -529,5 +530,93 @@ TEST(EventDispatcherBlock, Cases) {
     blocker->remove_event_dispatcher(after);
     blocker->remove_event_dispatcher(block);
     if (c.tap_first) blocker->remove_event_dispatcher(before);
+  }
+}
+
+namespace {
+
+// A frame that takes the keyboard focus when it is offered.
+class Focusable : public ulix::Frame {
+ public:
+  Focusable() : _dispatcher(*this) {
+    _dispatcher.use_keyboard().set_focus_request_handler(&Focusable::on_focus_request);
+    add_event_dispatcher(_dispatcher);
+  }
+  ~Focusable() override { remove_event_dispatcher(_dispatcher); }
+
+ private:
+  void on_focus_request(ulix::Event&) { capture_keyboard(); }
+  ulix::EventDispatcherStandard<Focusable> _dispatcher;
+};
+
+}  // namespace
+
+// Tab and Shift+Tab along the focus links after frames were linked again
+// and some deleted: each step lands on a living frame or nowhere.
+TEST(Frame, FocusLinksStayOnLivingFrames) {
+  struct Link {
+    char from, to;
+  };
+  struct Step {
+    char from;
+    bool forward;
+    char lands;  // '-': no frame takes the focus
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    std::string deleted;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"a ring closes over a deleted frame",
+       {{'a', 'b'}, {'b', 'c'}, {'c', 'a'}},
+       "b",
+       {{'a', true, 'c'}, {'c', false, 'a'}, {'c', true, 'a'}, {'a', false, 'c'}}},
+      {"a frame given a new next, then deleted",
+       {{'a', 'b'}, {'a', 'c'}},
+       "a",
+       {{'b', false, '-'}, {'c', false, '-'}}},
+      {"two frames name one next; the first of them goes",
+       {{'a', 'c'}, {'b', 'c'}, {'d', 'a'}},
+       "a",
+       {{'c', false, 'b'}, {'b', true, 'c'}, {'d', true, 'c'}}},
+      {"two frames name one next; the later of them goes",
+       {{'a', 'c'}, {'b', 'c'}},
+       "b",
+       {{'a', true, 'c'}, {'c', false, '-'}}},
+      {"the same next named again keeps its back link",
+       {{'a', 'b'}, {'a', 'b'}},
+       "",
+       {{'b', false, 'a'}, {'a', true, 'b'}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ulix::View view;
+    std::map<char, ulix::Frame*> frames;
+    for (char name : std::string("abcd")) {
+      frames[name] = new Focusable;
+      view.get_root().push_back(*frames[name]);
+    }
+    for (const Link& l : c.links) frames[l.from]->set_next_focus(*frames[l.to]);
+    for (char name : c.deleted) {
+      frames[name]->remove_from_parents();
+      delete frames[name];
+      frames.erase(name);
+    }
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(std::string(1, step.from) + (step.forward ? " Tab" : " Shift+Tab"));
+      view.release_keyboard_focus();
+      view.process_postponed();
+      if (step.forward) frames[step.from]->give_keyboard_focus_to_next();
+      else frames[step.from]->give_keyboard_focus_to_prev();
+      view.process_postponed();
+      ulix::Frame* expected = step.lands == '-' ? nullptr : frames.at(step.lands);
+      EXPECT_EQ(view.get_keyboard_focus_holder(), expected);
+    }
+    for (auto& [name, frame] : frames) {
+      frame->remove_from_parents();
+      delete frame;
+    }
   }
 }

@@ -225,13 +225,13 @@ class ViewTest : public ::testing::Test {
   }
 
   // The installer's kind of window (no caption, no border) of that client
-  // size at the screen's corner, shown in front, and a view on it.
+  // size at the screen's corner, shown (which brings it in front), and a
+  // view on it.
   ulix::View& open(int width, int height) {
     window = ulix::Window::create();
     window->set_position(wexa::Point(0, 0));
     window->set_size(wexa::Size(float(width), float(height)));
     ShowWindow(window->get_handle(), SW_SHOW);
-    SetForegroundWindow(window->get_handle());
     views.push_back(std::make_unique<ulix::View>(*window));
     pump();
     return *views.back();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "log_capture.h"
 #include "nuv/task/EventProvider.h"
 #include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/FrameSignal.h"
@@ -103,6 +104,21 @@ TEST_F(ViewInput, AMiddlePressOnlyCaptures) {
   pump();
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(log, Log{});
+}
+
+TEST_F(ViewInput, TheFirstPressOnAJustShownWindowTakesTheCapture) {
+  // The window was only shown, never clicked or brought forward by hand.
+  ASSERT_EQ(GetActiveWindow(), window->get_handle());
+  testsupport::LogCapture logged;
+  win32test::move_to(child(), 40, 40);
+  win32test::press(Button::kLeft);
+  pump();
+  EXPECT_EQ(GetCapture(), child());
+  win32test::release(Button::kLeft);
+  pump();
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(log, (Log{"press b1 c1", "release b1 p1"}));
+  EXPECT_EQ(logged.messages(), std::vector<std::string>{});
 }
 
 TEST_F(ViewInput, ShiftRepeatIsSwallowedALetterRepeatIsSent) {
