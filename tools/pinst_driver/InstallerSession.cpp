@@ -22,7 +22,7 @@ namespace {
 
 // How long a page must show the same pixels to stand still, in frames, and
 // how long a page that keeps changing is looked at before it is taken.
-constexpr double kStillFrames = 4;
+constexpr double kStillFrames = 12;
 constexpr std::chrono::seconds kUnsteadyLimit{3};
 
 std::string env(const char* name) {
