@@ -5,12 +5,17 @@
 // cover it. A picture that cannot be read is skipped without a word; bytes
 // that do not decode give an empty picture.
 //
-// `disconnect`: a released frame lives on until the current event ends
-// (the GUI framework deletes it then), so its callbacks are cleared before
-// the widget they point to goes.
+// `place`: the look, hidden, in the current window's workspace layer and a
+// 0 x 0 frame in its workspace plane (neither attached when there is no
+// window); `move` puts both at the widget's position.
 //
+// `release`: a released frame lives on until the current event ends (the
+// GUI framework deletes it then), so its callbacks are cleared before the
+// widget they point to goes; then frame and look are let go.
+//
+//   SignalFrame::place(use_engine(), _prim_aptr, _frame_aptr);   // build
 //   SignalFrame::load_skin(path + ".on.png", prim->_on_bitmap, *frame);
-//   SignalFrame::disconnect(*frame);     // in the widget's destructor
+//   SignalFrame::release(_prim_aptr, _frame_aptr);              // destructor
 //
 // GUI thread.
 #pragma once
@@ -19,6 +24,10 @@
 #include <string>
 
 #include "SkinPicture.h"
+#include "WorkspaceLayer.h"
+#include "nuv/dravo/AutoPrimPtr.h"
+#include "nuv/dravo/PrimitiveContainer.h"
+#include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/FrameSignal.h"
 
@@ -39,6 +48,30 @@ inline void disconnect(ulix::FrameSignal& frame) {
   for (util::Delegate* d : {&frame._hover_enter, &frame._hover_leave, &frame._press, &frame._release,
                             &frame._drag_enter, &frame._drag_leave, &frame._click, &frame._tick})
     d->clear();
+}
+
+template <class Prim>
+void place(const Engine* engine, dravo::AutoPrimPtr<Prim>& prim, ulix::AutoFramePtr<ulix::FrameSignal>& frame) {
+  prim.reset(new Prim);
+  prim->_visible = false;
+  if (dravo::PrimitiveContainer* layer = find_workspace_layer(engine)) layer->push_back(*prim);
+  frame.reset(new ulix::FrameSignal);
+  frame->set_size(wexa::Size(0, 0));
+  if (ulix::Frame* plane = find_workspace_frame(engine)) plane->push_back(*frame);
+}
+
+template <class Prim>
+void move(dravo::AutoPrimPtr<Prim>& prim, ulix::FrameSignal& frame, int x, int y) {
+  const wexa::Point at{static_cast<float>(x), static_cast<float>(y)};
+  prim->_position = at;
+  frame.set_origin(at);
+}
+
+template <class Prim>
+void release(dravo::AutoPrimPtr<Prim>& prim, ulix::AutoFramePtr<ulix::FrameSignal>& frame) {
+  if (frame) disconnect(*frame);
+  frame.reset();
+  prim.reset();
 }
 
 }  // namespace nuv::pinst::SignalFrame

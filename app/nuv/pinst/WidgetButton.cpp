@@ -3,26 +3,17 @@
 #include "Engine.h"
 #include "PrimButton.h"
 #include "SignalFrame.h"
-#include "WorkspaceLayer.h"
-#include "nuv/dravo/PrimitiveContainer.h"
 
 namespace nuv::pinst {
 
 WidgetButton::WidgetButton() = default;
 
 WidgetButton::~WidgetButton() {
-  if (_frame_aptr) SignalFrame::disconnect(*_frame_aptr);
-  _frame_aptr.reset();
-  _prim_aptr.reset();
+  SignalFrame::release(_prim_aptr, _frame_aptr);
 }
 
 void WidgetButton::build() {
-  _prim_aptr.reset(new PrimButton);
-  _prim_aptr->_visible = false;
-  if (dravo::PrimitiveContainer* layer = find_workspace_layer(use_engine())) layer->push_back(*_prim_aptr);
-  _frame_aptr.reset(new ulix::FrameSignal);
-  _frame_aptr->set_size(wexa::Size(0, 0));
-  if (ulix::Frame* plane = find_workspace_frame(use_engine())) plane->push_back(*_frame_aptr);
+  SignalFrame::place(use_engine(), _prim_aptr, _frame_aptr);
   ulix::FrameSignal& frame = *_frame_aptr;
   frame._hover_enter = util::Delegate::bind<&WidgetButton::on_enter>(this);
   frame._hover_leave = util::Delegate::bind<&WidgetButton::on_leave>(this);
@@ -43,10 +34,7 @@ void WidgetButton::load_skins(const std::string& path) {
 }
 
 void WidgetButton::set_position(int x, int y) {
-  if (!_prim_aptr) return;
-  const wexa::Point at{static_cast<float>(x), static_cast<float>(y)};
-  _prim_aptr->_position = at;
-  _frame_aptr->set_origin(at);
+  if (_prim_aptr) SignalFrame::move(_prim_aptr, *_frame_aptr, x, y);
 }
 
 void WidgetButton::set_look(int state) { _prim_aptr->_state = static_cast<PrimButton::State>(state); }
