@@ -112,11 +112,26 @@ ChildEnd Child::wait(double limit_s) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  reaped(status);
+  return _end;
+}
+
+bool Child::ended() {
+  if (_waited || _pid <= 0) return true;
+  int status = 0;
+  pid_t done;
+  while ((done = waitpid(_pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (done == 0) return false;
+  reaped(status);
+  return true;
+}
+
+void Child::reaped(int status) {
   _waited = true;
   if (WIFEXITED(status)) _end.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) _end.signal = WTERMSIG(status);
   _end.output += read_text(_output);
-  return _end;
 }
 
 }  // namespace installer_e2e

@@ -48,9 +48,13 @@ class Child {
   // Waits for the end; a child still running after `limit_s` is killed (a
   // hung installer fails its case rather than the whole run).
   ChildEnd wait(double limit_s = 300);
+  // Whether the child has ended (it is then reaped; `wait` answers at once).
+  bool ended();
   void kill_now();
 
  private:
+  void reaped(int status);
+
   pid_t _pid = -1;
   int _terminal = -1;  // the terminal's controlling side
   std::filesystem::path _output;

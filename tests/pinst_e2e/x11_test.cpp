@@ -29,12 +29,22 @@ using installer_e2e::ChildOptions;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kReturnKey = 0x0D;  // the virtual key the input files call "enter"
+constexpr unsigned kControlKey = 0x11;
+constexpr unsigned kDeleteKey = 0x2E;
+// The folder chooser as it stood when an answer did not close it.
+const fs::path kChooserPicture = fs::path(VELBRIN_BUILD_DIR) / "installer-chooser-unanswered.png";
+
+// The windows looked through belong to other programs and come and go
+// (zenity's, the installer's dialogs): one gone between the listing and the
+// question is no error of the test.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
 class InstallerOnDisplay : public testing::Test {
  protected:
   void SetUp() override {
     _display = XOpenDisplay(nullptr);
     ASSERT_NE(_display, nullptr) << "no X display: ./velbrin test starts Xvfb for these tests";
+    XSetErrorHandler(&ignore_x_errors);
     ASSERT_TRUE(_input.open()) << "the X display has no XTest";
   }
   void TearDown() override {
@@ -54,9 +64,8 @@ class InstallerOnDisplay : public testing::Test {
 
   // Waits (generously) for the window; 0 when the child ended first.
   ::Window wait_for_window(const std::string& title, installer_e2e::Child& child) {
-    (void)child;
     const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && !child.ended()) {
       if (::Window w = find_window(title)) return w;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -72,6 +81,50 @@ class InstallerOnDisplay : public testing::Test {
     XSetInputFocus(_display, w, RevertToPointerRoot, CurrentTime);
     XSync(_display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  // Types `path` into the chooser's location field and accepts it, as a user
+  // does: Ctrl+L opens the field, Ctrl+A selects what it holds, the path
+  // replaces it in one burst. The field completes names as they are typed
+  // from listings it reads in the background, and a completion may land
+  // after the last key (a folder's name completed with its slash is
+  // entered, not chosen): Delete drops a completion still selected, and a
+  // chooser still open a while later is answered again, as a user would.
+  // True once the chooser's window has gone.
+  bool answer_chooser(::Window chooser, const std::string& title, const std::string& path,
+                      installer_e2e::Child& child) {
+    std::error_code ignored;
+    fs::remove(kChooserPicture, ignored);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      give_keyboard(chooser);
+      _input.key({kControlKey, 'L'});
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      _input.key({kControlKey, 'A'});
+      _input.type(std::u16string(path.begin(), path.end()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      _input.key({kDeleteKey});
+      _input.key({kReturnKey});
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      while (Clock::now() < deadline && !child.ended()) {
+        if (find_window(title) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (child.ended()) return false;
+      save_window(chooser, kChooserPicture);
+    }
+    return false;
+  }
+
+  // A window's pixels as the display shows them, for a person to look at.
+  void save_window(::Window w, const fs::path& path) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    if (!_input.grab(w, width, height, pixels)) return;
+    vsthost::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels = std::move(pixels);
+    vsthost::write_png(path.string(), picture);
   }
 
   XWindowAttributes attributes(::Window w) {
@@ -161,11 +214,7 @@ TEST_F(InstallerOnDisplay, TheAcceptInputAsXTestEventsInstallsAndShowsWhatHeadle
   }
 }
 
-// Disabled: the folder chooser is answered by typing into its location
-// field while the chooser completes names from a listing it reads in the
-// background, and on some displays the run never ends. Run it by hand with
-// --gtest_also_run_disabled_tests until the chooser is answered reliably.
-TEST_F(InstallerOnDisplay, DISABLED_DialogsAreWindowsAndTheCloseRequestIsIgnored) {
+TEST_F(InstallerOnDisplay, DialogsAreWindowsAndTheCloseRequestIsIgnored) {
   ChildOptions options;
   options.world = fs::path(win32test::world_folder()) / "dialogs";
   options.headless = false;
@@ -182,22 +231,12 @@ TEST_F(InstallerOnDisplay, DISABLED_DialogsAreWindowsAndTheCloseRequestIsIgnored
   _input.key({kReturnKey});
 
   // The folder chooser's window, answered by typing the folder's path.
-  const ::Window chooser = wait_for_window("Locate your VST plug-ins directory.", child);
+  const std::string title = "Locate your VST plug-ins directory.";
+  const ::Window chooser = wait_for_window(title, child);
   ASSERT_NE(chooser, 0u) << child.wait().output;
-  give_keyboard(chooser);
-  // A slash typed opens the chooser's location field. The chooser completes
-  // names as they are typed, from the folder's listing, which it reads in
-  // the background: the parent folder goes in one burst once the field is
-  // open, and the name once the listing is in.
   const std::string host = installer_e2e::host_path(options.world, chosen).string();
-  const size_t cut = host.rfind('/') + 1;
-  _input.type(u"/");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  _input.type(std::u16string(host.begin() + 1, host.begin() + static_cast<long>(cut)));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  _input.type(std::u16string(host.begin() + static_cast<long>(cut), host.end()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  _input.key({kReturnKey});
+  EXPECT_TRUE(answer_chooser(chooser, title, host, child))
+      << "the chooser stayed open; what it showed: " << kChooserPicture;
 
   const ChildEnd end = child.wait();
   ASSERT_EQ(end.exit_code, 0) << end.output;
