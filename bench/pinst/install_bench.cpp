@@ -8,51 +8,25 @@
 // means. Both go to the same file system, one after the other, so a loaded
 // machine slows both alike.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Engine.h"
 #include "V8Wrapper.h"
+#include "copy_files.h"
 #include "fake_gui.h"
+#include "payload_list.h"
 #include "nuv/util/LogMgr.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> built_payload() {
-  std::vector<std::string> files;
-  std::ifstream in(PINST_PAYLOAD_LIST);
-  std::string line;
-  while (std::getline(in, line)) files.push_back(line.substr(line.rfind('|') + 1));
-  return files;
-}
-
-// `cp` of the files into `folder`; false when it failed.
-bool cp(const std::vector<std::string>& files, const fs::path& folder) {
-  std::vector<std::string> args = {"cp", "--"};
-  args.insert(args.end(), files.begin(), files.end());
-  args.push_back(folder.string());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::string js_text(const std::string& text) {
   std::string out;
@@ -62,7 +36,8 @@ std::string js_text(const std::string& text) {
 
 void BM_InstallPayloadBesideCp(benchmark::State& state) {
   const fs::path drive_c = fs::path(std::getenv("VELBRIN_WORLD")) / "drive_c";
-  const std::vector<std::string> files = built_payload();
+  std::vector<std::string> files;
+  for (const install_test::PayloadFile& f : install_test::payload(PINST_PAYLOAD_LIST)) files.push_back(f.built);
   double install_total = 0.0, cp_total = 0.0;
   bool failed = false;
   pinst_test::FakeGui gui;
@@ -95,7 +70,7 @@ void BM_InstallPayloadBesideCp(benchmark::State& state) {
         if (!engine.use_install_sequence().install({"funky", "common"})) failed = true;
         const double install_s = std::chrono::duration<double>(Clock::now() - start).count();
         const auto cp_start = Clock::now();
-        if (!cp(files, drive_c / "bench" / ("cp" + std::to_string(n)))) failed = true;
+        if (!benchsupport::cp(files, drive_c / "bench" / ("cp" + std::to_string(n)))) failed = true;
         const double cp_s = std::chrono::duration<double>(Clock::now() - cp_start).count();
 
         state.SetIterationTime(install_s);

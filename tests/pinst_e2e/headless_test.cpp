@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PngFile.h"
+#include "install_page.h"
 #include "installer_child.h"
 #include "installer_world.h"
 #include "link_target.h"
@@ -119,6 +120,8 @@ TEST(InstallerHeadless, TheAcceptInputInstallsEveryFileAndShowsEveryPage) {
   const Strings backgrounds = {"NUV.WELCOME.PNG", "NUV.LICENSE.BACK.PNG", "NUV.PATH.VST.BACK.PNG",
                                "NUV.INSTALL.BACK.PNG", "NUV.END.BACK.PNG"};
   for (size_t i = 0; i < kAllPages.size(); ++i) EXPECT_EQ(background_fault(pages / kAllPages[i], backgrounds[i]), "");
+  // The install page as its first progress showed it, however short the install.
+  EXPECT_EQ(installer_e2e::first_progress_fault(pages / "install.png"), "");
 
   // Every file new at its place, with its rights; the old plug-in in the
   // trash with where it came from.
@@ -197,6 +200,7 @@ TEST(InstallerHeadless, OtherInputs) {
     } else {
       EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world(), c.installed)), "");
       EXPECT_EQ(registry_folder(), c.installed);
+      EXPECT_EQ(installer_e2e::first_progress_fault(world() / "pages" / "install.png"), "");
     }
     if (HasFailure()) return;
   }

@@ -17,6 +17,7 @@
 
 #include "PngFile.h"
 #include "XTestInput.h"
+#include "install_page.h"
 #include "installer_child.h"
 #include "installer_world.h"
 #include "win32_testing.h"
@@ -212,6 +213,8 @@ TEST_F(InstallerOnDisplay, TheAcceptInputAsXTestEventsInstallsAndShowsWhatHeadle
     std::string why;
     EXPECT_TRUE(same_picture(shown.pages / page, headless.pages / page, why)) << page << ": " << why;
   }
+  // The install page at its first progress, as the display showed it.
+  EXPECT_EQ(installer_e2e::first_progress_fault(shown.pages / "install.png"), "");
 }
 
 TEST_F(InstallerOnDisplay, DialogsAreWindowsAndTheCloseRequestIsIgnored) {

@@ -42,6 +42,10 @@ PageDriver::~PageDriver() { detach(); }
 void PageDriver::attach(nuv::pinst::Engine& engine) {
   detach();
   _engine = &engine;
+  {
+    std::lock_guard<std::mutex> lock(_hold_mutex);
+    _hold = Hold::kNotYet;
+  }
   _waker_stop = false;
   _waker = std::thread([this] { run_waker(); });
   engine.set_listener(this);
@@ -51,6 +55,9 @@ void PageDriver::attach(nuv::pinst::Engine& engine) {
 
 void PageDriver::detach() {
   if (!_engine) return;
+  // An install held at its first progress goes on first: clearing the
+  // listener waits for the script thread to leave it.
+  release_hold();
   _engine->set_listener(nullptr);
   nuv::task::RunLoopGui::use_instance().remove_observer(_observer);
   _engine = nullptr;
@@ -63,9 +70,9 @@ void PageDriver::detach() {
 }
 
 void PageDriver::on_synchronized(nuv::pinst::Engine&) {
-  // The next page comes before the moving one was pictured (a short
-  // install): it is pictured as the screen still shows it, the new page's
-  // drawing not yet committed.
+  // The next page comes before the moving one was pictured (the install
+  // did not wait that long): it is pictured as the screen still shows it,
+  // the new page's drawing not yet committed.
   if (_progress_moved) {
     _progress_moved = false;
     if (HWND window = find_window()) save_picture(window);
@@ -80,6 +87,38 @@ void PageDriver::on_signal_armed(nuv::pinst::Engine&) { ++_armed_count; }
 // pictured once its bar has first moved.
 void PageDriver::on_progress(nuv::pinst::Engine&, float) {
   if (_page_changed) _progress_moved = true;
+  // No page to picture: the install need not wait.
+  else release_hold();
+}
+
+// Without the wait a short install would be over before the render thread
+// had drawn its first progress, and the page would be pictured full.
+void PageDriver::on_progress_posted(nuv::pinst::Engine&, float) {
+  if (_picture_folder.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(_hold_mutex);
+    if (_hold != Hold::kNotYet) return;
+    _hold = Hold::kHolding;
+  }
+  // Logged, so that whoever times the install from the log can tell the
+  // picture's wait from the install's own work.
+  nuv::util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Page driver: the install waits for its first progress's picture");
+  bool pictured = true;
+  {
+    std::unique_lock<std::mutex> lock(_hold_mutex);
+    pictured = _hold_cv.wait_for(lock, kHoldLimit, [this] { return _hold != Hold::kHolding; });
+    _hold = Hold::kPast;
+  }
+  if (pictured) nuv::util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Page driver: the install goes on");
+  else nuv::util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Page driver: the first progress was not pictured in time");
+}
+
+void PageDriver::release_hold() {
+  {
+    std::lock_guard<std::mutex> lock(_hold_mutex);
+    _hold = Hold::kPast;
+  }
+  _hold_cv.notify_all();
 }
 
 // The loop's wake-up is a posted message, which the thread takes before any
@@ -134,6 +173,7 @@ int PageDriver::on_pass_end() {
     _progress_moved = false;
     _page_changed = false;
     if (HWND window = find_window()) save_picture(window);
+    release_hold();
   }
   while (_engine && _error.empty()) {
     if (_waiting) {
@@ -270,6 +310,7 @@ void PageDriver::save_picture(HWND window) {
 void PageDriver::fail(const std::string& why) {
   _error = why;
   nuv::util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Page driver stopped: %1%", why.c_str());
+  release_hold();
   if (_on_failure) _on_failure(why);
 }
 

@@ -3,8 +3,10 @@
 // sender of the caller's, such as XTest events on a display), a batch at a
 // time, each batch once the script waits for a click with its page on
 // screen, and saves a picture of the window for each new page, and of a page
-// whose progress bar has first moved. It hears the script's state from the
-// Engine as its listener. GUI thread only.
+// whose progress bar has first moved: the install waits on the script thread
+// at its first progress until that page is drawn and pictured. It hears the
+// script's state from the Engine as its listener. GUI thread, but for
+// on_progress_posted.
 //
 //   pinst_driver::PageDriver driver(pinst_driver::load_steps(path).steps, "build/installer-pages");
 //   driver.set_picture_names({"welcome.png", "licence.png"});
@@ -13,6 +15,7 @@
 //   driver.detach();                   // before the Engine goes
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -88,6 +91,13 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   void on_synchronized(nuv::pinst::Engine& engine) override;
   void on_signal_armed(nuv::pinst::Engine& engine) override;
   void on_progress(nuv::pinst::Engine& engine, float fraction) override;
+  // Script thread: the run's first progress waits until its page is
+  // pictured (at most kHoldLimit), when pictures are taken.
+  void on_progress_posted(nuv::pinst::Engine& engine, float fraction) override;
+
+  // How long the install waits for its first progress to be pictured: a
+  // page the render thread never draws costs the install that long, no more.
+  static constexpr std::chrono::seconds kHoldLimit{60};
 
  private:
   int on_pass_end();
@@ -96,6 +106,8 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   void start_batch(HWND__* window);
   void save_picture(HWND__* window);
   void fail(const std::string& why);
+  // Lets an install held at its first progress go on (any thread).
+  void release_hold();
   // Asks for a GUI pass a moment from now (any thread).
   void want_pass();
   void run_waker();
@@ -124,6 +136,13 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   bool _progress_moved = false;  // on a changed page, not yet pictured
   std::vector<std::string> _pictures;
   std::string _error;
+
+  // The install's first progress: not yet sent, held on the script thread
+  // until pictured, or past (pictured, given up or nothing to picture).
+  enum class Hold { kNotYet, kHolding, kPast };
+  std::mutex _hold_mutex;
+  std::condition_variable _hold_cv;
+  Hold _hold = Hold::kNotYet;
 
   std::thread _waker;
   std::mutex _waker_mutex;

@@ -234,6 +234,14 @@ int Engine::req_authorize() {
 
 void Engine::notify_progress(float fraction) {
   post_request(NUV_PINST_REQUEST(EventType_NOTIFY_PROGRESS, fraction));
+  // A driver may hold the install here until the page shows this progress.
+  std::lock_guard<std::mutex> lock(_listener_mutex);
+  if (_listener) _listener->on_progress_posted(*this, fraction);
+}
+
+void Engine::set_listener(EngineListener* listener) {
+  std::lock_guard<std::mutex> lock(_listener_mutex);
+  _listener = listener;
 }
 
 // GUI side -------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,9 +148,11 @@ class Engine : public sys::ThreadBase {
   bool is_signal_armed() const { return _signal_armed != 0; }
   // The registered widget, or null.
   WidgetBase* find_widget(int id) const;
-  // The one listener told of synchronisations and armed waits (not owned;
-  // null: none). Set and cleared while the Engine's events are not handled.
-  void set_listener(EngineListener* listener) { _listener = listener; }
+  // The one listener told of synchronisations, armed waits and progress
+  // (not owned; null: none). Set and cleared while the Engine's events are
+  // not handled; returns once a progress call the script thread is making
+  // to the listener has returned.
+  void set_listener(EngineListener* listener);
 
   PrivilegedOp& use_privileged_op() { return _privileged_op; }
   InstallSequence& use_install_sequence() { return _install_sequence; }
@@ -212,6 +215,9 @@ class Engine : public sys::ThreadBase {
   int _progress_widget = 0;
   InstallSequence _install_sequence;
   EngineListener* _listener = nullptr;
+  // Taken by set_listener and around the script thread's call to the
+  // listener; the GUI thread's own reads need none.
+  std::mutex _listener_mutex;
 
   std::atomic<bool> _stopping{false};
   sys::ThreadSync _stop_sync;  // cuts a sleep short when the Engine goes

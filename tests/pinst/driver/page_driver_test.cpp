@@ -269,6 +269,51 @@ TEST(PageDriver, SendsEachBatchWhenTheScriptWaitsAnewAndSavesEachNewPage) {
   EXPECT_EQ(saved.at(250, 175) & 0xFFFFFF, 0x285AA0u);
 }
 
+// A short install is over before the render thread has drawn its first
+// progress: the install waits there until its page is pictured, then goes on.
+TEST(PageDriver, TheInstallWaitsAtItsFirstProgressUntilItsPageIsPictured) {
+  std::filesystem::remove_all(picture_folder());
+  pinst_test::FakeGui gui;
+  pinst_test::GuiSession session(gui);
+  std::vector<float> shown_at_picture;
+  int asked = 0;
+  std::vector<std::string> pictures;
+  {
+    Engine engine;
+    session.serve(&engine);
+    PageWindow window(gui, engine);
+    window.show();
+    pinst_driver::PageDriver driver({}, picture_folder().string());
+    driver.set_picture_names({"install.png"});
+    driver.set_window_finder([&] { return window.hwnd(); });
+    // The first progress is drawn only after a few passes.
+    driver.set_drawn_test([&] { return ++asked > 3; });
+    driver.set_picture_source([&](HWND, pinst_driver::PageDriver::Shot& shot) {
+      auto bar = gui.find("progress", "rsrc://nuv.progress");
+      shown_at_picture.push_back(bar ? bar->value : -1.0f);
+      shot.width = shot.height = 1;
+      shot.pixels = {0};
+      return true;
+    });
+    driver.attach(engine);
+    ASSERT_TRUE(session.run_script([&] {
+      engine.api_gui_create_window("Installer", 500, 350);
+      engine.api_gui_create_progress("rsrc://nuv.progress", 2, 5, 45, 5, 75, 206, 350, 11);
+      engine.api_gui_synchronize();
+      for (float fraction : {0.25f, 0.5f, 1.0f}) engine.notify_progress(fraction);
+      // The last progress reaches the bar before the script ends.
+      engine.api_gui_synchronize();
+    }));
+    EXPECT_EQ(driver.error(), "");
+    pictures = driver.pictures();
+    driver.detach();
+    EXPECT_EQ(gui.find("progress", "rsrc://nuv.progress")->value, 1.0f);
+  }
+  EXPECT_GT(asked, 3);
+  EXPECT_EQ(shown_at_picture, (std::vector<float>{0.25f}));
+  EXPECT_EQ(pictures, (Strings{(picture_folder() / "install.png").string()}));
+}
+
 TEST(PageDriver, StopsWithAReasonWhenNoWindowShows) {
   const auto list = pinst_driver::parse_steps("click 10 10", "none.txt");
   pinst_test::FakeGui gui;

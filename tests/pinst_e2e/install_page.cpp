@@ -1,0 +1,70 @@
+#include "install_page.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "PngFile.h"
+#include "installer_world.h"
+
+namespace installer_e2e {
+
+namespace {
+
+// The install page's bar, where the script puts it, and its skin's borders.
+constexpr int kBarX = 75, kBarY = 206, kBarWidth = 350, kBarHeight = 11;
+constexpr int kEndCaps = 4;
+
+// The install writes in chunks of 256 KiB and weighs each file as its size
+// plus 10,000: its first progress is at most one chunk and one file's extra
+// over the whole weight.
+constexpr double kChunk = 0x40000;
+constexpr double kExtraWeight = 10000;
+
+bool differs(uint32_t a, uint32_t b) {
+  // The glow leaves the bar at half its opacity at the least, far from the
+  // background; texture filtering one step off is not the bar.
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return true;
+  return false;
+}
+
+}  // namespace
+
+int progress_bar_width(const std::filesystem::path& install_page, std::string& why) {
+  vsthost::Picture shown, back;
+  if (!vsthost::read_png(install_page.string(), shown, &why)) return -1;
+  if (!vsthost::read_png(PINST_SKIN_DIR "/NUV.INSTALL.BACK.PNG", back, &why)) return -1;
+  if (shown.width < kBarX + kBarWidth || shown.height < kBarY + kBarHeight || back.width < shown.width ||
+      back.height < shown.height) {
+    why = install_page.string() + " is smaller than the page";
+    return -1;
+  }
+  // The bar grows from its left end: its width ends at the first column
+  // where it shows nowhere.
+  int width = 0;
+  for (int x = kBarX; x < kBarX + kBarWidth; ++x) {
+    bool shows = false;
+    for (int y = kBarY; y < kBarY + kBarHeight && !shows; ++y) shows = differs(shown.at(x, y), back.at(x, y));
+    if (!shows) break;
+    ++width;
+  }
+  return width;
+}
+
+std::string first_progress_fault(const std::filesystem::path& install_page) {
+  std::string why;
+  const int width = progress_bar_width(install_page, why);
+  if (width < 0) return why;
+  double total = 0;
+  for (const Target& t : targets()) total += static_cast<double>(t.new_bytes.size()) + kExtraWeight;
+  // A pixel more for the bar's edge, which filtering may spread.
+  const int limit = static_cast<int>(std::ceil(kBarWidth * (kChunk + kExtraWeight) / total)) + 1;
+  const std::string shown = install_page.string() + ": the bar is " + std::to_string(width) + " pixels wide";
+  if (width <= kEndCaps) return shown + ", empty";
+  if (width >= kBarWidth) return shown + ", full";
+  if (width > limit) return shown + ", past the first progress (at most " + std::to_string(limit) + ")";
+  return {};
+}
+
+}  // namespace installer_e2e
