@@ -20,11 +20,16 @@ namespace nuv::conc {
 
 namespace {
 
-// Waits a little after a lost race for the queue's end, twice as long after
-// each further loss, up to a bound: the winner then finishes its push (the
-// swing of the tail) on lines nobody else is pulling at, and the losers come
-// back one at a time instead of all at once. Never a sleep: the wait stays
-// far below a system call's cost.
+// Waits after a sign that another thread is at work on the queue's end,
+// twice as long after each further sign, up to a bound: the other thread
+// then finishes its push (the link and the swing of the tail) with both
+// lines in its own cache, and usually a few pushes more, while the waiters
+// leave those lines alone; they come back one at a time instead of all at
+// once. Without the wait every push drags the tail's line and the last
+// cell's line from core to core several times over, and four producers
+// together may pass fewer cells than one alone. Never a sleep: the longest
+// wait is a few microseconds of the spin-wait hint, and a producer that
+// waits holds nothing anyone else needs.
 class Backoff {
  public:
   void wait() {
@@ -33,7 +38,7 @@ class Backoff {
   }
 
  private:
-  static constexpr int MAX_SPINS = 16;
+  static constexpr int MAX_SPINS = 128;
   int _spins = 1;
 };
 
@@ -54,17 +59,21 @@ void LockFreeQueueBase::push(LockFreeLink* cell) {
     void* next = tail->_next.get_ptr();
     // The link read above counts only when the cell was the tail all along:
     // then a link still unchanged at the swap below means it still is.
-    if (_tail.get_count() != tail_count || _tail.get_ptr() != tail) continue;
-    if (!next) {
-      if (tail->_next.cas(cell, next_count + 1, nullptr, next_count)) {
-        // A failure here is a lagging tail, which the next user repairs.
-        _tail.cas(cell, tail_count + 1, tail, tail_count);
-        return;
+    if (_tail.get_count() == tail_count && _tail.get_ptr() == tail) {
+      if (!next) {
+        if (tail->_next.cas(cell, next_count + 1, nullptr, next_count)) {
+          // A failure here is a lagging tail, which the next user repairs.
+          _tail.cas(cell, tail_count + 1, tail, tail_count);
+          return;
+        }
+      } else {
+        _tail.cas(next, tail_count + 1, tail, tail_count);  // help a lagging tail along
       }
-      backoff.wait();  // another producer linked first
-    } else {
-      _tail.cas(next, tail_count + 1, tail, tail_count);  // help a lagging tail along
     }
+    // Here the tail moved while it was read, another producer linked first,
+    // or one has linked and not yet moved the tail: each a sign of a push
+    // under way at the end, which goes faster left alone a moment.
+    backoff.wait();
   }
 }
 
