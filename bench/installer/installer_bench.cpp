@@ -95,7 +95,10 @@ void BM_InstallStepInTheProgramBesideCp(benchmark::State& state) {
   state.counters["cp_ms"] = count > 0 ? cp_total / count * 1e3 : 0.0;
   state.counters["ratio"] = cp_total > 0 ? install_total / cp_total : 0.0;
 }
-BENCHMARK(BM_InstallStepInTheProgramBesideCp)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// The measuring time is the command line's (half a second unless told): each
+// iteration is a whole run of the program, and the test run's single pass
+// asks for the shortest.
+BENCHMARK(BM_InstallStepInTheProgramBesideCp)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
