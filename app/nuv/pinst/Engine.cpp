@@ -24,6 +24,7 @@
 #include "nuv/task/Observer.h"
 #include "nuv/task/Port.h"
 #include "nuv/task/RunLoopGui.h"
+#include "nuv/ulix/FrameBin.h"
 #include "nuv/util/log_fmt.h"
 
 namespace nuv::pinst {
@@ -63,6 +64,11 @@ Engine::~Engine() {
   // Widgets of a script that was stopped before it released them.
   for (auto& [id, widget] : _widget_map) delete widget;
   _widget_map.clear();
+  // A widget released after its window (as at the end of a script) hands
+  // its frames to the bin with no view left whose next event would delete
+  // them. The Engine goes only after the GUI loop has ended, outside any
+  // event, so nothing stands on them any more.
+  ulix::FrameBin::use_instance().flush();
 }
 
 int Engine::launch() {

@@ -1,9 +1,10 @@
 // The hand-over on two real threads: the test records and commits as the GUI
-// thread, the render thread (the real one, started once per test process)
-// applies at its clock ticks. A gate listener, ahead of the transaction
-// master on the clock, holds a frame at its tick until the test lets it
-// pass, so the test knows which frame applied what. Every wait is a
-// handshake; none depends on how fast the machine is.
+// thread, the render thread (the real one, which runs once per process: the
+// first test starts it, it stops after the last) applies at its clock ticks.
+// A gate listener, ahead of the transaction master on the clock, holds a
+// frame at its tick until the test lets it pass, so the test knows which
+// frame applied what. Every wait is a handshake; none depends on how fast
+// the machine is.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../common/fresh_process.h"
 #include "../../common/log_capture.h"
 #include "keyframe_fixture.h"
 #include "nuv/dravo/TypeInt.h"
@@ -132,40 +134,77 @@ void record_owned() {
   TransactionMaster::use_transaction().push_payload(&adopt, nullptr, new Owned, &release_owned);
 }
 
+// Records a signal, commits, and waits until the render thread has run it.
+void commit_and_see_applied(nuv::sys::ThreadSync& applied) {
+  TransactionMaster::use_transaction().push(&signal, &applied);
+  TransactionMaster::use_instance().commit();
+  ASSERT_FALSE(applied.wait(HANDSHAKE_LIMIT));
+}
+
+// The properties a test records on, and their owner, which the render side
+// calls; made on the GUI thread, deleted on the render thread, where they
+// are animated.
+struct Properties {
+  CountingOwner owner;
+  TypeInt<CountingOwner> number{&owner, &CountingOwner::changed};
+  TypeString<CountingOwner> text{&owner, &CountingOwner::changed};
+  TypeScripture<CountingOwner> styled{&owner, &CountingOwner::changed};
+};
+void delete_properties(void* target, std::uint32_t, void*) { delete static_cast<Properties*>(target); }
+
+// The clock is the render thread's: listeners join and leave it there, in a
+// record (the clock takes them in at the end of that frame's walk).
+struct ClockChange {
+  ulix::ClockListener* listener;
+  int order;
+  bool join;  // else leave
+};
+void change_clock(void*, std::uint32_t, void* payload) {
+  const ClockChange& change = *static_cast<ClockChange*>(payload);
+  if (change.join) ulix::Clock::use_instance().add(change.listener, change.order);
+  else ulix::Clock::use_instance().remove(change.listener);
+}
+
 class TwoThreads : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { ulix::VideoThread::use_instance().stop(); }
+
   void SetUp() override {
     g_owned_live.store(0);
     log.gate = &gate;
-    // Joins the clock before the render thread exists, leaves after it ended.
-    ulix::Clock::use_instance().add(&gate, -1);
-    ulix::Clock::use_instance().add(&hold, 2);
+    if (!render_thread_started) render_thread_started = video.start();
+    ASSERT_TRUE(render_thread_started);
+    TransactionMaster::use_transaction().push_payload(&change_clock, nullptr, ClockChange{&gate, -1, true});
+    TransactionMaster::use_transaction().push_payload(&change_clock, nullptr, ClockChange{&hold, 2, true});
+    master.commit_and_wait();
   }
   void TearDown() override {
+    if (!render_thread_started) {
+      delete properties;
+      return;
+    }
     gate.disarm();
     hold.release();
-    video.stop();
-    ulix::Clock::use_instance().remove(&gate);
-    ulix::Clock::use_instance().remove(&hold);
+    TransactionMaster::use_transaction().push_payload(&change_clock, nullptr, ClockChange{&gate, 0, false});
+    TransactionMaster::use_transaction().push_payload(&change_clock, nullptr, ClockChange{&hold, 0, false});
+    TransactionMaster::use_transaction().push(&delete_properties, properties);
+    master.commit_and_wait();
     EXPECT_EQ(g_owned_live.load(), 0);
   }
-  // Records a signal, commits, and waits until the render thread has run it.
-  void commit_and_see_applied() {
-    TransactionMaster::use_transaction().push(&signal, &applied);
-    master.commit();
-    ASSERT_FALSE(applied.wait(HANDSHAKE_LIMIT));
-  }
 
+  // The render thread runs once per process: the first test starts it.
+  static inline bool render_thread_started = false;
   TransactionMaster& master = TransactionMaster::use_instance();
   ulix::VideoThread& video = ulix::VideoThread::use_instance();
   FrameGate gate;
   HoldOnce hold;
   RenderLog log;
   nuv::sys::ThreadSync applied;
-  CountingOwner owner;
-  TypeInt<CountingOwner> number{&owner, &CountingOwner::changed};
-  TypeString<CountingOwner> text{&owner, &CountingOwner::changed};
-  TypeScripture<CountingOwner> styled{&owner, &CountingOwner::changed};
+  Properties* properties = new Properties;
+  CountingOwner& owner = properties->owner;
+  TypeInt<CountingOwner>& number = properties->number;
+  TypeString<CountingOwner>& text = properties->text;
+  TypeScripture<CountingOwner>& styled = properties->styled;
 };
 
 }  // namespace
@@ -173,8 +212,10 @@ class TwoThreads : public ::testing::Test {
 TEST_F(TwoThreads, PassesAreAppliedInCommitOrderInOneTickAndTheLastRecordWins) {
   const unsigned free_tokens = master.get_nbr_free_tokens();
   EXPECT_GE(free_tokens, TransactionMaster::MIN_NBR_TOKENS);
+  // The render thread waits at the gate, before the transaction master's
+  // turn, until both passes are committed.
   gate.arm();
-  ASSERT_TRUE(video.start());
+  ASSERT_FALSE(gate.wait_reached(HANDSHAKE_LIMIT));
 
   // A pass that records nothing commits nothing.
   master.commit();
@@ -207,16 +248,26 @@ TEST_F(TwoThreads, PassesAreAppliedInCommitOrderInOneTickAndTheLastRecordWins) {
   EXPECT_EQ(master.get_nbr_free_tokens(), free_tokens);
 }
 
-TEST_F(TwoThreads, TokensCommittedBeforeTheClockStartsAreDroppedAndReleased) {
+// Only the first start of the render thread starts the drawing clock, so
+// only a process that has not started it yet shows what becomes of the
+// transactions committed before: a child forked before the other tests ran.
+void check_drops_before_the_clock_starts() {
   testsupport::LogCapture capture;
+  TransactionMaster& master = TransactionMaster::use_instance();
+  ulix::VideoThread& video = ulix::VideoThread::use_instance();
+  nuv::sys::ThreadSync applied;
+  Properties properties;
   record_owned();
-  text.set(std::string(500, 'x'));  // its heap copy must go too
+  properties.text.set(std::string(500, 'x'));  // its heap copy must go too
   master.commit();
   record_owned();
-  number.set(7);
+  properties.number.set(7);
   master.commit();
   EXPECT_EQ(g_owned_live.load(), 2);
-  ASSERT_TRUE(video.start());  // the clock starts: both are dropped
+  if (!video.start()) {  // the clock starts: both are dropped
+    ADD_FAILURE() << "the render thread did not start";
+    return;
+  }
   EXPECT_EQ(g_owned_live.load(), 0);
   int dropped = 0;
   for (const testsupport::LoggedEntry& e : capture.entries()) {
@@ -230,14 +281,18 @@ TEST_F(TwoThreads, TokensCommittedBeforeTheClockStartsAreDroppedAndReleased) {
 
   // What comes later is applied; what was dropped never reached the render
   // side.
-  commit_and_see_applied();
-  EXPECT_EQ(number.get_current(), 0);
-  EXPECT_EQ(text.get_current(), "");
-  EXPECT_EQ(owner._changes, 0);
+  commit_and_see_applied(applied);
+  video.stop();
+  EXPECT_EQ(properties.number.get_current(), 0);
+  EXPECT_EQ(properties.text.get_current(), "");
+  EXPECT_EQ(properties.owner._changes, 0);
+}
+
+TEST(TwoThreadsDeathTest, TokensCommittedBeforeTheClockStartsAreDroppedAndReleased) {
+  EXPECT_EXIT(testsupport::run_checks_and_exit(&check_drops_before_the_clock_starts), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TwoThreads, CommitAndWaitReturnsAfterAFrameThatAppliedItsChanges) {
-  ASSERT_TRUE(video.start());
   // Nothing recorded: still a frame.
   const int before = gate.get_frames();
   master.commit_and_wait();
@@ -268,7 +323,6 @@ TEST_F(TwoThreads, CommitAndWaitReturnsAfterAFrameThatAppliedItsChanges) {
 
 TEST_F(TwoThreads, ARecordThatThrowsIsLoggedAndTheNextTokenStillApplies) {
   testsupport::LogCapture capture;
-  ASSERT_TRUE(video.start());
   const unsigned free_tokens = master.get_nbr_free_tokens();
   record_note(log, "A1");
   TransactionMaster::use_transaction().push(&fail, nullptr);
@@ -276,7 +330,7 @@ TEST_F(TwoThreads, ARecordThatThrowsIsLoggedAndTheNextTokenStillApplies) {
   record_owned();
   master.commit();
   record_note(log, "B1");
-  commit_and_see_applied();
+  commit_and_see_applied(applied);
   EXPECT_EQ(log.names, (std::vector<std::string>{"A1", "B1"}));
   EXPECT_EQ(g_owned_live.load(), 0);
   bool logged = false;
@@ -292,7 +346,6 @@ TEST_F(TwoThreads, ARecordThatThrowsIsLoggedAndTheNextTokenStillApplies) {
 }
 
 TEST_F(TwoThreads, ShortAndLongTextsAndAScriptureSurviveTheTrip) {
-  ASSERT_TRUE(video.start());
   const std::string short_text = "ok";  // lives inside the string object
   const std::string long_text(1000, 'L');
   ulix::Scripture scripture;

@@ -231,7 +231,7 @@ TEST_F(FontTest, BadBytesAreRefusedAndLeaveTheValueAsItWas) {
     // A copy on the heap of exactly the given size, so that a read past its
     // end shows under the sanitizers.
     std::unique_ptr<uint8_t[]> exact(new uint8_t[c.bytes.size() + 1]);
-    std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+    if (!c.bytes.empty()) std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());  // no bytes: no source
     EXPECT_FALSE(s.read(exact.get(), c.bytes.size()));
     EXPECT_EQ(image_of(s), before_bytes);
   }

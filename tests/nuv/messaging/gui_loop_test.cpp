@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "fresh_process.h"
 #include "log_capture.h"
 #include "nuv/sys/ThreadMgr.h"
 #include "nuv/sys/TimerReliable.h"
@@ -322,7 +323,11 @@ TEST(GuiLoop, AOneShotTimerFiresOnTheGuiThread) {
   gui.loop.remove_timer(timer);
 }
 
-TEST(GuiLoop, WindowFailuresAreLoggedAndReported) {
+// Only the first use of the process-wide GUI loop makes it, so only a
+// process that has not used it yet can show how a failed making is
+// reported: a child forked before the other tests ran, whose loop dies with
+// it.
+void check_window_failures() {
   LogCapture log;
   win32test::inject_failure("RegisterClass", ERROR_ACCESS_DENIED);
   win32test::inject_failure("CreateWindowEx", ERROR_NOT_ENOUGH_MEMORY);
@@ -347,6 +352,10 @@ TEST(GuiLoop, WindowFailuresAreLoggedAndReported) {
   RunLoopGui& gui = RunLoopGui::use_instance();
   EXPECT_TRUE(IsWindow(gui.get_impl().get_hwnd()));
   EXPECT_TRUE(log.messages().empty());
+}
+
+TEST(GuiLoopDeathTest, WindowFailuresAreLoggedAndReported) {
+  EXPECT_EXIT(testsupport::run_checks_and_exit(&check_window_failures), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -100,6 +100,34 @@ const std::set<std::string> REFUSED = {
 // its own, with one reference decoder that can stream.
 const char* const LARGE_IMAGE = "gdk-pixbuf/large.png";
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+
+// The thread sanitizer keeps four bytes of history for every byte a thread
+// touches: for the large image (its allocation, zeroing, decoding and
+// comparison, all on this one thread) some 14 GB and minutes of work, to
+// watch for races a single thread cannot have. It looks away while the
+// large image lives; the decode and the comparison stay whole.
+class SanitizerLooksAway {
+ public:
+  SanitizerLooksAway() {
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+  }
+  ~SanitizerLooksAway() {
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+  }
+  SanitizerLooksAway(const SanitizerLooksAway&) = delete;
+  SanitizerLooksAway& operator=(const SanitizerLooksAway&) = delete;
+};
+#else
+struct SanitizerLooksAway {};
+#endif
+
 }  // namespace
 
 TEST(PngDecode, AgreesWithTwoReferenceDecodersOnEveryAcceptedImage) {
@@ -136,6 +164,7 @@ TEST(PngDecode, LargeImageAgreesRowByRow) {
   const auto path = std::filesystem::path(TEST_IMAGES_DIR) / "usr/libexec/installed-tests" / LARGE_IMAGE;
   const std::vector<uint8_t> bytes = ulix_test::read_file(path);
   ASSERT_FALSE(bytes.empty()) << path;
+  [[maybe_unused]] const SanitizerLooksAway looks_away;
   Bitmap bmp;
   ASSERT_TRUE(ImageLoader::use_instance().load_from_memory(bmp, bytes.data(), int(bytes.size()), false));
   ASSERT_EQ(bmp.get_width(), 25200);

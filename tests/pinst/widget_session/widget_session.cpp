@@ -80,7 +80,8 @@ WidgetSession::~WidgetSession() {
   _driver->detach();
   _driver.reset();
   _engine.reset();
-  // Frames let go of by the widgets are deleted at the end of a pass.
+  // A last GUI pass after the widgets went (their frames went with the
+  // Engine), before the layout manager stops.
   _gui.at_pass_end([this] {
     _gui.stop_loop();
     return true;

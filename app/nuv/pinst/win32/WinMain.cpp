@@ -11,6 +11,7 @@
 #include "nuv/task/EventProvider.h"
 #include "nuv/task/RunLoopGui.h"
 #include "nuv/task/RunLoopManager.h"
+#include "nuv/ulix/win32/MenuBarImpl.h"
 #include "nuv/util/ArgcArgvParser.h"
 #include "nuv/util/LogMgr.h"
 
@@ -43,7 +44,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
     exit_code = nuv::pinst::Application::use_instance().run();
     nuv::task::RunLoopManager::use_instance().unregister_run_loop(&gui);
     nuv::task::Clock::use_instance().kill_thread();
-    // The GUI framework: nuv::ulix::MenuBarImpl::remove_from_run_loop().
+    // The menu bar's observer leaves the GUI loop with the end of the run,
+    // before the loop drops what is still queued; the two are destroyed at
+    // exit, in an order of their own.
+    nuv::ulix::MenuBarImpl::use_instance().remove_from_run_loop();
     gui.shutdown();
     nuv::task::EventProvider::use_instance().shutdown();
   } catch (...) {

@@ -84,10 +84,19 @@ long Frame::get_nbr_alive() { return g_nbr_frames_alive.load(); }
 Frame::~Frame() {
   --g_nbr_frames_alive;
   FrameBin::use_instance().forget(*this);
-  // Several frames may name one next; only the links that still point here
-  // are closed over, the others belong to another chain now.
-  if (_prev_focus && _prev_focus->_next_focus == this) _prev_focus->_next_focus = _next_focus;
-  if (_next_focus && _next_focus->_prev_focus == this) _next_focus->_prev_focus = _prev_focus;
+  // The chain is closed over this frame: every frame that named it as its
+  // next (several may) goes on to its next instead; the back link of that
+  // next only when it still points here, otherwise it belongs to another
+  // chain now.
+  for (Frame* from : _focus_from) {
+    if (from == this) continue;
+    from->_next_focus = _next_focus;
+    if (_next_focus && _next_focus != this) _next_focus->_focus_from.push_back(from);
+  }
+  if (_next_focus && _next_focus != this) {
+    std::erase(_next_focus->_focus_from, this);
+    if (_next_focus->_prev_focus == this) _next_focus->_prev_focus = _prev_focus;
+  }
   for (auto& entry : _children) {
     if (entry._state != 1 || !entry._frame) continue;
     try {
@@ -332,7 +341,9 @@ void Frame::set_next_focus(Frame& other) {
   // The old next no longer comes back here: left pointing at this frame, a
   // Shift+Tab from it could reach this frame after it is gone.
   if (_next_focus && _next_focus != &other && _next_focus->_prev_focus == this) _next_focus->_prev_focus = nullptr;
+  if (_next_focus) std::erase(_next_focus->_focus_from, this);
   _next_focus = &other;
+  other._focus_from.push_back(this);
   other._prev_focus = this;
 }
 

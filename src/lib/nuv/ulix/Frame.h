@@ -271,6 +271,9 @@ class Frame {
   wexa::Rect _clip;
   Frame* _next_focus = nullptr;
   Frame* _prev_focus = nullptr;
+  // Every frame whose next focus is this one: several may name the same
+  // next, and all of them must let go of it when it is deleted.
+  std::vector<Frame*> _focus_from;
   CursorLink _cursor_link;
 };
 
