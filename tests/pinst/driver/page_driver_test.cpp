@@ -182,8 +182,11 @@ class PageWindow {
   HWND _hwnd = nullptr;
 };
 
+// One folder per test: ctest runs the tests of this file side by side, and
+// each empties its folder first.
 std::filesystem::path picture_folder() {
-  return std::filesystem::path(VELBRIN_BUILD_DIR) / "pinst-driver-test";
+  return std::filesystem::path(VELBRIN_BUILD_DIR) / "pinst-driver-test" /
+         testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
 // Two pages: the first waits twice, the second once; the window shows
