@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "focusable_frame.h"
 #include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/EventDispatcherStandard.h"
 #include "nuv/ulix/View.h"
@@ -188,25 +189,12 @@ struct FocusWidget : public wexa::WidgetKeyboardFocusBase {
   ulix::Frame& _frame;
 };
 
-// A frame that takes the keyboard focus when asked.
-class Focusable : public ulix::Frame {
- public:
-  explicit Focusable(const char* name) : Frame(name), _dispatcher(*this) {
-    _dispatcher.use_keyboard().set_focus_request_handler(&Focusable::on_focus_request);
-    add_event_dispatcher(_dispatcher);
-  }
-  ~Focusable() override { remove_event_dispatcher(_dispatcher); }
-
- private:
-  void on_focus_request(ulix::Event&) { capture_keyboard(); }
-  ulix::EventDispatcherStandard<Focusable> _dispatcher;
-};
-
 TEST(WidgetFocus, AChainOfThreeMovesTheFocusForwardAndBack) {
   ulix::View view;
-  ulix::AutoFramePtr<Focusable> frames[3] = {ulix::AutoFramePtr<Focusable>(new Focusable("a")),
-                                            ulix::AutoFramePtr<Focusable>(new Focusable("b")),
-                                            ulix::AutoFramePtr<Focusable>(new Focusable("c"))};
+  using testsupport::FocusableFrame;
+  ulix::AutoFramePtr<FocusableFrame> frames[3] = {ulix::AutoFramePtr<FocusableFrame>(new FocusableFrame("a")),
+                                                  ulix::AutoFramePtr<FocusableFrame>(new FocusableFrame("b")),
+                                                  ulix::AutoFramePtr<FocusableFrame>(new FocusableFrame("c"))};
   for (auto& f : frames) view.get_root().push_back(*f);
   FocusWidget a(*frames[0]), b(*frames[1]), c(*frames[2]);
   a.set_next_focus(b);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "focusable_frame.h"
 #include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/EventDispatcherBlock.h"
 #include "nuv/ulix/EventDispatcherStandard.h"
@@ -533,24 +534,6 @@ TEST(EventDispatcherBlock, Cases) {
   }
 }
 
-namespace {
-
-// A frame that takes the keyboard focus when it is offered.
-class Focusable : public ulix::Frame {
- public:
-  Focusable() : _dispatcher(*this) {
-    _dispatcher.use_keyboard().set_focus_request_handler(&Focusable::on_focus_request);
-    add_event_dispatcher(_dispatcher);
-  }
-  ~Focusable() override { remove_event_dispatcher(_dispatcher); }
-
- private:
-  void on_focus_request(ulix::Event&) { capture_keyboard(); }
-  ulix::EventDispatcherStandard<Focusable> _dispatcher;
-};
-
-}  // namespace
-
 // Tab and Shift+Tab along the focus links after frames were linked again
 // and some deleted: each step lands on a living frame or nowhere.
 TEST(Frame, FocusLinksStayOnLivingFrames) {
@@ -603,7 +586,7 @@ TEST(Frame, FocusLinksStayOnLivingFrames) {
     ulix::View view;
     std::map<char, ulix::Frame*> frames;
     for (char name : std::string("abcd")) {
-      frames[name] = new Focusable;
+      frames[name] = new testsupport::FocusableFrame;
       view.get_root().push_back(*frames[name]);
     }
     for (const Link& l : c.links) frames[l.from]->set_next_focus(*frames[l.to]);
