@@ -61,6 +61,8 @@ TalvioGui::~TalvioGui() {
   // Controls and the trees send up messages when they stop or go: none may
   // reach the window once it is deleted.
   _open_flag.store(false, std::memory_order_release);
+  // An edit still open goes unheard: what its text would set may be gone.
+  if (_window_ptr) _window_ptr->end_text_input(false);
   _main_part.stop_interactions();
   _preset_part.stop_interactions();
   if (_window_ptr) {

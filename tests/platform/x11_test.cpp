@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "golden.h"
 #include "ui_fixture.h"
 // After the test framework: Xlib's macros (None, Bool) would break its names.
 #include <X11/Xlib.h>
@@ -216,6 +217,128 @@ TEST_F(X11, XTestTypingReachesTheFocusedEdit) {
   char text[16] = {};
   GetWindowTextA(edit, text, sizeof text);
   EXPECT_STREQ(text, "12.5");
+}
+
+// Another connection that plays the user while the program runs a modal loop.
+class Looker {
+ public:
+  Looker() : d(XOpenDisplay(nullptr)) {}
+  ~Looker() {
+    if (d) XCloseDisplay(d);
+  }
+  // A shown override-redirect window other than `not_this`, waited for up to 5 s.
+  ::Window wait_popup(::Window not_this = 0, XWindowAttributes* found_attr = nullptr) {
+    for (int i = 0; i < 500; ++i) {
+      ::Window root_return, parent_return, *children = nullptr;
+      unsigned count = 0;
+      XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count);
+      ::Window found = 0;
+      for (unsigned c = 0; c < count && !found; ++c) {
+        XWindowAttributes a;
+        if (children[c] == not_this || !XGetWindowAttributes(d, children[c], &a) || !a.override_redirect ||
+            a.map_state != IsViewable)
+          continue;
+        found = children[c];
+        if (found_attr) *found_attr = a;
+      }
+      if (children) XFree(children);
+      if (found) {
+        usleep(100000);  // drawn and grabbing
+        return found;
+      }
+      usleep(10000);
+    }
+    return 0;
+  }
+  vsthost::Picture picture(::Window w, const XWindowAttributes& a) {
+    XImage* image = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    vsthost::Picture p;
+    if (!image) return p;
+    p.width = a.width;
+    p.height = a.height;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) p.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return p;
+  }
+  void move(int x, int y) {
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+    usleep(50000);
+  }
+  void click() {
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+  }
+  void key(KeySym sym) {
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+  }
+  Display* d;
+};
+
+TEST_F(X11, MenuTextAsWrittenAndASubmenuBesideItsItem) {
+  HMENU sub = CreatePopupMenu();
+  AppendMenuW(sub, MF_STRING, 41, u"\u00DCbersicht \u2013 Gr\u00F6\u00DFe");
+  AppendMenuA(sub, MF_STRING, 42, "Second one");
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 31, "Load Z:\\dir\\s1.cfg.txt");
+  AppendMenuA(menu, MF_STRING | MF_CHECKED, 32, "Fish && Chips (&mixed case)");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "Input device");
+  std::atomic<bool> done{false};
+  vsthost::Picture first, second;
+  XWindowAttributes top{}, beside{};
+  std::thread user([&] {
+    Looker u;
+    const ::Window popup = u.wait_popup(0, &top);
+    if (!popup) return;
+    first = u.picture(popup, top);
+    // Onto the submenu's item, the fourth line (after a separator).
+    const int item_top = win32test::kX11MenuPadding + 2 * win32test::kX11MenuItemHeight +
+                         win32test::kX11MenuSeparatorHeight;
+    u.move(top.x + 20, top.y + item_top + win32test::kX11MenuItemHeight / 2);
+    const ::Window sub_popup = u.wait_popup(popup, &beside);
+    if (!sub_popup) return;
+    second = u.picture(sub_popup, beside);
+    u.move(beside.x + 20, beside.y + win32test::kX11MenuPadding + win32test::kX11MenuItemHeight +
+                              win32test::kX11MenuItemHeight / 2);
+    u.click();
+    done = true;
+  });
+  const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, hwnd, nullptr);
+  user.join();
+  ASSERT_TRUE(done) << "the submenu opened";
+  EXPECT_EQ(chosen, 42);
+  EXPECT_EQ(beside.x, top.x + top.width - 2) << "beside the menu";
+  EXPECT_EQ(beside.y, top.y + 2 * win32test::kX11MenuItemHeight + win32test::kX11MenuSeparatorHeight)
+      << "level with its item";
+  EXPECT_TRUE(golden::matches(first, GOLDEN_DIR, OUT_DIR, "x11_menu_text"));
+  EXPECT_TRUE(golden::matches(second, GOLDEN_DIR, OUT_DIR, "x11_submenu_text"));
+  DestroyMenu(menu);
+}
+
+TEST_F(X11, AMessageBoxTakesTheKeysWhereverThePointerIs) {
+  struct Case {
+    const char* what;
+    KeySym key;
+    int answer;
+  } cases[] = {{"Return presses the default", XK_Return, IDOK}, {"Escape cancels", XK_Escape, IDCANCEL}};
+  for (const auto& c : cases) {
+    std::thread user([&] {
+      Looker u;
+      if (!u.wait_popup()) return;
+      // Over the program's own window, whose keys the box must not lose.
+      u.move(50 + 30, 40 + 20);
+      u.key(c.key);
+    });
+    const int answer = MessageBoxA(hwnd, "Could not read Z:\\dir\\s1.cfg.txt", "Error", MB_OKCANCEL);
+    user.join();
+    EXPECT_EQ(answer, c.answer) << c.what;
+  }
 }
 
 TEST_F(X11, TheHostDestroyingItsWindowDestroysTheChild) {

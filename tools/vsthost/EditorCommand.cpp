@@ -19,6 +19,7 @@ struct X11HostWindow {
   unsigned long id() const { return 0; }
   void process_events() {}
   void move(int, int) {}
+  void move_by(int, int) {}
   void button(int, bool) {}
   Picture picture() const { return Picture(); }
   bool alive() const { return false; }
@@ -74,6 +75,13 @@ struct Pointer {
     else fx.editor_host()->move(x, y);
     idle(2);
   }
+  // A hand's movement: from where the pointer is, which is where the editor
+  // put it when it hides and re-centres it during a drag.
+  void move_by(int dx, int dy) {
+    if (x11) x11->move_by(dx, dy);
+    else fx.editor_host()->move_by(dx, dy);
+    idle(2);
+  }
   void button(bool down) {
     if (x11) x11->button(1, down);
     else if (down) fx.editor_host()->press(0);
@@ -81,6 +89,26 @@ struct Pointer {
     idle(2);
   }
 };
+
+// After the gestures: idle until the values have stopped moving (a drag's
+// smoothing goes on after the release) and every edit the host heard began
+// has ended (the plug-in ends them a little later), within a bound.
+void settle(Pointer& pointer, HostedEffect& fx) {
+  constexpr int kQuietIdles = 40;   // 200 ms without a change
+  constexpr int kMaxIdles = 2000;   // 10 s
+  std::vector<float> last;
+  int quiet = 0;
+  for (int i = 0; i < kMaxIdles && quiet < kQuietIdles; ++i) {
+    pointer.idle(1);
+    std::vector<float> now;
+    for (int index = 0; index < fx.effect()->numParams; ++index)
+      now.push_back(fx.effect()->getParameter(fx.effect(), index));
+    const HostLog log = fx.log();
+    const bool open_edits = log.begin_edit_arr.size() > log.end_edit_arr.size();
+    quiet = now == last && !open_edits ? quiet + 1 : 0;
+    last = std::move(now);
+  }
+}
 
 }  // namespace
 
@@ -139,12 +167,17 @@ int run_editor(HostedEffect& fx, const EditorSession& session) {
     if (g.drag) {
       // A drag in a few steps, as a hand moves.
       constexpr int kSteps = 8;
-      for (int s = 1; s <= kSteps; ++s)
-        pointer.move(g.x1 + (g.x2 - g.x1) * s / kSteps, g.y1 + (g.y2 - g.y1) * s / kSteps);
+      int x = g.x1, y = g.y1;
+      for (int s = 1; s <= kSteps; ++s) {
+        const int nx = g.x1 + (g.x2 - g.x1) * s / kSteps, ny = g.y1 + (g.y2 - g.y1) * s / kSteps;
+        pointer.move_by(nx - x, ny - y);
+        x = nx;
+        y = ny;
+      }
     }
     pointer.button(false);
   }
-  pointer.idle(kSettleIdles);
+  settle(pointer, fx);
   // What the gestures changed, and what the host heard of it.
   for (int index = 0; index < fx.effect()->numParams; ++index) {
     const std::string now = fx.param_display(index);

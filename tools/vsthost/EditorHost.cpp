@@ -48,7 +48,14 @@ void moved(uintptr_t parent, void* context, int32_t x, int32_t y, int32_t width,
   if (EditorHost* host = EditorHost::find(parent)) host->moved(context, x, y, width, height);
 }
 
-const VelbrinEmbedHost kInterface = {VELBRIN_EMBED_VERSION, find_window, attach, detach, frame, moved};
+void pointer_moved(uintptr_t parent, void* context, int32_t x, int32_t y) {
+  if (EditorHost* host = EditorHost::find(parent)) host->pointer_moved(context, x, y);
+}
+
+// Both versions: a child of version 1 knows the interface without the last entry.
+const VelbrinEmbedHost kInterface = {VELBRIN_EMBED_VERSION, find_window, attach, detach, frame, moved,
+                                     pointer_moved};
+const VelbrinEmbedHost kInterface1 = {1, find_window, attach, detach, frame, moved, nullptr};
 
 }  // namespace
 
@@ -80,7 +87,7 @@ EditorHost* EditorHost::find(uintptr_t id) {
 }
 
 bool EditorHost::attach(const VelbrinEmbedClient& client, int x, int y, int, int) {
-  if (_client.context || client.version != VELBRIN_EMBED_VERSION || !client.input) return false;
+  if (_client.context || client.version < 1 || client.version > VELBRIN_EMBED_VERSION || !client.input) return false;
   _client = client;
   _child_x = x;
   _child_y = y;
@@ -111,11 +118,23 @@ void EditorHost::moved(void* context, int x, int y, int, int) {
   _child_y = y;
 }
 
+void EditorHost::pointer_moved(void* context, int x, int y) {
+  if (context != _client.context) return;
+  _pointer_x = x;
+  _pointer_y = y;
+}
+
 void EditorHost::send(const VelbrinEmbedInput& input) {
   if (_client.context) _client.input(_client.context, &input);
 }
 
-void EditorHost::move(int x, int y) { send(VelbrinEmbedInput{VELBRIN_INPUT_MOVE, x - _child_x, y - _child_y, 0, 0, 0}); }
+void EditorHost::move(int x, int y) {
+  _pointer_x = x;
+  _pointer_y = y;
+  send(VelbrinEmbedInput{VELBRIN_INPUT_MOVE, x - _child_x, y - _child_y, 0, 0, 0});
+}
+
+void EditorHost::move_by(int dx, int dy) { move(_pointer_x + dx, _pointer_y + dy); }
 void EditorHost::press(int button) { send(VelbrinEmbedInput{VELBRIN_INPUT_PRESS, 0, 0, button, 0, 0}); }
 void EditorHost::release(int button) { send(VelbrinEmbedInput{VELBRIN_INPUT_RELEASE, 0, 0, button, 0, 0}); }
 void EditorHost::wheel(int delta) { send(VelbrinEmbedInput{VELBRIN_INPUT_WHEEL, 0, 0, 0, delta, 0}); }
@@ -136,5 +155,6 @@ size_t editor_host_count() {
 }  // namespace vsthost
 
 extern "C" __attribute__((visibility("default"))) const VelbrinEmbedHost* velbrin_embed_host(uint32_t version) {
-  return version == VELBRIN_EMBED_VERSION ? &vsthost::kInterface : nullptr;
+  if (version == VELBRIN_EMBED_VERSION) return &vsthost::kInterface;
+  return version == 1 ? &vsthost::kInterface1 : nullptr;
 }

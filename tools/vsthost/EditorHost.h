@@ -39,6 +39,8 @@ class EditorHost {
   int frames_received() const { return 0; }
 
   void move(int x, int y);
+  // The hand moves the pointer by (dx, dy) from where it is.
+  void move_by(int dx, int dy);
   void press(int button);
   void release(int button);
   void click(int x, int y, int button = 0);
@@ -71,6 +73,12 @@ class EditorHost {
 
   // Input forwarded to the child (client coordinates of the host window).
   void move(int x, int y);
+  // The hand moves the pointer by (dx, dy) from where it is, which is where
+  // the child last put it when it did (a drag that keeps the pointer near
+  // its start).
+  void move_by(int dx, int dy);
+  int pointer_x() const { return _pointer_x; }
+  int pointer_y() const { return _pointer_y; }
   void press(int button);
   void release(int button);
   void click(int x, int y, int button = 0);
@@ -83,6 +91,7 @@ class EditorHost {
   void detach(void* context);
   void frame(void* context, const uint32_t* pixels, int width, int height, int stride, int x, int y, int w, int h);
   void moved(void* context, int x, int y, int width, int height);
+  void pointer_moved(void* context, int x, int y);
 
  private:
   void send(const VelbrinEmbedInput& input);
@@ -93,6 +102,8 @@ class EditorHost {
   int _child_x = 0;
   int _child_y = 0;
   int _frames = 0;
+  int _pointer_x = 0;
+  int _pointer_y = 0;
 };
 
 #endif

@@ -119,6 +119,14 @@ void EditorHost::move(int x, int y) {
   send_mouse(MOUSEEVENTF_MOVE);
 }
 
+void EditorHost::move_by(int dx, int dy) {
+  // The pointer is where the plug-in last put it, if it did.
+  POINT at = {0, 0};
+  GetCursorPos(&at);
+  SetCursorPos(at.x + dx, at.y + dy);
+  send_mouse(MOUSEEVENTF_MOVE);
+}
+
 void EditorHost::press(int button) {
   send_mouse(button == 1 ? MOUSEEVENTF_RIGHTDOWN : button == 2 ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_LEFTDOWN);
 }

@@ -75,6 +75,12 @@ void X11HostWindow::move(int x, int y) {
   XSync(d, False);
 }
 
+void X11HostWindow::move_by(int dx, int dy) {
+  Display* d = dpy(_display);
+  XTestFakeRelativeMotionEvent(d, dx, dy, CurrentTime);
+  XSync(d, False);
+}
+
 void X11HostWindow::button(int button, bool down) {
   Display* d = dpy(_display);
   XTestFakeButtonEvent(d, static_cast<unsigned>(button), down ? True : False, CurrentTime);

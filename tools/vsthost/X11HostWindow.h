@@ -24,6 +24,9 @@ class X11HostWindow {
   bool alive() const { return _alive; }
   // The pointer to a point of the window, and buttons (1 left, 2 middle, 3 right).
   void move(int x, int y);
+  // The pointer moved by (dx, dy) from wherever it is (a plug-in may have put
+  // it elsewhere during a drag).
+  void move_by(int dx, int dy);
   void button(int button, bool down);
   // What the window shows (children included).
   Picture picture();

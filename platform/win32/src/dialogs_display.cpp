@@ -22,10 +22,10 @@ namespace win32::user {
 
 std::shared_ptr<Presenter> dialog_presenter(HWND owner) {
   if (owner) {
-    if (auto presenter = presenter_of(owner)) return presenter;
+    if (auto presenter = presenter_of(owner); presenter && presenter->on_display()) return presenter;
   }
   for (HWND window : windows_of_thread(GetCurrentThreadId())) {
-    if (auto presenter = presenter_of(window)) return presenter;
+    if (auto presenter = presenter_of(window); presenter && presenter->on_display()) return presenter;
   }
   return nullptr;
 }

@@ -15,18 +15,20 @@ const VelbrinEmbedHost* host_interface() {
   // The host program exports the query; a host without it embeds nothing here.
   auto query = reinterpret_cast<VelbrinEmbedQuery>(dlsym(RTLD_DEFAULT, VELBRIN_EMBED_QUERY_SYMBOL));
   if (!query) return nullptr;
-  const VelbrinEmbedHost* host = query(VELBRIN_EMBED_VERSION);
-  if (!host || host->version != VELBRIN_EMBED_VERSION || !host->find_window || !host->attach || !host->detach ||
-      !host->frame)
-    return nullptr;
-  return host;
+  // The newest version first; a host of version 1 hears of no pointer warps.
+  for (uint32_t version = VELBRIN_EMBED_VERSION; version >= 1; --version) {
+    const VelbrinEmbedHost* host = query(version);
+    if (host && host->version == version && host->find_window && host->attach && host->detach && host->frame)
+      return host;
+  }
+  return nullptr;
 }
 
 class HostPresenter final : public Presenter {
  public:
   HostPresenter(const VelbrinEmbedHost* host, uintptr_t parent, HWND window)
       : _host(host), _parent(parent), _window(window) {
-    _client.version = VELBRIN_EMBED_VERSION;
+    _client.version = host->version;
     _client.context = this;
     _client.input = &HostPresenter::on_input;
     _client.host_window_destroyed = &HostPresenter::on_host_destroyed;
@@ -56,6 +58,16 @@ class HostPresenter final : public Presenter {
     if (!_attached) return;
     _attached = false;
     _host->detach(_parent, this);
+  }
+
+  bool warp_pointer(POINT screen) override {
+    if (_attached && _host->version >= 2 && _host->pointer_moved) {
+      int32_t x = 0, y = 0;
+      _host->find_window(_parent, &x, &y);
+      _host->pointer_moved(_parent, this, screen.x - x, screen.y - y);
+    }
+    // The host sends no move of its own for it: the stand-in's does.
+    return false;
   }
 
   POINT screen_origin() override {

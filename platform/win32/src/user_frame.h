@@ -118,11 +118,14 @@ class Presenter {
   virtual bool ask_line(const std::u16string& title, std::u16string* text) {
     (void)title; (void)text;
     return false;
-  }
+  }  // The presenter shows windows on a display a user sees (dialogs of
+  // other programs can show there too).
+  virtual bool on_display() const { return false; }
 };
 
 // The presenter a dialog of this thread shows on: the owner's, else that of
-// any window of the calling thread; null when all are headless.
+// any window of the calling thread; null when none is on a display (headless,
+// or embedded in a host program of ours that has none).
 std::shared_ptr<Presenter> dialog_presenter(HWND owner);
 
 // The frame buffer of a window's top window, or null.

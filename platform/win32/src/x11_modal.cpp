@@ -2,6 +2,7 @@
 // one-line text dialog, each an override-redirect window with a modal loop
 // of its own on the presenter's connection.
 #include <poll.h>
+#include <unistd.h>
 
 #include <X11/keysym.h>
 
@@ -13,6 +14,7 @@
 #include "stand_in.h"
 #include "win32_testing_ui.h"
 #include "x11_presenter.h"
+#include "x11_text.h"
 
 namespace win32::user::x11p {
 namespace {
@@ -30,31 +32,64 @@ constexpr int kBoxButtonWidth = 72;
 constexpr int kBoxButtonHeight = 24;
 constexpr int kBoxButtonGap = 8;
 
-// A popup menu on the presenter's display, items one under another
-// (submenus listed indented under their title).
+// One popup of a menu on the presenter's display: its items one under
+// another; an item with a submenu opens it beside itself when the pointer
+// rests on it.
 struct MenuLine {
-  std::string text;
+  std::u16string text;  // as shown
   uint32_t id = 0;
   bool separator = false;
   bool grayed = false;
   bool checked = false;
-  int indent = 0;
+  const std::vector<win32test::MenuEntry>* submenu = nullptr;
   int top = 0;
   int height = 0;
 };
 
-void flatten(const std::vector<win32test::MenuEntry>& entries, int indent, std::vector<MenuLine>& lines) {
+struct MenuLevel {
+  ::Window window = 0;
+  std::vector<MenuLine> lines;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int hover = -1;
+  std::vector<uint32_t> pixels;
+};
+
+// A caption as a menu shows it: "&&" is one ampersand, a single one marks
+// the next letter (drawn without a mark here).
+std::u16string shown_caption(const std::string& text) {
+  const std::u16string raw = utf8_to_utf16(text);
+  std::u16string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == u'&') {
+      if (i + 1 < raw.size() && raw[i + 1] == u'&') ++i;
+      else continue;
+    }
+    out += raw[i];
+  }
+  return out;
+}
+
+void lay_out(const std::vector<win32test::MenuEntry>& entries, MenuLevel& level) {
+  int width = 40, height = kMenuPadding;
   for (const auto& e : entries) {
     MenuLine line;
-    line.text = e.text;
+    line.text = shown_caption(e.text);
     line.id = e.children.empty() ? e.id : 0;
     line.separator = e.separator;
-    line.grayed = e.grayed || !e.children.empty();
+    line.grayed = e.grayed;
     line.checked = e.checked;
-    line.indent = indent;
-    lines.push_back(line);
-    if (!e.children.empty()) flatten(e.children, indent + 1, lines);
+    if (!e.children.empty()) line.submenu = &e.children;
+    line.top = height;
+    line.height = line.separator ? kMenuSeparatorHeight : kMenuItemHeight;
+    height += line.height;
+    width = std::max(width, display_text_width(line.text, kMenuFont) + 40);
+    level.lines.push_back(std::move(line));
   }
+  level.width = width;
+  level.height = height + kMenuPadding;
 }
 
 }  // namespace
@@ -81,6 +116,10 @@ void flatten(const std::vector<win32test::MenuEntry>& entries, int indent, std::
 }
 
 XEvent X11Presenter::next_modal_event(::Window modal) {
+  return next_modal_event([modal](::Window w) { return w == modal; });
+}
+
+XEvent X11Presenter::next_modal_event(const std::function<bool(::Window)>& is_modal) {
   for (;;) {
     if (!lib()->XPending(_display)) {
       pollfd fd{ConnectionNumber(_display), POLLIN, 0};
@@ -89,9 +128,24 @@ XEvent X11Presenter::next_modal_event(::Window modal) {
     }
     XEvent e;
     lib()->XNextEvent(_display, &e);
-    if (e.xany.window == modal) return e;
+    if (is_modal(e.xany.window)) return e;
     if (e.type == Expose) handle(e);  // the window below stays painted
   }
+}
+
+bool X11Presenter::take_keyboard(::Window modal) {
+  // Every key to the modal window wherever the pointer is: with the owner's
+  // events on, keys over the editor's own window would go there instead. The
+  // grab waits for the window to show, so it is tried again for a while.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int status = GrabNotViewable;
+    trapped(_display, [&] {
+      status = lib()->XGrabKeyboard(_display, modal, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    });
+    if (status == GrabSuccess) return true;
+    usleep(10000);
+  }
+  return false;
 }
 
 void X11Presenter::close_modal(::Window modal, bool grabbed_keyboard, bool grabbed_pointer) {
@@ -106,81 +160,127 @@ void X11Presenter::close_modal(::Window modal, bool grabbed_keyboard, bool grabb
 
 bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
   if (_gone) return false;
-  std::vector<MenuLine> lines;
-  flatten(menu_entries(menu), 0, lines);
-  int width = 40, height = kMenuPadding;
-  for (MenuLine& line : lines) {
-    line.top = height;
-    line.height = line.separator ? kMenuSeparatorHeight : kMenuItemHeight;
-    height += line.height;
-    std::u16string text = utf8_to_utf16(line.text);
-    text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
-    width = std::max(width, gdi::text_width(text, kMenuFont) + 24 + line.indent * 12);
-  }
-  height += kMenuPadding;
-  const ::Window popup =
-      open_modal(screen.x, screen.y, width, height, 0,
-                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask, nullptr);
-  if (!popup) return false;
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  int hover = -1;
-  auto draw = [&] {
-    gdi::Surface surface{pixels.data(), width, height, width};
-    gdi::Region all = gdi::Region::of(RECT{0, 0, width, height});
-    std::fill(pixels.begin(), pixels.end(), gdi::pixel_of(GetSysColor(COLOR_BTNFACE)));
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const MenuLine& line = lines[i];
+  const std::vector<win32test::MenuEntry> entries = menu_entries(menu);
+  const long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+  std::vector<MenuLevel> levels;
+  const auto draw = [&](MenuLevel& level) {
+    const int width = level.width, height = level.height;
+    gdi::Surface surface{level.pixels.data(), width, height, width};
+    std::fill(level.pixels.begin(), level.pixels.end(), gdi::pixel_of(GetSysColor(COLOR_BTNFACE)));
+    for (size_t i = 0; i < level.lines.size(); ++i) {
+      const MenuLine& line = level.lines[i];
       if (line.separator) {
-        for (int x = 2; x < width - 2; ++x) pixels[static_cast<size_t>(line.top + 3) * width + x] = 0xA0A0A0;
+        for (int x = 2; x < width - 2; ++x) level.pixels[static_cast<size_t>(line.top + 3) * width + x] = 0xA0A0A0;
         continue;
       }
       uint32_t ink = line.grayed ? gdi::pixel_of(GetSysColor(COLOR_GRAYTEXT)) : 0;
-      if (static_cast<int>(i) == hover && !line.grayed) {
+      if (static_cast<int>(i) == level.hover && !line.grayed) {
         for (int y = line.top; y < line.top + line.height; ++y)
-          std::fill_n(pixels.begin() + static_cast<ptrdiff_t>(y) * width, width, gdi::pixel_of(GetSysColor(COLOR_HIGHLIGHT)));
+          std::fill_n(level.pixels.begin() + static_cast<ptrdiff_t>(y) * width, width,
+                      gdi::pixel_of(GetSysColor(COLOR_HIGHLIGHT)));
         ink = 0xFFFFFF;
       }
-      std::u16string text = utf8_to_utf16(line.text);
-      text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
-      if (line.checked) gdi::draw_text(surface, all, 4, line.top + 2, u"*", kMenuFont, ink);
-      gdi::draw_text(surface, all, 16 + line.indent * 12, line.top + 2, text, kMenuFont, ink);
+      const int text_top = line.top + (line.height - kMenuFont) / 2;
+      if (line.checked) draw_display_text(surface, 4, text_top, u"\u2713", kMenuFont, ink);
+      draw_display_text(surface, 18, text_top, line.text, kMenuFont, ink);
+      if (line.submenu) draw_display_text(surface, width - 14, text_top, u"\u25B8", kMenuFont, ink);
     }
-    put(pixels.data(), width, height, RECT{0, 0, width, height}, popup);
+    put(level.pixels.data(), width, height, RECT{0, 0, width, height}, level.window);
     lib()->XFlush(_display);
   };
-  auto line_at = [&](int y) {
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (y >= lines[i].top && y < lines[i].top + lines[i].height) return static_cast<int>(i);
+  const auto open_level = [&](const std::vector<win32test::MenuEntry>& items, int x, int y) {
+    MenuLevel level;
+    lay_out(items, level);
+    level.x = x;
+    level.y = y;
+    level.pixels.assign(static_cast<size_t>(level.width) * level.height, 0);
+    level.window = open_modal(x, y, level.width, level.height, 0, mask, nullptr);
+    if (!level.window) return false;
+    levels.push_back(std::move(level));
+    draw(levels.back());
+    return true;
+  };
+  const auto close_from = [&](size_t depth) {
+    while (levels.size() > depth) {
+      close_modal(levels.back().window, false, false);
+      levels.pop_back();
+    }
+  };
+  // The level and line under a root point; -1 for none.
+  const auto hit = [&](int root_x, int root_y, int* line_index) {
+    for (int d = static_cast<int>(levels.size()) - 1; d >= 0; --d) {
+      const MenuLevel& level = levels[size_t(d)];
+      const int x = root_x - level.x, y = root_y - level.y;
+      if (x < 0 || x >= level.width || y < 0 || y >= level.height) continue;
+      *line_index = -1;
+      for (size_t i = 0; i < level.lines.size(); ++i)
+        if (y >= level.lines[i].top && y < level.lines[i].top + level.lines[i].height) *line_index = int(i);
+      return d;
+    }
     return -1;
   };
-  lib()->XGrabPointer(_display, popup, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                      GrabModeAsync, None, None, CurrentTime);
-  draw();
+  if (!open_level(entries, screen.x, screen.y)) return false;
+  // Every event to the first popup (positions are read from the root), even
+  // over the editor's own window, whose events would otherwise go to it.
+  trapped(_display, [&] {
+    lib()->XGrabPointer(_display, levels.front().window, False,
+                        ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
+                        None, CurrentTime);
+  });
+  take_keyboard(levels.front().window);
   *chosen = 0;
   bool pressed_inside = false;
   for (bool done = false; !done;) {
-    const XEvent e = next_modal_event(popup);
+    const XEvent e = next_modal_event([&](::Window w) {
+      for (const MenuLevel& level : levels)
+        if (level.window == w) return true;
+      return false;
+    });
+    // Positions as the root sees them: events come to whichever popup is under the pointer.
+    int root_x = 0, root_y = 0;
+    if (e.type == MotionNotify) {
+      root_x = e.xmotion.x_root;
+      root_y = e.xmotion.y_root;
+    } else if (e.type == ButtonPress || e.type == ButtonRelease) {
+      root_x = e.xbutton.x_root;
+      root_y = e.xbutton.y_root;
+    }
     switch (e.type) {
-      case Expose: draw(); break;
+      case Expose:
+        for (MenuLevel& level : levels)
+          if (level.window == e.xexpose.window) draw(level);
+        break;
       case MotionNotify: {
-        int now = (e.xmotion.x >= 0 && e.xmotion.x < width) ? line_at(e.xmotion.y) : -1;
-        if (now != hover) {
-          hover = now;
-          draw();
+        int line = -1;
+        const int depth = hit(root_x, root_y, &line);
+        if (depth < 0) break;  // submenus stay open while the pointer is away
+        MenuLevel& level = levels[size_t(depth)];
+        if (line >= 0 && (level.lines[size_t(line)].separator || level.lines[size_t(line)].grayed)) line = -1;
+        if (line == level.hover) break;
+        level.hover = line;
+        close_from(size_t(depth) + 1);
+        draw(levels[size_t(depth)]);
+        const MenuLine* over = line >= 0 ? &levels[size_t(depth)].lines[size_t(line)] : nullptr;
+        if (over && over->submenu) {
+          const MenuLevel& parent = levels[size_t(depth)];
+          open_level(*over->submenu, parent.x + parent.width - 2, parent.y + over->top - kMenuPadding);
         }
         break;
       }
       case ButtonPress: {
-        const bool inside = e.xbutton.x >= 0 && e.xbutton.x < width && e.xbutton.y >= 0 && e.xbutton.y < height;
-        pressed_inside = inside;
-        if (!inside) done = true;  // a press outside dismisses the menu
+        int line = -1;
+        pressed_inside = hit(root_x, root_y, &line) >= 0;
+        if (!pressed_inside) done = true;  // a press outside dismisses the menu
         break;
       }
       case ButtonRelease: {
         if (!pressed_inside) break;
-        int line = line_at(e.xbutton.y);
-        if (e.xbutton.x >= 0 && e.xbutton.x < width && line >= 0 && !lines[line].separator && !lines[line].grayed) {
-          *chosen = lines[line].id;
+        int line = -1;
+        const int depth = hit(root_x, root_y, &line);
+        if (depth < 0 || line < 0) break;
+        const MenuLine& item = levels[size_t(depth)].lines[size_t(line)];
+        if (!item.separator && !item.grayed && !item.submenu) {
+          *chosen = item.id;
           done = true;
         }
         break;
@@ -196,7 +296,8 @@ bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
       default: break;
     }
   }
-  close_modal(popup, false, true);
+  close_from(1);
+  close_modal(levels.front().window, true, true);
   if (_grabbed) capture_changed(true);
   return true;
 }
@@ -217,7 +318,7 @@ bool X11Presenter::message_box(const std::u16string& title, const std::u16string
   }
   const int line_height = kBoxFont + 4;
   int width = 120;
-  for (const auto& line : lines) width = std::max(width, gdi::text_width(line, kBoxFont) + 2 * kBoxMargin);
+  for (const auto& line : lines) width = std::max(width, display_text_width(line, kBoxFont) + 2 * kBoxMargin);
   const int row_width = int(buttons.size()) * (kBoxButtonWidth + kBoxButtonGap) - kBoxButtonGap + 2 * kBoxMargin;
   width = std::max(width, row_width);
   const int text_height = int(lines.size()) * line_height;
@@ -236,10 +337,9 @@ bool X11Presenter::message_box(const std::u16string& title, const std::u16string
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   auto draw = [&] {
     gdi::Surface surface{pixels.data(), width, height, width};
-    gdi::Region all = gdi::Region::of(RECT{0, 0, width, height});
     std::fill(pixels.begin(), pixels.end(), gdi::pixel_of(GetSysColor(COLOR_BTNFACE)));
     for (size_t i = 0; i < lines.size(); ++i) {
-      gdi::draw_text(surface, all, kBoxMargin, kBoxMargin + int(i) * line_height, lines[i], kBoxFont, 0);
+      draw_display_text(surface, kBoxMargin, kBoxMargin + int(i) * line_height, lines[i], kBoxFont, 0);
     }
     for (size_t i = 0; i < buttons.size(); ++i) {
       const RECT r = button_rect(i);
@@ -250,16 +350,16 @@ bool X11Presenter::message_box(const std::u16string& title, const std::u16string
           pixels[static_cast<size_t>(py) * width + px] = edge ? 0x404040 : 0xFFFFFF;
         }
       }
-      const int label_x = int(r.left) + (kBoxButtonWidth - gdi::text_width(buttons[i].label, kBoxFont)) / 2;
-      gdi::draw_text(surface, all, label_x, int(r.top) + (kBoxButtonHeight - kBoxFont) / 2 - 1, buttons[i].label,
+      const int label_x = int(r.left) + (kBoxButtonWidth - display_text_width(buttons[i].label, kBoxFont)) / 2;
+      draw_display_text(surface, label_x, int(r.top) + (kBoxButtonHeight - kBoxFont) / 2 - 1, buttons[i].label,
                      kBoxFont, 0);
     }
     put(pixels.data(), width, height, RECT{0, 0, width, height}, box);
     lib()->XFlush(_display);
   };
+  take_keyboard(box);
   trapped(_display, [&] {
-    lib()->XGrabKeyboard(_display, box, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-    lib()->XGrabPointer(_display, box, True, ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None,
+    lib()->XGrabPointer(_display, box, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None,
                         None, CurrentTime);
   });
   draw();
@@ -321,9 +421,8 @@ bool X11Presenter::ask_line(const std::u16string& title, std::u16string* text) {
   std::u16string line = *text;
   auto draw = [&] {
     gdi::Surface surface{pixels.data(), width, height, width};
-    gdi::Region all = gdi::Region::of(RECT{0, 0, width, height});
     std::fill(pixels.begin(), pixels.end(), gdi::pixel_of(GetSysColor(COLOR_BTNFACE)));
-    gdi::draw_text(surface, all, kBoxMargin, kBoxMargin, title, kBoxFont, 0);
+    draw_display_text(surface, kBoxMargin, kBoxMargin, title, kBoxFont, 0);
     const int top = kBoxMargin + kBoxFont + 8;
     for (int py = top; py < top + kBoxFont + 10; ++py)
       for (int px = kBoxMargin; px < width - kBoxMargin; ++px)
@@ -332,12 +431,12 @@ bool X11Presenter::ask_line(const std::u16string& title, std::u16string* text) {
                                                                                                          : 0xFFFFFF;
     // The end of a long line stays in sight.
     std::u16string shown = line + u"|";
-    while (shown.size() > 1 && gdi::text_width(shown, kBoxFont) > width - 2 * kBoxMargin - 8) shown.erase(0, 1);
-    gdi::draw_text(surface, all, kBoxMargin + 4, top + 4, shown, kBoxFont, 0);
+    while (shown.size() > 1 && display_text_width(shown, kBoxFont) > width - 2 * kBoxMargin - 8) shown.erase(0, 1);
+    draw_display_text(surface, kBoxMargin + 4, top + 4, shown, kBoxFont, 0);
     put(pixels.data(), width, height, RECT{0, 0, width, height}, box);
     lib()->XFlush(_display);
   };
-  trapped(_display, [&] { lib()->XGrabKeyboard(_display, box, True, GrabModeAsync, GrabModeAsync, CurrentTime); });
+  take_keyboard(box);
   draw();
   bool taken = false;
   for (bool done = false; !done;) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   bool owns_x_window(::Window window);
 
   void present(FrameBuffer& frame, const RECT& area) override;
+  bool on_display() const override { return true; }
   void resized(int width, int height) override;
   void moved(POINT client_origin) override;
   void shown(bool visible) override;
@@ -83,7 +85,12 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   ::Window open_modal(int x, int y, int width, int height, unsigned border, long event_mask,
                       const std::u16string* title);
   XEvent next_modal_event(::Window modal);
+  // The next event of a window that `is_modal` takes; other windows' exposes
+  // are handled, the rest dropped.
+  XEvent next_modal_event(const std::function<bool(::Window)>& is_modal);
   void close_modal(::Window modal, bool grabbed_keyboard, bool grabbed_pointer);
+  // Grabs the keyboard for a modal window; false when the server refused.
+  bool take_keyboard(::Window modal);
   void handle(const XEvent& e);
   void handle_embedded_key(const XEvent& e);
   void handle_top_key(const XEvent& e);

@@ -57,10 +57,13 @@ Vst2Plugin::Vst2Plugin(audioMasterCallback audio_master, DspInterface* dsp_ptr, 
 Vst2Plugin::~Vst2Plugin() {
   stop();
   delete_midi();
-  delete _dsp_ptr;
-  _dsp_ptr = nullptr;
+  // The editor first: a host may close the effect with the editor still open,
+  // and the editor's going stops what it runs, whose listeners read the
+  // parameters the DSP owns.
   delete _gui_ptr;
   _gui_ptr = nullptr;
+  delete _dsp_ptr;
+  _dsp_ptr = nullptr;
   delete _dsp_bkg_ptr;
   _dsp_bkg_ptr = nullptr;
 }

@@ -75,12 +75,17 @@ int32_t TextBox::start_edit() {
   const Point origin = get_position() - _text_position;
   TextInputRequest request(this, _block.get_text(), Rect(origin, origin + _block.use_size()), _extra_text);
   const int32_t result = handle_message(request);
-  if (result == 0) _editing = true;
+  if (result == 0) {
+    _editing = true;
+    _edit_text = request.get_text();
+  }
   return result;
 }
 
 int32_t TextBox::handle_text_input_finished(TextInputFinished& msg) {
-  if (_editing && msg.is_accepted()) {
+  // Text accepted as it was opened is no change: nobody hears of it (a
+  // number field would parse its rounded display back into the value).
+  if (_editing && msg.is_accepted() && msg.get_text() != _edit_text) {
     _block.set_text(msg.get_text().c_str());
     notify_listeners(2, nullptr);
     refresh();

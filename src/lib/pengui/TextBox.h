@@ -1,7 +1,8 @@
 // One line of text drawn with a bitmap font between optional back and front
 // pictures. A click tells the listeners (event 1), or, when the box is
 // editable, opens the window's one-line editor over the text area; the text
-// accepted there comes back in TextInputFinished and is announced as event 2.
+// accepted there comes back in TextInputFinished and is announced as event 2
+// when it differs from the text the edit opened with.
 // The font is not owned; a box without one draws its pictures and no text.
 // GUI thread.
 //
@@ -75,6 +76,7 @@ class TextBox : public ControlInterface {
   int _layer_mask = 0;
   bool _editable = false;
   bool _editing = false;
+  std::string _edit_text;  // the text the open edit started with
 };
 
 }  // namespace pengui

@@ -61,10 +61,15 @@ int32_t TextLineEditorWin32::start(const TextInputRequest& msg) {
 }
 
 int32_t TextLineEditorWin32::stop() {
-  const bool had_field = _edit_window != nullptr;
-  if (had_field) SendMessageA(_edit_window, WM_CLOSE, 0, 0);
+  HWND edit = _edit_window;
   set_active(false);
-  return had_field ? 0 : -1;
+  if (!edit) return -1;
+  // The edit ends with what was typed: read it while the field still holds it.
+  read_text(edit);
+  // The focus the field loses as it goes is this way out, not another one.
+  _finishing = true;
+  SendMessageA(edit, WM_CLOSE, 0, 0);
+  return 0;
 }
 
 void TextLineEditorWin32::restore_focus() {
@@ -81,33 +86,51 @@ LRESULT CALLBACK TextLineEditorWin32::edit_proc(HWND window, UINT message, WPARA
   return editor_ptr->process_edit_message(window, message, wparam, lparam);
 }
 
+void TextLineEditorWin32::read_text(HWND window) {
+  char text[kMaxTextLen + 1] = {};
+  GetWindowTextA(window, text, kMaxTextLen + 1);
+  set_text(text);
+}
+
 LRESULT TextLineEditorWin32::process_edit_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const WNDPROC previous_proc = _previous_proc;
   switch (message) {
     case WM_DESTROY: {
-      char text[kMaxTextLen + 1] = {};
-      GetWindowTextA(window, text, kMaxTextLen + 1);
-      set_text(text);
+      const bool ended_here = _finishing;
+      if (!ended_here) read_text(window);
       delete_font();
+      // The field's own procedure gets its window back, so that the rest of
+      // the field's going (its last message frees its state) reaches it.
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc));
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      _previous_proc = nullptr;
       _edit_window = nullptr;
       _finishing = false;
-      return CallWindowProcA(previous_proc, window, message, wparam, lparam);
+      const LRESULT result = CallWindowProcA(previous_proc, window, message, wparam, lparam);
+      // Destroyed with the window it lives in, unfocused: a way out as the
+      // focus lost is, so the requester hears of it once.
+      if (!ended_here && is_active()) {
+        set_accepted(true);
+        finish();
+      }
+      return result;
     }
     case WM_KILLFOCUS:
       _previous_focus = nullptr;
-      // Destroying the field after Escape takes its focus away: that is no
-      // acceptance.
-      if (!_finishing) set_accepted(true);
-      return end_edit(window, message, wparam, lparam);
+      // The field's going takes its focus away: that is the way out already
+      // being taken.
+      if (_finishing) break;
+      set_accepted(true);
+      return end_edit();
     case WM_CHAR:
+      if (_finishing) break;
       if (wparam == 13) {
         set_accepted(true);
-        return end_edit(window, message, wparam, lparam);
+        return end_edit();
       }
       if (wparam == 27) {
         set_accepted(false);
-        return end_edit(window, message, wparam, lparam);
+        return end_edit();
       }
       break;
     default: break;
@@ -115,8 +138,7 @@ LRESULT TextLineEditorWin32::process_edit_message(HWND window, UINT message, WPA
   return CallWindowProcA(previous_proc, window, message, wparam, lparam);
 }
 
-LRESULT TextLineEditorWin32::end_edit(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (_finishing) return CallWindowProcA(_previous_proc, window, message, wparam, lparam);
+LRESULT TextLineEditorWin32::end_edit() {
   _finishing = true;
   finish();
   return 0;

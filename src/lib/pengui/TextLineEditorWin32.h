@@ -1,8 +1,12 @@
 // The text line editor on Win32: a standard one-line EDIT field, centred
 // text in a font as tall as the requested rectangle, opened over the control
 // as a child of the editor window. Its window procedure is replaced so that
-// Enter accepts, Escape cancels and a lost focus accepts; each of them
-// finishes once, and the field's text is read when it is destroyed. GUI thread.
+// Enter accepts, Escape cancels and a lost focus accepts. Whichever way the
+// edit ends (those, a click elsewhere, a new request, the window's stop), it
+// finishes once with the text as typed: the text is read before the field
+// closes, and the focus the closing field loses is no second way out. The
+// field's own procedure gets its window back when it is destroyed, so that it
+// frees its state. GUI thread.
 //
 //   pengui::TextLineEditorWin32 editor(&window);
 //   editor.set_parent_window(hwnd);   // when the editor window is created
@@ -33,7 +37,8 @@ class TextLineEditorWin32 : public TextLineEditorInterface {
   static LRESULT CALLBACK edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT process_edit_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   // Enter, Escape or the lost focus: finish once.
-  LRESULT end_edit(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT end_edit();
+  void read_text(HWND window);
   void delete_font();
 
   HWND _edit_window = nullptr;

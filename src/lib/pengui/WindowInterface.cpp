@@ -129,4 +129,10 @@ void WindowInterface::deliver_text_input() {
   handler_ptr->handle_message(finished);
 }
 
+int32_t WindowInterface::end_text_input(bool accepted) {
+  if (!_text_line_editor_ptr || !_text_line_editor_ptr->is_active()) return -1;
+  _text_line_editor_ptr->set_accepted(accepted);
+  return _text_line_editor_ptr->finish();
+}
+
 }  // namespace pengui

@@ -103,6 +103,9 @@ class WindowInterface : public MessageHandlerInterface {
 
   // The text editor's result to its requester (TextInputFinished).
   void deliver_text_input();
+  // Ends an open text edit with the text as typed: accepted (as a lost focus
+  // ends it) or not (the requester keeps its text). -1 when none is open.
+  int32_t end_text_input(bool accepted);
 
  protected:
   std::map<int32_t, MessageHandlerInterface*>& use_handler_map() { return _handler_map; }

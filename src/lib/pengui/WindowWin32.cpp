@@ -201,24 +201,27 @@ bool WindowWin32::process_win32_message(HWND window, UINT message, WPARAM wparam
       return false;
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
+      end_text_input_on_press();
+      mouse_click(wparam, lparam, 0);
+      return false;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
     case WM_MBUTTONUP:
       restore_focus();
       mouse_click(wparam, lparam, 0);
       return false;
     case WM_LBUTTONDBLCLK:
-      restore_focus();
+      end_text_input_on_press();
       mouse_click(wparam, lparam, 1);
       return false;
     case WM_RBUTTONDBLCLK:
-      restore_focus();
+      end_text_input_on_press();
       mouse_click(wparam, lparam, 2);
       return false;
     case WM_MBUTTONDBLCLK:
-      restore_focus();
+      end_text_input_on_press();
       mouse_click(wparam, lparam, 4);
       return false;
     case WM_MOUSEWHEEL: mouse_wheel(wparam, lparam); return false;
@@ -241,6 +244,14 @@ bool WindowWin32::process_win32_message(HWND window, UINT message, WPARAM wparam
 }
 
 void WindowWin32::restore_focus() { _text_editor_aptr->restore_focus(); }
+
+void WindowWin32::end_text_input_on_press() {
+  restore_focus();
+  // The field's own presses go to the field: this one is outside it, and ends
+  // the edit even where the focus was never elsewhere to go back to (a host
+  // that gives its windows no focus).
+  end_text_input(true);
+}
 
 MessageHandlerInterface* WindowWin32::find_mouse_target() {
   if (MessageHandlerInterface* holder_ptr = get_capture_holder()) return holder_ptr;
@@ -368,13 +379,12 @@ int32_t WindowWin32::handle_message(MessageInterface& msg) {
   }
   if (auto* m = dynamic_cast<SetTimer*>(&msg)) return _timer_manager.add(*m);
   if (auto* m = dynamic_cast<ClearTimer*>(&msg)) return _timer_manager.remove(*m);
+  // A new request and a stop end a running edit as a lost focus does.
   if (auto* m = dynamic_cast<TextInputRequest*>(&msg)) {
-    if (_text_editor_aptr->is_active()) _text_editor_aptr->finish();
+    end_text_input(true);
     return _text_editor_aptr->begin(*m);
   }
-  if (dynamic_cast<TextInputStop*>(&msg)) {
-    return _text_editor_aptr->is_active() ? _text_editor_aptr->finish() : -1;
-  }
+  if (dynamic_cast<TextInputStop*>(&msg)) return end_text_input(true);
   if (auto* m = dynamic_cast<MenuRequest*>(&msg)) return _menu_aptr->popup(*m);
   if (dynamic_cast<MenuStop*>(&msg)) return _menu_aptr->close();
   return -1;

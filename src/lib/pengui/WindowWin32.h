@@ -83,6 +83,7 @@ class WindowWin32 : public WindowInterface {
   void mouse_wheel(WPARAM wparam, LPARAM lparam);
   void paint();
   void restore_focus();
+  void end_text_input_on_press();
 
   HWND _window_handle = nullptr;
   HWND _parent_handle = nullptr;

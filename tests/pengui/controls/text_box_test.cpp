@@ -54,7 +54,7 @@ TEST(TextBox, EditCycle) {
     Log ups;
   } cases[] = {
       {"accepted", "880", true, "880", {"event 2"}, {"invalidate 64,20,136,32"}},
-      {"accepted unchanged", "880", true, "880", {"event 2"}, {"invalidate 64,20,136,32"}},
+      {"accepted as it was opened: no change to tell", "880", true, "880", {}, {}},
       {"not accepted", "12", false, "880", {}, {}},
   };
   for (const auto& c : cases) {

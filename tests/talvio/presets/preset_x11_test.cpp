@@ -109,6 +109,11 @@ class User {
     XDestroyImage(image);
     vsthost::write_png(path, p);
   }
+  void move(int x, int y) {
+    XTestFakeMotionEvent(_d, -1, x, y, CurrentTime);
+    XSync(_d, False);
+    usleep(30000);
+  }
   void click(int x, int y) {
     XTestFakeMotionEvent(_d, -1, x, y, CurrentTime);
     XSync(_d, False);
@@ -287,7 +292,9 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
       << "the typed path is written";
   EXPECT_TRUE(typed);
 
-  // A file that is no settings of this plug-in: the Error box, closed with Enter.
+  // A file that is no settings of this plug-in: the Error box, closed with
+  // Enter wherever the pointer is.
+  const ::Window editor = window->id();
   const std::string bad = dir + "/bad.cfg.txt";
   std::ofstream(bad) << "Velbrin_config_section = text";
   std::atomic<bool> closed{false};
@@ -301,6 +308,10 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
         if (!box) return;
         box_seen = true;
         usleep(200000);
+        // The pointer over the editor, not the box: the box has the keys.
+        int x, y, width, height;
+        u.geometry(editor, &x, &y, &width, &height);
+        u.move(x + 150, y + 200);
         u.key(XK_Return);
         closed = true;
       },

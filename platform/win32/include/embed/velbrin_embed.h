@@ -5,8 +5,10 @@
  * window created with one of the host's window ids as parent attaches to it.
  * The host receives the child's frames and forwards input to it.
  *
- * Plain C, versioned: a host answers only versions it implements. Every call
- * happens on the thread that created the child (the host's GUI thread). */
+ * Plain C, versioned: a host answers only versions it implements, and the
+ * child asks for the newest it knows first. Version 2 adds `pointer_moved`.
+ * Every call happens on the thread that created the child (the host's GUI
+ * thread). */
 #ifndef VELBRIN_EMBED_H
 #define VELBRIN_EMBED_H
 
@@ -17,7 +19,7 @@ extern "C" {
 #endif
 
 #define VELBRIN_EMBED_QUERY_SYMBOL "velbrin_embed_host"
-#define VELBRIN_EMBED_VERSION 1u
+#define VELBRIN_EMBED_VERSION 2u
 
 enum VelbrinEmbedInputKind {
   VELBRIN_INPUT_MOVE = 1,    /* x, y: client coordinates of the child */
@@ -59,6 +61,12 @@ typedef struct VelbrinEmbedHost {
   void (*frame)(uintptr_t parent, void* client_context, const uint32_t* pixels, int32_t width, int32_t height,
                 int32_t stride, int32_t x, int32_t y, int32_t w, int32_t h);
   void (*moved)(uintptr_t parent, void* client_context, int32_t x, int32_t y, int32_t width, int32_t height);
+  /* Version 2: the child put the pointer at (x, y) of the parent's client
+   * area, as a pointer warped on a display: the host's pointer is there now,
+   * and the hand's next movements go on from there (a child that hides the
+   * pointer and puts it back while it is dragged counts movements from where
+   * it put it). */
+  void (*pointer_moved)(uintptr_t parent, void* client_context, int32_t x, int32_t y);
 } VelbrinEmbedHost;
 
 /* The host program's export: its interface of that version, or null. */

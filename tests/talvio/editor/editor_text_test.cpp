@@ -1,0 +1,150 @@
+// Typed values in the editor's number fields: each edit ends once, with the
+// text as typed, whichever way it ends (Enter, a click elsewhere, another
+// field, the editor closing); one the user leaves as it was opened sends the
+// host nothing; the effect closed with an edit open; and many edits leave
+// nothing behind.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <string>
+
+#include "editor_fixture.h"
+#include "win32_testing_user.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace editor_test {
+namespace {
+
+using TypedValues = EditorTest;
+
+// Fields of the cutoff (0) and of the band spacing (5), a knob (1) and a spot
+// of the panel where no control is.
+POINT text_f() { return panel(40, 160); }
+POINT knob_b() { return panel(40, 226); }
+POINT empty_panel() { return panel(100, 130); }
+
+size_t live_heap_bytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// The host's edits of one parameter, as "B0 A0 E0" without repeated automations.
+std::string edits_of(const vsthost::HostLog& log, int index) {
+  const std::string all = log.edits();
+  const std::string mine = std::to_string(index);
+  std::string out;
+  std::string last;
+  size_t pos = 0;
+  while (pos < all.size()) {
+    size_t end = all.find(' ', pos);
+    if (end == std::string::npos) end = all.size();
+    const std::string item = all.substr(pos, end - pos);
+    pos = end + 1;
+    if (item.substr(1) != mine || (item == last && item[0] == 'A')) continue;
+    out += (out.empty() ? "" : " ") + item;
+    last = item;
+  }
+  return out;
+}
+
+TEST_F(TypedValues, FieldsOpenedAndLeftWithoutTypingTellTheHostNothing) {
+  ASSERT_TRUE(open());
+  const float cutoff = param(0);
+  const float spacing = param(5);
+  fx->clear_log();
+  struct Case {
+    const char* what;
+    POINT then;
+  } cases[] = {{"another field", text_f()}, {"a spot with no control", empty_panel()}};
+  for (const auto& c : cases) {
+    click(text_a());
+    click(c.then);
+    run_ms(600);
+    EXPECT_EQ(fx->log().edits(), "") << c.what;
+    EXPECT_EQ(param(0), cutoff) << c.what;
+    EXPECT_EQ(param(5), spacing) << c.what;
+    EXPECT_FALSE(gui->use_main_part().use_text_a().is_editing()) << c.what << ": the click ended the edit";
+  }
+  // Enter on the text as it was opened: no change, no edit.
+  click(text_a());
+  win32test::type_text(u"\r");
+  idle();
+  EXPECT_EQ(fx->log().edits(), "");
+  EXPECT_EQ(param(0), cutoff);
+}
+
+TEST_F(TypedValues, TypedTextAppliedOnceWhicheverWayTheEditEnds) {
+  struct Case {
+    const char* what;
+    POINT then;   // clicked after typing; {-1, -1}: the editor closes instead
+    bool closes;
+  } cases[] = {
+      {"a knob clicked", knob_b(), false},
+      {"another field clicked", text_f(), false},
+      {"a spot with no control clicked", empty_panel(), false},
+      {"the editor closed by the host", POINT{-1, -1}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(open());
+    fx->clear_log();
+    click(text_a());
+    win32test::type_text(u"440");
+    idle();
+    if (c.closes) {
+      close();
+    } else {
+      click(c.then);
+    }
+    run_ms(600);
+    EXPECT_NEAR(dsp->use_param(0).get_nat_val(), 440.0, 0.05);
+    EXPECT_EQ(display(0), "440.0");
+    EXPECT_EQ(edits_of(fx->log(), 0), "B0 A0 E0") << "one edit of the typed value";
+    if (!c.closes) {
+      EXPECT_EQ(std::string(gui->use_main_part().use_text_a().get_text()), "440.0");
+      close();
+    }
+    // Back to another value for the next case.
+    fx->effect()->setParameter(fx->effect(), 0, 0.5f);
+  }
+}
+
+TEST_F(TypedValues, EffectClosedWithAnEditOpen) {
+  ASSERT_TRUE(open());
+  const size_t windows = win32test::window_count();
+  click(text_a());
+  win32test::type_text(u"12.5");
+  idle();
+  EXPECT_EQ(win32test::window_count(), windows + 1) << "the field is open";
+  // effClose without effEditClose, as hosts do: the edit goes unheard, and
+  // nothing reads the parameters after the DSP went.
+  fx.reset();
+  EXPECT_EQ(win32test::window_count(), windows - 1) << "the editor's window and its field went";
+}
+
+TEST_F(TypedValues, ManyEditsLeaveNothingBehind) {
+  ASSERT_TRUE(open());
+  const auto edit = [&] {
+    click(text_a());
+    win32test::type_text(u"1234\x1b");
+    idle();
+  };
+  for (int i = 0; i < 20; ++i) edit();
+  const size_t windows = win32test::window_count();
+  const size_t gdi = win32test::gdi_object_count();
+  const size_t heap = live_heap_bytes();
+  for (int i = 0; i < 200; ++i) edit();
+  EXPECT_EQ(win32test::window_count(), windows);
+  EXPECT_EQ(win32test::gdi_object_count(), gdi);
+  // A field's state left behind per edit would be some 128 bytes each.
+  EXPECT_LT(live_heap_bytes(), heap + 4096);
+}
+
+}  // namespace
+}  // namespace editor_test
