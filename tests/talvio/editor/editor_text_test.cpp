@@ -103,6 +103,12 @@ TEST_F(TypedValues, TypedTextAppliedOnceWhicheverWayTheEditEnds) {
       click(c.then);
     }
     run_ms(600);
+    // The plug-in's background thread ends the host's gesture.
+    EXPECT_TRUE(fx->wait_for(
+        [](const vsthost::HostLog& log) {
+          return !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
+        },
+        10.0));
     EXPECT_NEAR(dsp->use_param(0).get_nat_val(), 440.0, 0.05);
     EXPECT_EQ(display(0), "440.0");
     EXPECT_EQ(edits_of(fx->log(), 0), "B0 A0 E0") << "one edit of the typed value";
