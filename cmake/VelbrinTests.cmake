@@ -1,5 +1,11 @@
 include(GoogleTest)
 
+# Test programs compile with line tables only (-g1) where the build has debug
+# information: full debug information for GoogleTest's templates was about a
+# third of compiling a test file. Backtraces and sanitizer reports keep file
+# and line; the libraries under test keep full debug information.
+option(VELBRIN_TEST_FULL_DEBUG_INFO "Full debug information (-g) in test programs, for stepping through them" OFF)
+
 # velbrin_add_test(<name> [X11] SOURCES ... LIBS ... [LABELLED <label> <filter>]...):
 # one test program whose cases ctest lists one by one. Every test runs in a
 # fresh emulated world. X11: its cases use the test run's X server, whose
@@ -10,6 +16,9 @@ function(velbrin_add_test name)
   cmake_parse_arguments(ARG "X11" "" "SOURCES;LIBS;LABELLED" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velbrin_test_main GTest::gtest)
+  if(NOT VELBRIN_TEST_FULL_DEBUG_INFO)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
   set(properties TIMEOUT 600)
   if(ARG_X11)
     list(APPEND properties RESOURCE_LOCK x11_display)
