@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -154,10 +153,11 @@ TEST(InstallerAsLinuxUser, TypedLinuxFolderOverAnOlderPluginAndProposedSoAgain) 
   EXPECT_EQ(run_and_read("desktop-file-validate '" + entry.string() + "' 2>&1"), "");
   const std::string menu =
       installer_e2e::read_text(home / ".config/menus/applications-merged" / (kEntry + ".menu"));
-  EXPECT_TRUE(std::regex_search(menu, std::regex("<Name>Tarvel</Name>\\s*<Directory>tarvel\\.directory</Directory>"
-                                                 "\\s*<Menu>\\s*<Name>Velbrin VST2</Name>\\s*"
-                                                 "<Directory>tarvel-velbrin-vst2\\.directory</Directory>\\s*"
-                                                 "<Include>\\s*<Filename>" + kEntry + "\\.desktop</Filename>")))
+  EXPECT_NE(menu.find("<Menu>\n    <Name>Tarvel</Name>\n    <Directory>tarvel.directory</Directory>\n"
+                      "    <Menu>\n      <Name>Velbrin VST2</Name>\n"
+                      "      <Directory>tarvel-velbrin-vst2.directory</Directory>\n"
+                      "      <Include>\n        <Filename>" + kEntry + ".desktop</Filename>\n"),
+            std::string::npos)
       << menu;
   for (const char* directory : {"tarvel.directory", "tarvel-velbrin-vst2.directory"})
     EXPECT_EQ(run_and_read("desktop-file-validate '" +
