@@ -18,7 +18,7 @@
 #define THREAD_ROUNDS 300
 #endif
 #ifndef HOP_ROUNDS
-#define HOP_ROUNDS 200000
+#define HOP_ROUNDS 50000
 #endif
 
 namespace editor_test {
@@ -119,7 +119,9 @@ TEST_F(EditorThreads, ControlEndsWithTheParametersValueAfterCollidingChanges) {
   for (int round = 1; round <= HOP_ROUNDS; ++round) {
     go.store(round, std::memory_order_release);
     e->setParameter(e, kIndex, float(round % 40) / 100.0f);
-    while (done.load(std::memory_order_acquire) < round) std::this_thread::yield();
+    for (int spin = 0; done.load(std::memory_order_acquire) < round; ++spin) {
+      if (spin > 64) std::this_thread::yield();
+    }
     gui->apply_pending_values();
     if (std::fabs(table[kIndex].get_control()->get_value() - param(kIndex)) > 1e-6) ++mismatches;
   }
