@@ -3,7 +3,7 @@
 // 2,000-character paragraph laid out into an area (2 ms), and the 500 × 350
 // installer page with its text really drawn, presented (4 ms). Reading a
 // crafted 1 MB 'GSUB' table whose offsets name the same lookups and
-// subtables over and over (well under a second; "entries" counts the
+// subtables over and over (well under a second; the label counts the
 // subtable entries kept).
 #include <benchmark/benchmark.h>
 
@@ -208,8 +208,9 @@ void BM_ReadCraftedGsub(benchmark::State& state) {
     for (const auto& lookup : gsub.get_lookups()) entries += lookup->subtables.size();
     benchmark::DoNotOptimize(entries);
   }
-  state.counters["bytes"] = double(table.size());
-  state.counters["entries"] = double(entries);
+  // A label, not counters: every run of a program must carry the same
+  // counters in the CSV report.
+  state.SetLabel(std::to_string(table.size()) + " bytes, " + std::to_string(entries) + " entries");
 }
 BENCHMARK(BM_ReadCraftedGsub)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,7 @@
 // decoder beside libpng's simplified API on the same bytes, and
 // premultiplying the decoded picture. Refusing tiny files that state a huge
 // text chunk or a huge image, with the largest allocation of the refusal
-// ("largest_alloc", bytes).
+// ("largest_alloc", bytes, in the label).
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -169,8 +169,6 @@ std::vector<uint8_t> tiny_png(uint32_t side, bool text) {
 // 1: a 32767 × 32767 image over 8 bytes of image data (68 bytes).
 void BM_RefuseTinyPng(benchmark::State& state) {
   const std::vector<uint8_t> png = state.range(0) == 0 ? tiny_png(1, true) : tiny_png(32767, false);
-  state.SetLabel(std::string(state.range(0) == 0 ? "text chunk of 2 GB, " : "32767 x 32767 image, ") +
-                 std::to_string(png.size()) + " bytes");
   g_largest.store(0);
   g_watching.store(true);
   int refused = 0;
@@ -183,8 +181,11 @@ void BM_RefuseTinyPng(benchmark::State& state) {
     }
   }
   g_watching.store(false);
-  state.counters["largest_alloc"] = double(g_largest.load());
-  state.counters["refused"] = refused == state.iterations() ? 1 : 0;
+  // A label, not counters: every run of a program must carry the same
+  // counters in the CSV report.
+  state.SetLabel(std::string(state.range(0) == 0 ? "text chunk of 2 GB in " : "32767 x 32767 image in ") +
+                 std::to_string(png.size()) + " bytes: largest_alloc " + std::to_string(g_largest.load()) +
+                 (refused == state.iterations() ? ", refused" : ", NOT refused"));
 }
 BENCHMARK(BM_RefuseTinyPng)->Arg(0)->Arg(1);
 
