@@ -1,5 +1,7 @@
 #include "nuv/ulix/freetype/FontTableKern.h"
 
+#include <algorithm>
+
 #include "nuv/ulix/Glyph.h"
 #include "nuv/ulix/TypescriptMeasure.h"
 
@@ -39,7 +41,8 @@ void FontTableKern::read() {
   // Without units per em (bitmap-only faces) no value can be scaled.
   if (_units_per_em == 0) return;
   FontTable& t = _table;
-  std::map<uint32_t, int> units;
+  std::vector<PairEntry> entries;
+  unsigned subtable = 0;
   t.set_position(0);
   if (t.read_u16() == 0) {
     const unsigned n = t.cap_count(t.read_u16(), 6);
@@ -53,7 +56,7 @@ void FontTableKern::read() {
       uint64_t next = uint64_t(start) + (length > 6 ? length : 6);
       const unsigned flags = coverage & (MS_HORIZONTAL | MS_MINIMUM | MS_CROSS_STREAM);
       if ((coverage >> 8) == 0 && flags == MS_HORIZONTAL) {
-        read_pairs(units, (coverage & MS_OVERRIDE) != 0);
+        read_pairs(entries, subtable++, (coverage & MS_OVERRIDE) != 0);
         if (t.get_position() > next) next = t.get_position();
       }
       t.set_position(start);
@@ -68,34 +71,40 @@ void FontTableKern::read() {
       const unsigned coverage = t.read_u16();
       t.read_u16();  // tuple index
       if ((coverage & 0xFF) == 0 && (coverage & (APPLE_VERTICAL | APPLE_CROSS_STREAM | APPLE_VARIATION)) == 0)
-        read_pairs(units, false);
+        read_pairs(entries, subtable++, false);
       t.set_position(start);
       t.skip(length > 8 ? length : 8);
     }
   }
-  for (const auto& [key, value] : units) {
-    if (value != 0) _pairs.emplace(key, float(value) / float(_units_per_em) * _size);
+  // By pair, then in reading order; a pair listed twice in one subtable
+  // counts once (the first).
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const PairEntry& a, const PairEntry& b) { return a.key < b.key; });
+  for (size_t i = 0; i < entries.size();) {
+    const uint32_t key = entries[i].key;
+    int value = 0;
+    unsigned last = ~0u;
+    for (; i < entries.size() && entries[i].key == key; ++i) {
+      const PairEntry& e = entries[i];
+      if (e.subtable == last) continue;
+      last = e.subtable;
+      value = e.overrides ? e.value : value + e.value;
+    }
+    if (value != 0) _pairs.emplace_hint(_pairs.end(), key, float(value) / float(_units_per_em) * _size);
   }
 }
 
-void FontTableKern::read_pairs(std::map<uint32_t, int>& units, bool override_values) {
+void FontTableKern::read_pairs(std::vector<PairEntry>& entries, unsigned subtable, bool overrides) {
   FontTable& t = _table;
   const unsigned count = t.read_u16();
   t.skip(6);  // searchRange, entrySelector, rangeShift
   const unsigned n = t.cap_count(count, 6);
-  // A pair listed twice in one subtable counts once (the first).
-  std::map<uint32_t, int> subtable;
+  entries.reserve(entries.size() + n);
   for (unsigned i = 0; i < n; ++i) {
     const uint32_t left = t.read_u16();
     const uint32_t right = t.read_u16();
     const int value = t.read_s16();
-    subtable.emplace(left << 16 | right, value);
-  }
-  for (const auto& [key, value] : subtable) {
-    if (override_values)
-      units[key] = value;
-    else
-      units[key] += value;
+    entries.push_back(PairEntry{left << 16 | right, subtable, value, overrides});
   }
 }
 

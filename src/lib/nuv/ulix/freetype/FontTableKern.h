@@ -40,7 +40,15 @@ class FontTableKern {
 
  private:
   void read();
-  void read_pairs(std::map<uint32_t, int>& units, bool override_values);
+  // One pair as a subtable states it; `overrides` when the subtable's
+  // values replace those of the subtables before it.
+  struct PairEntry {
+    uint32_t key;
+    unsigned subtable;
+    int value;
+    bool overrides;
+  };
+  void read_pairs(std::vector<PairEntry>& entries, unsigned subtable, bool overrides);
   bool find(float& d, const Glyph& previous, const Glyph& current) const;
 
   FontTable _table;
