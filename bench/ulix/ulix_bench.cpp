@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -172,6 +173,7 @@ void BM_RefuseTinyPng(benchmark::State& state) {
   g_largest.store(0);
   g_watching.store(true);
   int refused = 0;
+  size_t libpng_largest = 0;
   for (auto _ : state) {
     nuv::ulix::Bitmap bmp;
     try {
@@ -179,8 +181,10 @@ void BM_RefuseTinyPng(benchmark::State& state) {
     } catch (const std::exception&) {
       ++refused;
     }
+    libpng_largest = std::max(libpng_largest, nuv::ulix::PngLoader::get_largest_libpng_request());
   }
   g_watching.store(false);
+  g_largest.store(std::max(g_largest.load(), libpng_largest));
   // A label, not counters: every run of a program must carry the same
   // counters in the CSV report.
   state.SetLabel(std::string(state.range(0) == 0 ? "text chunk of 2 GB in " : "32767 x 32767 image in ") +

@@ -189,10 +189,12 @@ TEST(PngLoader, TinyFilesStatingHugeChunksOrImagesAreRefusedWithoutAllocating) {
     Bitmap direct = make_marker();
     EXPECT_THROW(PngLoader::load_from_memory(direct, png.data(), unsigned(png.size())), std::runtime_error);
     EXPECT_TRUE(is_marker(direct));
+    EXPECT_LT(PngLoader::get_largest_libpng_request(), size_t{1} << 20);
     Bitmap from_file = make_marker();
     EXPECT_THROW(PngLoader::load_from_file(from_file, path.string()), std::runtime_error);
     EXPECT_TRUE(is_marker(from_file));
     // libpng's own state and zlib's window: far below the stated sizes.
+    EXPECT_LT(PngLoader::get_largest_libpng_request(), size_t{1} << 20);
     EXPECT_LT(probe.largest(), size_t{1} << 20);
   }
 }

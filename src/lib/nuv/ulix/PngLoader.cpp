@@ -57,10 +57,15 @@ void log_warning(png_structp, png_const_charp message) {
                 message ? message : "");
 }
 
-// libpng's memory comes from operator new like the rest of the program's:
-// the new-handler applies, and allocation probes see it.
-png_voidp allocate(png_structp, png_alloc_size_t size) { return ::operator new(size, std::nothrow); }
-void release(png_structp, png_voidp p) { ::operator delete(p); }
+// libpng's memory is the C library's (libpng frees some blocks itself), with
+// the largest request of the thread's current load kept for inspection.
+thread_local size_t t_largest_request = 0;
+
+png_voidp allocate(png_structp, png_alloc_size_t size) {
+  if (size > t_largest_request) t_largest_request = size;
+  return std::malloc(size);
+}
+void release(png_structp, png_voidp p) { std::free(p); }
 
 // Bytes of the input not read yet: what the image data can still come from.
 uint64_t bytes_left(const DecodeJob* job) {
@@ -162,7 +167,10 @@ class FileCloser {
 
 }  // namespace
 
+size_t PngLoader::get_largest_libpng_request() { return t_largest_request; }
+
 void PngLoader::init_png(png_struct_def*& png, png_info_def*& info) {
+  t_largest_request = 0;
   png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, log_error, log_warning, nullptr, allocate,
                                  release);
   if (!png) throw std::runtime_error("PngLoader::init_png : png_create_read_struct fails");

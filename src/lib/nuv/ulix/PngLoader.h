@@ -43,6 +43,9 @@ class PngLoader {
 
   // The libpng read and info structures, with the decoder's size limits.
   static void init_png(png_struct_def*& png, png_info_def*& info);
+  // The largest block libpng asked for during this thread's last load (the
+  // bitmap and the row pointers are allocated apart, with operator new).
+  static size_t get_largest_libpng_request();
   static void destroy(png_struct_def* png, png_info_def* info);
 
  private:
