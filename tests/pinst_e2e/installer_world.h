@@ -37,8 +37,8 @@ void make_world(const std::filesystem::path& world);
 // Every target old or new; the plug-in absent only while its old self lies
 // whole in the trash.
 std::vector<std::string> old_or_new_faults(const std::filesystem::path& world);
-// Every target new in `folder`, readable and executable by all, writable by
-// no other.
+// Every target new in `folder`, readable by all, executable by all when it
+// is the plug-in and by none otherwise, writable by no other.
 std::vector<std::string> all_new_faults(const std::filesystem::path& world, const std::string& folder = kProposed);
 // Every old target where it was, and nothing else below the proposed folder.
 std::vector<std::string> untouched_faults(const std::filesystem::path& world);
