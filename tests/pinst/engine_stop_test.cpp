@@ -54,7 +54,7 @@ TEST(EngineStop, DestroyedWhileTheScriptRuns) {
     engine->detach_observer();
     engine.reset();
     // The thread ended by itself, within the Engine's time limit.
-    EXPECT_FALSE(log.has_part("left detached"));
+    EXPECT_FALSE(log.has_part("still running"));
     EXPECT_FALSE(log.has_part("murdered"));
     EXPECT_FALSE(log.has_part("kill required"));
   }

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <iterator>
 
 #include "payload_list.h"
@@ -80,24 +82,59 @@ void make_world(const fs::path& world) {
 std::vector<std::string> old_or_new_faults(const fs::path& world) {
   std::vector<std::string> faults;
   const fs::path trashed = world / "Trash" / "files" / kTrashedPlugin;
-  const bool plugin_in_trash = fs::exists(trashed);
+  std::set<fs::path> folders, paths;
   for (const Target& t : targets()) {
     const fs::path path = target_path(world, t);
+    paths.insert(path);
+    folders.insert(path.parent_path());
     if (!fs::exists(path)) {
-      if (t.is_plugin && plugin_in_trash) continue;
       faults.push_back(path.string() + " is missing");
       continue;
     }
     const std::string bytes = read_bytes(path);
     if (bytes != t.old_bytes && bytes != t.new_bytes)
       faults.push_back(path.string() + " is torn (" + std::to_string(bytes.size()) + " bytes)");
+    // Once the new plug-in is in place the old one is in the trash.
+    if (t.is_plugin && bytes == t.new_bytes && read_bytes(trashed) != t.old_bytes)
+      faults.push_back("the new plug-in is in place but the old one is not whole in the trash");
   }
-  if (plugin_in_trash) {
+  if (fs::exists(trashed)) {
     const std::string bytes = read_bytes(trashed);
     bool whole = false;
     for (const Target& t : targets())
       if (t.is_plugin && bytes == t.old_bytes) whole = true;
     if (!whole) faults.push_back("the trashed plug-in is not the old one whole");
+  }
+  for (const fs::path& folder : folders) {
+    std::error_code error;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, error))
+      if (!e.is_directory() && paths.count(e.path()) == 0) faults.push_back(e.path().string() + " is left beside the targets");
+  }
+  return faults;
+}
+
+std::vector<std::string> trash_faults(const fs::path& world) {
+  std::vector<std::string> faults;
+  const fs::path trash = world / "Trash";
+  std::vector<std::string> files, infos;
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "files", error)) files.push_back(e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error)) infos.push_back(e.path().filename());
+  if (files != std::vector<std::string>{kTrashedPlugin})
+    faults.push_back("the trash holds " + std::to_string(files.size()) + " items, not the old plug-in alone");
+  if (infos != std::vector<std::string>{kTrashedPlugin + ".trashinfo"}) {
+    faults.push_back("the trash holds " + std::to_string(infos.size()) + " info files, not the plug-in's alone");
+  } else {
+    const std::string info = read_bytes(trash / "info" / infos[0]);
+    const std::string plugin = target_path(world, *std::find_if(targets().begin(), targets().end(),
+                                                                [](const Target& t) { return t.is_plugin; }))
+                                   .string();
+    if (info.rfind("[Trash Info]\nPath=", 0) != 0 || info.find("\nDeletionDate=") == std::string::npos)
+      faults.push_back("the plug-in's trash info is not readable: " + info);
+    std::string encoded;
+    for (char c : plugin) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
+    if (info.find("Path=" + encoded + "\n") == std::string::npos)
+      faults.push_back("the plug-in's trash info does not name " + plugin + ": " + info);
   }
   return faults;
 }

@@ -34,9 +34,13 @@ std::filesystem::path host_path(const std::filesystem::path& world, const std::s
 void make_world(const std::filesystem::path& world);
 
 // Each returns what is wrong, one line per fault; empty when nothing is.
-// Every target old or new; the plug-in absent only while its old self lies
-// whole in the trash.
+// Every target old or new, the plug-in never absent, nothing else beside
+// them (no staged copy); the old plug-in whole in the trash once the new one
+// is in place.
 std::vector<std::string> old_or_new_faults(const std::filesystem::path& world);
+// The trash holds the old plug-in alone, with an info file a desktop trash
+// reader takes: its original path and deletion date.
+std::vector<std::string> trash_faults(const std::filesystem::path& world);
 // Every target new in `folder`, readable and executable by all, writable by
 // no other.
 std::vector<std::string> all_new_faults(const std::filesystem::path& world, const std::string& folder = kProposed);
