@@ -116,26 +116,32 @@ std::vector<std::string> old_or_new_faults(const fs::path& world) {
 std::vector<std::string> trash_faults(const fs::path& world) {
   std::vector<std::string> faults;
   const fs::path trash = world / "Trash";
-  std::vector<std::string> files, infos;
+  const Target& plugin = *std::find_if(targets().begin(), targets().end(), [](const Target& t) { return t.is_plugin; });
+  std::string encoded;
+  for (char c : target_path(world, plugin).string()) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
+  std::set<std::string> files, infos;
   std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(trash / "files", error)) files.push_back(e.path().filename());
-  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error)) infos.push_back(e.path().filename());
-  if (files != std::vector<std::string>{kTrashedPlugin})
-    faults.push_back("the trash holds " + std::to_string(files.size()) + " items, not the old plug-in alone");
-  if (infos != std::vector<std::string>{kTrashedPlugin + ".trashinfo"}) {
-    faults.push_back("the trash holds " + std::to_string(infos.size()) + " info files, not the plug-in's alone");
-  } else {
-    const std::string info = read_bytes(trash / "info" / infos[0]);
-    const std::string plugin = target_path(world, *std::find_if(targets().begin(), targets().end(),
-                                                                [](const Target& t) { return t.is_plugin; }))
-                                   .string();
-    if (info.rfind("[Trash Info]\nPath=", 0) != 0 || info.find("\nDeletionDate=") == std::string::npos)
-      faults.push_back("the plug-in's trash info is not readable: " + info);
-    std::string encoded;
-    for (char c : plugin) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
-    if (info.find("Path=" + encoded + "\n") == std::string::npos)
-      faults.push_back("the plug-in's trash info does not name " + plugin + ": " + info);
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "files", error)) files.insert(e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error)) infos.insert(e.path().filename());
+  if (read_bytes(trash / "files" / kTrashedPlugin) != plugin.old_bytes)
+    faults.push_back("the old plug-in is not whole in the trash");
+  for (const std::string& name : files) {
+    const std::string bytes = read_bytes(trash / "files" / name);
+    // A rerun after the new plug-in was in place recycles that one in turn.
+    if (name.rfind(kTrashedPlugin, 0) != 0 || (bytes != plugin.old_bytes && bytes != plugin.new_bytes))
+      faults.push_back("the trash holds " + name + ", not a plug-in");
+    if (infos.count(name + ".trashinfo") == 0) faults.push_back("the trash's " + name + " has no info file");
   }
+  for (const std::string& name : infos) {
+    if (name.size() < 10 || files.count(name.substr(0, name.size() - 10)) == 0) {
+      faults.push_back("the trash's info file " + name + " has no item");
+      continue;
+    }
+    const std::string info = read_bytes(trash / "info" / name);
+    if (info.rfind("[Trash Info]\nPath=" + encoded + "\nDeletionDate=", 0) != 0)
+      faults.push_back("the trash info " + name + " is not the plug-in's: " + info);
+  }
+  if (files.size() > 2) faults.push_back("the trash holds " + std::to_string(files.size()) + " items");
   return faults;
 }
 

@@ -38,8 +38,9 @@ void make_world(const std::filesystem::path& world);
 // them (no staged copy); the old plug-in whole in the trash once the new one
 // is in place.
 std::vector<std::string> old_or_new_faults(const std::filesystem::path& world);
-// The trash holds the old plug-in alone, with an info file a desktop trash
-// reader takes: its original path and deletion date.
+// The trash holds the old plug-in whole (and at most one more plug-in, the
+// new one a rerun replaced in turn), each with an info file a desktop trash
+// reader takes: the plug-in's original path and the deletion date.
 std::vector<std::string> trash_faults(const std::filesystem::path& world);
 // Every target new in `folder`, readable and executable by all, writable by
 // no other.

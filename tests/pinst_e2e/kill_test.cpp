@@ -78,7 +78,7 @@ bool tmpfs_available() {
   return available;
 }
 
-fs::path temp_folder(const fs::path& world) { return world / "drive_c/users/user/AppData/Local/Temp"; }
+fs::path temp_folder(const fs::path& world) { return world / "drive_c/Users/user/AppData/Local/Temp"; }
 fs::path tmpfs_folder(const fs::path& world) {
   return fs::path("/dev/shm") / ("velbrin-kills-" + std::to_string(getpid()) + "-" + world.filename().string());
 }

@@ -439,7 +439,10 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     }
   }
   int err = 0;
-  if (injected_failure("MoveFileExW.cross_device") || forced_cross_device()) {
+  // Known to be across file systems before trying: the rename is one step.
+  struct stat folder;
+  if (injected_failure("MoveFileExW.cross_device") || forced_cross_device() ||
+      (stat(parent_of(to).c_str(), &folder) == 0 && folder.st_dev != source.st_dev)) {
     err = EXDEV;
   } else if (exit_point(StepKind::kRename), rename(from.c_str(), to.c_str()) != 0) {
     err = errno;

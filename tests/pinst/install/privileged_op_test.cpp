@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -102,6 +103,33 @@ TEST(PrivilegedOp, MoveReplacesTheTargetOnOneAndAcrossFileSystems) {
     // No staging copy is left beside the target.
     EXPECT_EQ(std::distance(fs::directory_iterator(drive_c() / "mv" / "dest"), fs::directory_iterator()), 1);
   }
+}
+
+// Copies staged beside a target by a process that ended before its rename
+// (an earlier run killed) are removed by the next move across file systems
+// onto that target; those of a process that still runs, and names that only
+// look alike, stay.
+TEST(PrivilegedOp, AMoveAcrossFileSystemsRemovesStagedCopiesOfEndedRuns) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const fs::path dest = drive_c() / "stale";
+  const std::string dead = "target.mv" + std::to_string(ended) + "-0";
+  const std::string alive = "target.mv" + std::to_string(getppid()) + "-1";
+  for (const std::string& name : {dead, alive, std::string("target.mv12-x"), std::string("other.mv") + std::to_string(ended) + "-0"})
+    write_file(dest / name, "staged");
+  write_file(dest / "target", "old");
+  write_file(drive_c() / "stale-new", "new");
+  win32test::inject_failure("MoveFileExW.cross_device", 17);
+  PrivilegedOp op;
+  EXPECT_EQ(op.move("C:\\stale\\target", "C:\\stale-new"), 0);
+  win32test::clear_injected_failures();
+  EXPECT_EQ(read_file(dest / "target"), "new");
+  EXPECT_FALSE(fs::exists(dest / dead));
+  EXPECT_TRUE(fs::exists(dest / alive));
+  EXPECT_TRUE(fs::exists(dest / "target.mv12-x"));
+  EXPECT_TRUE(fs::exists(dest / ("other.mv" + std::to_string(ended) + "-0")));
 }
 
 std::string info_of(const std::string& name) {

@@ -89,7 +89,7 @@ TEST(InstallSequence, RecyclesThenWritesEveryFileWithItsRightsAndProgress) {
   auto bar = gui.find("progress", "rsrc://bar");
   EXPECT_EQ(bar->value, 1.0f);
   // Nothing is left in the temporary folder.
-  const fs::path temp = drive_c() / "users" / "user" / "AppData" / "Local" / "Temp";
+  const fs::path temp = drive_c() / "Users" / "user" / "AppData" / "Local" / "Temp";
   if (fs::exists(temp)) {
     EXPECT_TRUE(fs::is_empty(temp));
   }
