@@ -1,6 +1,7 @@
 // An Engine destroyed while its script still runs ends the script without a
-// kill: a wait for a click or a reply is woken, JavaScript that loops is
-// terminated, a sleep is cut short.
+// kill and joins its thread: a wait for a click or a reply is woken,
+// JavaScript that loops is terminated, a sleep is cut short, an install is
+// cancelled or refused.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,6 +36,12 @@ TEST(EngineStop, DestroyedWhileTheScriptRuns) {
        "V8: calling", false},
       {"sleeping", "nuv.console.log('sleeping'); nuv.gui.synchronize(); nuv.sys.sleep(100000);", "V8: sleeping",
        false},
+      // Each install is cancelled or refused once the Engine goes.
+      {"installing for ever",
+       "nuv.console.log('installing'); nuv.gui.synchronize();"
+       "while (true) { nuv.inst.describe({pack: 'p', path: 'C:\\\\loop\\\\f', rsrc: 'r', rc_id: 'Id_none',"
+       "  rights: '', weight: 1}); nuv.inst.install(['p']); }",
+       "V8: installing", false},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);

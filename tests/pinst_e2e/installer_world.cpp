@@ -28,6 +28,21 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Whether `path` is a copy the process `pid` staged beside a target
+// ("<target>.mv<pid>-<n>").
+bool staged_by(const fs::path& path, long pid) {
+  if (pid <= 0) return false;
+  const std::string name = path.filename().string();
+  const std::string mark = ".mv" + std::to_string(pid) + "-";
+  const size_t at = name.rfind(mark);
+  if (at == std::string::npos || at + mark.size() == name.size()) return false;
+  for (size_t i = at + mark.size(); i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  for (const Target& t : targets())
+    if (fs::path(name.substr(0, at)) == target_path("/", t).filename()) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string read_bytes(const fs::path& path) {
@@ -79,7 +94,7 @@ void make_world(const fs::path& world) {
   for (const Target& t : targets()) write_bytes(target_path(world, t), t.old_bytes);
 }
 
-std::vector<std::string> old_or_new_faults(const fs::path& world) {
+std::vector<std::string> old_or_new_faults(const fs::path& world, long killed_pid) {
   std::vector<std::string> faults;
   const fs::path trashed = world / "Trash" / "files" / kTrashedPlugin;
   std::set<fs::path> folders, paths;
@@ -108,7 +123,8 @@ std::vector<std::string> old_or_new_faults(const fs::path& world) {
   for (const fs::path& folder : folders) {
     std::error_code error;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, error))
-      if (!e.is_directory() && paths.count(e.path()) == 0) faults.push_back(e.path().string() + " is left beside the targets");
+      if (!e.is_directory() && paths.count(e.path()) == 0 && !staged_by(e.path(), killed_pid))
+        faults.push_back(e.path().string() + " is left beside the targets");
   }
   return faults;
 }

@@ -128,8 +128,9 @@ std::vector<std::string> run_jobs(size_t count, const std::function<std::string(
 }
 
 // After an end: old or new everywhere, then a rerun completes. "" when all holds.
-std::string check_and_rerun(const fs::path& world, bool cross_device) {
-  std::string faults = installer_e2e::join(installer_e2e::old_or_new_faults(world));
+// `killed_pid`: the process a signal killed (see old_or_new_faults).
+std::string check_and_rerun(const fs::path& world, bool cross_device, long killed_pid = 0) {
+  std::string faults = installer_e2e::join(installer_e2e::old_or_new_faults(world, killed_pid));
   installer_e2e::Child rerun(options_for(world, cross_device));
   const ChildEnd end = rerun.wait();
   if (end.exit_code != 0) faults += "the rerun ended with " + std::to_string(end.exit_code) + ":\n" + end.output;
@@ -340,7 +341,7 @@ TEST(InstallerSeededKills, SigkillAtSeededMomentsLeavesThePluginAndARerunComplet
       victim.kill_now();
       const ChildEnd end = victim.wait();
       if (end.signal != SIGKILL) fault += "not running when killed (exit code " + std::to_string(end.exit_code) + ")\n";
-      fault += check_and_rerun(world, kill.cross_device);
+      fault += check_and_rerun(world, kill.cross_device, victim.pid());
     }
     remove_world(world);
     return fault.empty() ? fault : "seed " + std::to_string(kill.seed) + ":\n" + fault;

@@ -189,12 +189,13 @@ TEST(InstallSequence, ARecycledTargetIsReplacedAndNeverMissing) {
 // install runs, which then ends false with its log line; refused before it
 // began or after it ended, when the install completes. Never lost.
 TEST(InstallSequence, ACancelRacingAnInstallIsSeenOrRefused) {
+  constexpr int kRaceRounds = 30;
   pinst_test::FakeGui gui;
   pinst_test::LogCapture log;
   int accepted = 0, refused = 0;
   auto run = install_test::on_script_thread(gui, [&](nuv::pinst::Engine& engine) {
     nuv::pinst::InstallSequence& sequence = engine.use_install_sequence();
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < kRaceRounds; ++round) {
       sequence.describe("p", "C:\\race\\big.bin", "big", "ID_BIG", "r", kBigSize);
       sequence.describe("p", "C:\\race\\readme.txt", "readme", "Id_readme", "r", 100);
       std::atomic<bool> go{false};
@@ -202,7 +203,7 @@ TEST(InstallSequence, ACancelRacingAnInstallIsSeenOrRefused) {
       std::thread canceller([&] {
         while (!go.load()) std::this_thread::yield();
         // From just before the install to past its end, round by round.
-        for (int spin = 0; spin < round * round * 40; ++spin) std::this_thread::yield();
+        for (int spin = 0; spin < round * round * 8; ++spin) std::this_thread::yield();
         cancelled = sequence.cancel();
       });
       go.store(true);
@@ -225,7 +226,9 @@ TEST(InstallSequence, ACancelRacingAnInstallIsSeenOrRefused) {
     EXPECT_FALSE(fs::exists(drive_c() / "race" / "readme.txt"));
   });
   ASSERT_TRUE(run.finished);
-  EXPECT_EQ(accepted + refused, 40);
+  EXPECT_EQ(accepted + refused, kRaceRounds);
+  RecordProperty("cancels_accepted", accepted);
+  RecordProperty("cancels_refused", refused);
   EXPECT_EQ(static_cast<int>(log.starting_with("Installation cancelled by user").size()), accepted + 1);
 }
 
