@@ -203,7 +203,7 @@ TEST(InstallSequence, ACancelRacingAnInstallIsSeenOrRefused) {
       std::thread canceller([&] {
         while (!go.load()) std::this_thread::yield();
         // From just before the install to past its end, round by round.
-        for (int spin = 0; spin < round * round * 8; ++spin) std::this_thread::yield();
+        for (int spin = 0; spin < round * 20; ++spin) std::this_thread::yield();
         cancelled = sequence.cancel();
       });
       go.store(true);
