@@ -176,7 +176,8 @@ int trash_one(const std::string& item) {
   TrashEntry entry;
   if (int err = reserve_entry(item, st, entry)) return err;
   exit_point(StepKind::kTrash);
-  if (rename(item.c_str(), entry.file.c_str()) != 0) {
+  // An entry that is already the item (a link of it) leaves only its name to go.
+  if (entry.holds_item ? unlink(item.c_str()) != 0 : rename(item.c_str(), entry.file.c_str()) != 0) {
     const int err = errno;
     if (!entry.holds_item) unlink(entry.info.c_str());
     return err;
