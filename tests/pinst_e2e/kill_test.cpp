@@ -301,7 +301,8 @@ std::vector<unsigned> kill_seeds() {
 
 TEST(InstallerSeededKills, SigkillAtSeededMomentsLeavesThePluginAndARerunCompletes) {
   const std::vector<std::string> traced[2] = {traced_steps(false), traced_steps(true)};
-  for (const std::vector<std::string>& kinds : traced) ASSERT_LT(first_install_step(kinds), static_cast<long>(kinds.size()));
+  for (const std::vector<std::string>& kinds : traced)
+    ASSERT_LT(first_install_step(kinds), static_cast<long>(kinds.size()));
 
   // Each seed alone gives its kill: the file system, the step and the moment after it.
   struct SeededKill {

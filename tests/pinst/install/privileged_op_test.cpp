@@ -117,8 +117,8 @@ TEST(PrivilegedOp, AMoveAcrossFileSystemsRemovesStagedCopiesOfEndedRuns) {
   const fs::path dest = drive_c() / "stale";
   const std::string dead = "target.mv" + std::to_string(ended) + "-0";
   const std::string alive = "target.mv" + std::to_string(getppid()) + "-1";
-  for (const std::string& name : {dead, alive, std::string("target.mv12-x"), std::string("other.mv") + std::to_string(ended) + "-0"})
-    write_file(dest / name, "staged");
+  const std::string other = "other.mv" + std::to_string(ended) + "-0";
+  for (const std::string& name : {dead, alive, std::string("target.mv12-x"), other}) write_file(dest / name, "staged");
   write_file(dest / "target", "old");
   write_file(drive_c() / "stale-new", "new");
   win32test::inject_failure("MoveFileExW.cross_device", 17);
@@ -129,7 +129,7 @@ TEST(PrivilegedOp, AMoveAcrossFileSystemsRemovesStagedCopiesOfEndedRuns) {
   EXPECT_FALSE(fs::exists(dest / dead));
   EXPECT_TRUE(fs::exists(dest / alive));
   EXPECT_TRUE(fs::exists(dest / "target.mv12-x"));
-  EXPECT_TRUE(fs::exists(dest / ("other.mv" + std::to_string(ended) + "-0")));
+  EXPECT_TRUE(fs::exists(dest / other));
 }
 
 std::string info_of(const std::string& name) {
