@@ -36,11 +36,10 @@ TEST(EngineStop, DestroyedWhileTheScriptRuns) {
        "V8: calling", false},
       {"sleeping", "nuv.console.log('sleeping'); nuv.gui.synchronize(); nuv.sys.sleep(100000);", "V8: sleeping",
        false},
-      // Each install is cancelled or refused once the Engine goes.
+      // Installs (of nothing, so that no progress floods the GUI loop) are
+      // refused once the Engine goes.
       {"installing for ever",
-       "nuv.console.log('installing'); nuv.gui.synchronize();"
-       "while (true) { nuv.inst.describe({pack: 'p', path: 'C:\\\\loop\\\\f', rsrc: 'r', rc_id: 'Id_none',"
-       "  rights: '', weight: 1}); nuv.inst.install(['p']); }",
+       "nuv.console.log('installing'); nuv.gui.synchronize(); while (true) { nuv.inst.install(['none']); }",
        "V8: installing", false},
   };
   for (const StopCase& c : cases) {
