@@ -1,13 +1,56 @@
 include(GoogleTest)
 
-# velbrin_add_test(<name> SOURCES ... LIBS ...): one test executable whose
-# cases ctest lists one by one. Every test runs in a fresh emulated world.
+# Test programs compile with line tables only (-g1) where the build has debug
+# information: full debug information for GoogleTest's templates was about a
+# third of compiling a test file. Backtraces and sanitizer reports keep file
+# and line; the libraries under test keep full debug information.
+option(VELBRIN_TEST_FULL_DEBUG_INFO "Full debug information (-g) in test programs, for stepping through them" OFF)
+
+# velbrin_add_test(<name> [X11] SOURCES ... LIBS ... [LABELLED <label> <filter>]...):
+# one test program whose cases ctest lists one by one. Every test runs in a
+# fresh emulated world. X11: its cases use the test run's X server, whose
+# screen and pointer the X11 tests share, so they take turns. LABELLED: the
+# cases the GoogleTest filter matches carry the ctest label (runs that leave
+# the label out leave them out; README, "Tests").
 function(velbrin_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "X11" "" "SOURCES;LIBS;LABELLED" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velbrin_test_main GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 600)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velbrin_test_main GTest::gtest)
+  if(NOT VELBRIN_TEST_FULL_DEBUG_INFO)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
+  set(properties TIMEOUT 600)
+  if(ARG_X11)
+    list(APPEND properties RESOURCE_LOCK x11_display)
+  endif()
+  # ctest names from the cases' own names, never from printed parameter
+  # values: a struct's printed bytes include its padding, which changes from
+  # run to run.
+  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  set(labelled "")
+  while(ARG_LABELLED)
+    list(POP_FRONT ARG_LABELLED label filter)
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "${filter}" PROPERTIES ${properties} LABELS ${label})
+    list(APPEND labelled "${filter}")
+  endwhile()
+  if(labelled)
+    list(JOIN labelled ":" labelled)
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${labelled}" PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} ${discovery} PROPERTIES ${properties})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VELBRIN_TEST_PROGRAMS ${name})
+endfunction()
+
+# velbrin_write_test_programs(<file>): every test program's path, one a line,
+# for ./velbrin test's check that each of them listed its tests.
+function(velbrin_write_test_programs file)
+  get_property(programs GLOBAL PROPERTY VELBRIN_TEST_PROGRAMS)
+  set(lines "")
+  foreach(program ${programs})
+    string(APPEND lines "$<TARGET_FILE:${program}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${lines}")
 endfunction()
 
 # Adds every child folder of the current one that has a CMakeLists.txt, so a

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -162,7 +161,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::error_code ignored;
   fs::remove_all(world, ignored);
-  std::fflush(stdout);
-  // The render thread runs on to the end of the process.
-  std::_Exit(0);
+  // The render thread stops before the process's static objects go: its
+  // frames reach singletons (the reliable timer, the run loop manager) that
+  // the exit deletes.
+  nuv::ulix::VideoThread::use_instance().stop();
+  return 0;
 }

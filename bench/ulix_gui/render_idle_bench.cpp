@@ -34,4 +34,4 @@ BENCHMARK(BM_IdleRenderThreadProcessorShare)->UseManualTime()->Iterations(6)->Un
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return ulix_bench::run_benchmarks(argc, argv); }

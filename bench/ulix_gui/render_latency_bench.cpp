@@ -72,4 +72,4 @@ BENCHMARK(BM_WholeViewInvalidatedToPresented)->UseManualTime()->Iterations(60)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return ulix_bench::run_benchmarks(argc, argv); }

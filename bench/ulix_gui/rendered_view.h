@@ -1,8 +1,10 @@
 // A view of 500 x 350 on a shown top-level window, with the render thread
-// started once for the process (it cannot start twice), and the clocks the
-// render benchmarks read.
+// started once for the process (it cannot start twice), the clocks the
+// render benchmarks read, and their main, which stops the render thread
+// before the process's static objects go.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <windows.h>
 
 #include <chrono>
@@ -20,7 +22,8 @@ namespace ulix_bench {
 
 class RenderedView {
  public:
-  // Kept to the end: the render thread stops at exit with the view in it.
+  // Kept to the end of the process: the view stays registered with the
+  // render thread until that has stopped.
   static RenderedView& use() {
     static RenderedView* rendered = new RenderedView;
     return *rendered;
@@ -40,6 +43,20 @@ class RenderedView {
   std::unique_ptr<nuv::ulix::Window> _window;
   std::unique_ptr<nuv::ulix::View> _view;
 };
+
+// The benchmarks, then the render thread stopped. Every frame reaches
+// process-wide singletons (the reliable timer, the run loop manager), which
+// the exit deletes in the order their owners were made: a render thread
+// still running then would use them while they go, or make them again.
+inline int run_benchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // A thread that never started is not stopped (nothing waits).
+  nuv::ulix::VideoThread::use_instance().stop();
+  return 0;
+}
 
 inline double process_cpu_seconds() {
   timespec t{};

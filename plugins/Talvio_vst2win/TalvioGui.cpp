@@ -1,6 +1,5 @@
 #include "TalvioGui.h"
 
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -38,21 +37,22 @@ const std::map<std::string, int>& picture_names() {
 }
 
 static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the audio thread reads the editor's thread id");
-static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread writes pending slots");
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "the audio thread writes pending slots");
 
-// A pending slot: bit 63 pending, bits 32..47 the source, bits 0..31 the value.
-constexpr uint64_t kPendingBit = uint64_t(1) << 63;
+// A pending slot: bit 31 pending, bits 0..15 the source. The slot carries no
+// value: whoever shows the change reads the parameter then, so a mark taken
+// together with a newer one can never bring an older value back.
+constexpr uint32_t kPendingBit = uint32_t(1) << 31;
 
-uint64_t pack_pending(float nrm, int source) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &nrm, sizeof(bits));
-  return kPendingBit | (uint64_t(uint16_t(source)) << 32) | bits;
-}
+int pending_source(uint32_t slot) { return int(uint16_t(slot)); }
 
-void unpack_pending(uint64_t slot, float& nrm, int& source) {
-  const uint32_t bits = uint32_t(slot);
-  std::memcpy(&nrm, &bits, sizeof(nrm));
-  source = int(uint16_t(slot >> 32));
+// The highest source: whoever claimed the parameter last is among the marks,
+// and the control takes a value only from a source the parameter's priority
+// lets through (a lower one would be refused while the higher one holds it).
+uint32_t add_mark(uint32_t slot, int source) {
+  const uint16_t code = uint16_t(source);
+  if ((slot & kPendingBit) && uint16_t(slot) > code) return slot;
+  return kPendingBit | code;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void TalvioGui::set_dsp(mppi::DspInterface* dsp_ptr) {
   const int nbr_param = dsp_ptr ? dsp_ptr->get_nbr_param() : 0;
   if (nbr_param != _nbr_param || !_pending_arr) {
     // Made here, before any parameter can change, so that set_param_val never allocates.
-    _pending_arr.reset(new std::atomic<uint64_t>[size_t(nbr_param > 0 ? nbr_param : 1)]);
+    _pending_arr.reset(new std::atomic<uint32_t>[size_t(nbr_param > 0 ? nbr_param : 1)]);
     for (int i = 0; i < nbr_param; ++i) _pending_arr[size_t(i)].store(0, std::memory_order_relaxed);
   }
   _nbr_param = nbr_param;
@@ -230,29 +230,37 @@ void TalvioGui::close() {
   _window_ptr->close();
 }
 
-void TalvioGui::set_param_val(int index, float nrm, int source) {
+void TalvioGui::set_param_val(int index, float, int source) {
   if (index < 0 || index >= _nbr_param || !_pending_arr) return;
   // Other threads stop at the first two tests: no lock, no allocation, no
   // system call, nothing of the editor read.
   if (_open_flag.load(std::memory_order_acquire) && is_gui_thread() && _built) {
-    // An older value waiting in the slot must not come after this one.
-    _pending_arr[size_t(index)].store(0, std::memory_order_relaxed);
-    _param_table_ptr[index].set_value(static_cast<double>(nrm), source);
+    // The value given may be older than the parameter's already. A mark
+    // waiting in the slot stays: it is shown again at the next pass, outside
+    // whatever gesture is setting this control now.
+    show_param(index, source);
     return;
   }
-  _pending_arr[size_t(index)].store(pack_pending(nrm, source), std::memory_order_release);
+  // Marked after the caller changed the parameter (release): the pass that
+  // takes the mark reads that value or a newer one.
+  std::atomic<uint32_t>& slot = _pending_arr[size_t(index)];
+  uint32_t old_slot = slot.load(std::memory_order_relaxed);
+  while (!slot.compare_exchange_weak(old_slot, add_mark(old_slot, source), std::memory_order_release,
+                                     std::memory_order_relaxed)) {
+  }
 }
 
 void TalvioGui::apply_pending_values() {
   if (!_built || !_pending_arr) return;
   for (int i = 0; i < _nbr_param && i < _param_table_len; ++i) {
-    const uint64_t slot = _pending_arr[size_t(i)].exchange(0, std::memory_order_acq_rel);
-    if (!(slot & kPendingBit)) continue;
-    float nrm = 0.0f;
-    int source = 0;
-    unpack_pending(slot, nrm, source);
-    _param_table_ptr[i].set_value(static_cast<double>(nrm), source);
+    const uint32_t slot = _pending_arr[size_t(i)].exchange(0, std::memory_order_acq_rel);
+    if (slot & kPendingBit) show_param(i, pending_source(slot));
   }
+}
+
+void TalvioGui::show_param(int index, int source) {
+  if (!_dsp_ptr) return;
+  _param_table_ptr[index].set_value(static_cast<double>(_dsp_ptr->use_param(index).get_nrm_val()), source);
 }
 
 int32_t TalvioGui::PendingPump::handle_message(pengui::MessageInterface& msg) {

@@ -8,11 +8,15 @@
 // Threads: everything runs on the host's GUI thread except set_param_val,
 // which arrives on whatever thread changed a parameter (host automation, MIDI
 // on the audio thread, the editor's own gestures). On the thread that opened
-// the editor, while it is open, the value goes to its control at once; from
-// any other thread, or while the editor is closed, it only lands in that
-// parameter's lock-free slot (the newest value and its source win), which
-// the GUI thread applies at its next timer pass and before open refreshes
-// the controls. Nothing else is touched off the GUI thread.
+// the editor, while it is open, the control shows the parameter's value at
+// once; from any other thread, or while the editor is closed, the parameter
+// is only marked as changed in its lock-free slot (with the highest source
+// among the marks), and the GUI thread shows the parameter's value at its
+// next timer pass and before open refreshes the controls. Controls show the
+// parameter's value as read when they are set, never a value handed over: of
+// two threads changing one parameter, the later change's value is what the
+// control ends with, whichever thread sets the control last. Nothing else is
+// touched off the GUI thread.
 //
 //   gui.init();                 // skin; throws when a picture or the font is missing
 //   gui.set_default_state();    // the build, once
@@ -93,7 +97,7 @@ class TalvioGui : public mppi::GuiInterface, public mppi::GuiSetupInterface {
   // 0, or -1 when the main panel's layout fails.
   int build_gui();
   void init_highlights();
-  // Gives the pending slot values to their controls (GUI thread).
+  // The controls of the parameters marked as changed show their values (GUI thread).
   void apply_pending_values();
 
  private:
@@ -109,6 +113,8 @@ class TalvioGui : public mppi::GuiInterface, public mppi::GuiSetupInterface {
 
   int load_skin();
   bool is_gui_thread() const;
+  // The control of parameter index shows the parameter's value now.
+  void show_param(int index, int source);
 
   mppi::HostGuiInterface* _host_ptr = nullptr;   // owned
   mppi::DspInterface* _dsp_ptr = nullptr;
@@ -130,8 +136,9 @@ class TalvioGui : public mppi::GuiInterface, public mppi::GuiSetupInterface {
   int _height = kHeight;
   bool _built = false;
 
-  // Values waiting for the GUI thread: float bits, source and a pending flag.
-  std::unique_ptr<std::atomic<uint64_t>[]> _pending_arr;
+  // Parameters changed off the GUI thread: a pending flag and the highest
+  // source among the changes not shown yet.
+  std::unique_ptr<std::atomic<uint32_t>[]> _pending_arr;
   std::atomic<bool> _open_flag{false};
   std::atomic<std::thread::id> _gui_thread{};
   PendingPump _pump{*this};

@@ -1,5 +1,5 @@
 // What the framework offers the editor: host facts, the parameter command
-// road, the bank hand-over, window resizing and the plug-in's data folder.
+// road, the DSP's current program, the bank hand-over, window resizing and the plug-in's data folder.
 // The editor owns its adapter (set_host).
 #pragma once
 
@@ -26,6 +26,11 @@ class HostGuiInterface {
   virtual void unlock_param(int index, int source) = 0;
   virtual bool set_param_and_notify(int index, float nrm, int source) = 0;
   virtual void apply_program(const ProgramSlot& prog, int source) = 0;
+  // The DSP's current program name and values, and the DSP taking a
+  // program's: each as one step against the host's program loads, which may
+  // come on another thread.
+  virtual void store_current(ProgramSlot& out) = 0;
+  virtual void load_into_dsp(const ProgramSlot& prog) = 0;
   virtual void write_bank(BankManager& bank) = 0;
   // 0 on success, -1 when the host refused the size.
   virtual int resize(int width, int height) = 0;

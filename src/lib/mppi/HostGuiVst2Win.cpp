@@ -31,6 +31,10 @@ void HostGuiVst2Win::apply_program(const ProgramSlot& prog, int source) {
   _plugin_ptr->apply_program(prog, source, false, true);
 }
 
+void HostGuiVst2Win::store_current(ProgramSlot& out) { _plugin_ptr->store_current(out); }
+
+void HostGuiVst2Win::load_into_dsp(const ProgramSlot& prog) { _plugin_ptr->load_into_dsp(prog); }
+
 void HostGuiVst2Win::write_bank(BankManager& bank) { _plugin_ptr->write_bank_no_hook(bank); }
 
 int HostGuiVst2Win::resize(int width, int height) {

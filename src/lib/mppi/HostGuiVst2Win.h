@@ -19,6 +19,8 @@ class HostGuiVst2Win : public HostGuiInterface {
   void unlock_param(int index, int source) override;
   bool set_param_and_notify(int index, float nrm, int source) override;
   void apply_program(const ProgramSlot& prog, int source) override;
+  void store_current(ProgramSlot& out) override;
+  void load_into_dsp(const ProgramSlot& prog) override;
   void write_bank(BankManager& bank) override;
   int resize(int width, int height) override;
   std::string get_plugin_path() override;

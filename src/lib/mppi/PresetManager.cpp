@@ -42,20 +42,18 @@ int PresetManager::init(GuiInterface* gui_ptr, ProgStLdInterface* strategy_ptr,
     _entries.reset(new PresetNumberListener[size_t(nbr > 0 ? nbr : 1)]);
     _nbr_entries = nbr;
   }
-  _bank.set_nbr_programs(nbr);
-  for (int i = 0; i < nbr; ++i) {
-    ProgramSlot prog;
-    if (dsp_ptr) {
-      prog.set_name(dsp_ptr->get_prog_name());
-      dsp_ptr->store_prog(prog);
-    }
-    _bank.set_program(i, prog);
-    _entries[size_t(i)].set_index(i);
-  }
-
   _strategy_ptr->set_bank(&_bank);
   _strategy_ptr->set_host(host_ptr);
   _strategy_ptr->set_dsp(dsp_ptr);
+
+  // Every memory starts as the sound now, read once through the strategy.
+  ProgramSlot current;
+  if (dsp_ptr) _strategy_ptr->store_current(current);
+  _bank.set_nbr_programs(nbr);
+  for (int i = 0; i < nbr; ++i) {
+    _bank.set_program(i, current);
+    _entries[size_t(i)].set_index(i);
+  }
 
   if (store_switch_ptr) store_switch_ptr->set_listener(&_mem_listener);
   if (fade_field_ptr) fade_field_ptr->set_listener(&_time_display);

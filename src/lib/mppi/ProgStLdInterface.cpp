@@ -8,6 +8,12 @@
 namespace mppi {
 
 void ProgStLdInterface::store_current(ProgramSlot& out) {
+  // Through the host, which keeps its program loads on other threads out of
+  // the way; a strategy without one has the DSP to itself.
+  if (_host_ptr) {
+    _host_ptr->store_current(out);
+    return;
+  }
   if (!_dsp_ptr) return;
   out.set_name(_dsp_ptr->get_prog_name());
   _dsp_ptr->store_prog(out);
@@ -25,6 +31,10 @@ void ProgStLdInterface::set_program(int index, const ProgramSlot& prog) {
 }
 
 void ProgStLdInterface::load_into_dsp(const ProgramSlot& prog) {
+  if (_host_ptr) {
+    _host_ptr->load_into_dsp(prog);
+    return;
+  }
   if (!_dsp_ptr) return;
   _dsp_ptr->set_prog_name(prog.get_name());
   _dsp_ptr->load_prog(prog);

@@ -35,13 +35,14 @@ class ProgStLdInterface {
   void set_dsp(DspInterface* dsp_ptr) { _dsp_ptr = dsp_ptr; }
   DspInterface* get_dsp() const { return _dsp_ptr; }
 
-  // The DSP's current name and values.
+  // The DSP's current name and values (through the host when there is one,
+  // as one step against program loads of the host's threads).
   void store_current(ProgramSlot& out);
   // A copy of memory i.
   void get_program(int index, ProgramSlot& out);
   // Memory i takes the program, then the host gets the whole bank.
   void set_program(int index, const ProgramSlot& prog);
-  // The DSP takes the program's name and values.
+  // The DSP takes the program's name and values (through the host likewise).
   void load_into_dsp(const ProgramSlot& prog);
   // The blend of a and b at t becomes the plug-in's current program.
   void apply_blend(const ProgramSlot& a, const ProgramSlot& b, double t);

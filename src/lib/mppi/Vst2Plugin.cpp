@@ -14,6 +14,7 @@
 #include "mppi/SettingMgr.h"
 #include "mppi/TimeInfo.h"
 #include "nuv/sys/CritSec.h"
+#include "sys/fnc_plugin.h"
 
 namespace mppi {
 
@@ -170,7 +171,10 @@ void Vst2Plugin::stop() {
 
 void Vst2Plugin::suspend() {
   try {
-    std::vector<uint8_t>().swap(_chunk_buf);
+    {
+      nuv::sys::CritSec lock(_program_mutex);
+      std::vector<uint8_t>().swap(_chunk_buf);
+    }
     _dsp_ptr->reset();
   } catch (...) {
   }
@@ -178,7 +182,10 @@ void Vst2Plugin::suspend() {
 
 void Vst2Plugin::resume() {
   try {
-    std::vector<uint8_t>().swap(_chunk_buf);
+    {
+      nuv::sys::CritSec lock(_program_mutex);
+      std::vector<uint8_t>().swap(_chunk_buf);
+    }
     if (_dsp_init_flag) {
       const int nbr_param = _dsp_ptr->get_nbr_param();
       if (nbr_param > 0) {
@@ -209,6 +216,7 @@ void Vst2Plugin::setSampleRate(float sample_rate) {
 
 void Vst2Plugin::setProgramName(char* name_ptr) {
   try {
+    nuv::sys::CritSec lock(_program_mutex);
     use_cur_program().set_name(name_ptr);
     _dsp_ptr->set_prog_name(use_cur_program().get_name());
   } catch (...) {
@@ -217,6 +225,7 @@ void Vst2Plugin::setProgramName(char* name_ptr) {
 
 void Vst2Plugin::getProgramName(char* name_ptr) {
   try {
+    nuv::sys::CritSec lock(_program_mutex);
     copy_name_bounded(name_ptr, use_cur_program().get_name(), kVstMaxProgNameLen - 1);
   } catch (...) {
   }
@@ -224,6 +233,7 @@ void Vst2Plugin::getProgramName(char* name_ptr) {
 
 bool Vst2Plugin::getProgramNameIndexed(VstInt32, VstInt32 index, char* text_ptr) {
   try {
+    nuv::sys::CritSec lock(_program_mutex);
     if (index < 0 || index >= _bank.get_nbr_programs()) return false;
     // Names in the bank hold up to 63 characters, but the interface grants
     // a program name only kVstMaxProgNameLen bytes here.
@@ -236,6 +246,7 @@ bool Vst2Plugin::getProgramNameIndexed(VstInt32, VstInt32 index, char* text_ptr)
 
 VstInt32 Vst2Plugin::getChunk(void** data_ptr_ptr, bool is_preset) {
   try {
+    nuv::sys::CritSec lock(_program_mutex);
     ProgramSlot& prog = use_cur_program();
     prog.set_name(_dsp_ptr->get_prog_name());
     _dsp_ptr->store_prog(prog);
@@ -259,47 +270,70 @@ VstInt32 Vst2Plugin::getChunk(void** data_ptr_ptr, bool is_preset) {
 VstInt32 Vst2Plugin::setChunk(void* data_ptr, VstInt32 byte_size, bool is_preset) {
   try {
     if (!data_ptr || byte_size <= 0) return 0;
-    if (is_preset) {
-      ProgramSlot prog = use_cur_program();
-      if (prog.read(data_ptr, byte_size) != 0) return 0;
-      fit_program(prog);
-      // Changes made before the chunk arrived belong to the program it replaces.
-      forget_param_changes();
-      use_cur_program() = prog;
-      use_cur_program().set_attribute(prog.get_attribute());
-    } else if (basic::SerializableInterface* serializer_ptr = _dsp_ptr->use_bank_serializer()) {
-      if (serializer_ptr->read(data_ptr, byte_size) != 0) return 0;
-      forget_param_changes();
-      use_cur_program().set_name(_dsp_ptr->get_prog_name());
-      _dsp_ptr->store_prog(use_cur_program());
-    } else {
-      BankManager bank;
-      if (bank.read(data_ptr, byte_size) != 0 || bank.get_nbr_programs() < 1) return 0;
-      for (int index = 0; index < bank.get_nbr_programs(); ++index) fit_program(bank.use_program(index));
-      forget_param_changes();
-      _bank.swap(bank);
-      // The host hears of the new number of programs; the current program
-      // stays within the bank.
-      _nbr_programs = _bank.get_nbr_programs();
-      _effect.numPrograms = _nbr_programs;
-      _cur_program = std::min(_cur_program, _nbr_programs - 1);
+    VstInt32 program = 0;
+    {
+      nuv::sys::CritSec lock(_program_mutex);
+      if (!read_chunk(data_ptr, byte_size, is_preset)) return 0;
+      program = _cur_program;
     }
-    setProgram(_cur_program);
+    // The host's own program selection (under the floating-point guard of the
+    // Windows build) applies what the chunk brought.
+    setProgram(program);
     return 1;
   } catch (...) {
     return 0;
   }
 }
 
+bool Vst2Plugin::read_chunk(void* data_ptr, VstInt32 byte_size, bool is_preset) {
+  if (is_preset) {
+    ProgramSlot prog = use_cur_program();
+    if (prog.read(data_ptr, byte_size) != 0) return false;
+    fit_program(prog);
+    // Changes made before the chunk arrived belong to the program it replaces.
+    forget_param_changes();
+    use_cur_program() = prog;
+    use_cur_program().set_attribute(prog.get_attribute());
+  } else if (basic::SerializableInterface* serializer_ptr = _dsp_ptr->use_bank_serializer()) {
+    if (serializer_ptr->read(data_ptr, byte_size) != 0) return false;
+    forget_param_changes();
+    use_cur_program().set_name(_dsp_ptr->get_prog_name());
+    _dsp_ptr->store_prog(use_cur_program());
+  } else {
+    BankManager bank;
+    if (bank.read(data_ptr, byte_size) != 0 || bank.get_nbr_programs() < 1) return false;
+    for (int index = 0; index < bank.get_nbr_programs(); ++index) fit_program(bank.use_program(index));
+    forget_param_changes();
+    _bank.swap(bank);
+    // The host hears of the new number of programs; the current program
+    // stays within the bank.
+    _nbr_programs = _bank.get_nbr_programs();
+    _effect.numPrograms = _nbr_programs;
+    _cur_program = std::min(_cur_program, _nbr_programs - 1);
+  }
+  return true;
+}
+
 void Vst2Plugin::setProgram(VstInt32 program) { select_program(program); }
+
+VstInt32 Vst2Plugin::getProgram() {
+  nuv::sys::CritSec lock(_program_mutex);
+  return _cur_program;
+}
 
 void Vst2Plugin::select_program(VstInt32 program) {
   try {
-    if (program < 0 || program >= _bank.get_nbr_programs()) return;
-    // The program being left keeps what automation and controllers did to it.
-    fold_param_changes();
-    _cur_program = program;
-    apply_program(_bank.use_program(program), SOURCE_PROGRAM, true, false);
+    const double now = sys::get_time_s();
+    int nbr_val = 0;
+    {
+      nuv::sys::CritSec lock(_program_mutex);
+      if (program < 0 || program >= _bank.get_nbr_programs()) return;
+      // The program being left keeps what automation and controllers did to it.
+      fold_param_changes();
+      _cur_program = program;
+      nbr_val = load_program(_bank.use_program(program));
+    }
+    announce_program(nbr_val, now, SOURCE_PROGRAM, true, false);
   } catch (...) {
   }
 }
@@ -378,6 +412,22 @@ void Vst2Plugin::write_bank(BankManager& bank) {
   write_bank_no_hook(bank);
 }
 
-void Vst2Plugin::write_bank_no_hook(BankManager& bank) { _bank_buf.write(bank); }
+void Vst2Plugin::write_bank_no_hook(BankManager& bank) {
+  // The hand-over takes one writer at a time.
+  nuv::sys::CritSec lock(_program_mutex);
+  _bank_buf.write(bank);
+}
+
+void Vst2Plugin::store_current(ProgramSlot& out) {
+  nuv::sys::CritSec lock(_program_mutex);
+  out.set_name(_dsp_ptr->get_prog_name());
+  _dsp_ptr->store_prog(out);
+}
+
+void Vst2Plugin::load_into_dsp(const ProgramSlot& prog) {
+  nuv::sys::CritSec lock(_program_mutex);
+  _dsp_ptr->set_prog_name(prog.get_name());
+  _dsp_ptr->load_prog(prog);
+}
 
 }  // namespace mppi

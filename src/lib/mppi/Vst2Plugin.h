@@ -24,11 +24,22 @@
 // marked values into the current program before it leaves or rewrites it
 // (program selection); chunks read the parameters themselves.
 //
+// Programs and the bank are the host's (its program and chunk calls, on
+// whatever thread it makes them: a state restore may come from a loader
+// thread while the editor's thread fades) and the editor's (a fade's steps,
+// a store into its memories). Those calls take the program lock around what
+// they read and write of the bank, the current program index, the DSP's
+// program name and the bank hand-over; the DSP's program name is touched
+// under it alone. The audio thread never takes it: it reaches no program
+// (see above) and gets banks through the lock-free hand-over.
+//
 // Edits the host must record are reported as automation inside a begin/end-
 // edit gesture: the gesture opens at the first report and the background
 // task (flush_gestures) ends it once the parameter is free again.
-// The gesture state is the one thing guarded by a lock, and the host is never
-// called while it is held.
+// The gesture state has a lock of its own. Neither the host nor the editor is
+// called while either lock is held: a host may call back on the same thread
+// (the locks are not recursive) or wait for a thread of its own that is
+// calling in.
 //
 //   host:   setParameter(i, v)          -> set_param(to_internal(i), v, 100)
 //   editor: lock_param(i, code); set_param_and_notify(i, v, code)...; unlock_param(i, code)
@@ -95,8 +106,15 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   int get_out_pin(int bus, int chn) const;
   void write_bank(BankManager& bank);          // through the editor's bank hook
   void write_bank_no_hook(BankManager& bank);  // straight to the audio side
+  // The DSP's program name and values, read as one against other threads'
+  // program loads (the editor's stores and fades start from them).
+  void store_current(ProgramSlot& out);
+  // The DSP takes a program's name and values; the bank and the priority
+  // list are not touched.
+  void load_into_dsp(const ProgramSlot& prog);
   DspInterface& use_dsp() { return *_dsp_ptr; }
   GuiInterface* use_gui() { return _gui_ptr; }
+  // Without the program lock: only while no other thread loads programs.
   const BankManager& use_bank() const { return _bank; }
   BkgInterface* use_dsp_bkg_task() { return _dsp_bkg_ptr; }
 
@@ -121,6 +139,7 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   void setParameter(VstInt32 index, float value) override;
   float getParameter(VstInt32 index) override;
   void setProgram(VstInt32 program) override;
+  VstInt32 getProgram() override;
   void setProgramName(char* name_ptr) override;
   void getProgramName(char* name_ptr) override;
   VstInt32 getChunk(void** data_ptr_ptr, bool is_preset) override;
@@ -173,10 +192,21 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   // The oldest pending gesture whose parameter is free, taken off the list
   // (its flag stays clear until endEdit has been sent); -1 when none.
   int take_free_gesture();
+  // Program lock held.
   ProgramSlot& use_cur_program() { return _bank.use_program(_cur_program); }
-  // Host side: the values the command road changed since the last fold go
-  // into the current program; forget_param_changes drops the marks when the
-  // current program was replaced as a whole.
+  // Program lock held: the program becomes the current one and the DSP takes
+  // it; answers how many of its values the announcement covers.
+  int load_program(const ProgramSlot& prog);
+  // Without the program lock: the parameters a program load set are claimed
+  // for the source and shown to the editor, the MIDI feedback and (asked)
+  // the host; the host refreshes its display.
+  void announce_program(int nbr_val, double now, int source, bool release_flag, bool notify_host_flag);
+  // Program lock held: a chunk replaces the current program or the bank;
+  // false when it cannot be read (nothing changed).
+  bool read_chunk(void* data_ptr, VstInt32 byte_size, bool is_preset);
+  // Host side (program lock held): the values the command road changed since
+  // the last fold go into the current program; forget_param_changes drops the
+  // marks when the current program was replaced as a whole.
   void fold_param_changes();
   void forget_param_changes();
   // Completes a program with the parameters' current values (or 0 before the
@@ -206,6 +236,9 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   PinTable _out_pin_arr;
   std::string _settings_root;
   ParamReorder _param_reorder;
+  // The program lock (see the top): the bank, _cur_program, the chunk buffer,
+  // the DSP's program name and the writer side of the bank hand-over.
+  nuv::sys::Mutex _program_mutex;
   std::vector<uint8_t> _chunk_buf;
   // Host gestures: changed by the editor's thread (notify_host_param) and the
   // gesture task (flush_gestures), under the gesture lock.

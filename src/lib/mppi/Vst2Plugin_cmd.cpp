@@ -85,6 +85,15 @@ bool Vst2Plugin::set_param_and_notify(int index, float nrm, int source) {
 
 void Vst2Plugin::apply_program(const ProgramSlot& prog, int source, bool release_flag, bool notify_host_flag) {
   const double now = sys::get_time_s();
+  int nbr_val = 0;
+  {
+    nuv::sys::CritSec lock(_program_mutex);
+    nbr_val = load_program(prog);
+  }
+  announce_program(nbr_val, now, source, release_flag, notify_host_flag);
+}
+
+int Vst2Plugin::load_program(const ProgramSlot& prog) {
   const int nbr_val = std::min(prog.get_nbr_param(), _priority_list.size());
   ProgramSlot& cur_prog = use_cur_program();
   if (&cur_prog != &prog) {
@@ -95,6 +104,13 @@ void Vst2Plugin::apply_program(const ProgramSlot& prog, int source, bool release
   fit_program(cur_prog);
   _dsp_ptr->set_prog_name(cur_prog.get_name());
   _dsp_ptr->load_prog(cur_prog);
+  return nbr_val;
+}
+
+void Vst2Plugin::announce_program(int nbr_val, double now, int source, bool release_flag, bool notify_host_flag) {
+  // The values are read back from the parameters: a change another thread
+  // made since the load is what the editor, the MIDI feedback and the host
+  // must hear.
   for (int index = 0; index < nbr_val; ++index) {
     if (!_priority_list.claim(index, now, source)) continue;
     const float nrm = _dsp_ptr->use_param(index).get_nrm_val();

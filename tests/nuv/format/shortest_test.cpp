@@ -341,7 +341,8 @@ TEST_P(ShortestDigitsRandom, random_doubles_against_to_chars) {
   chk.expect_all_explained("random bit patterns");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, ShortestDigitsRandom, testing::Range(0, NBR_SHARDS));
+INSTANTIATE_TEST_SUITE_P(Shards, ShortestDigitsRandom, testing::Range(0, NBR_SHARDS),
+                         [](const testing::TestParamInfo<int>& info) { return "Shard" + std::to_string(info.param); });
 
 TEST(ShortestDigits, doubles_read_from_short_decimals) {
   // Values written by people: few digits, any exponent. Ties and boundaries

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "editor_fixture.h"
 #include "mppi/PluginEntry.h"
@@ -133,16 +134,24 @@ TEST(EditorSkin, InitRefusesAModuleWithoutItsSkin) {
   sys::set_module_handle(saved);
 }
 
-class BadSkin : public testing::TestWithParam<const char*> {};
+struct BadSkinModule {
+  const char* name;
+  const char* path;
+};
+
+class BadSkin : public testing::TestWithParam<BadSkinModule> {};
 
 TEST_P(BadSkin, ModulesWithABrokenSkinGiveNoEffect) {
   vsthost::PluginLibrary lib;
   std::string error;
-  ASSERT_TRUE(lib.open(GetParam(), &error)) << error;
+  ASSERT_TRUE(lib.open(GetParam().path, &error)) << error;
   EXPECT_FALSE(vsthost::HostedEffect::create(lib.entry(), vsthost::HostConfig()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, BadSkin, testing::Values(BAD_SKIN_MISSING_PATH, BAD_SKIN_CORRUPT_PATH));
+INSTANTIATE_TEST_SUITE_P(Modules, BadSkin,
+                         testing::Values(BadSkinModule{"PictureMissing", BAD_SKIN_MISSING_PATH},
+                                         BadSkinModule{"PictureCorrupt", BAD_SKIN_CORRUPT_PATH}),
+                         [](const testing::TestParamInfo<BadSkinModule>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace editor_test

@@ -1,11 +1,13 @@
 // Parameters moved from other threads while the editor is open: a host thread
 // automates, MIDI moves parameters on the audio thread. Controls change only
 // on the editor's thread, and the audio path still allocates nothing and
-// takes no lock (the test host's real-time probe). Also run under the thread
-// sanitizer.
+// takes no lock (the test host's real-time probe); a control changed from
+// two threads at once ends with its parameter's value. Also run under the
+// thread sanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "editor_fixture.h"
@@ -14,6 +16,9 @@
 
 #ifndef THREAD_ROUNDS
 #define THREAD_ROUNDS 300
+#endif
+#ifndef HOP_ROUNDS
+#define HOP_ROUNDS 50000
 #endif
 
 namespace editor_test {
@@ -88,6 +93,40 @@ TEST_F(EditorThreads, OtherThreadsOnlyLeaveValuesForTheEditorsThread) {
     EXPECT_EQ(counts.nbr_lock, 0);
   }
   for (int i = 0; i < 8; ++i) table[i].get_control()->remove_listener(watches[size_t(i)].get());
+}
+
+// The editor's thread and another thread change the same parameter at the
+// same moment, round after round; once both are done and the waiting marks
+// are shown, the control shows what the parameter holds, whichever of the
+// two changes came last and whichever thread set the control last.
+TEST_F(EditorThreads, ControlEndsWithTheParametersValueAfterCollidingChanges) {
+  ASSERT_TRUE(open());
+  AEffect* e = fx->effect();
+  mppi::MetaControl* table = *gui->use_param_table();
+  constexpr int kIndex = 0;
+  std::atomic<int> go{0}, done{0};
+  std::thread other([&] {
+    for (int round = 1; round <= HOP_ROUNDS; ++round) {
+      // Spinning a little first, so that most rounds are real collisions.
+      for (int spin = 0; go.load(std::memory_order_acquire) < round; ++spin) {
+        if (spin > 64) std::this_thread::yield();
+      }
+      e->setParameter(e, kIndex, 0.5f + float(round % 40) / 100.0f);
+      done.store(round, std::memory_order_release);
+    }
+  });
+  int mismatches = 0;
+  for (int round = 1; round <= HOP_ROUNDS; ++round) {
+    go.store(round, std::memory_order_release);
+    e->setParameter(e, kIndex, float(round % 40) / 100.0f);
+    for (int spin = 0; done.load(std::memory_order_acquire) < round; ++spin) {
+      if (spin > 64) std::this_thread::yield();
+    }
+    gui->apply_pending_values();
+    if (std::fabs(table[kIndex].get_control()->get_value() - param(kIndex)) > 1e-6) ++mismatches;
+  }
+  other.join();
+  EXPECT_EQ(mismatches, 0) << "of " << HOP_ROUNDS << " rounds";
 }
 
 }  // namespace

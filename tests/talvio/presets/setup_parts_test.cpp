@@ -72,6 +72,8 @@ class FakeHost : public mppi::HostGuiInterface {
   void unlock_param(int, int) override {}
   bool set_param_and_notify(int, float, int) override { return true; }
   void apply_program(const mppi::ProgramSlot&, int) override {}
+  void store_current(mppi::ProgramSlot&) override {}
+  void load_into_dsp(const mppi::ProgramSlot&) override {}
   void write_bank(mppi::BankManager&) override {}
   int resize(int, int) override { return 0; }
   std::string get_plugin_path() override { return std::string(); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 #include "nuv/dravo/Animator.h"
 #include "nuv/sys/ThreadSync.h"
@@ -161,7 +162,11 @@ TEST_P(RenderThreadPeriod, RefreshRateZeroOrNoDirect3dFallsBackTo60Hz) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderThreadPeriod,
                          ::testing::Values(PeriodCase{true, 75, 1.0 / 75}, PeriodCase{true, 0, 1.0 / 60},
-                                           PeriodCase{false, 75, 1.0 / 60}));
+                                           PeriodCase{false, 75, 1.0 / 60}),
+                         [](const ::testing::TestParamInfo<PeriodCase>& info) {
+                           return std::string(info.param.available ? "Direct3d" : "NoDirect3d") +
+                                  std::to_string(info.param.hz) + "Hz";
+                         });
 
 TEST(VideoThreadImpl, FrameDelayRoundsHalfUp) {
   struct Case {
