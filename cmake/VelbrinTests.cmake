@@ -1,9 +1,10 @@
 include(GoogleTest)
 
 # Test programs compile with line tables only (-g1) where the build has debug
-# information: full debug information for GoogleTest's templates was about a
-# third of compiling a test file. Backtraces and sanitizer reports keep file
-# and line; the libraries under test keep full debug information.
+# information: full debug information, mostly for GoogleTest's templates,
+# was about a quarter of compiling a test file. Backtraces and sanitizer
+# reports keep file and line; the libraries under test keep full debug
+# information.
 option(VELBRIN_TEST_FULL_DEBUG_INFO "Full debug information (-g) in test programs, for stepping through them" OFF)
 
 # velbrin_add_test(<name> [X11] SOURCES ... LIBS ... [LABELLED <label> <filter>]...):

@@ -1,7 +1,10 @@
 // Text on the software Direct3D 9 device: a glyph-cache hit (goal 50 ns), a
 // 100-character label laid out and drawn with its glyphs cached (0.5 ms), a
 // 2,000-character paragraph laid out into an area (2 ms), and the 500 × 350
-// installer page with its text really drawn, presented (4 ms).
+// installer page with its text really drawn, presented (4 ms). Reading a
+// crafted 1 MB 'GSUB' table whose offsets name the same lookups and
+// subtables over and over (well under a second; the label counts the
+// subtable entries kept).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +17,7 @@
 #include "nuv/ulix/freetype/FTLibrary.h"
 #include "nuv/ulix/freetype/Font.h"
 #include "nuv/ulix/freetype/FontManager.h"
+#include "nuv/ulix/freetype/FontTableGlyphSubstitution.h"
 
 namespace {
 
@@ -167,6 +171,48 @@ void BM_InstallerPageWithText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InstallerPageWithText)->Unit(benchmark::kMillisecond);
+
+// 16,000 lookups at one lookup table of 16,000 subtable offsets, all at one
+// single substitution, padded to 1 MB: the padding is what a reader's byte
+// budget grows with, the offsets what it spends it on (256 million entries
+// if each were followed).
+std::vector<uint8_t> crafted_gsub() {
+  std::vector<uint8_t> b;
+  auto u16 = [&b](unsigned v) {
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+  };
+  const unsigned lookups = 16000, offsets = 16000;
+  u16(1), u16(0), u16(10), u16(12), u16(14);
+  u16(0);  // no scripts
+  u16(0);  // no features
+  u16(lookups);
+  const unsigned table_at = 2 + 2 * lookups;  // from the LookupList
+  for (unsigned i = 0; i < lookups; ++i) u16(table_at);
+  const unsigned single_at = 6 + 2 * offsets + 2;  // from the lookup table
+  u16(1), u16(0), u16(offsets);
+  for (unsigned i = 0; i < offsets; ++i) u16(single_at);
+  u16(0);
+  u16(1), u16(6), u16(1);  // delta 1 over the coverage behind it
+  u16(1), u16(1), u16(5);
+  b.resize(1u << 20);
+  return b;
+}
+
+void BM_ReadCraftedGsub(benchmark::State& state) {
+  const std::vector<uint8_t> table = crafted_gsub();
+  size_t entries = 0;
+  for (auto _ : state) {
+    FontTableGlyphSubstitution gsub(table.data(), table.size());
+    entries = 0;
+    for (const auto& lookup : gsub.get_lookups()) entries += lookup->subtables.size();
+    benchmark::DoNotOptimize(entries);
+  }
+  // A label, not counters: every run of a program must carry the same
+  // counters in the CSV report.
+  state.SetLabel(std::to_string(table.size()) + " bytes, " + std::to_string(entries) + " entries");
+}
+BENCHMARK(BM_ReadCraftedGsub)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,17 +1,51 @@
 // Decoding a skin-sized PNG (500 × 350 RGBA, no gamma chunk) through the
 // decoder beside libpng's simplified API on the same bytes, and
-// premultiplying the decoded picture.
+// premultiplying the decoded picture. Refusing tiny files that state a huge
+// text chunk or a huge image, with the largest allocation of the refusal
+// ("largest_alloc", bytes, in the label).
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/PngLoader.h"
+
+namespace {
+
+std::atomic<bool> g_watching{false};
+std::atomic<size_t> g_largest{0};
+
+void* allocate(size_t size) {
+  if (g_watching.load(std::memory_order_relaxed)) {
+    size_t seen = g_largest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
+    }
+  }
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return allocate(size); }
+void* operator new[](size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -96,6 +130,68 @@ void BM_Premultiply(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * WIDTH * HEIGHT);
 }
 BENCHMARK(BM_Premultiply);
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  put32(out, uint32_t(data.size()));
+  std::vector<uint8_t> crc_data(type, type + 4);
+  crc_data.insert(crc_data.end(), data.begin(), data.end());
+  out.insert(out.end(), crc_data.begin(), crc_data.end());
+  put32(out, uint32_t(crc32(0, crc_data.data(), uInt(crc_data.size()))));
+}
+
+std::vector<uint8_t> tiny_png(uint32_t side, bool text) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr;
+  put32(ihdr, side);
+  put32(ihdr, side);
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  put_chunk(out, "IHDR", ihdr);
+  if (text) {
+    // A text chunk stating 2^31 - 1 bytes, three of them there.
+    put32(out, 0x7FFFFFFF);
+    out.insert(out.end(), {'t', 'E', 'X', 't', 'a', 0, 'b'});
+  } else {
+    std::vector<uint8_t> idat(64);
+    uLongf size = uLongf(idat.size());
+    const std::vector<uint8_t> zeros(8, 0);
+    compress(idat.data(), &size, zeros.data(), uLong(zeros.size()));
+    idat.resize(size);
+    put_chunk(out, "IDAT", idat);
+    put_chunk(out, "IEND", {});
+  }
+  return out;
+}
+
+// 0: a 1 × 1 image with a text chunk of 2^31 - 1 bytes (44 bytes);
+// 1: a 32767 × 32767 image over 8 bytes of image data (68 bytes).
+void BM_RefuseTinyPng(benchmark::State& state) {
+  const std::vector<uint8_t> png = state.range(0) == 0 ? tiny_png(1, true) : tiny_png(32767, false);
+  g_largest.store(0);
+  g_watching.store(true);
+  int refused = 0;
+  size_t libpng_largest = 0;
+  for (auto _ : state) {
+    nuv::ulix::Bitmap bmp;
+    try {
+      nuv::ulix::PngLoader::load_from_memory(bmp, png.data(), unsigned(png.size()));
+    } catch (const std::exception&) {
+      ++refused;
+    }
+    libpng_largest = std::max(libpng_largest, nuv::ulix::PngLoader::get_largest_libpng_request());
+  }
+  g_watching.store(false);
+  g_largest.store(std::max(g_largest.load(), libpng_largest));
+  // A label, not counters: every run of a program must carry the same
+  // counters in the CSV report.
+  state.SetLabel(std::string(state.range(0) == 0 ? "text chunk of 2 GB in " : "32767 x 32767 image in ") +
+                 std::to_string(png.size()) + " bytes: largest_alloc " + std::to_string(g_largest.load()) +
+                 (refused == state.iterations() ? ", refused" : ", NOT refused"));
+}
+BENCHMARK(BM_RefuseTinyPng)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -38,10 +38,12 @@ TEST(FolderChooser, Results) {
   const std::vector<ChooserCase> cases = {
       {"chosen", "C:\\Plugins", nullptr, chosen("C:\\Other"), 0, "C:\\Other", "C:\\Plugins"},
       {"cancelled keeps the path", "C:\\Plugins", nullptr, {}, 1, "C:\\Plugins", "C:\\Plugins"},
-      {"a path over 260 bytes is cut to 260", long_path, nullptr, {}, 1, long_path, long_path.substr(0, 260)},
+      // Proposed whole (its display name is cut to the buffer's 260 bytes).
+      {"a path over 260 bytes is proposed whole", long_path, nullptr, {}, 1, long_path, long_path},
+      {"a chosen folder over 260 bytes", "C:\\Plugins", nullptr, chosen(long_path), 0, long_path, "C:\\Plugins"},
       {"no allocator", "C:\\Plugins", "SHGetMalloc", chosen("C:\\Other"), -128, "C:\\Plugins", "-"},
       {"an item with no file-system path", "C:\\Plugins", nullptr, chosen(""), -127, "C:\\Plugins", "C:\\Plugins"},
-      {"the path of the item cannot be read", "C:\\Plugins", "SHGetPathFromIDListA", chosen("C:\\Other"), -127,
+      {"the path of the item cannot be read", "C:\\Plugins", "SHGetPathFromIDListEx", chosen("C:\\Other"), -127,
        "C:\\Plugins", "C:\\Plugins"},
   };
   for (const ChooserCase& c : cases) {
@@ -60,7 +62,7 @@ TEST(FolderChooser, Results) {
     } else {
       ASSERT_EQ(requests.size(), 1u);
       EXPECT_EQ(requests[0].selection, c.selection);
-      EXPECT_EQ(requests[0].display_name, c.selection);
+      EXPECT_EQ(requests[0].display_name, c.selection.substr(0, 260));
       EXPECT_EQ(requests[0].title, "Choose the folder");
       EXPECT_EQ(requests[0].flags, static_cast<uint32_t>(BIF_RETURNONLYFSDIRS));
     }
@@ -121,7 +123,7 @@ TEST(FolderChooser, FailuresReachTheScriptAndTheLog) {
     const char* inject;
     int error;
   };
-  for (const Failure& f : {Failure{"SHGetMalloc", -128}, Failure{"SHGetPathFromIDListA", -127}}) {
+  for (const Failure& f : {Failure{"SHGetMalloc", -128}, Failure{"SHGetPathFromIDListEx", -127}}) {
     SCOPED_TRACE(f.inject);
     win32test::set_folder_browser_responder([](const win32test::FolderBrowserRequest&) {
       return win32test::FolderBrowserAnswer{win32test::FolderBrowserAnswer::kChosen, "C:\\Other"};

@@ -171,6 +171,9 @@ TEST(InstallerHeadless, OtherInputs) {
     std::string installed;         // the folder ("" nothing installed)
     Strings pages;
   };
+  // A folder over the 260 bytes of the shell's old path buffers.
+  const std::string long_folder = "C:\\Audio\\" + std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\" +
+                                  std::string(40, 'c');
   const std::vector<Case> cases = {
       {"not_accept.txt", "", 2, {"You have choosen not to accept the license"}, "", {"welcome.png", "licence.png"}},
       {"missing_then_existing.txt", "", 0, {"Invalid path"}, "C:\\Audio\\Ok", kAllPages},
@@ -178,11 +181,14 @@ TEST(InstallerHeadless, OtherInputs) {
       {"token_folder.txt", "", 0, {}, "C:\\c!WIN@[0x0017]!d", kAllPages},
       // The chooser's terminal road: its prompt is the folder page's title.
       {"select.txt", "C:\\Audio\\Chosen\n", 0, {"Locate your VST plug-ins directory."}, "C:\\Audio\\Chosen", kAllPages},
+      {"select.txt", long_folder + "\n", 0, {"Locate your VST plug-ins directory."}, long_folder, kAllPages},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
+    SCOPED_TRACE(std::string(c.input) + " " + c.terminal);
     installer_e2e::make_world(world());
-    for (const char* folder : {"C:\\Audio\\Ok", "C:\\a!plugin_path!b", "C:\\c!WIN@[0x0017]!d", "C:\\Audio\\Chosen"})
+    for (const std::string& folder :
+         {std::string("C:\\Audio\\Ok"), std::string("C:\\a!plugin_path!b"), std::string("C:\\c!WIN@[0x0017]!d"),
+          std::string("C:\\Audio\\Chosen"), long_folder})
       fs::create_directories(installer_e2e::host_path(world(), folder));
     ChildOptions options;
     options.input = fs::path(INPUTS_DIR) / c.input;
@@ -201,6 +207,10 @@ TEST(InstallerHeadless, OtherInputs) {
       EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world(), c.installed)), "");
       EXPECT_EQ(registry_folder(), c.installed);
       EXPECT_EQ(installer_e2e::first_progress_fault(world() / "pages" / "install.png"), "");
+      // The link names the folder as chosen: a token in its name stays a name.
+      EXPECT_EQ(install_test::link_target("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvel\\"
+                                          "Velbrin VST2\\Release notes.lnk"),
+                c.installed + "\\Tarvel\\Velbrin VST2\\readme.txt");
     }
     if (HasFailure()) return;
   }

@@ -41,6 +41,11 @@ Child::Child(const ChildOptions& options) {
                            "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV", "VELBRIN_STOP_AT"})
     vars.erase(name);
   vars["VELBRIN_WORLD"] = options.world.string();
+  if (!options.home.empty()) {
+    vars.erase("VELBRIN_WORLD");
+    vars["HOME"] = options.home.string();
+    for (auto it = vars.begin(); it != vars.end();) it = it->first.rfind("XDG_", 0) == 0 ? vars.erase(it) : ++it;
+  }
   vars["VELBRIN_HEADLESS"] = options.headless ? "1" : "0";
   if (!options.input.empty()) vars["VELBRIN_INSTALLER_INPUT"] = options.input.string();
   vars["VELBRIN_INSTALLER_PAGES"] = (options.pages.empty() ? options.world / "pages" : options.pages).string();

@@ -18,7 +18,10 @@
 namespace installer_e2e {
 
 struct ChildOptions {
-  std::filesystem::path world;   // VELBRIN_WORLD
+  std::filesystem::path world;   // VELBRIN_WORLD (and beside it the output)
+  // Given: no emulated world; the program runs as a Linux user whose HOME
+  // this is, with the XDG folders at their defaults below it.
+  std::filesystem::path home;
   std::filesystem::path input;   // VELBRIN_INSTALLER_INPUT ("" the program's default)
   std::filesystem::path pages;   // VELBRIN_INSTALLER_PAGES ("" inside the world)
   bool headless = true;          // VELBRIN_HEADLESS=1, else the test run's DISPLAY

@@ -167,7 +167,9 @@ std::vector<std::string> all_new_faults(const fs::path& world, const std::string
     const fs::path path = target_path(world, t, folder);
     if (read_bytes(path) != t.new_bytes) faults.push_back(path.string() + " is not the new file");
     const unsigned mode = mode_of(path);
-    if ((mode & 0555) != 0555) faults.push_back(path.string() + " is not readable and executable by all");
+    if ((mode & 0444) != 0444) faults.push_back(path.string() + " is not readable by all");
+    if (t.is_plugin && (mode & 0111) != 0111) faults.push_back(path.string() + " is not executable by all");
+    if (!t.is_plugin && (mode & 0111) != 0) faults.push_back(path.string() + " is executable, not being a program");
     if ((mode & 0002) != 0) faults.push_back(path.string() + " is writable by others");
   }
   return faults;

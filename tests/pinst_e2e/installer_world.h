@@ -45,8 +45,8 @@ std::vector<std::string> old_or_new_faults(const std::filesystem::path& world, l
 // new one a rerun replaced in turn), each with an info file a desktop trash
 // reader takes: the plug-in's original path and the deletion date.
 std::vector<std::string> trash_faults(const std::filesystem::path& world);
-// Every target new in `folder`, readable and executable by all, writable by
-// no other.
+// Every target new in `folder`, readable by all, executable by all when it
+// is the plug-in and by none otherwise, writable by no other.
 std::vector<std::string> all_new_faults(const std::filesystem::path& world, const std::string& folder = kProposed);
 // Every old target where it was, and nothing else below the proposed folder.
 std::vector<std::string> untouched_faults(const std::filesystem::path& world);

@@ -13,6 +13,7 @@
 #include "WidgetWindow.h"
 #include "XTestInput.h"
 #include "nuv/ulix/VideoThread.h"
+#include "win32_testing.h"
 #include "win32_testing_dialogs.h"
 #include "win32_testing_ui.h"
 
@@ -40,8 +41,7 @@ int print_box(const win32test::MessageBoxRequest& request) {
 
 }  // namespace
 
-InstallerSession::InstallerSession(std::string default_picture_folder)
-    : _default_picture_folder(std::move(default_picture_folder)) {}
+InstallerSession::InstallerSession() = default;
 
 InstallerSession::~InstallerSession() { detach(); }
 
@@ -80,15 +80,18 @@ void InstallerSession::attach(nuv::pinst::Engine& engine) {
     }
     steps = std::move(list.steps);
   }
-  std::string folder = env("VELBRIN_INSTALLER_PAGES");
-  if (folder.empty()) folder = _default_picture_folder;
-
-  _driver = std::make_unique<PageDriver>(std::move(steps), folder);
+  // Pictures only when asked for: a default folder may not be writable for
+  // whoever runs the program.
+  _driver = std::make_unique<PageDriver>(std::move(steps), env("VELBRIN_INSTALLER_PAGES"));
   _driver->set_picture_names({"welcome.png", "licence.png", "folder.png", "install.png", "end.png"});
   _driver->set_window_finder([this] { return window(); });
   _driver->set_presented_test([this] { return still(window()); });
   _driver->set_drawn_test(&InstallerSession::drawn);
   _driver->set_failure_handler([this](const std::string& why) { fail(why); });
+  _driver->set_warning_handler([](const std::string& why) {
+    std::fprintf(stderr, "installer: warning: %s\n", why.c_str());
+    std::fflush(stderr);
+  });
   if (_on_display) {
     _xtest = std::make_unique<XTestInput>();
     if (!_xtest->open()) _xtest.reset();
@@ -104,12 +107,14 @@ void InstallerSession::attach(nuv::pinst::Engine& engine) {
     win32test::set_message_box_responder(&print_box);
   }
   _engine = &engine;
+  engine.set_user_paths({&win32test::path_for_user, &win32test::path_from_user});
   _driver->attach(engine);
 }
 
 void InstallerSession::detach() {
   if (!_driver) return;
   _driver->detach();
+  if (_engine) _engine->set_user_paths({});
   if (!_on_display) win32test::set_message_box_responder({});
   _driver.reset();
   _xtest.reset();

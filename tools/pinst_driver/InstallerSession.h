@@ -8,14 +8,19 @@
 //   it as XTest events; message boxes and the folder chooser are windows.
 // - Headless: the steps (by default the accept input the program carries)
 //   are injected; message boxes are printed on the terminal and answered
-//   OK; the folder chooser asks on the terminal. A page that still waits
-//   once the steps are spent ends the run with exit code 1.
+//   OK; the folder chooser asks on the terminal. A page left waiting with
+//   no step for it (the steps are spent, or a batch's click missed) ends
+//   the run with exit code 1 and one line naming the page and the line.
+// - Either way the folder field shows and takes folders in the user's own
+//   form (win32test::path_for_user): Linux paths outside the emulated world.
 //
 // Environment: VELBRIN_INSTALLER_INPUT names the input file (InputSteps.h);
-// VELBRIN_INSTALLER_PAGES the folder of the pictures (welcome.png,
-// licence.png, folder.png, install.png, end.png). GUI thread.
+// VELBRIN_INSTALLER_PAGES, when set, the folder of the pictures
+// (welcome.png, licence.png, folder.png, install.png, end.png); unset, no
+// page is pictured. A picture that cannot be written is a warning on
+// standard error and changes nothing else. GUI thread.
 //
-//   static pinst_driver::InstallerSession session("build/installer-pages");
+//   static pinst_driver::InstallerSession session;
 //   nuv::pinst::Application::set_engine_attendant(&session);
 #pragma once
 
@@ -36,7 +41,7 @@ class XTestInput;
 
 class InstallerSession : public nuv::pinst::EngineAttendant {
  public:
-  explicit InstallerSession(std::string default_picture_folder);
+  InstallerSession();
   ~InstallerSession() override;
 
   void attach(nuv::pinst::Engine& engine) override;
@@ -59,7 +64,6 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   // The window as the user sees it: on the display, or the window system's copy.
   bool shoot(HWND__* window, PageDriver::Shot& shot);
 
-  std::string _default_picture_folder;
   nuv::pinst::Engine* _engine = nullptr;
   bool _on_display = false;
   bool _failed = false;

@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kWheelNotch = 120;
 constexpr std::chrono::milliseconds kWakeDelay{2};
+// Pass ends in a row that a page must wait where the last batch found it,
+// with no input pending, before the batch counts as having missed: the
+// input's last events reach their widget within a pass or two.
+constexpr int kStallPasses = 10;
 
 win32test::Button to_button(InputStep::Button b) {
   switch (b) {
@@ -35,7 +39,7 @@ win32test::Button to_button(InputStep::Button b) {
 }  // namespace
 
 PageDriver::PageDriver(std::vector<InputStep> steps, std::string picture_folder)
-    : _steps(std::move(steps)), _picture_folder(std::move(picture_folder)) {}
+    : _steps(std::move(steps)), _picture_folder(std::move(picture_folder)), _picturing(!_picture_folder.empty()) {}
 
 PageDriver::~PageDriver() { detach(); }
 
@@ -94,7 +98,7 @@ void PageDriver::on_progress(nuv::pinst::Engine&, float) {
 // Without the wait a short install would be over before the render thread
 // had drawn its first progress, and the page would be pictured full.
 void PageDriver::on_progress_posted(nuv::pinst::Engine&, float) {
-  if (_picture_folder.empty()) return;
+  if (!_picturing.load()) return;
   {
     std::lock_guard<std::mutex> lock(_hold_mutex);
     if (_hold != Hold::kNotYet) return;
@@ -179,7 +183,11 @@ int PageDriver::on_pass_end() {
     if (_waiting) {
       // A batch goes once the script waits anew, not on the wait the last
       // batch answered.
-      if (_armed_count <= _armed_at_batch || !_engine->is_signal_armed()) return 0;
+      if (_armed_count <= _armed_at_batch || !_engine->is_signal_armed()) {
+        stopped_on_stall();
+        return 0;
+      }
+      _stalled_passes = 0;
       if (_presented && !_presented()) {
         want_pass();
         return 0;
@@ -199,8 +207,12 @@ int PageDriver::on_pass_end() {
         return 0;
       }
       // The script waits anew and nothing is left to give it.
-      if (_armed_count > _armed_at_batch && _engine->is_signal_armed())
-        fail("the input has no step left for the page that waits for a click");
+      if (_armed_count > _armed_at_batch && _engine->is_signal_armed()) {
+        fail("the " + page_name() + " page waits for a click after " + last_step_text() +
+             ", and the input has no step left for it");
+      } else {
+        stopped_on_stall();
+      }
       return 0;
     }
     if (input_pending()) {
@@ -219,6 +231,7 @@ int PageDriver::on_pass_end() {
       return 0;
     }
     if (!_sender || !_sender(step, window)) send(step, window);
+    _last_sent = _next;
     want_pass();
     return 0;
   }
@@ -275,9 +288,38 @@ void PageDriver::send(const InputStep& step, HWND window) {
   }
 }
 
+bool PageDriver::stopped_on_stall() {
+  const bool stalled = _stop_when_exhausted && _engine && _armed_at_batch > 0 && _armed_count == _armed_at_batch &&
+                       _engine->is_signal_armed() && !input_pending();
+  if (!stalled) {
+    _stalled_passes = 0;
+    return false;
+  }
+  if (++_stalled_passes < kStallPasses) {
+    want_pass();
+    return false;
+  }
+  fail("the " + page_name() + " page still waits for a click after " + last_step_text() +
+       ", and the input has no step left for it");
+  return true;
+}
+
+std::string PageDriver::last_step_text() const {
+  if (_last_sent == 0) return "no step of the input";
+  const InputStep& step = _steps[_last_sent - 1];
+  return "line " + std::to_string(step.line) + " of the input (" + describe(step) + ")";
+}
+
+std::string PageDriver::page_name() const {
+  const size_t index = _pages > 0 ? static_cast<size_t>(_pages - 1) : 0;
+  std::string name = index < _picture_names.size() ? _picture_names[index] : "page-" + std::to_string(index + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
+  return name;
+}
+
 void PageDriver::save_picture(HWND window) {
-  if (_picture_folder.empty()) return;
-  const size_t index = _pictures.size();
+  const size_t index = static_cast<size_t>(_pages++);
+  if (!_picturing.load()) return;
   const std::string name =
       index < _picture_names.size() ? _picture_names[index] : "page-" + std::to_string(index + 1) + ".png";
   std::error_code ec;
@@ -286,7 +328,7 @@ void PageDriver::save_picture(HWND window) {
   Shot shot;
   if (_picture_source) {
     if (!_picture_source(window, shot)) {
-      fail("the page's picture could not be taken");
+      warn("the " + page_name() + " page's picture could not be taken");
       return;
     }
   } else {
@@ -301,10 +343,19 @@ void PageDriver::save_picture(HWND window) {
   const std::string path = (std::filesystem::path(_picture_folder) / name).string();
   std::string why;
   if (!vsthost::write_png(path, picture, &why)) {
-    fail("the page's picture was not written: " + why);
+    warn("the " + page_name() + " page's picture was not written: " + why);
     return;
   }
   _pictures.push_back(path);
+}
+
+// Pictures only show the pages: one that fails ends the pictures, and
+// nothing else of the run.
+void PageDriver::warn(const std::string& why) {
+  _picturing.store(false);
+  nuv::util::log_fmt(3, NUV_LOG_SRC, __LINE__, "Page driver: %1%; no more pictures", why.c_str());
+  release_hold();
+  if (_on_warning) _on_warning(why);
 }
 
 void PageDriver::fail(const std::string& why) {

@@ -15,6 +15,7 @@
 //   driver.detach();                   // before the Engine goes
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -73,15 +74,20 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   void set_sender(std::function<bool(const InputStep&, HWND__*)> sender) { _sender = std::move(sender); }
   // Told once, with the reason, when the driver stops early.
   void set_failure_handler(std::function<void(const std::string&)> handler) { _on_failure = std::move(handler); }
-  // Whether a page that waits once every step has been sent stops the
-  // driver (nobody else is there to click); false: it waits for the user.
+  // Told once, with the reason, when a page's picture cannot be taken or
+  // written; the driver then goes on without pictures. None: logged only.
+  void set_warning_handler(std::function<void(const std::string&)> handler) { _on_warning = std::move(handler); }
+  // Whether a page that waits with no step left for it stops the driver
+  // (nobody else is there to click): once every step has been sent, or
+  // when a batch's input has left the script waiting where it waited (a
+  // click that missed, a close); false: it waits for the user.
   void set_stop_when_exhausted(bool stop) { _stop_when_exhausted = stop; }
 
   // Every step has been sent.
   bool finished() const { return _next >= _steps.size() && (!_waiting || _exhausted); }
   // The pictures written, as paths, in order.
   const std::vector<std::string>& pictures() const { return _pictures; }
-  // Why the driver stopped early (no window, a picture not written); empty.
+  // Why the driver stopped early (no window, no step for a waiting page); empty.
   const std::string& error() const { return _error; }
 
   // Sends one step to the window at once, as a batch sends it; its input is
@@ -104,8 +110,17 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   HWND__* find_window() const;
   bool input_pending() const;
   void start_batch(HWND__* window);
+  // A new page is on screen: counted, and pictured when pictures are taken.
   void save_picture(HWND__* window);
+  // The page a batch last started on, by its picture's name less ".png".
+  std::string page_name() const;
+  // "line 4 of the input (click 1 1 left)": the last step sent.
+  std::string last_step_text() const;
+  // Headless: the script still waits where the last batch found it, and its
+  // input is spent: true once the driver has stopped for it.
+  bool stopped_on_stall();
   void fail(const std::string& why);
+  void warn(const std::string& why);
   // Lets an install held at its first progress go on (any thread).
   void release_hold();
   // Asks for a GUI pass a moment from now (any thread).
@@ -121,6 +136,7 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   std::function<bool(const InputStep&, HWND__*)> _sender;
   std::function<bool(HWND__*, Shot&)> _picture_source;
   std::function<void(const std::string&)> _on_failure;
+  std::function<void(const std::string&)> _on_warning;
   bool _stop_when_exhausted = false;
   nuv::pinst::Engine* _engine = nullptr;
   nuv::task::Observer _observer{"pinst_driver.PageDriver"};
@@ -132,9 +148,17 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   // a batch ends when the script waits anew.
   int _armed_count = 0;
   int _armed_at_batch = 0;
+  int _pages = 0;  // pages seen so far (pictured or not)
+  size_t _last_sent = 0;  // 1 + the index of the last step sent; 0: none
+  // Pass ends in a row at which the script waited, with no input pending,
+  // where the last batch found it.
+  int _stalled_passes = 0;
   bool _page_changed = false;  // a synchronisation since the last picture
   bool _progress_moved = false;  // on a changed page, not yet pictured
   std::vector<std::string> _pictures;
+  // Pictures are taken: a folder was given and no picture has failed (read
+  // on the script thread too).
+  std::atomic<bool> _picturing{false};
   std::string _error;
 
   // The install's first progress: not yet sent, held on the script thread

@@ -6,7 +6,7 @@ namespace {
 
 struct Hook {
   Hook() { nuv::pinst::Application::set_engine_attendant(&session); }
-  pinst_driver::InstallerSession session{VELBRIN_INSTALLER_PAGES_DEFAULT};
+  pinst_driver::InstallerSession session;
 };
 
 Hook hook;

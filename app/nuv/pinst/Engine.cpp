@@ -443,13 +443,17 @@ void Engine::handle_set_flip_flop(task::Event& event) {
 void Engine::handle_set_text(task::Event& event) {
   const int id = event.pop<int>();
   const std::string text = event.pop<std::string>();
-  if (auto* field = find_as<WidgetTextField>(*this, id)) field->set_text(text);
+  if (auto* field = find_as<WidgetTextField>(*this, id))
+    field->set_text(_user_paths.for_user ? _user_paths.for_user(text) : text);
 }
 
 void Engine::handle_get_text(task::Event& event) {
   const int id = event.pop<int>();
   std::string text;
-  if (auto* field = find_as<WidgetTextField>(*this, id)) text = field->get_text();
+  if (auto* field = find_as<WidgetTextField>(*this, id)) {
+    text = field->get_text();
+    if (_user_paths.from_user) text = _user_paths.from_user(text);
+  }
   task::Event& reply = task::take_event(NUV_TASK_EVENT_NAME);
   reply.push(text);
   _reply_port_aptr->send(reply);

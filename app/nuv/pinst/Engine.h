@@ -23,6 +23,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -154,6 +155,16 @@ class Engine : public sys::ThreadBase {
   // not handled; returns once a progress call the script thread is making
   // to the listener has returned.
   void set_listener(EngineListener* listener);
+  // How the user reads and types a folder where that differs from the
+  // system's own form (a Linux path outside the emulated world): a text
+  // input shows `for_user` of what the script sets and gives the script
+  // `from_user` of what it holds, so every later step sees one form. Unset:
+  // the text as it is. Set before the loop handles the Engine's requests.
+  struct UserPaths {
+    std::function<std::string(const std::string&)> for_user;
+    std::function<std::string(const std::string&)> from_user;
+  };
+  void set_user_paths(UserPaths paths) { _user_paths = std::move(paths); }
 
   PrivilegedOp& use_privileged_op() { return _privileged_op; }
   InstallSequence& use_install_sequence() { return _install_sequence; }
@@ -216,6 +227,7 @@ class Engine : public sys::ThreadBase {
   int _progress_widget = 0;
   InstallSequence _install_sequence;
   EngineListener* _listener = nullptr;
+  UserPaths _user_paths;
   // Taken by set_listener and around the script thread's call to the
   // listener; the GUI thread's own reads need none.
   std::mutex _listener_mutex;

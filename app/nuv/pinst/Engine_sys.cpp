@@ -111,15 +111,17 @@ int Engine::api_sys_win_write_reg_key(bool user, const std::string& manufacturer
 
 int Engine::api_sys_win_create_shortcut(std::string path, std::string target, std::string work_dir,
                                         std::string arguments) {
+  // Each text as the install resolves a target: the script's substitutions
+  // (the chosen folder, as "!plugin_path!") and a special-folder token only
+  // where the script wrote one, never one inside the user's folder name.
   for (std::string* text : {&path, &target, &work_dir, &arguments}) {
-    std::string expanded;
-    bool found = false;
-    const int result = PathExpander::expand_platform(expanded, *text, found);
+    std::string resolved;
+    const int result = _install_sequence.resolve_path(resolved, *text);
     if (result != 0) {
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "api_sys_win_create_shortcut : failed to expand %1%", text->c_str());
       return result;
     }
-    if (found) *text = expanded;
+    *text = resolved;
   }
   std::string folder;
   std::string name;

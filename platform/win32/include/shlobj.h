@@ -97,12 +97,15 @@ typedef struct _browseinfoW {
 #define BFFM_SETSELECTIONA (WM_USER + 102)
 #define BFFM_SETSELECTIONW (WM_USER + 103)
 
+typedef enum GPFIDL_FLAGS { GPFIDL_DEFAULT = 0x0000, GPFIDL_ALTNAME = 0x0001, GPFIDL_UNCPRINTER = 0x0002 } GPFIDL_FLAGS;
+
 extern "C" {
 HRESULT WINAPI SHGetMalloc(IMalloc** ppMalloc);
 LPITEMIDLIST WINAPI SHBrowseForFolderA(LPBROWSEINFOA lpbi);
 BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR pszPath);
 LPITEMIDLIST WINAPI SHBrowseForFolderW(LPBROWSEINFOW lpbi);
 BOOL WINAPI SHGetPathFromIDListW(LPCITEMIDLIST pidl, LPWSTR pszPath);
+BOOL WINAPI SHGetPathFromIDListEx(LPCITEMIDLIST pidl, LPWSTR pszPath, DWORD cchPath, GPFIDL_FLAGS uOpts);
 BOOL WINAPI SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate);
 HRESULT WINAPI SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
 }

@@ -13,9 +13,11 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "dialogs_display.h"
 #include "stand_in.h"
+#include "win32_testing.h"
 #include "win32_testing_dialogs.h"
 
 namespace {
@@ -110,8 +112,8 @@ win32test::FileDialogAnswer terminal_file_dialog(const win32test::FileDialogRequ
   win32test::FileDialogAnswer answer;
   std::string prompt = "\n[" + request.title + "] " + (request.save ? "Save as" : "Open") + "\n";
   for (const auto& filter : request.filters) prompt += "  " + filter.first + " (" + filter.second + ")\n";
-  if (!request.initial_dir.empty()) prompt += "Folder: " + request.initial_dir + "\n";
-  if (!request.file.empty()) prompt += "Proposed: " + request.file + "\n";
+  if (!request.initial_dir.empty()) prompt += "Folder: " + win32test::path_for_user(request.initial_dir) + "\n";
+  if (!request.file.empty()) prompt += "Proposed: " + win32test::path_for_user(request.file) + "\n";
   prompt += "File (empty cancels): ";
   std::string typed;
   if (!ask_terminal(prompt, typed) || typed.empty()) return answer;
@@ -341,12 +343,13 @@ win32test::DialogRect child_rect(HWND dialog, HWND child) {
 
 std::string terminal_folder(const win32test::FolderBrowserRequest& request) {
   std::string prompt = "\n[" + request.title + "]\n";
-  if (!request.selection.empty()) prompt += "Proposed: " + request.selection + "\n";
+  // The user reads and types folders in their own form.
+  if (!request.selection.empty()) prompt += "Proposed: " + win32test::path_for_user(request.selection) + "\n";
   prompt += "Folder (Enter takes the proposal, '-' cancels): ";
   std::string typed;
   if (!ask_terminal(prompt, typed) || typed == "-") return std::string();
   if (typed.empty()) return request.selection;
-  return typed[0] == '/' ? win32::to_windows_path(typed) : typed;
+  return win32test::path_from_user(typed);
 }
 
 template <typename Info>
@@ -482,6 +485,20 @@ BOOL WINAPI SHGetPathFromIDListW(LPCITEMIDLIST pidl, LPWSTR path) {
   if (!folder_of_item(pidl, narrow, sizeof narrow)) return FALSE;
   const std::u16string wide = win32::utf8_to_utf16(narrow);
   if (wide.empty() || wide.size() >= MAX_PATH) return FALSE;
+  std::copy(wide.begin(), wide.end(), path);
+  path[wide.size()] = 0;
+  return TRUE;
+}
+
+// The path of any length the caller has room for (with its terminator).
+BOOL WINAPI SHGetPathFromIDListEx(LPCITEMIDLIST pidl, LPWSTR path, DWORD size, GPFIDL_FLAGS) {
+  if (!pidl || !path || size == 0) return FALSE;
+  path[0] = 0;
+  if (win32::injected_failure("SHGetPathFromIDListEx")) return FALSE;
+  std::vector<char> narrow(size_t(size) * 3 + 1);
+  if (!folder_of_item(pidl, narrow.data(), narrow.size())) return FALSE;
+  const std::u16string wide = win32::utf8_to_utf16(narrow.data());
+  if (wide.empty() || wide.size() >= size) return FALSE;
   std::copy(wide.begin(), wide.end(), path);
   path[wide.size()] = 0;
   return TRUE;

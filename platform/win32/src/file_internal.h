@@ -91,6 +91,23 @@ bool forced_cross_device();
 // The user's temporary folder (host path, created when the world is set).
 std::string temp_folder_host();
 
+// Whether the emulated world's variable is set.
+bool in_emulated_world();
+// A special folder's host path, whether it exists or not (empty for an
+// unknown number).
+std::string special_folder_host(int csidl);
+
+// A shell link as the desktop entry of a programs menu needs it (UTF-8,
+// paths in Windows form).
+struct MenuLink {
+  std::string target, arguments, directory, description;
+};
+// Outside the emulated world a link saved below the programs menu (the
+// user's or the common one) is a desktop entry of the desktop's own menu:
+// whether the link's host path lies there, and the writing (0 or an errno).
+bool is_programs_menu_link(const std::string& link_host);
+int save_menu_entry(const std::string& link_host, const MenuLink& link);
+
 // Case-insensitive match of a name against a pattern of '*' and '?'.
 bool wildcard_match(std::u16string_view pattern, std::u16string_view name);
 

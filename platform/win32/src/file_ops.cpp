@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_internal.h"
+#include "win32_testing.h"
 
 namespace win32 {
 namespace {
@@ -625,3 +626,18 @@ DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer) {
 }
 
 }  // extern "C"
+
+namespace win32test {
+
+std::string path_for_user(const std::string& path) {
+  const bool drive_path = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                          (path.size() == 2 || path[2] == '\\' || path[2] == '/');
+  if (!drive_path || !world_folder().empty()) return path;
+  return win32::to_host_path(path);
+}
+
+std::string path_from_user(const std::string& text) {
+  return !text.empty() && text[0] == '/' ? win32::to_windows_path(text) : text;
+}
+
+}  // namespace win32test

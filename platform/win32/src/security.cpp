@@ -1,8 +1,12 @@
 // File access lists over POSIX modes. A descriptor holds the file's mode as
 // its list; grants to everyone become read and execute bits for user, group
-// and others. Rights are only added, and write is never given to others: a
-// shared folder must not become writable by every account.
+// and others, execute only on folders and on files that are programs or
+// libraries (a text granted execute stays a text to Linux users). Rights are
+// only added, and write is never given to others: a shared folder must not
+// become writable by every account.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +30,18 @@ mode_t bits_for(DWORD mask) {
   if (mask & (GENERIC_READ | GENERIC_ALL)) bits |= 0444;
   if (mask & (GENERIC_EXECUTE | GENERIC_ALL)) bits |= 0111;
   return bits;
+}
+
+// Whether a regular file is something to run or load: an ELF object, a
+// script with its interpreter line, or a Windows program or library.
+bool is_program(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  unsigned char head[4] = {};
+  const ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  if (n >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') return true;
+  return n >= 2 && ((head[0] == '#' && head[1] == '!') || (head[0] == 'M' && head[1] == 'Z'));
 }
 
 }  // namespace
@@ -98,7 +114,9 @@ DWORD WINAPI SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_IN
     set_error_for(errno, host);
     return GetLastError();
   }
-  const mode_t wanted = (st.st_mode & 07777) | dacl->add;
+  mode_t add = dacl->add;
+  if ((add & 0111) && S_ISREG(st.st_mode) && !is_program(host)) add &= ~static_cast<mode_t>(0111);
+  const mode_t wanted = (st.st_mode & 07777) | add;
   if (wanted != (st.st_mode & 07777) && chmod(host.c_str(), wanted) != 0) {
     set_error_for(errno, host);
     return GetLastError();

@@ -108,6 +108,10 @@ DWORD special_folder(int csidl, bool create, LPWSTR out) {
 
 }  // namespace
 
+bool in_emulated_world() { return in_world(); }
+
+std::string special_folder_host(int csidl) { return folder_host_path(csidl); }
+
 std::string temp_folder_host() {
   if (in_world()) {
     std::string host = host_path_of_utf8(std::string("C:\\") + kUser + "AppData\\Local\\Temp");

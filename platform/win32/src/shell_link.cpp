@@ -192,6 +192,19 @@ HRESULT ShellLink::Save(LPCOLESTR file, BOOL remember) {
        << "\nhotkey=" << _hotkey << "\n";
   const std::string content = text.str();
   const std::string host = host_path_of(name.c_str());
+  if (is_programs_menu_link(host)) {
+    const int err = save_menu_entry(host, MenuLink{utf16_to_utf8(_target), utf16_to_utf8(_arguments),
+                                                   utf16_to_utf8(_directory), utf16_to_utf8(_description)});
+    if (err != 0) {
+      set_error_for(err, host);
+      return last_error_result();
+    }
+    if (remember) {
+      _file = name;
+      _dirty = false;
+    }
+    return S_OK;
+  }
   // Written beside the target and renamed over it: a reader never sees half
   // a link, and an existing link is replaced as a whole.
   std::string temporary = host + ".velbrin-XXXXXX";

@@ -214,7 +214,7 @@ TEST(LogFile, OpenedInTheRoamingApplicationDataFolder) {
   for (const char* text : {"first", "second"}) {  // the second run finds its folders made
     testing::internal::CaptureStdout();
     EXPECT_EQ(LogMgr::open_log("Tarv\xC3\xA9l", "PluginInstaller", "log.txt"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "opening log " + path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "opening log " + path + "\n");
     LogMgr::print(4, text, "S", "", 1);
     LogWriter::use_instance()->close();
     auto lines = read_lines(path);

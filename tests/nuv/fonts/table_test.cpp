@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../core/log_capture.h"
@@ -150,6 +153,30 @@ TEST_F(FontTest, NegativeKerningPullsTheRightGlyphAndEveryLaterOneLeft) {
   EXPECT_NEAR(line.width, pen + sum, 1e-3f);
 }
 
+// A kerned pair's space belongs to its left record: records tile, and the
+// caret after the text stands at the line's end, not inside the last glyph.
+TEST_F(FontTest, KernedRecordsTileAndTheEndCaretStandsAtTheLinesEnd) {
+  Font* f = font(DEJAVU, 20);
+  for (const char* text : {"To", "AVATAR Wave To", "Ty."}) {
+    SCOPED_TRACE(text);
+    Scripture s = make_text(f, u32(text));
+    Typesetter ts(&s);
+    const Typesetter::Line& line = ts.add_line(0, s.get_length());
+    const auto& g = ts.get_glyphs();
+    ASSERT_EQ(g.size(), size_t(s.get_length()));
+    float kerning = 0;
+    for (size_t i = 1; i < g.size(); ++i) {
+      kerning += f->get_kern()->get_adjustment(g[i - 1].glyph, g[i].glyph);
+      EXPECT_NEAR(g[i - 1].x + g[i - 1].advance, g[i].x, 1e-4f) << i;
+    }
+    EXPECT_LT(kerning, -1.0f);
+    EXPECT_NEAR(g.back().x + g.back().advance, line.width, 1e-4f);
+    const nuv::wexa::Point end = ts.get_caret_position(s.get_length(), 0, 0);
+    EXPECT_NEAR(end.x, line.width, 1e-4f);
+    EXPECT_EQ(ts.find_char_at_position(line.width - 0.5f, end.y), s.get_length());
+  }
+}
+
 TEST(FontTableKern, CountsAreCappedByTheTable) {
   // Apple layout claiming 2^32 - 1 subtables in 8 bytes.
   const uint8_t apple[] = {0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -172,6 +199,191 @@ TEST(FontTableKern, CountsAreCappedByTheTable) {
   // Without units per em (bitmap faces) nothing is read.
   FontTableKern z(ms.b.data(), ms.b.size(), 0, 10);
   EXPECT_TRUE(z.get_pairs().empty());
+}
+
+namespace {
+
+typedef std::vector<std::pair<std::pair<unsigned, unsigned>, int>> Pairs;
+
+// The format-0 body: nPairs, the search fields, the pairs.
+Blob pairs_body(const Pairs& pairs) {
+  Blob b;
+  b.u16(unsigned(pairs.size())).u16(6).u16(0).u16(0);
+  for (const auto& [key, value] : pairs) b.u16(key.first).u16(key.second).u16(uint16_t(int16_t(value)));
+  return b;
+}
+
+Blob ms_subtable(unsigned coverage, const Pairs& pairs) {
+  const Blob body = pairs_body(pairs);
+  Blob b;
+  b.u16(0).u16(6 + body.size()).u16(coverage).append(body);
+  return b;
+}
+
+Blob apple_subtable(unsigned coverage, const Blob& body) {
+  Blob b;
+  b.u32(8 + body.size()).u16(coverage).u16(0).append(body);
+  return b;
+}
+
+Blob ms_table(const std::vector<Blob>& subtables) {
+  Blob b;
+  b.u16(0).u16(unsigned(subtables.size()));
+  for (const Blob& s : subtables) b.append(s);
+  return b;
+}
+
+// Not format 0: read as pairs, these bytes would kern (12, 22) and (13, 23).
+Blob class_body() {
+  Blob b;
+  b.u16(2).u16(0).u16(0).u16(0).u16(12).u16(22).u16(uint16_t(-77)).u16(13).u16(23).u16(uint16_t(-77));
+  return b;
+}
+
+// Cousine (which has no 'kern') with the given table in place of its
+// signature table: FreeType looks tables up by tag, in any order.
+std::vector<uint8_t> cousine_with_kern(const Blob& kern) {
+  std::FILE* f = std::fopen(COUSINE_PATH, "rb");
+  std::vector<uint8_t> font;
+  if (!f) return font;
+  for (int c; (c = std::fgetc(f)) != EOF;) font.push_back(uint8_t(c));
+  std::fclose(f);
+  while (font.size() % 4) font.push_back(0);
+  const unsigned count = unsigned(font[4]) << 8 | font[5];
+  for (unsigned i = 0; i < count; ++i) {
+    uint8_t* rec = &font[12 + size_t(i) * 16];
+    if (std::string(rec, rec + 4) != "DSIG") continue;
+    const uint32_t offset = uint32_t(font.size());
+    const uint8_t record[16] = {'k', 'e', 'r', 'n', 0, 0, 0, 0,
+                                uint8_t(offset >> 24), uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset),
+                                uint8_t(kern.size() >> 24), uint8_t(kern.size() >> 16), uint8_t(kern.size() >> 8),
+                                uint8_t(kern.size())};
+    std::copy(record, record + 16, rec);
+    font.insert(font.end(), kern.b.begin(), kern.b.end());
+    return font;
+  }
+  return {};
+}
+
+}  // namespace
+
+// Handmade 'kern' tables in a real font, read by the reader and by
+// FreeType: only horizontal format-0 subtables count, a pair's values in
+// several subtables add up, and an override subtable replaces what came
+// before. Where FreeType reads nothing (the Apple layout) or reads a
+// cross-stream subtable as plain kerning, the expected values are given.
+TEST(FontTableKern, HandmadeTablesAgreeWithFreeType) {
+  const unsigned H = 0x0001;  // horizontal, format 0
+  const struct {
+    const char* what;
+    Blob table;
+    bool freetype;
+    std::map<std::pair<unsigned, unsigned>, int> expected;  // when not FreeType's
+  } cases[] = {
+      {"two subtables holding one pair add up",
+       ms_table({ms_subtable(H, {{{10, 20}, -100}, {{11, 21}, 40}}), ms_subtable(H, {{{10, 20}, -200}})}), true, {}},
+      {"an override subtable replaces the values before it",
+       ms_table({ms_subtable(H, {{{10, 20}, -100}, {{11, 21}, 40}}), ms_subtable(H | 0x0008, {{{10, 20}, -50}})}),
+       true, {}},
+      {"a vertical subtable is not read",
+       ms_table({ms_subtable(0x0000, {{{10, 20}, -300}}), ms_subtable(H, {{{11, 21}, 40}})}), true, {}},
+      {"a minimum subtable is not read",
+       ms_table({ms_subtable(H | 0x0002, {{{10, 20}, -300}}), ms_subtable(H, {{{11, 21}, 40}})}), true, {}},
+      {"another format is passed over by its length",
+       ms_table({[] {
+                   Blob b;
+                   b.u16(0).u16(6 + class_body().size()).u16(0x0201).append(class_body());
+                   return b;
+                 }(),
+                 ms_subtable(H, {{{11, 21}, 40}})}),
+       true, {}},
+      {"a cross-stream subtable is not read (FreeType reads it)",
+       ms_table({ms_subtable(H | 0x0004, {{{10, 20}, -300}}), ms_subtable(H, {{{11, 21}, 40}})}), false,
+       {{{11, 21}, 40}}},
+      {"Apple layout: format from the low byte; vertical, cross-stream and class subtables passed over",
+       [] {
+         Blob t;
+         t.u32(0x00010000).u32(5);
+         t.append(apple_subtable(0x0000, pairs_body({{{10, 20}, -100}})));
+         t.append(apple_subtable(0x8000, pairs_body({{{10, 20}, -300}})));
+         t.append(apple_subtable(0x4000, pairs_body({{{11, 21}, 99}})));
+         t.append(apple_subtable(0x0002, class_body()));
+         t.append(apple_subtable(0x0000, pairs_body({{{10, 20}, -50}})));
+         return t;
+       }(),
+       false, {{{10, 20}, -150}}},
+  };
+  const float size = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes = cousine_with_kern(c.table);
+    ASSERT_FALSE(bytes.empty());
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face), 0);
+    const unsigned upem = face->units_per_EM;
+    FontTableKern kern(face, upem, size);
+    int kerned = 0;
+    for (unsigned left = 0; left < 32; ++left) {
+      for (unsigned right = 0; right < 32; ++right) {
+        int units = 0;
+        if (c.freetype) {
+          FT_Vector v{};
+          ASSERT_EQ(FT_Get_Kerning(face, left, right, FT_KERNING_UNSCALED, &v), 0);
+          units = int(v.x);
+        } else {
+          const auto it = c.expected.find({left, right});
+          units = it == c.expected.end() ? 0 : it->second;
+        }
+        kerned += units != 0;
+        EXPECT_NEAR(kern.get_adjustment(left, right), float(units) * size / float(upem), 1e-4f)
+            << left << ", " << right;
+      }
+    }
+    EXPECT_GT(kerned, 0);
+    EXPECT_EQ(kern.get_pairs().size(), size_t(kerned));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+  }
+}
+
+// Many lookups at one lookup of many subtable offsets, all at one subtable:
+// the subtable is read once and shared, a null offset is not followed, and
+// the entries kept stay within the table's bytes instead of lookups times
+// subtables (here 60 million).
+TEST(FontTableGlyphSubstitution, SharedOffsetsAreReadOnceAndRecordsStayWithinTheTable) {
+  const unsigned lookups = 2000, subtables = 30000;
+  Blob t;
+  t.u32(0x00010000).u16(10).u16(12).u16(14);
+  t.u16(0);  // ScriptList: no scripts
+  t.u16(0);  // FeatureList: no features
+  const unsigned lookup_at = 14 + 2 + 2 * lookups;
+  t.u16(lookups);
+  for (unsigned i = 0; i < lookups; ++i) t.u16(lookup_at - 14);
+  const unsigned subtable_at = lookup_at + 6 + 2 * subtables + 2;
+  t.u16(1).u16(0).u16(subtables);
+  t.u16(0);  // a null subtable offset
+  for (unsigned i = 1; i < subtables; ++i) t.u16(subtable_at - lookup_at);
+  t.u16(0);  // mark filtering set
+  t.u16(1).u16(6).u16(1);          // single substitution, format 1, delta 1
+  t.u16(1).u16(1).u16(5);          // its coverage: glyph 5
+  ASSERT_EQ(t.size(), subtable_at + 12);
+
+  FontTableGlyphSubstitution table(t.b.data(), t.b.size());
+  const auto& read = table.get_lookups();
+  ASSERT_EQ(read.size(), size_t(lookups));
+  ASSERT_EQ(read[0]->subtables.size(), size_t(subtables));
+  EXPECT_TRUE(read[0]->subtables[0].is_null());
+  const auto* shared = read[0]->subtables[1].get();
+  ASSERT_NE(shared, nullptr);
+  size_t entries = 0;
+  for (const auto& lookup : read) {
+    entries += lookup->subtables.size();
+    for (size_t i = 1; i < lookup->subtables.size(); ++i) ASSERT_EQ(lookup->subtables[i].get(), shared);
+  }
+  EXPECT_GE(entries, size_t(subtables));
+  EXPECT_LE(entries + lookups, size_t(t.size()) + 256);
 }
 
 TEST_F(FontTest, HandmadeSubstitutionsCoverageRangesUnnamedLookupsAndWarnings) {

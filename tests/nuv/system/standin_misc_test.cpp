@@ -1,12 +1,20 @@
-// The stand-in's times, OS version, UUIDs and shell links.
+// The stand-in's times, OS version, UUIDs, shell links and the user's
+// form of folders.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <win32_testing.h>
 #include <windows.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "system_test_util.h"
 
@@ -144,6 +152,125 @@ TEST(StandInShellLink, WrittenAndReadBack) {
   EXPECT_EQ(CoCreateInstance(unknown_class, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, &other),
             REGDB_E_CLASSNOTREG);
   EXPECT_EQ(other, nullptr);
+  CoUninitialize();
+}
+
+// Outside the emulated world, as a Linux user: HOME and the world's
+// variable set for the scope, the XDG folders at their defaults.
+class LinuxUser {
+ public:
+  explicit LinuxUser(const std::string& home) : _world(win32test::world_folder()) {
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      const char* value = std::getenv(name);
+      _saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv(win32test::kWorldVariable);
+  }
+  ~LinuxUser() {
+    setenv(win32test::kWorldVariable, _world.c_str(), 1);
+    for (const auto& [name, value] : _saved) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::string _world;
+  std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
+};
+
+std::string validated(const std::string& host) {
+  std::string out;
+  FILE* pipe = popen(("desktop-file-validate '" + host + "' 2>&1").c_str(), "r");
+  if (!pipe) return "(not run)";
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "(failed)";
+  return out;
+}
+
+TEST(StandInUserPaths, LinuxPathsOutsideTheWorldWindowsFormsInside) {
+  struct Case {
+    std::string text, in_world_shown, outside_shown, typed;
+  };
+  const std::string c_root = win32test::world_folder() + "/drive_c";
+  const std::vector<Case> cases = {
+      {"Z:\\home\\me\\.vst", "Z:\\home\\me\\.vst", "/home/me/.vst", "Z:\\home\\me\\.vst"},
+      {"Z:\\", "Z:\\", "/", "Z:\\"},
+      {"/home/me/my vst", "/home/me/my vst", "/home/me/my vst", "Z:\\home\\me\\my vst"},
+      {"vst", "vst", "vst", "vst"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(win32test::path_for_user(c.text), c.in_world_shown);
+    EXPECT_EQ(win32test::path_from_user(c.text), c.typed);
+  }
+  LinuxUser user(win32test::world_folder() + "/user-paths-home");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(win32test::path_for_user(c.text), c.outside_shown);
+    // What the user reads comes back as the system's own form.
+    EXPECT_EQ(win32test::path_from_user(win32test::path_for_user(c.typed)), c.typed);
+  }
+}
+
+TEST(StandInShellLink, AProgramsMenuLinkOutsideTheWorldIsADesktopEntry) {
+  const std::string home = win32test::world_folder() + "/menu-home";
+  const std::string odd = home + "/odd \"q\" $x `y` 100%";
+  fs::create_directories(odd);
+  nuv_test::write_text(odd + "/readme.txt", "notes\n");
+  nuv_test::write_text(home + "/tool", "#!/bin/sh\n");
+  fs::permissions(home + "/tool", static_cast<fs::perms>(0755));
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+  {
+    LinuxUser user(home);
+    WCHAR programs[MAX_PATH];
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, programs, CSIDL_COMMON_PROGRAMS, TRUE));
+    const std::u16string menu = std::u16string(programs) + u"\\Tarvel\\Velbrin VST2\\";
+    struct Case {
+      const char* name;
+      std::u16string target, arguments;
+      std::string exec;
+    };
+    const std::vector<Case> cases = {
+        {"Release notes", nuv_test::wide("Z:" + odd + "/readme.txt"), u"",
+         // Quoted, with '"', '$', '`' escaped and '%' doubled; then the
+         // value's own escaping doubles every backslash.
+         "xdg-open \"" + home + "/odd \\\\\"q\\\\\" \\\\$x \\\\`y\\\\` 100%%/readme.txt\""},
+        {"Tool", nuv_test::wide("Z:" + home + "/tool"), u"--page \"two words\"",
+         home + "/tool --page \"two words\""},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (int round = 0; round < 2; ++round) {  // a second save replaces the first
+        Link out;
+        EXPECT_EQ(out.link->SetPath(c.target.c_str()), S_OK);
+        EXPECT_EQ(out.link->SetArguments(c.arguments.c_str()), S_OK);
+        const std::u16string path = menu + nuv_test::wide(c.name) + u".lnk";
+        EXPECT_EQ(out.file->Save(path.c_str(), TRUE), S_OK);
+      }
+      const std::string id = std::string("tarvel-velbrin-vst2-") + (c.name[0] == 'R' ? "release-notes" : "tool");
+      const std::string entry = home + "/.local/share/applications/" + id + ".desktop";
+      EXPECT_EQ(nuv_test::read_text(entry), "[Desktop Entry]\nVersion=1.0\nType=Application\nName=" +
+                                                std::string(c.name) + "\nExec=" + c.exec + "\nTerminal=false\n");
+      EXPECT_EQ(validated(entry), "");
+      EXPECT_TRUE(fs::is_regular_file(home + "/.config/menus/applications-merged/" + id + ".menu"));
+    }
+    EXPECT_EQ(validated(home + "/.local/share/desktop-directories/tarvel-velbrin-vst2.directory"), "");
+    size_t written = 0;
+    for (const auto& e : fs::directory_iterator(home + "/.local/share/applications")) written += e.is_regular_file();
+    EXPECT_EQ(written, 2u);
+    // Not a link file in the emulated drive's menu.
+    EXPECT_FALSE(fs::exists(home + "/.local/share/velbrin/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/"
+                                   "Tarvel/Velbrin VST2/Release notes.lnk"));
+  }
   CoUninitialize();
 }
 

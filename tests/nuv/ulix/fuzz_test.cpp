@@ -32,8 +32,9 @@ constexpr int DEFAULT_INPUTS = 60000;
 #else
 constexpr int DEFAULT_INPUTS = 20000;
 #endif
-// Headers stating more pixels are left to the size tests: every such input
-// would zero a buffer of gigabytes before its data runs out.
+// Headers stating more pixels, and image data the input could hold, are left
+// to the size tests: such an input would zero a buffer of up to gigabytes
+// before its data runs out.
 constexpr uint64_t MAX_FUZZ_PIXELS = 1u << 22;
 
 int input_count() {
@@ -214,6 +215,9 @@ TEST(PngFuzz, MutatedImagesThroughTheImageLoader) {
     if (image.bytes.size() <= 16384 && stated_pixels(image.bytes) <= 65536) seeds.push_back(std::move(image.bytes));
   }
   ASSERT_GT(seeds.size(), 50u) << "test images missing under " << TEST_IMAGES_DIR;
+  // Tiny files stating a huge text chunk and a huge image.
+  for (const char* name : {"text_chunk_2g.png", "header_32767_square.png"})
+    seeds.push_back(ulix_test::read_file(std::string(DATA_DIR) + "/" + name));
 
   const int inputs = input_count();
   Mutator mutator(20261214);
@@ -224,7 +228,10 @@ TEST(PngFuzz, MutatedImagesThroughTheImageLoader) {
       const auto& seed = seeds[mutator.pick(seeds.size())];
       const auto& other = seeds[mutator.pick(seeds.size())];
       const std::vector<uint8_t> png = mutator.mutate(seed, other);
-      if (stated_pixels(png) > MAX_FUZZ_PIXELS) continue;
+      // Larger images whose data could be in the input are left out; the
+      // others are refused from their header, before their pixels exist.
+      const uint64_t pixels = stated_pixels(png);
+      if (pixels > MAX_FUZZ_PIXELS && pixels / 8 <= uint64_t(png.size()) * 1032 + 65536) continue;
       ++n;
       const size_t size = png.size();
       std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);

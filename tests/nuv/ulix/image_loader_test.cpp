@@ -1,7 +1,9 @@
 // The image loader's entry points: the decoder's small cases as one table,
 // huge headers refused before their pixels are asked for, and images found
 // among the program's resources, as files and in search folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "alloc_probe.h"
+#include "log_capture.h"
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/ImageLoader.h"
 #include "nuv/ulix/PngLoader.h"
@@ -170,6 +173,108 @@ TEST(PngLoader, HugeHeadersAreRefusedWithoutAllocating) {
       {{"IHDR", ulix_test::ihdr(65536, 65536, 8, 6)}, {"IDAT", ulix_test::deflate({0, 0, 0, 0, 0})}, {"IEND", {}}});
   Bitmap b;
   EXPECT_THROW(PngLoader::load_from_memory(b, square.data(), unsigned(square.size())), std::bad_alloc);
+}
+
+// Files of a few dozen bytes (beside this test, and seeds of the fuzz test)
+// stating a text chunk of 2^31 - 1 bytes, or a 32767 × 32767 image over a
+// few bytes of image data: refused as corrupt streams before anything of
+// the stated size is asked for, from memory and from a file.
+TEST(PngLoader, TinyFilesStatingHugeChunksOrImagesAreRefusedWithoutAllocating) {
+  for (const char* name : {"text_chunk_2g.png", "header_32767_square.png"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = fs::path(DATA_DIR) / name;
+    const std::vector<uint8_t> png = ulix_test::read_file(path);
+    ASSERT_LT(png.size(), 100u);
+    ulix_test::AllocProbe probe;
+    Bitmap direct = make_marker();
+    EXPECT_THROW(PngLoader::load_from_memory(direct, png.data(), unsigned(png.size())), std::runtime_error);
+    EXPECT_TRUE(is_marker(direct));
+    EXPECT_LT(PngLoader::get_largest_libpng_request(), size_t{1} << 20);
+    Bitmap from_file = make_marker();
+    EXPECT_THROW(PngLoader::load_from_file(from_file, path.string()), std::runtime_error);
+    EXPECT_TRUE(is_marker(from_file));
+    // libpng's own state and zlib's window: far below the stated sizes.
+    EXPECT_LT(PngLoader::get_largest_libpng_request(), size_t{1} << 20);
+    EXPECT_LT(probe.largest(), size_t{1} << 20);
+  }
+}
+
+// The bound on a header is deflate's own: the most compressible image zlib
+// can make (all zeros at its best level) still decodes, as does an
+// interlaced one, with its text chunks and the like passed over.
+TEST(PngLoader, ImagesAtDeflatesBestRatioStillDecode) {
+  for (const int interlace : {0, 1}) {
+    SCOPED_TRACE(interlace ? "interlaced" : "not interlaced");
+    const uint32_t side = 1024;
+    std::vector<uint8_t> raw;
+    if (interlace) {
+      // Adam7: each pass's rows of its own width, each with a filter byte.
+      const int x0[] = {0, 4, 0, 2, 0, 1, 0}, dx[] = {8, 8, 4, 4, 2, 2, 1};
+      const int y0[] = {0, 0, 4, 0, 2, 0, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+      for (int p = 0; p < 7; ++p) {
+        const size_t w = (side - x0[p] + dx[p] - 1) / dx[p], h = (side - y0[p] + dy[p] - 1) / dy[p];
+        raw.resize(raw.size() + h * (1 + w * 4));
+      }
+    } else {
+      raw.assign(size_t{side} * (1 + side * 4), 0);
+    }
+    std::vector<uint8_t> header = ulix_test::ihdr(side, side, 8, 6);
+    header[12] = uint8_t(interlace);
+    std::vector<uint8_t> text(300, 'x');
+    text[5] = 0;
+    const std::vector<uint8_t> idat = ulix_test::deflate(raw);
+    EXPECT_GT(raw.size(), idat.size() * 1020);
+    const std::vector<uint8_t> png =
+        ulix_test::make_png({{"IHDR", header}, {"tEXt", text}, {"IDAT", idat}, {"IEND", {}}});
+    Bitmap b;
+    ASSERT_TRUE(PngLoader::load_from_memory(b, png.data(), unsigned(png.size())));
+    EXPECT_EQ(b.get_width(), int(side));
+    EXPECT_TRUE(b.is_fully_transparent());
+  }
+}
+
+// libpng's messages go to the log, none to standard error: a text chunk
+// with a broken checksum is passed over with a warning, a broken header
+// fails with an error.
+TEST(PngLoader, LibpngMessagesGoToTheLogNotToStandardError) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < 2; ++y) raw.insert(raw.end(), {0, 1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255});
+  std::vector<uint8_t> text_crc = ulix_test::make_png({{"IHDR", ulix_test::ihdr(3, 2, 8, 6)},
+                                                        {"tEXt", {'k', 0, 'v'}},
+                                                        {"IDAT", ulix_test::deflate(raw)},
+                                                        {"IEND", {}}});
+  text_crc[8 + 25 + 8 + 3] ^= 1;
+  std::vector<uint8_t> header_crc = small_png();
+  header_crc[29] ^= 1;
+
+  const fs::path err = world() / "stderr.txt";
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(file, 2);
+  close(file);
+  testsupport::LogCapture logs;
+  Bitmap decoded;
+  const bool loaded = PngLoader::load_from_memory(decoded, text_crc.data(), unsigned(text_crc.size()));
+  Bitmap refused;
+  EXPECT_THROW(PngLoader::load_from_memory(refused, header_crc.data(), unsigned(header_crc.size())),
+               std::runtime_error);
+  const std::vector<testsupport::LoggedEntry> entries = logs.entries();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(decoded.get_width(), 3);
+  EXPECT_EQ(ulix_test::read_file(err).size(), 0u);
+  int warnings = 0, errors = 0;
+  for (const auto& e : entries) {
+    if (e.message.find("libpng") == std::string::npos) continue;
+    warnings += e.level == 3 && e.message.find("CRC") != std::string::npos;
+    errors += e.level == 2;
+  }
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(errors, 1);
 }
 
 TEST(ImageLoader, ResourcesFirstThenFilesThenSearchFolders) {

@@ -118,8 +118,9 @@ TEST_F(InstallEndToEnd, WelcomeAcceptNextInstallsThePayload) {
     SCOPED_TRACE(f.rc_id);
     const fs::path target = host_of(resolved(f.pattern, folder));
     EXPECT_EQ(read_file(target), read_file(f.built));
-    EXPECT_EQ(mode_of(target) & 0557, 0555u);   // r and x for all
-    EXPECT_EQ(mode_of(target) & 0022, 0u);      // no write for others
+    // Read for all; execute for the plug-in alone; no write for others.
+    EXPECT_EQ(mode_of(target) & 0557, f.rc_id == "Id_17" ? 0555u : 0444u);
+    EXPECT_EQ(mode_of(target) & 0022, 0u);
     expected_posts += (fs::file_size(f.built) + 262143) / 262144 + 1;
   }
   // The old plug-in is in the trash with where it came from.

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 namespace install_test {
 
@@ -39,8 +40,9 @@ inline std::string link_target(const std::string& windows_path) {
                        reinterpret_cast<void**>(&link)) == S_OK &&
       link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK &&
       file->Load(reinterpret_cast<LPCOLESTR>(path.c_str()), STGM_READ) == S_OK) {
-    WCHAR text[MAX_PATH] = {};
-    if (link->GetPath(text, MAX_PATH, nullptr, 0) == S_OK) target = narrow(text);
+    // Room for a target of any length a folder may have.
+    std::vector<WCHAR> text(32768, 0);
+    if (link->GetPath(text.data(), static_cast<int>(text.size()), nullptr, 0) == S_OK) target = narrow(text.data());
   }
   if (file) file->Release();
   if (link) link->Release();

@@ -63,29 +63,42 @@ TEST(PrivilegedOp, FailureCodes) {
 }
 
 TEST(PrivilegedOp, RightsForEveryoneAddReadAndExecuteNeverWrite) {
+  // Execute goes only to what runs or loads: a text or a bank granted "rx"
+  // stays a document to Linux users.
+  const std::string elf = std::string("\x7f" "ELF") + std::string(60, '\0');
   struct Case {
     const char* name;
+    std::string content;
     unsigned before;
     bool execute;
     unsigned after;
   };
   const std::vector<Case> cases = {
-      {"private file, r", 0600, false, 0644},
-      {"private file, rx", 0600, true, 0755},
-      {"owner-only program, rx", 0700, true, 0755},
-      {"nothing removed", 0666, false, 0666},
-      {"read-only file, r", 0400, false, 0444},
+      {"private file, r", "x", 0600, false, 0644},
+      {"private text, rx", "x", 0600, true, 0644},
+      {"private library, rx", elf, 0600, true, 0755},
+      {"private script, rx", "#!/bin/sh\n", 0600, true, 0755},
+      {"private Windows program, rx", "MZ\x90", 0600, true, 0755},
+      {"owner-only program, rx", elf, 0700, true, 0755},
+      {"an owner's execute bit stays on a text", "x", 0700, true, 0744},
+      {"nothing removed", "x", 0666, false, 0666},
+      {"read-only file, r", "x", 0400, false, 0444},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path host = drive_c() / "rights" / "f";
-    write_file(host, "x");
+    write_file(host, c.content);
     fs::permissions(host, static_cast<fs::perms>(c.before));
     PrivilegedOp op;
     EXPECT_EQ(c.execute ? op.set_rights_rx("C:\\rights\\f") : op.set_rights_r("C:\\rights\\f"), 0);
     EXPECT_EQ(mode_of(host), c.after);
     fs::remove(host);
   }
+  // A folder granted "rx" can be entered by all.
+  fs::create_directories(drive_c() / "rights" / "d");
+  fs::permissions(drive_c() / "rights" / "d", static_cast<fs::perms>(0700));
+  EXPECT_EQ(PrivilegedOp().set_rights_rx("C:\\rights\\d"), 0);
+  EXPECT_EQ(mode_of(drive_c() / "rights" / "d"), 0755u);
 }
 
 TEST(PrivilegedOp, MoveReplacesTheTargetOnOneAndAcrossFileSystems) {

@@ -74,7 +74,8 @@ TEST(InstallSequence, RecyclesThenWritesEveryFileWithItsRightsAndProgress) {
   for (int i = 0; i < kBigSize / 16; ++i) big += "0123456789abcdef";
   EXPECT_EQ(read_file(drive_c() / "VST" / "big.bin"), big);
   EXPECT_EQ(read_file(drive_c() / "VST" / "docs" / "deep" / "readme.txt"), kReadme);
-  EXPECT_EQ(mode_of(drive_c() / "VST" / "big.bin"), 0755u);
+  // "rx" on data: read for all, and no execute (that goes to programs only).
+  EXPECT_EQ(mode_of(drive_c() / "VST" / "big.bin"), 0644u);
   EXPECT_EQ(mode_of(drive_c() / "VST" / "docs" / "deep" / "readme.txt"), 0644u);
   EXPECT_FALSE(fs::exists(drive_c() / "VST" / "Old.so"));
   EXPECT_EQ(read_file(install_test::trash_folder() / "files" / "Old.so"), "old plug-in");

@@ -192,6 +192,35 @@ TEST(TextSession, GetTextGivesExactlyWhatWasTypedOrPasted) {
   })) << session.error();
 }
 
+// Folders in the user's form: the input shows what the Engine's user paths
+// make of the script's text, and gives the script its own form back, of a
+// text set and of one typed.
+TEST(TextSession, TheFieldShowsAndTakesFoldersInTheUsersForm) {
+  WidgetSession session;
+  ASSERT_TRUE(session.run([&](Engine& e) {
+    const Page page = make_page(e);
+    session.on_gui([&] {
+      e.set_user_paths({[](const std::string& text) { return text.rfind("Z:", 0) == 0 ? "/" + text.substr(3) : text; },
+                        [](const std::string& text) { return text.rfind("/", 0) == 0 ? "Z:\\" + text.substr(1) : text; }});
+    });
+    auto shown = [&] {
+      std::string text;
+      session.on_gui([&] { text = dynamic_cast<WidgetTextField*>(session.widget(page.first))->get_text(); });
+      return text;
+    };
+    e.api_gui_set_text(page.first, "Z:\\vst");
+    EXPECT_EQ(shown(), "/vst");
+    EXPECT_EQ(e.api_gui_get_text(page.first), "Z:\\vst");
+    session.input(std::string(kIntoFirst) + "key ctrl+a\ntype /my vst\n");
+    EXPECT_EQ(shown(), "/my vst");
+    EXPECT_EQ(e.api_gui_get_text(page.first), "Z:\\my vst");
+    // Other texts as they are.
+    e.api_gui_set_text(page.first, "vst");
+    EXPECT_EQ(e.api_gui_get_text(page.first), "vst");
+    session.on_gui([&] { e.set_user_paths({}); });
+  })) << session.error();
+}
+
 // Through the script interface: the chain set by set_focus_chain, Tab and
 // Shift+Tab, and a press on the button while an input edits, which ends the
 // edit and clicks the button in that one press.

@@ -188,9 +188,11 @@ var installer = {
       nuv.gui.synchronize();
       error = nuv.inst.install(packages);
       if (error === null && platform === "windows") {
+        // The target names the chosen folder by its pattern: the folder's
+        // own name is never read as a special-folder token.
         var place = v.manufacturer + "\\" + v.product + " " + v.norm;
         if (nuv.sys.win.create_shortcut({path: "!WIN@[0x0017]!\\" + place + "\\Release notes.lnk",
-                                         target: folder + "\\" + place + "\\readme.txt"}) !== 0) {
+                                         target: "!plugin_path!\\" + place + "\\readme.txt"}) !== 0) {
           error = "can't create shortcut to Release Notes";
         }
       }

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "../DirectorySelector.h"
+#include "nuv/txt/fnc.h"
 
 namespace nuv::pinst {
 
 namespace {
 
-constexpr int kPathCapacity = 260;  // bytes of the path, without its terminator
+constexpr int kPathCapacity = 260;  // bytes of the display name, without its terminator
+// Characters of a chosen folder's path with its terminator: any folder the
+// file system takes, as typing one in takes it.
+constexpr DWORD kChosenCapacity = 32768;
 
 // Moves a child window, given in its parent's client coordinates.
 void place(HWND window, int x, int y, int width, int height) { MoveWindow(window, x, y, width, height, TRUE); }
@@ -71,8 +75,8 @@ int DirectorySelectorImpl::select() {
   const std::string& initial = _selector_ptr->_path;
   std::vector<char> buffer(kPathCapacity + 1, '\0');
   std::memcpy(buffer.data(), initial.data(), initial.size() < kPathCapacity ? initial.size() : kPathCapacity);
-  // The callback gets the path as cut into the buffer.
-  const std::string proposed(buffer.data());
+  // The callback selects the whole folder: a cut one would be another.
+  const std::string proposed = initial;
 
   BROWSEINFOA info{};
   info.hwndOwner = GetForegroundWindow();
@@ -86,8 +90,11 @@ int DirectorySelectorImpl::select() {
   int result = 1;
   LPITEMIDLIST item = SHBrowseForFolderA(&info);
   if (item) {
-    if (SHGetPathFromIDListA(item, buffer.data())) {
-      _selector_ptr->_path = buffer.data();
+    std::vector<WCHAR> chosen(kChosenCapacity, 0);
+    std::string path;
+    if (SHGetPathFromIDListEx(item, chosen.data(), kChosenCapacity, GPFIDL_DEFAULT) &&
+        txt::conv_utf16_to_utf8(path, chosen.data()) == 0) {
+      _selector_ptr->_path = path;
       result = 0;
     } else {
       result = DirectorySelector::Err_NO_PATH;

@@ -2,13 +2,14 @@
 
 namespace nuv::ulix {
 
+void* Custom::set_payload(size_t size, DestroyFnc fnc) {
+  _payload = std::make_shared<Payload>(size, fnc);
+  return _payload->bytes.data();
+}
+
 void Custom::clear() {
   _id = 0;
-  if (!_payload.empty()) {
-    if (_destroy_fnc) _destroy_fnc(_payload.data());
-    _payload.clear();
-    _destroy_fnc = nullptr;
-  }
+  _payload.reset();
 }
 
 }  // namespace nuv::ulix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace nuv::ulix {
@@ -37,7 +38,15 @@ class KeyboardCatchFocus {
 };
 
 // A posted payload: the bytes of an object and the function that destroys
-// the object they hold.
+// the object they hold. The payload has one owner however often the part is
+// copied: copies share it, and the last of them to be cleared or destroyed
+// destroys it, once.
+//
+//   Custom c;
+//   c.set_id(7);
+//   new (c.set_payload(sizeof(Thing), &destroy_thing)) Thing(...);
+//   Custom copy = c;   // the same Thing
+//   c.clear();         // copy still holds it; destroyed when copy goes
 class Custom {
  public:
   typedef void (*DestroyFnc)(void* payload);
@@ -49,14 +58,29 @@ class Custom {
 
   int get_id() const { return _id; }
   void set_id(int id) { _id = id; }
-  std::vector<unsigned char>& use_payload() { return _payload; }
-  void set_destroy_fnc(DestroyFnc fnc) { _destroy_fnc = fnc; }
+  // A fresh zeroed buffer of `size` bytes for the payload, which `fnc`
+  // destroys; a payload held before is let go as by clear.
+  void* set_payload(size_t size, DestroyFnc fnc);
+  // The payload's bytes (null without one) and their count.
+  void* get_payload() const { return _payload ? _payload->bytes.data() : nullptr; }
+  size_t get_payload_size() const { return _payload ? _payload->bytes.size() : 0; }
   void clear();
 
  private:
+  struct Payload {
+    Payload(size_t size, DestroyFnc fnc) : bytes(size), destroy(fnc) {}
+    ~Payload() {
+      if (destroy && !bytes.empty()) destroy(bytes.data());
+    }
+    Payload(const Payload&) = delete;
+    Payload& operator=(const Payload&) = delete;
+
+    std::vector<unsigned char> bytes;
+    DestroyFnc destroy;
+  };
+
   int _id = 0;
-  std::vector<unsigned char> _payload;
-  DestroyFnc _destroy_fnc = nullptr;
+  std::shared_ptr<Payload> _payload;
 };
 
 class ConductChange {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "nuv/ulix/Bitmap.h"
+#include "nuv/util/log_fmt.h"
 
 namespace nuv::ulix {
 
@@ -22,16 +23,69 @@ constexpr int SIGNATURE_SIZE = 8;
 // larger headers itself, before its row buffers exist.
 constexpr png_uint_32 MAX_SIDE = (1u << 30) - 1;
 
+// Ancillary chunks are skipped unread (see init_png); this bounds what
+// libpng may still set aside for one chunk.
+constexpr png_alloc_size_t CHUNK_MALLOC_MAX = 1u << 20;
+// Deflate turns one byte into at most 1032 (258-byte matches at two bits
+// each); the rest allows for a stream's headers and a few small blocks.
+constexpr uint64_t DEFLATE_EXPANSION = 1032;
+constexpr uint64_t DEFLATE_SLACK = 65536;
+
 enum class Outcome { DECODED, PNG_ERROR, TOO_LARGE };
 
 // What the decode shares across libpng's recovery point: plain data only,
-// owned by the caller's frame, which frees it whatever happened.
+// owned by the caller's frame, which frees it whatever happened. `source`
+// is the memory being read, else `file` (of `file_size` bytes).
 struct DecodeJob {
   png_structp png;
   png_infop info;
   Bitmap* out;
   png_bytep* rows;
+  const PngLoader::MemorySource* source;
+  FILE* file;
+  uint64_t file_size;
 };
+
+void log_error(png_structp png, png_const_charp message) {
+  util::log_fmt(util::LogMgr::Level_ERROR, NUV_LOG_SRC, __LINE__, "PngLoader::decode(): libpng: %1%",
+                message ? message : "");
+  png_longjmp(png, 1);
+}
+
+void log_warning(png_structp, png_const_charp message) {
+  util::log_fmt(util::LogMgr::Level_WARNING, NUV_LOG_SRC, __LINE__, "PngLoader::decode(): libpng: %1%",
+                message ? message : "");
+}
+
+// libpng's memory is the C library's (libpng frees some blocks itself), with
+// the largest request of the thread's current load kept for inspection.
+thread_local size_t t_largest_request = 0;
+
+png_voidp allocate(png_structp, png_alloc_size_t size) {
+  if (size > t_largest_request) t_largest_request = size;
+  return std::malloc(size);
+}
+void release(png_structp, png_voidp p) { std::free(p); }
+
+// Bytes of the input not read yet: what the image data can still come from.
+uint64_t bytes_left(const DecodeJob* job) {
+  if (job->source) return job->source->size - job->source->position;
+  const long position = std::ftell(job->file);
+  if (position < 0 || uint64_t(position) > job->file_size) return 0;
+  return job->file_size - uint64_t(position);
+}
+
+// The fewest bytes the inflated image data can have: every pixel's bits
+// once, and a filter byte per row when not interlaced.
+uint64_t least_image_data(png_uint_32 width, png_uint_32 height, int bit_depth, int color_type, int interlace) {
+  int channels = 1;
+  if (color_type == PNG_COLOR_TYPE_RGB) channels = 3;
+  if (color_type == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+  if (color_type == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+  const uint64_t bits = uint64_t(width) * uint64_t(channels * bit_depth);
+  if (interlace == PNG_INTERLACE_NONE) return ((bits + 7) / 8 + 1) * height;
+  return bits * height / 8;
+}
 
 void read_memory(png_structp png, png_bytep out, size_t length) {
   auto* src = static_cast<PngLoader::MemorySource*>(png_get_io_ptr(png));
@@ -66,8 +120,14 @@ Outcome run_decode(DecodeJob* job) {
   png_uint_32 height = 0;
   int bit_depth = 0;
   int color_type = 0;
-  png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, nullptr, nullptr, nullptr);
+  int interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
   if (static_cast<uint64_t>(width) * height >= static_cast<uint64_t>(Bitmap::MAX_PIXELS)) return Outcome::TOO_LARGE;
+  // A header is believed only as far as the bytes left can hold its image
+  // data: the bitmap is made before any pixel arrives, and a few bytes must
+  // not make it gigabytes large.
+  const uint64_t least = least_image_data(width, height, bit_depth, color_type, interlace);
+  if (least > bytes_left(job) * DEFLATE_EXPANSION + DEFLATE_SLACK) png_error(png, "Too little image data for the image size");
   choose_transformations(png, info, bit_depth, color_type);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unexpected row size");
@@ -107,8 +167,12 @@ class FileCloser {
 
 }  // namespace
 
+size_t PngLoader::get_largest_libpng_request() { return t_largest_request; }
+
 void PngLoader::init_png(png_struct_def*& png, png_info_def*& info) {
-  png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  t_largest_request = 0;
+  png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, log_error, log_warning, nullptr, allocate,
+                                 release);
   if (!png) throw std::runtime_error("PngLoader::init_png : png_create_read_struct fails");
   info = png_create_info_struct(png);
   if (!info) {
@@ -116,13 +180,20 @@ void PngLoader::init_png(png_struct_def*& png, png_info_def*& info) {
     throw std::runtime_error("PngLoader::init_png : png_create_info_struct fails");
   }
   png_set_user_limits(png, MAX_SIDE, MAX_SIDE);
+  // Only the image, its palette and its transparency are used: every other
+  // chunk is passed over as it is read, never kept, however long it says it
+  // is (libpng would otherwise set aside a text chunk's stated length before
+  // finding the data missing).
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_chunk_malloc_max(png, CHUNK_MALLOC_MAX);
 }
 
 void PngLoader::destroy(png_struct_def* png, png_info_def* info) { png_destroy_read_struct(&png, &info, nullptr); }
 
-void PngLoader::decode(png_struct_def* png, png_info_def* info, Bitmap& out) {
+void PngLoader::decode(png_struct_def* png, png_info_def* info, Bitmap& out, const MemorySource* source,
+                       FILE* file, uint64_t file_size) {
   Bitmap decoded;
-  DecodeJob job{png, info, &decoded, nullptr};
+  DecodeJob job{png, info, &decoded, nullptr, source, file, file_size};
   Outcome outcome;
   try {
     outcome = run_decode(&job);
@@ -143,7 +214,7 @@ bool PngLoader::load_from_memory(Bitmap& out, const void* data, unsigned size) {
   MemorySource source{static_cast<const uint8_t*>(data), size, 0};
   PngStructs structs;
   png_set_read_fn(structs.png, &source, read_memory);
-  decode(structs.png, structs.info, out);
+  decode(structs.png, structs.info, out, &source, nullptr, 0);
   return true;
 }
 
@@ -158,10 +229,16 @@ bool PngLoader::load_from_file(Bitmap& out, const std::string& path) {
   png_byte signature[SIGNATURE_SIZE];
   if (std::fread(signature, 1, SIGNATURE_SIZE, file.file) != SIGNATURE_SIZE) return false;
   if (png_sig_cmp(signature, 0, SIGNATURE_SIZE) != 0) return false;
+  uint64_t file_size = 0;
+  if (std::fseek(file.file, 0, SEEK_END) == 0) {
+    const long end = std::ftell(file.file);
+    if (end > 0) file_size = uint64_t(end);
+  }
+  if (std::fseek(file.file, SIGNATURE_SIZE, SEEK_SET) != 0) return false;
   PngStructs structs;
   png_init_io(structs.png, file.file);
   png_set_sig_bytes(structs.png, SIGNATURE_SIZE);
-  decode(structs.png, structs.info, out);
+  decode(structs.png, structs.info, out, nullptr, file.file, file_size);
   return true;
 }
 

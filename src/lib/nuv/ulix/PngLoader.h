@@ -9,11 +9,16 @@
 // A failed load leaves the bitmap as it was. Not a PNG (signature) or an
 // unreadable file: false. A corrupt stream: std::runtime_error
 // "PngLoader::init_png : setjmp fails". An image of 2^30 pixels or more:
-// std::bad_alloc before anything is allocated. The loaders keep no state
-// between calls and may run on any thread.
+// std::bad_alloc before anything is allocated. A header stating more image
+// data than the rest of the input can inflate to (deflate expands at most
+// 1032:1) is refused as a corrupt stream before its bitmap is made; chunks
+// other than the image, its palette and its transparency are skipped unread.
+// libpng's messages go to the log. The loaders keep no state between calls
+// and may run on any thread.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,10 +43,14 @@ class PngLoader {
 
   // The libpng read and info structures, with the decoder's size limits.
   static void init_png(png_struct_def*& png, png_info_def*& info);
+  // The largest block libpng asked for during this thread's last load (the
+  // bitmap and the row pointers are allocated apart, with operator new).
+  static size_t get_largest_libpng_request();
   static void destroy(png_struct_def* png, png_info_def* info);
 
  private:
-  static void decode(png_struct_def* png, png_info_def* info, Bitmap& out);
+  static void decode(png_struct_def* png, png_info_def* info, Bitmap& out, const MemorySource* source, FILE* file,
+                     uint64_t file_size);
 };
 
 }  // namespace nuv::ulix

@@ -195,7 +195,10 @@ int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_
   constexpr int kPathSize = 1285;
   char16_t path[kPathSize];
   path[0] = 0;
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, api_text(path)))) path[0] = 0;
+  // Created when missing, as the log's own folders below it are.
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                              api_text(path))))
+    path[0] = 0;
   // Without the roaming folder the folders and the log would land at a
   // drive's root: no log file then.
   if (path[0] == 0) return -1;
@@ -222,7 +225,7 @@ int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_
   append_bounded(path_utf8, "\\", kPathSize);
   append_bounded(path_utf8, or_empty(file_name), kPathSize);
 
-  std::printf("opening log %s", path_utf8);
+  std::printf("opening log %s\n", path_utf8);
   LogWriter* writer = LogWriter::use_instance();
   return writer ? writer->open(path_utf8) : -1;
 }

@@ -6,6 +6,9 @@
 // before committing); mismatches are written to the build folder.
 #include <d3d9.h>
 
+#include <atomic>
+#include <utility>
+
 #include "../../../platform/d3d9/d3d9_fixture.h"
 #include "../directx/scene.h"
 #include "log_capture.h"
@@ -130,10 +133,30 @@ TEST_F(ViewRender, AResizeReplacesThePendingRectanglesByTheWholeView) {
   EXPECT_EQ(view.get_impl().use_render().get_size(), wexa::Size(50, 30));
 }
 
-TEST_F(ViewRender, ALostDeviceKeepsTheRectanglesForTheFrameAfterTheReset) {
+// Shown pixels by colour: {count of `colour`, count of the others}.
+std::pair<int, int> count_shown(HWND hwnd, uint32_t colour) {
+  const d3d9_test::Pixels p = shown(hwnd);
+  int same = 0;
+  for (uint32_t v : p.data) same += v == colour;
+  return {same, int(p.data.size()) - same};
+}
+
+// A reset clears the whole target to white: the frame after it draws the
+// whole view, and a frame whose present lost the device is drawn again.
+TEST_F(ViewRender, AfterALostDeviceIsResetEveryPixelShowsTheDrawersPicture) {
+  std::atomic<uint32_t> colour{0xFFFF0000};
+  drawer._draw = [&colour](ulix::GraphicContextInterface& gc) {
+    const uint32_t c = colour.load();
+    gc.set_fill_color(ulix::Color(1.f, float(c >> 16 & 0xFF) / 255.f, float(c >> 8 & 0xFF) / 255.f,
+                                  float(c & 0xFF) / 255.f));
+    gc.fill_rect(wexa::Rect(0, 0, 64, 48));
+  };
   ulix::View& view = open(64, 48);
   view.set_drawer(drawer);
+  invalidate_window(0, 0, 64, 48);
   frame();
+  ASSERT_EQ(count_shown(child(), 0xFFFF0000), std::make_pair(64 * 48, 0));
+
   gate.hold();
   drawer.clear();
   video.invalidate(view, wexa::Rect(1, 1, 4, 4));
@@ -147,7 +170,20 @@ TEST_F(ViewRender, ALostDeviceKeepsTheRectanglesForTheFrameAfterTheReset) {
   EXPECT_EQ(drawer.clips(), std::vector<wexa::Rect>{wexa::Rect(1, 1, 4, 4)});
   gate.release();
   frame();
-  EXPECT_EQ(drawer.clips(), (std::vector<wexa::Rect>{wexa::Rect(1, 1, 4, 4), wexa::Rect(8, 8, 4, 4)}));
+  EXPECT_EQ(drawer.clips(), (std::vector<wexa::Rect>{wexa::Rect(1, 1, 4, 4), wexa::Rect(0, 0, 64, 48)}));
+  EXPECT_EQ(count_shown(child(), 0xFFFF0000), std::make_pair(64 * 48, 0));
+
+  // The picture changes in a frame whose present loses the device, and
+  // nothing is invalidated after it: the following frames still present
+  // (a present is what resets the device), and the first one after the
+  // reset, the fourth, shows the new picture everywhere.
+  colour.store(0xFF0000FF);
+  gate.hold();
+  video.invalidate(view, wexa::Rect(2, 2, 4, 4));
+  t::lose_device_at_present(1, 3);
+  gate.release();
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(count_shown(child(), 0xFF0000FF), std::make_pair(64 * 48, 0));
 }
 
 TEST_F(ViewRender, NoDeviceForAnyFlagsBuildsTheViewThatDrawsNothing) {

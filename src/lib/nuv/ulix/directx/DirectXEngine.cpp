@@ -98,11 +98,14 @@ void DirectXEngine::flush() {
   _device->BeginScene();
 }
 
-void DirectXEngine::present() {
+bool DirectXEngine::present() {
+  const bool was_lost = _lost;
   if (!_lost) {
     if (_device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) on_device_lost();
   }
+  const bool kept = !_lost;
   if (_lost) reset(false);
+  return kept && !was_lost;
 }
 
 void DirectXEngine::resize(int width, int height) {
@@ -140,6 +143,7 @@ void DirectXEngine::reset(bool forced) {
       _device->GetRenderTarget(0, &_back_buffer);
       _caches.restore_all();
       reapply_states();
+      ++_reset_count;
     } else {
       log(util::LogMgr::Level_DEBUG, __LINE__, "DirectXEngine:     Reset returned %1m8rw0X%",
           static_cast<uint32_t>(result));

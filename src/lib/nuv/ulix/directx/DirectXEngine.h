@@ -69,7 +69,9 @@ class DirectXEngine {
   bool begin();
   void end();
   void flush();
-  void present();
+  // False when the frame went with a lost device (lost before or at this
+  // present): it never reached the window and has to be drawn again.
+  bool present();
   void resize(int width, int height);
   void on_device_lost();
   void reset(bool forced);
@@ -106,6 +108,9 @@ class DirectXEngine {
   std::string build_fragment_program(const FragmentCallback& callback);
 
   bool is_lost() const { return _lost; }
+  // Successful resets so far: each one leaves the whole target cleared, so
+  // whoever draws into it must draw everything again.
+  uint32_t get_reset_count() const { return _reset_count; }
   bool has_npot() const { return _npot; }
   bool has_npot_repeat() const { return _npot_repeat; }
   const Direct3dCaps& use_caps() const { return _caps; }
@@ -147,6 +152,7 @@ class DirectXEngine {
   Direct3dState _state;
   CacheManager _caches;
   uint32_t _texture_memory = 0;
+  uint32_t _reset_count = 0;
 };
 
 }  // namespace nuv::ulix

@@ -61,6 +61,11 @@ void ViewImplDirectX::invalidate(const wexa::Rect& rect) {
 
 void ViewImplDirectX::render() {
   if (!_context) return;
+  if (_engine->get_reset_count() != _resets_seen) {
+    _resets_seen = _engine->get_reset_count();
+    const wexa::Rect whole(wexa::Point(0, 0), _size);
+    if (!whole.is_empty()) _dirty.assign(1, whole);
+  }
   if (_dirty.empty()) {
     Sleep(1);
     return;
@@ -75,13 +80,18 @@ void ViewImplDirectX::render() {
       _context->init_clip(r);
       view.draw(*_context);
     }
+    _drawn.swap(_dirty);
     _dirty.clear();
   } else {
     // A lost device: the rectangles wait for the frame after the reset.
     Sleep(100);
   }
   _engine->end();
-  _engine->present();
+  if (!_engine->present()) {
+    // The picture went with the device: drawn again with what came since.
+    for (const wexa::Rect& r : _drawn) invalidate(r);
+  }
+  _drawn.clear();
 }
 
 bool ViewImplDirectX::toggle_flash() {

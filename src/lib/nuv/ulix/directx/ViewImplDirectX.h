@@ -8,9 +8,14 @@
 //   record.resize(wexa::Size(500, 350)); // the whole view becomes dirty
 //   record.invalidate(wexa::Rect(10, 10, 20, 20));
 //   record.render();                     // draws the dirty rectangles, presents
+//
+// A frame that a lost device swallowed keeps its rectangles, so frames go on
+// presenting (which is what resets the device); a reset clears the whole
+// target, so the frame after it draws the whole view, as after a resize.
 //   record.release();
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "nuv/wexa/Rect.h"
@@ -55,6 +60,8 @@ class ViewImplDirectX {
   DirectXContext* _context = nullptr;
   wexa::Size _size;
   std::vector<wexa::Rect> _dirty;
+  std::vector<wexa::Rect> _drawn;  // the frame's rectangles until it is presented
+  uint32_t _resets_seen = 0;       // the engine's reset count at the last frame
   bool _flash = false;
 };
 

@@ -79,7 +79,16 @@ FontTableGlyphSubstitution::FontTableGlyphSubstitution(const uint8_t* bytes, siz
   if (!_table.is_empty()) read();
 }
 
+unsigned FontTableGlyphSubstitution::take_records(unsigned count) {
+  const unsigned taken = count < _records_left ? count : unsigned(_records_left);
+  _records_left -= taken;
+  return taken;
+}
+
 void FontTableGlyphSubstitution::read() {
+  // A record takes at least two bytes of its own in a table whose parts are
+  // not shared; twice that leaves room for tables that share some.
+  _records_left = uint64_t(_table.get_size()) + 256;
   _table.set_position(0);
   _table.read_u32();
   _script_list = _table.read_u16();
@@ -87,12 +96,14 @@ void FontTableGlyphSubstitution::read() {
   _lookup_list = _table.read_u16();
   read_lookups();
   read_features();
+  _read_subtables.clear();
+  _read_coverages.clear();
 }
 
 void FontTableGlyphSubstitution::read_lookups() {
   FontTable& t = _table;
   if (!t.seek(_lookup_list, 0)) return;
-  const unsigned count = t.cap_count(t.read_u16(), 2);
+  const unsigned count = take_records(t.cap_count(t.read_u16(), 2));
   for (unsigned i = 0; i < count; ++i) {
     mem::SharedPtr<LookUp> lookup(new LookUp);
     _lookups.push_back(lookup);
@@ -102,14 +113,24 @@ void FontTableGlyphSubstitution::read_lookups() {
       const unsigned base = t.get_position();
       const unsigned type = t.read_u16();
       t.read_u16();  // LookupFlag
-      const unsigned subtable_count = t.cap_count(t.read_u16(), 2);
+      const unsigned subtable_count = take_records(t.cap_count(t.read_u16(), 2));
+      lookup->subtables.reserve(subtable_count);
       for (unsigned s = 0; s < subtable_count; ++s) {
         const unsigned sub_offset = t.read_u16();
-        STLookUp* subtable = nullptr;
+        mem::SharedPtr<STLookUp> subtable;
         t.push_position();
-        if (t.seek(base, sub_offset)) subtable = read_subtable(type, t.get_position());
+        if (sub_offset != 0 && t.seek(base, sub_offset)) {
+          const uint64_t key = uint64_t(type) << 32 | t.get_position();
+          const auto known = _read_subtables.find(key);
+          if (known != _read_subtables.end()) {
+            subtable = known->second;
+          } else {
+            subtable = mem::SharedPtr<STLookUp>(read_subtable(type, t.get_position()));
+            _read_subtables.emplace(key, subtable);
+          }
+        }
         t.pop_position();
-        lookup->subtables.push_back(mem::SharedPtr<STLookUp>(subtable));
+        lookup->subtables.push_back(subtable);
       }
       t.read_u16();  // MarkFilteringSet
     }
@@ -130,7 +151,7 @@ FontTableGlyphSubstitution::STLookUp* FontTableGlyphSubstitution::read_subtable(
         subtable = single;
       } else if (format == 2) {
         auto* single = new STLookUpSingleFormat2;
-        const unsigned n = t.cap_count(t.read_u16(), 2);
+        const unsigned n = take_records(t.cap_count(t.read_u16(), 2));
         single->substitutes.reserve(n);
         for (unsigned i = 0; i < n; ++i) single->substitutes.push_back(t.read_u16());
         subtable = single;
@@ -155,14 +176,14 @@ FontTableGlyphSubstitution::STLookUp* FontTableGlyphSubstitution::read_subtable(
       }
       auto* ligature = new STLookUpLigatureFormat1;
       const unsigned coverage_offset = t.read_u16();
-      const unsigned set_count = t.cap_count(t.read_u16(), 2);
+      const unsigned set_count = take_records(t.cap_count(t.read_u16(), 2));
       ligature->sets.resize(set_count);
       for (unsigned s = 0; s < set_count; ++s) {
         const unsigned set_offset = t.read_u16();
         t.push_position();
         if (t.seek(base, set_offset)) {
           const unsigned set_base = t.get_position();
-          const unsigned lig_count = t.cap_count(t.read_u16(), 2);
+          const unsigned lig_count = take_records(t.cap_count(t.read_u16(), 2));
           for (unsigned l = 0; l < lig_count; ++l) {
             const unsigned lig_offset = t.read_u16();
             t.push_position();
@@ -170,7 +191,7 @@ FontTableGlyphSubstitution::STLookUp* FontTableGlyphSubstitution::read_subtable(
               STLookUpLigatureFormat1::Ligature lig;
               lig.glyph = t.read_u16();
               const unsigned comp_count = t.read_u16();
-              const unsigned n = comp_count == 0 ? 0 : t.cap_count(comp_count - 1, 2);
+              const unsigned n = comp_count == 0 ? 0 : take_records(t.cap_count(comp_count - 1, 2));
               lig.components.reserve(n);
               for (unsigned c = 0; c < n; ++c) lig.components.push_back(t.read_u16());
               ligature->sets[s].push_back(std::move(lig));
@@ -193,28 +214,36 @@ FontTableGlyphSubstitution::STLookUp* FontTableGlyphSubstitution::read_subtable(
   }
 }
 
-FontTableGlyphSubstitution::Coverage* FontTableGlyphSubstitution::read_coverage(unsigned base, unsigned offset) {
+mem::SharedPtr<FontTableGlyphSubstitution::Coverage> FontTableGlyphSubstitution::read_coverage(unsigned base,
+                                                                                           unsigned offset) {
   FontTable& t = _table;
   t.push_position();
-  Coverage* coverage = nullptr;
+  mem::SharedPtr<Coverage> coverage;
   if (t.seek(base, offset)) {
+    const unsigned at = t.get_position();
+    const auto known = _read_coverages.find(at);
+    if (known != _read_coverages.end()) {
+      t.pop_position();
+      return known->second;
+    }
     const unsigned format = t.read_u16();
     if (format == 1) {
       auto* c = new CoverageFormat1;
-      const unsigned n = t.cap_count(t.read_u16(), 2);
+      coverage = mem::SharedPtr<Coverage>(c);
+      const unsigned n = take_records(t.cap_count(t.read_u16(), 2));
       for (unsigned i = 0; i < n; ++i) c->glyphs.emplace(t.read_u16(), i);
-      coverage = c;
     } else if (format == 2) {
       auto* c = new CoverageFormat2;
-      const unsigned n = t.cap_count(t.read_u16(), 6);
+      coverage = mem::SharedPtr<Coverage>(c);
+      const unsigned n = take_records(t.cap_count(t.read_u16(), 6));
       for (unsigned i = 0; i < n; ++i) {
         const unsigned first = t.read_u16();
         const unsigned last = t.read_u16();
         const unsigned start_index = t.read_u16();
         c->ranges.emplace(first, CoverageFormat2::Range{last, start_index});
       }
-      coverage = c;
     }
+    _read_coverages.emplace(at, coverage);
   }
   t.pop_position();
   return coverage;
@@ -268,7 +297,7 @@ void FontTableGlyphSubstitution::apply(Typesetter& typesetter, int start, int& e
   for (const auto& lookup : _lookups) {
     if (!is_applied_feature(lookup->tag)) continue;
     for (const auto& subtable : lookup->subtables) {
-      if (subtable.is_null() || subtable->coverage == nullptr) continue;
+      if (subtable.is_null() || subtable->coverage.is_null()) continue;
       for (int p = rtl ? end - 1 : start; p >= start && p < end; p += rtl ? -1 : 1) {
         const Glyph& g = typesetter.get_glyph(p);
         unsigned index = 0;

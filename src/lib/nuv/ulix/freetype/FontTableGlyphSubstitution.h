@@ -7,6 +7,12 @@
 // none does, and such a lookup is never applied). Subtables of other types
 // or formats are kept as null, some with a warning.
 //
+// Reading costs in proportion to the table's bytes however its offsets
+// point: a subtable or coverage table named several times is read once and
+// shared, a null subtable offset is not followed, and the reader keeps no
+// more records (subtable entries, glyphs, ranges, ligatures, components)
+// than the table has bytes.
+//
 //   FontTableGlyphSubstitution gsub(face);
 //   gsub.apply(typesetter, run_start, run_end);   // run_end shrinks with ligatures
 //
@@ -50,12 +56,13 @@ class FontTableGlyphSubstitution {
 
   class STLookUp {
    public:
-    virtual ~STLookUp() { delete coverage; }
+    virtual ~STLookUp() = default;
     // Substitutes at `position` of [start, end); ligatures remove records
     // and lower `end` by as many, and leave `position` on the ligature.
     virtual void apply(Typesetter& typesetter, int start, int& end, unsigned coverage_index, int& position) = 0;
 
-    Coverage* coverage = nullptr;
+    // Shared by the subtables that name the same coverage table.
+    mem::SharedPtr<Coverage> coverage;
   };
 
   class STLookUpSingleFormat1 : public STLookUp {
@@ -106,9 +113,16 @@ class FontTableGlyphSubstitution {
   void read_lookups();
   void read_features();
   STLookUp* read_subtable(unsigned type, unsigned base);
-  Coverage* read_coverage(unsigned base, unsigned offset);
+  mem::SharedPtr<Coverage> read_coverage(unsigned base, unsigned offset);
+  // `count` lowered to the records still allowed, which it then uses up.
+  unsigned take_records(unsigned count);
 
   FontTable _table;
+  uint64_t _records_left = 0;
+  // Subtables read so far, by lookup type (high half) and position; null
+  // ones too, so that a warning is written once per subtable.
+  std::map<uint64_t, mem::SharedPtr<STLookUp>> _read_subtables;
+  std::map<unsigned, mem::SharedPtr<Coverage>> _read_coverages;
   unsigned _script_list = 0;
   unsigned _feature_list = 0;
   unsigned _lookup_list = 0;

@@ -1,5 +1,7 @@
 #include "nuv/ulix/freetype/FontTableKern.h"
 
+#include <algorithm>
+
 #include "nuv/ulix/Glyph.h"
 #include "nuv/ulix/TypescriptMeasure.h"
 
@@ -16,10 +18,31 @@ FontTableKern::FontTableKern(const uint8_t* bytes, size_t size, unsigned units_p
   if (!_table.is_empty()) read();
 }
 
+namespace {
+
+// Coverage bits of the Microsoft layout (the format is the high byte).
+constexpr unsigned MS_HORIZONTAL = 0x0001;
+constexpr unsigned MS_MINIMUM = 0x0002;
+constexpr unsigned MS_CROSS_STREAM = 0x0004;
+constexpr unsigned MS_OVERRIDE = 0x0008;
+// Coverage bits of the Apple layout (the format is the low byte).
+constexpr unsigned APPLE_VERTICAL = 0x8000;
+constexpr unsigned APPLE_CROSS_STREAM = 0x4000;
+constexpr unsigned APPLE_VARIATION = 0x2000;
+
+}  // namespace
+
+// Only subtables that kern along the line are read: vertical, cross-stream
+// and minimum-value subtables say something else, and format 2 (classes, in
+// the Apple layout) and the other formats are passed over. A pair held by
+// several subtables adds their values, unless a later subtable says it
+// overrides them.
 void FontTableKern::read() {
   // Without units per em (bitmap-only faces) no value can be scaled.
   if (_units_per_em == 0) return;
   FontTable& t = _table;
+  std::vector<PairEntry> entries;
+  unsigned subtable = 0;
   t.set_position(0);
   if (t.read_u16() == 0) {
     const unsigned n = t.cap_count(t.read_u16(), 6);
@@ -28,12 +51,16 @@ void FontTableKern::read() {
       t.read_u16();  // version
       const unsigned length = t.read_u16();
       const unsigned coverage = t.read_u16();
-      if ((coverage >> 8) == 0) {
-        read_pairs();
-      } else {
-        t.set_position(start);
-        t.skip(length > 6 ? length : 6);
+      // The 16-bit length of a subtable of more than 10,920 pairs wraps:
+      // such a subtable ends after its pairs.
+      uint64_t next = uint64_t(start) + (length > 6 ? length : 6);
+      const unsigned flags = coverage & (MS_HORIZONTAL | MS_MINIMUM | MS_CROSS_STREAM);
+      if ((coverage >> 8) == 0 && flags == MS_HORIZONTAL) {
+        read_pairs(entries, subtable++, (coverage & MS_OVERRIDE) != 0);
+        if (t.get_position() > next) next = t.get_position();
       }
+      t.set_position(start);
+      t.skip(unsigned(next - start < 0xFFFFFFFFu ? next - start : 0xFFFFFFFFu));
     }
   } else {
     t.read_u16();
@@ -43,26 +70,41 @@ void FontTableKern::read() {
       const unsigned length = t.read_u32();
       const unsigned coverage = t.read_u16();
       t.read_u16();  // tuple index
-      if ((coverage >> 8) == 0) {
-        read_pairs();
-      } else {
-        t.set_position(start);
-        t.skip(length > 8 ? length : 8);
-      }
+      if ((coverage & 0xFF) == 0 && (coverage & (APPLE_VERTICAL | APPLE_CROSS_STREAM | APPLE_VARIATION)) == 0)
+        read_pairs(entries, subtable++, false);
+      t.set_position(start);
+      t.skip(length > 8 ? length : 8);
     }
+  }
+  // By pair, then in reading order; a pair listed twice in one subtable
+  // counts once (the first).
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const PairEntry& a, const PairEntry& b) { return a.key < b.key; });
+  for (size_t i = 0; i < entries.size();) {
+    const uint32_t key = entries[i].key;
+    int value = 0;
+    unsigned last = ~0u;
+    for (; i < entries.size() && entries[i].key == key; ++i) {
+      const PairEntry& e = entries[i];
+      if (e.subtable == last) continue;
+      last = e.subtable;
+      value = e.overrides ? e.value : value + e.value;
+    }
+    if (value != 0) _pairs.emplace_hint(_pairs.end(), key, float(value) / float(_units_per_em) * _size);
   }
 }
 
-void FontTableKern::read_pairs() {
+void FontTableKern::read_pairs(std::vector<PairEntry>& entries, unsigned subtable, bool overrides) {
   FontTable& t = _table;
   const unsigned count = t.read_u16();
   t.skip(6);  // searchRange, entrySelector, rangeShift
   const unsigned n = t.cap_count(count, 6);
+  entries.reserve(entries.size() + n);
   for (unsigned i = 0; i < n; ++i) {
     const uint32_t left = t.read_u16();
     const uint32_t right = t.read_u16();
     const int value = t.read_s16();
-    _pairs[left << 16 | right] = float(value) / float(_units_per_em) * _size;
+    entries.push_back(PairEntry{left << 16 | right, subtable, value, overrides});
   }
 }
 
@@ -95,7 +137,9 @@ void FontTableKern::layout(TypescriptMeasure& measure, std::vector<Glyph>& glyph
     float d = 0;
     if (find(d, glyphs[i - 1], glyphs[i])) {
       sum += d;
-      glyphs[i].advance += d;
+      // The space between the two belongs to the left record, so that each
+      // record ends where the next begins.
+      glyphs[i - 1].advance += d;
       measure.advance += d;
       measure.ink_right += d;
     }

@@ -1,6 +1,7 @@
-// The kerning pairs of a face's TrueType 'kern' table (format 0 subtables,
-// in the Microsoft and the Apple layout), scaled to pixels at the Font's
-// size, and their application to measured and laid-out glyph records.
+// The kerning pairs of a face's TrueType 'kern' table (horizontal format 0
+// subtables, in the Microsoft and the Apple layout; values of a pair in
+// several subtables add up), scaled to pixels at the Font's size, and their
+// application to measured and laid-out glyph records.
 // Belongs to one Font and to that Font's thread.
 //
 //   FontTableKern kern(face, units_per_em, 14.0f);
@@ -32,13 +33,22 @@ class FontTableKern {
 
   // Adds the adjustments of neighbouring records to the measure's advance.
   void measure(TypescriptMeasure& measure, std::vector<Glyph>& glyphs, int start, int end) const;
-  // Adds each adjustment to the right record's advance and moves that record
-  // and every later one of the range by the running sum.
+  // Adds each adjustment to the left record's advance and moves the right
+  // record and every later one of the range by the running sum: records
+  // tile (each x + advance is the next record's x).
   void layout(TypescriptMeasure& measure, std::vector<Glyph>& glyphs, int start, int end) const;
 
  private:
   void read();
-  void read_pairs();
+  // One pair as a subtable states it; `overrides` when the subtable's
+  // values replace those of the subtables before it.
+  struct PairEntry {
+    uint32_t key;
+    unsigned subtable;
+    int value;
+    bool overrides;
+  };
+  void read_pairs(std::vector<PairEntry>& entries, unsigned subtable, bool overrides);
   bool find(float& d, const Glyph& previous, const Glyph& current) const;
 
   FontTable _table;

@@ -1,0 +1,225 @@
+// Links into the programs menu outside the emulated world: the desktop's own
+// menu, as freedesktop menus read it. A link saved as
+// "<programs menu>\Tarvel\Velbrin VST2\Release notes.lnk" becomes
+// - the desktop entry $XDG_DATA_HOME/applications/tarvel-velbrin-vst2-release-notes.desktop,
+//   which opens the link's target (runs it when it is a program);
+// - a directory entry per submenu in $XDG_DATA_HOME/desktop-directories
+//   ("tarvel.directory", "tarvel-velbrin-vst2.directory") naming it;
+// - a merged menu $XDG_CONFIG_HOME/menus/applications-merged/<entry>.menu
+//   filing the entry under those submenus.
+// Each file is written beside its place and renamed over it, so a new
+// install replaces them whole.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "file_internal.h"
+#include "shlobj.h"
+
+namespace win32 {
+namespace {
+
+std::string home_folder() {
+  const char* home = std::getenv("HOME");
+  return home && home[0] ? home : "/tmp";
+}
+
+std::string xdg_folder(const char* variable, const char* below_home) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  return home_folder() + "/" + below_home;
+}
+
+// Lower-case letters and digits, every other run of bytes one '-'.
+std::string slug(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) && byte < 0x80) {
+      out += static_cast<char>(std::tolower(byte));
+    } else if (!out.empty() && out.back() != '-') {
+      out += '-';
+    }
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out.empty() ? "entry" : out;
+}
+
+// A value of a desktop entry's key: backslash and control characters escaped.
+std::string entry_value(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// One argument of an Exec line, before the value's own escaping: quoted
+// when it holds a reserved character, with '"', '`', '$' and '\' escaped
+// inside the quotes; '%' doubled, as it starts a field code.
+std::string exec_argument(const std::string& argument) {
+  static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
+  bool quote = argument.empty();
+  for (char c : argument) quote = quote || reserved.find(c) != std::string::npos;
+  std::string out = quote ? "\"" : "";
+  for (char c : argument) {
+    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
+    out += c;
+    if (c == '%') out += '%';
+  }
+  if (quote) out += '"';
+  return out;
+}
+
+// The arguments of a Windows command line: split at blanks outside quotes.
+std::vector<std::string> split_arguments(const std::string& line) {
+  std::vector<std::string> out;
+  std::string current;
+  bool in_quotes = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      in_quotes = !in_quotes;
+      any = true;
+    } else if ((c == ' ' || c == '\t') && !in_quotes) {
+      if (any) out.push_back(current);
+      current.clear();
+      any = false;
+    } else {
+      current += c;
+      any = true;
+    }
+  }
+  if (any) out.push_back(current);
+  return out;
+}
+
+bool is_program_file(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
+}
+
+// Writes `content` beside `host` and renames it over: 0 or an errno.
+int write_whole(const std::string& host, const std::string& content) {
+  const size_t slash = host.rfind('/');
+  if (slash != std::string::npos && !make_folders(host.substr(0, slash))) return errno ? errno : ENOENT;
+  std::string temporary = host + ".velbrin-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return errno;
+  bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  int err = ok ? 0 : errno ? errno : ENOSPC;
+  fchmod(fd, 0644);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && rename(temporary.c_str(), host.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) unlink(temporary.c_str());
+  return err;
+}
+
+bool below(const std::string& path, const std::string& folder, std::string& rest) {
+  if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+      path[folder.size()] != '/')
+    return false;
+  rest = path.substr(folder.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+bool is_programs_menu_link(const std::string& link_host) {
+  if (in_emulated_world()) return false;
+  std::string rest;
+  for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS})
+    if (below(link_host, special_folder_host(csidl), rest)) return true;
+  return false;
+}
+
+int save_menu_entry(const std::string& link_host, const MenuLink& link) {
+  std::string rest;
+  for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS})
+    if (below(link_host, special_folder_host(csidl), rest)) break;
+  // The submenus and the entry's name (the link's file name less ".lnk").
+  std::vector<std::string> menus;
+  for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1))
+    if (slash > 0) menus.push_back(rest.substr(0, slash));
+  std::string name = rest;
+  if (name.size() > 4) {
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".lnk") name.resize(name.size() - 4);
+  }
+  std::string menu_path;
+  for (const std::string& menu : menus) menu_path += menu + "/";
+  const std::string id = slug(menu_path + name);
+
+  const std::string data = xdg_folder("XDG_DATA_HOME", ".local/share");
+  const std::string config = xdg_folder("XDG_CONFIG_HOME", ".config");
+
+  std::string xml =
+      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+      " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
+      "<Menu>\n  <Name>Applications</Name>\n";
+  std::string indent = "  ";
+  std::string prefix;
+  for (const std::string& menu : menus) {
+    prefix += menu + "/";
+    const std::string directory = slug(prefix) + ".directory";
+    const int err = write_whole(data + "/desktop-directories/" + directory,
+                                "[Desktop Entry]\nVersion=1.0\nType=Directory\nName=" + entry_value(menu) + "\n");
+    if (err != 0) return err;
+    std::string shown;
+    for (char c : menu) {
+      if (c == '<') shown += "&lt;";
+      else if (c == '>') shown += "&gt;";
+      else if (c == '&') shown += "&amp;";
+      else shown += c;
+    }
+    xml += indent + "<Menu>\n" + indent + "  <Name>" + shown + "</Name>\n" + indent + "  <Directory>" + directory +
+           "</Directory>\n";
+    indent += "  ";
+  }
+  xml += indent + "<Include>\n" + indent + "  <Filename>" + id + ".desktop</Filename>\n" + indent + "</Include>\n";
+  for (size_t i = menus.size(); i > 0; --i) {
+    indent.resize(indent.size() - 2);
+    xml += indent + "</Menu>\n";
+  }
+  xml += "</Menu>\n";
+
+  // A document opens in the user's program for it; a program runs.
+  const std::string target = host_path_of_utf8(link.target);
+  std::string exec;
+  if (is_program_file(target)) {
+    exec = exec_argument(target);
+    for (const std::string& argument : split_arguments(link.arguments)) exec += " " + exec_argument(argument);
+  } else {
+    exec = "xdg-open " + exec_argument(target);
+  }
+  std::string entry = "[Desktop Entry]\nVersion=1.0\nType=Application\nName=" + entry_value(name) + "\n";
+  if (!link.description.empty()) entry += "Comment=" + entry_value(link.description) + "\n";
+  entry += "Exec=" + entry_value(exec) + "\n";
+  if (!link.directory.empty()) entry += "Path=" + entry_value(host_path_of_utf8(link.directory)) + "\n";
+  entry += "Terminal=false\n";
+
+  // The entry last: a menu never names an entry that is not there yet.
+  int err = write_whole(config + "/menus/applications-merged/" + id + ".menu", xml);
+  if (err == 0) err = write_whole(data + "/applications/" + id + ".desktop", entry);
+  return err;
+}
+
+}  // namespace win32
