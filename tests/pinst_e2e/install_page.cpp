@@ -1,5 +1,6 @@
 #include "install_page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,11 +58,22 @@ std::string first_progress_fault(const std::filesystem::path& install_page) {
   const int width = progress_bar_width(install_page, why);
   if (width < 0) return why;
   double total = 0;
-  for (const Target& t : targets()) total += static_cast<double>(t.new_bytes.size()) + kExtraWeight;
-  // A pixel more for the bar's edge, which filtering may spread.
-  const int limit = static_cast<int>(std::ceil(kBarWidth * (kChunk + kExtraWeight) / total)) + 1;
+  double first = 0;  // the first progress: the first chunk of the plug-in, which the script installs first
+  for (const Target& t : targets()) {
+    const double size = static_cast<double>(t.new_bytes.size());
+    total += size + kExtraWeight;
+    if (t.is_plugin && size > 0) first = (size + kExtraWeight) * std::min(kChunk, size) / size;
+  }
+  // A pixel more for the bar's edge, which filtering may spread; never
+  // narrower than the end caps.
+  const int limit =
+      std::max(kEndCaps, static_cast<int>(std::ceil(kBarWidth * (kChunk + kExtraWeight) / total)) + 1);
   const std::string shown = install_page.string() + ": the bar is " + std::to_string(width) + " pixels wide";
-  if (width <= kEndCaps) return shown + ", empty";
+  // A large plug-in (a sanitizer build's) makes the first progress narrower
+  // than the end caps, which the bar never is: then it shows as they do.
+  const bool first_within_caps = kBarWidth * first / total < kEndCaps + 1;
+  if (width < kEndCaps) return shown + ", not drawn";
+  if (width == kEndCaps && !first_within_caps) return shown + ", empty";
   if (width >= kBarWidth) return shown + ", full";
   if (width > limit) return shown + ", past the first progress (at most " + std::to_string(limit) + ")";
   return {};

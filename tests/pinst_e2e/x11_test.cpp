@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,7 @@
 #include "installer_child.h"
 #include "installer_world.h"
 #include "win32_testing.h"
+#include "x11_waits.h"
 
 namespace {
 
@@ -74,14 +76,22 @@ class InstallerOnDisplay : public testing::Test {
   }
 
   // What a window manager does for a new dialog: the pointer over it, the
-  // keyboard to it, once it has settled.
+  // keyboard to it; then waits until its client has read both.
   void give_keyboard(::Window w) {
     const XWindowAttributes a = attributes(w);
     _input.move_to(w, a.width / 2, a.height / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(x11_waits::until([&] { return x11_waits::pointer_over(_display, w); }));
     XSetInputFocus(_display, w, RevertToPointerRoot, CurrentTime);
     XSync(_display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(x11_waits::until([&] { return x11_waits::has_focus(_display, w); }));
+    caught_up(w);
+  }
+
+  // Returns once the window's client has read every event sent to it so
+  // far, where it answers pings (the folder chooser does); our own windows
+  // take their events in order without it.
+  void caught_up(::Window w) {
+    if (x11_waits::answers_ping(_display, w)) EXPECT_TRUE(x11_waits::caught_up(_display, w));
   }
 
   // Types `path` into the chooser's location field and accepts it, as a user
@@ -99,10 +109,10 @@ class InstallerOnDisplay : public testing::Test {
     for (int attempt = 0; attempt < 5; ++attempt) {
       give_keyboard(chooser);
       _input.key({kControlKey, 'L'});
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      caught_up(chooser);
       _input.key({kControlKey, 'A'});
       _input.type(std::u16string(path.begin(), path.end()));
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      caught_up(chooser);
       _input.key({kDeleteKey});
       _input.key({kReturnKey});
       const auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -161,6 +171,27 @@ class InstallerOnDisplay : public testing::Test {
   }
 };
 
+// Threads that keep every core busy while they live: the installer's
+// render thread then draws its frames far apart.
+class BusyThreads {
+ public:
+  explicit BusyThreads(unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+      _threads.emplace_back([this] {
+        while (!_stop.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyThreads() {
+    _stop = true;
+    for (std::thread& t : _threads) t.join();
+  }
+
+ private:
+  std::atomic<bool> _stop{false};
+  std::vector<std::thread> _threads;
+};
+
 bool same_picture(const fs::path& a, const fs::path& b, std::string& why) {
   vsthost::Picture pa, pb;
   if (!vsthost::read_png(a.string(), pa, &why) || !vsthost::read_png(b.string(), pb, &why)) return false;
@@ -176,6 +207,9 @@ bool same_picture(const fs::path& a, const fs::path& b, std::string& why) {
   return true;
 }
 
+// With busy threads beside it: a page stands still once the render thread
+// has drawn it unchanged for a few frames, however long those take, so a
+// fade is pictured at its end as headless.
 TEST_F(InstallerOnDisplay, TheAcceptInputAsXTestEventsInstallsAndShowsWhatHeadlessShows) {
   const fs::path base = win32test::world_folder();
   // The headless pictures to compare with.
@@ -193,6 +227,7 @@ TEST_F(InstallerOnDisplay, TheAcceptInputAsXTestEventsInstallsAndShowsWhatHeadle
   shown.pages = fs::path(VELBRIN_BUILD_DIR) / "installer-pages-x11";
   fs::remove_all(shown.pages);
   installer_e2e::make_world(shown.world);
+  const BusyThreads busy(16);
   installer_e2e::Child child(shown);
   const ::Window window = wait_for_window("Installer", child);
   ASSERT_NE(window, 0u);

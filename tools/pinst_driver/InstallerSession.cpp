@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,10 +21,11 @@ namespace pinst_driver {
 
 namespace {
 
-// How long a page must show the same pixels to stand still, in frames, and
-// how long a page that keeps changing is looked at before it is taken.
-constexpr double kStillFrames = 12;
-constexpr std::chrono::seconds kUnsteadyLimit{3};
+// How many frames a page must show the same pixels to stand still, and for
+// how many a page that keeps changing is looked at before it is taken (some
+// 3 s at 60 frames a second).
+constexpr std::uint64_t kStillFrames = 12;
+constexpr std::uint64_t kUnsteadyFrames = 180;
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -153,24 +154,32 @@ bool InstallerSession::shoot(HWND window, PageDriver::Shot& shot) {
 }
 
 bool InstallerSession::still(HWND window) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point now = Clock::now();
-  if (_unsteady_since == Clock::time_point{}) _unsteady_since = now;
+  // Counted in frames drawn, not in time: a render thread kept from running
+  // by a busy machine draws nothing, and a fade it has not drawn would look
+  // still for any number of periods.
+  const std::uint64_t frames = nuv::ulix::VideoThread::use_instance().get_nbr_frames();
+  if (!_looking) {
+    _looking = true;
+    _first_looked_frame = frames;
+  }
   // A page that keeps changing (a blinking caret) is taken as it is in the end.
-  const bool give_up = now - _unsteady_since > kUnsteadyLimit;
-  if (!window || !drawn()) return give_up;
+  const bool give_up = frames - _first_looked_frame > kUnsteadyFrames;
+  if (!window || !drawn()) return give_up && done_looking();
   PageDriver::Shot shot;
   shoot(window, shot);
   if (_last_pixels.empty() || shot.pixels != _last_pixels) {
     _last_pixels = std::move(shot.pixels);
-    _same_since = now;
-    return give_up;
+    _same_since_frame = frames;
+    return give_up && done_looking();
   }
   // Unchanged over a few frames: no transition is under way.
-  const double period = nuv::ulix::VideoThread::use_instance().get_frame_period();
-  if (now - _same_since < std::chrono::duration<double>(kStillFrames * period) && !give_up) return false;
+  if (frames - _same_since_frame < kStillFrames && !give_up) return false;
+  return done_looking();
+}
+
+bool InstallerSession::done_looking() {
   _last_pixels.clear();
-  _unsteady_since = Clock::time_point{};
+  _looking = false;
   return true;
 }
 

@@ -24,7 +24,6 @@
 //   nuv::pinst::Application::set_engine_attendant(&session);
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,8 +56,11 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   // The render thread has drawn and presented every drawing change so far,
   // and no repaint waits.
   static bool drawn();
-  // Drawn, and the window's pixels unchanged for a few frames.
+  // Drawn, and the window's pixels unchanged over a few frames the render
+  // thread drew.
   bool still(HWND__* window);
+  // Ends a look at a page: the next one starts afresh; true.
+  bool done_looking();
   // The Engine's current window when it is shown, else null.
   HWND__* window() const;
   // The window as the user sees it: on the display, or the window system's copy.
@@ -70,8 +72,10 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   std::unique_ptr<PageDriver> _driver;
   std::unique_ptr<XTestInput> _xtest;
   std::vector<uint32_t> _last_pixels;
-  std::chrono::steady_clock::time_point _same_since;      // _last_pixels first seen
-  std::chrono::steady_clock::time_point _unsteady_since;  // the page first looked at
+  bool _looking = false;  // at a page not yet taken as still
+  // Frames as the render thread counts them (VideoThread::get_nbr_frames).
+  std::uint64_t _first_looked_frame = 0;
+  std::uint64_t _same_since_frame = 0;  // _last_pixels first seen
 };
 
 }  // namespace pinst_driver

@@ -36,10 +36,12 @@ inline std::string read_text(const std::string& host) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The lines of a file that a child process writes as it starts, once there.
+// The lines of a file that a child process writes as it starts (whole, as
+// the test child writes it), once there; none after a generous while.
 inline std::vector<std::string> wait_for_lines(const std::string& host) {
   std::vector<std::string> lines;
-  for (int i = 0; i < 1000 && lines.empty(); ++i) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (lines.empty() && std::chrono::steady_clock::now() < limit) {
     std::ifstream in(host);
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);

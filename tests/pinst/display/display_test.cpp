@@ -362,6 +362,10 @@ TEST(DisplayWidgetsScript, StoppingTheGlowRightAfterTheShowFadesFromTheGlowReach
     EXPECT_TRUE(Reference::near_rgb(WidgetSession::rgb(session.window_pixels(), sx, sy), at_glow(reached)))
         << "the pulse under way";
     engine.api_gui_progress_stop_glowing(id);
+    // The request is posted: the fade starts where the render thread applies
+    // it, which must be before the clock moves on.
+    engine.api_gui_synchronize();
+    session.settle();
     const struct {
       int ms;  // after the stop
       double glow;

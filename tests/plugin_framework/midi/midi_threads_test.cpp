@@ -9,6 +9,7 @@
 #include <mmsystem.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "basic/ConfKeyMulti.h"
@@ -79,8 +80,9 @@ TEST(MidiThreads, BlocksRunWhileThePortAndTheEditorWork) {
     midiOutClose(out);
   });
   // The editor: bindings, learning, feedback, settings, ports.
+  std::atomic<int> editor_rounds{0};
   std::thread editor([&] {
-    for (int round = 0; !stop.load(); ++round) {
+    for (int round = 0; !stop.load(); ++round, ++editor_rounds) {
       mgr.bind_ctrl(round & 7, 20 + (round & 3), 0);
       mgr.set_autobind_target(round % 3 == 0 ? 3 : -1);
       for (int param = 0; param < 8; ++param) mgr.send_feedback(0, param, float(round & 15) / 15.0f);
@@ -94,13 +96,21 @@ TEST(MidiThreads, BlocksRunWhileThePortAndTheEditorWork) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
+  // Blocks for a while, and at least until blocks have run after a few
+  // rounds of the editor, however little of the machine it was given.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int nbr_blocks = 0;
-  while (std::chrono::steady_clock::now() < end || nbr_blocks < 200) {
+  int nbr_blocks_after_editor = 0;
+  while (std::chrono::steady_clock::now() < end || nbr_blocks < 200 || nbr_blocks_after_editor < 10) {
+    if (std::chrono::steady_clock::now() > limit) break;
+    const bool editor_went = editor_rounds.load() >= 3;
     fx.send({{0xB0, 74, nbr_blocks & 127}, {0xB0, 21, 5}});
     fx.block();
     ++nbr_blocks;
+    if (editor_went) ++nbr_blocks_after_editor;
   }
+  EXPECT_GE(nbr_blocks_after_editor, 10) << "the editor's thread never ran beside the blocks";
   stop.store(true);
   editor.join();
   device.join();
@@ -116,10 +126,23 @@ TEST(MidiThreads, BlocksRunWhileThePortAndTheEditorWork) {
   EXPECT_FALSE(fx.take_midi_out().empty());
 }
 
+// Polls until `done` holds, for a generous while: the other thread only has
+// to have been given the processor once, however busy the machine.
+template <typename Done>
+bool eventually(Done done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 // One thread sends controller feedback without pause while another switches
 // the output between a Windows device and none, and at the end stops the
 // device selection: a device is closed (and deleted) only once no feedback
-// can reach it any more.
+// can reach it any more. Feedback reaches an open device before the
+// switching starts and again after it, whatever the machine's load.
 TEST(MidiThreads, FeedbackGoesOnWhileTheOutputIsSwitched) {
   ASSERT_TRUE(win32test::set_midi_ports({"Cable"}, {"Cable"}));
   Effect fx;
@@ -137,17 +160,21 @@ TEST(MidiThreads, FeedbackGoesOnWhileTheOutputIsSwitched) {
       if (mgr.send_feedback(0, round % 8, float(round % 128) / 127.0f) == 0) ++nbr_delivered;
     }
   });
+  const bool delivered_before = eventually([&] { return nbr_delivered.load() > 0; });
+  EXPECT_TRUE(delivered_before) << "no feedback reached the open device";
   for (int round = 0; round < SWITCH_ROUNDS; ++round) {
     const int result = selector.select_out_port(round % 2 == 0 ? -1 : cable);
     EXPECT_EQ(result, 0) << round;
     if (result != 0) break;
   }
   EXPECT_EQ(selector.select_out_port(cable), 0);
+  const int after_switching = nbr_delivered.load();
+  EXPECT_TRUE(eventually([&] { return nbr_delivered.load() > after_switching; }))
+      << "no feedback reached the device opened again";
   EXPECT_EQ(selector.stop(), 0);
   switching_done.store(true);
   feedback.join();
   EXPECT_EQ(mgr.use_out_dev(), nullptr);
-  EXPECT_GT(nbr_delivered.load(), 0);
 }
 
 }  // namespace

@@ -30,12 +30,17 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "x11_waits.h"
+
 namespace {
 
 // The popup's layout: items one under another (section titles are lines too).
 constexpr int kMenuPadding = 3;
 constexpr int kMenuLine = 18;
 enum MenuLine { kLoadLine = 7, kSaveLine = 8, kMouseLine = 10 };
+
+// The face colour of the plug-in's popups and boxes, as the display shows it.
+constexpr uint32_t kFaceColour = 0xF0F0F0;
 
 // Windows of other programs come and go while the user looks for one.
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
@@ -71,12 +76,18 @@ class User {
     }
     return 0;
   }
-  // The setup menu, given time to take the pointer.
+  // The setup menu, once it has taken the pointer: it draws right after.
   ::Window wait_popup() {
     ::Window popup =
         wait_window([](::Window, const XWindowAttributes& a) { return a.override_redirect && a.height > 100; });
-    usleep(300000);
+    if (popup && !wait_drawn(popup)) return 0;
     return popup;
+  }
+  // The plug-in's own popups, boxes and line dialogs take the pointer or the
+  // keyboard before they draw themselves, and draw their margin in the face
+  // colour.
+  bool wait_drawn(::Window w) {
+    return x11_waits::until([&] { return x11_waits::pixel(_d, w, 1, 1) == kFaceColour; });
   }
   ::Window wait_named(const std::string& name, bool override_redirect) {
     return wait_window([&](::Window w, const XWindowAttributes& a) {
@@ -96,7 +107,7 @@ class User {
     *height = a.height;
   }
   void snapshot(::Window w, const std::string& path) {
-    usleep(300000);
+    wait_drawn(w);
     int x, y, width, height;
     geometry(w, &x, &y, &width, &height);
     XImage* image = XGetImage(_d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
@@ -110,9 +121,9 @@ class User {
     vsthost::write_png(path, p);
   }
   void click(int x, int y) {
+    // The window under the pointer, or the one holding it, reads the
+    // motion before the press: events come in order.
     XTestFakeMotionEvent(_d, -1, x, y, CurrentTime);
-    XSync(_d, False);
-    usleep(30000);
     XTestFakeButtonEvent(_d, 1, True, CurrentTime);
     XTestFakeButtonEvent(_d, 1, False, CurrentTime);
     XSync(_d, False);
@@ -300,7 +311,7 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
         ::Window box = u.wait_named("Error", true);
         if (!box) return;
         box_seen = true;
-        usleep(200000);
+        if (!u.wait_drawn(box)) return;
         u.key(XK_Return);
         closed = true;
       },
@@ -319,8 +330,7 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
   const bool written = through_setup_menu(
       [&](User& u) {
         ::Window line = u.pick_from_menu(kSaveLine, "Save Setting File (save as)", true);
-        if (!line) return;
-        usleep(200000);
+        if (!line || !u.wait_drawn(line)) return;
         u.type(saved);
         u.key(XK_Return);
         typed = true;

@@ -51,6 +51,7 @@ void VideoThread::notify_rendered() {
   // before the views draw.
   _nbr_presented.store(dravo::TransactionMaster::use_instance().get_nbr_taken(), std::memory_order_release);
   _nbr_served_presented.store(_impl.get_nbr_served(), std::memory_order_release);
+  _nbr_frames.fetch_add(1, std::memory_order_release);
 }
 
 bool VideoThread::is_all_presented() const {

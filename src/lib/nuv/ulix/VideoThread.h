@@ -44,6 +44,10 @@ class VideoThread : public util::SingletonBase<VideoThread> {
   // A driver acting for the user waits for this before it reads the screen
   // or gives input.
   bool is_all_presented() const;
+  // Frames the render thread has drawn and presented so far (any thread):
+  // what a driver counts when it waits for a page to stand still, as a
+  // render thread kept from running draws none however long it waits.
+  std::uint64_t get_nbr_frames() const { return _nbr_frames.load(std::memory_order_acquire); }
 
   // Render thread.
   void notify_started(double time);
@@ -65,6 +69,7 @@ class VideoThread : public util::SingletonBase<VideoThread> {
   // last frame had drawn.
   std::atomic<std::uint64_t> _nbr_presented{0};
   std::atomic<std::uint64_t> _nbr_served_presented{0};
+  std::atomic<std::uint64_t> _nbr_frames{0};
 };
 
 }  // namespace nuv::ulix

@@ -9,6 +9,7 @@
 #include <d3d9.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -95,8 +96,10 @@ class WindowX11 : public WindowTest {
   }
   ::Window x_child() { return static_cast<::Window>(win32test::x11_window_of(child())); }
 
+  // Generous: a busy machine may take its time, the answer is what counts.
   bool pump_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < limit) {
       pump();
       if (done()) return true;
       usleep(10000);
@@ -242,15 +245,18 @@ TEST_F(WindowX11, TypedTextArrivesExactlyAndKeysByTheirPlace) {
   int min_code = 0, max_code = 0;
   XDisplayKeycodes(display, &min_code, &max_code);
   const KeyCode spare = static_cast<KeyCode>(max_code - 1);
+  // The server tells every client of a new mapping before the key that
+  // follows it; the next mapping waits until the window has read its key,
+  // which it reads by the mapping in force.
+  size_t typed = 0;
   for (KeySym sym : {KeySym('a'), KeySym(0xE9), KeySym(0x10020AC), KeySym(0x101F600)}) {
     KeySym both[2] = {sym, sym};
     XChangeKeyboardMapping(display, spare, 2, both, 1);
-    XSync(display, False);
-    usleep(20000);
     XTestFakeKeyEvent(display, spare, True, CurrentTime);
     XTestFakeKeyEvent(display, spare, False, CurrentTime);
     XSync(display, False);
-    pump();
+    ++typed;
+    ASSERT_TRUE(pump_until([&] { return log().size() >= typed; })) << "key " << typed << " never arrived";
   }
   EXPECT_EQ(log_after(4), (Log{"text a", "text \xC3\xA9", "text \xE2\x82\xAC", "text \xF0\x9F\x98\x80"}));
   log().clear();
@@ -278,7 +284,11 @@ TEST_F(WindowX11, FocusTakenByAnotherClientEndsWhatTheUserHeld) {
   const ::Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 600, 40, 40, 0, 0, 0);
   XMapWindow(display, other);
   XSync(display, False);
-  usleep(50000);
+  // Only a viewable window takes the focus.
+  ASSERT_TRUE(pump_until([&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, other, &a) && a.map_state == IsViewable;
+  }));
   XSetInputFocus(display, other, RevertToParent, CurrentTime);
   XSync(display, False);
   const Log after = log_after(1);

@@ -1,0 +1,126 @@
+// Waits for what an X server shows of other clients, for tests that play
+// the user on a display connection of their own: a window drawn, the
+// keyboard focus, and a client that has handled every event sent to it so
+// far. Each wait polls with a generous limit and answers whether the state
+// came; none stands for a time.
+//
+//   if (!x11_waits::until([&] { return x11_waits::has_focus(d, w); })) ...
+//   x11_waits::caught_up(d, chooser);   // it has read the keys sent before
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+namespace x11_waits {
+
+constexpr std::chrono::seconds kLimit{30};
+
+inline bool until(const std::function<bool()>& done, std::chrono::seconds limit = kLimit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The 0xRRGGBB pixel of a window, or ~0 when it cannot be read.
+inline uint32_t pixel(Display* d, ::Window w, int x, int y) {
+  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0u;
+  const uint32_t p = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return p;
+}
+
+// The window or one of its descendants has the keyboard focus.
+inline bool has_focus(Display* d, ::Window w) {
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  while (focus != 0 && focus != PointerRoot) {
+    if (focus == w) return true;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, focus, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    focus = parent;
+  }
+  return false;
+}
+
+// The pointer lies over the window.
+inline bool pointer_over(Display* d, ::Window w) {
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(d, w, &root, &child, &root_x, &root_y, &x, &y, &mask)) return false;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, w, &a)) return false;
+  return x >= 0 && y >= 0 && x < a.width && y < a.height;
+}
+
+// Whether the window's client answers the window manager's ping
+// (_NET_WM_PING in WM_PROTOCOLS).
+inline bool answers_ping(Display* d, ::Window w) {
+  const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+  Atom* protocols = nullptr;
+  int count = 0;
+  if (!XGetWMProtocols(d, w, &protocols, &count)) return false;
+  bool found = false;
+  for (int i = 0; i < count; ++i) found = found || protocols[i] == ping;
+  XFree(protocols);
+  return found;
+}
+
+// Pings the window's client as a window manager does and waits for its
+// answer. A client reads its events in order, so the answer comes once it
+// has read every event the server sent it before the ping, the keys and
+// clicks given so far among them. False when it does not answer pings or
+// did not answer in time.
+inline bool caught_up(Display* d, ::Window w, std::chrono::seconds limit = kLimit) {
+  if (!answers_ping(d, w)) return false;
+  const ::Window root = DefaultRootWindow(d);
+  const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+  // The answer goes to the root window for the window manager's eyes.
+  XWindowAttributes root_attributes{};
+  XGetWindowAttributes(d, root, &root_attributes);
+  XSelectInput(d, root, root_attributes.your_event_mask | SubstructureNotifyMask);
+  static long serial = 0;
+  const long stamp = ++serial;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = stamp;
+  event.xclient.data.l[2] = static_cast<long>(w);
+  XSendEvent(d, w, False, NoEventMask, &event);
+  XSync(d, False);
+  struct Wanted {
+    Atom protocols, ping;
+    long stamp;
+  } wanted{protocols, ping, stamp};
+  auto is_answer = [](Display*, XEvent* e, XPointer arg) -> Bool {
+    const Wanted& want = *reinterpret_cast<const Wanted*>(arg);
+    return e->type == ClientMessage && e->xclient.message_type == want.protocols &&
+           static_cast<Atom>(e->xclient.data.l[0]) == want.ping && e->xclient.data.l[1] == want.stamp;
+  };
+  XEvent answer{};
+  return until(
+      [&] {
+        return XCheckIfEvent(d, &answer, is_answer, reinterpret_cast<XPointer>(&wanted)) == True;
+      },
+      limit);
+}
+
+}  // namespace x11_waits
