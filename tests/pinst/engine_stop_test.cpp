@@ -1,6 +1,7 @@
 // An Engine destroyed while its script still runs ends the script without a
-// kill: a wait for a click or a reply is woken, JavaScript that loops is
-// terminated, a sleep is cut short.
+// kill and joins its thread: a wait for a click or a reply is woken,
+// JavaScript that loops is terminated, a sleep is cut short, an install is
+// cancelled or refused.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,6 +36,11 @@ TEST(EngineStop, DestroyedWhileTheScriptRuns) {
        "V8: calling", false},
       {"sleeping", "nuv.console.log('sleeping'); nuv.gui.synchronize(); nuv.sys.sleep(100000);", "V8: sleeping",
        false},
+      // Installs (of nothing, so that no progress floods the GUI loop) are
+      // refused once the Engine goes.
+      {"installing for ever",
+       "nuv.console.log('installing'); nuv.gui.synchronize(); while (true) { nuv.inst.install(['none']); }",
+       "V8: installing", false},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +60,7 @@ TEST(EngineStop, DestroyedWhileTheScriptRuns) {
     engine->detach_observer();
     engine.reset();
     // The thread ended by itself, within the Engine's time limit.
-    EXPECT_FALSE(log.has_part("left detached"));
+    EXPECT_FALSE(log.has_part("still running"));
     EXPECT_FALSE(log.has_part("murdered"));
     EXPECT_FALSE(log.has_part("kill required"));
   }

@@ -38,7 +38,7 @@ Child::Child(const ChildOptions& options) {
     if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
   }
   for (const char* name : {"VELBRIN_INSTALLER_INPUT", "VELBRIN_INSTALLER_PAGES", "VELBRIN_EXIT_AT",
-                           "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV"})
+                           "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV", "VELBRIN_STOP_AT"})
     vars.erase(name);
   vars["VELBRIN_WORLD"] = options.world.string();
   if (!options.home.empty()) {
@@ -119,6 +119,23 @@ ChildEnd Child::wait(double limit_s) {
   }
   reaped(status);
   return _end;
+}
+
+bool Child::wait_stopped(double limit_s) {
+  if (_waited || _pid <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(_pid, &status, WNOHANG | WUNTRACED);
+    if (done == _pid && WIFSTOPPED(status)) return true;
+    if (done == _pid) {
+      reaped(status);
+      return false;
+    }
+    if (done < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 bool Child::ended() {

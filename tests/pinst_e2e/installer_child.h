@@ -53,6 +53,8 @@ class Child {
   ChildEnd wait(double limit_s = 300);
   // Whether the child has ended (it is then reaped; `wait` answers at once).
   bool ended();
+  // Waits until the child stops (SIGSTOP) or ends; whether it stopped.
+  bool wait_stopped(double limit_s = 300);
   void kill_now();
 
  private:

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <iterator>
 
 #include "payload_list.h"
@@ -24,6 +26,21 @@ unsigned mode_of(const fs::path& path) {
 void write_bytes(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Whether `path` is a copy the process `pid` staged beside a target
+// ("<target>.mv<pid>-<n>").
+bool staged_by(const fs::path& path, long pid) {
+  if (pid <= 0) return false;
+  const std::string name = path.filename().string();
+  const std::string mark = ".mv" + std::to_string(pid) + "-";
+  const size_t at = name.rfind(mark);
+  if (at == std::string::npos || at + mark.size() == name.size()) return false;
+  for (size_t i = at + mark.size(); i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  for (const Target& t : targets())
+    if (fs::path(name.substr(0, at)) == target_path("/", t).filename()) return true;
+  return false;
 }
 
 }  // namespace
@@ -77,28 +94,70 @@ void make_world(const fs::path& world) {
   for (const Target& t : targets()) write_bytes(target_path(world, t), t.old_bytes);
 }
 
-std::vector<std::string> old_or_new_faults(const fs::path& world) {
+std::vector<std::string> old_or_new_faults(const fs::path& world, long killed_pid) {
   std::vector<std::string> faults;
   const fs::path trashed = world / "Trash" / "files" / kTrashedPlugin;
-  const bool plugin_in_trash = fs::exists(trashed);
+  std::set<fs::path> folders, paths;
   for (const Target& t : targets()) {
     const fs::path path = target_path(world, t);
+    paths.insert(path);
+    folders.insert(path.parent_path());
     if (!fs::exists(path)) {
-      if (t.is_plugin && plugin_in_trash) continue;
       faults.push_back(path.string() + " is missing");
       continue;
     }
     const std::string bytes = read_bytes(path);
     if (bytes != t.old_bytes && bytes != t.new_bytes)
       faults.push_back(path.string() + " is torn (" + std::to_string(bytes.size()) + " bytes)");
+    // Once the new plug-in is in place the old one is in the trash.
+    if (t.is_plugin && bytes == t.new_bytes && read_bytes(trashed) != t.old_bytes)
+      faults.push_back("the new plug-in is in place but the old one is not whole in the trash");
   }
-  if (plugin_in_trash) {
+  if (fs::exists(trashed)) {
     const std::string bytes = read_bytes(trashed);
     bool whole = false;
     for (const Target& t : targets())
       if (t.is_plugin && bytes == t.old_bytes) whole = true;
     if (!whole) faults.push_back("the trashed plug-in is not the old one whole");
   }
+  for (const fs::path& folder : folders) {
+    std::error_code error;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, error))
+      if (!e.is_directory() && paths.count(e.path()) == 0 && !staged_by(e.path(), killed_pid))
+        faults.push_back(e.path().string() + " is left beside the targets");
+  }
+  return faults;
+}
+
+std::vector<std::string> trash_faults(const fs::path& world) {
+  std::vector<std::string> faults;
+  const fs::path trash = world / "Trash";
+  const Target& plugin = *std::find_if(targets().begin(), targets().end(), [](const Target& t) { return t.is_plugin; });
+  std::string encoded;
+  for (char c : target_path(world, plugin).string()) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
+  std::set<std::string> files, infos;
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "files", error)) files.insert(e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error)) infos.insert(e.path().filename());
+  if (read_bytes(trash / "files" / kTrashedPlugin) != plugin.old_bytes)
+    faults.push_back("the old plug-in is not whole in the trash");
+  for (const std::string& name : files) {
+    const std::string bytes = read_bytes(trash / "files" / name);
+    // A rerun after the new plug-in was in place recycles that one in turn.
+    if (name.rfind(kTrashedPlugin, 0) != 0 || (bytes != plugin.old_bytes && bytes != plugin.new_bytes))
+      faults.push_back("the trash holds " + name + ", not a plug-in");
+    if (infos.count(name + ".trashinfo") == 0) faults.push_back("the trash's " + name + " has no info file");
+  }
+  for (const std::string& name : infos) {
+    if (name.size() < 10 || files.count(name.substr(0, name.size() - 10)) == 0) {
+      faults.push_back("the trash's info file " + name + " has no item");
+      continue;
+    }
+    const std::string info = read_bytes(trash / "info" / name);
+    if (info.rfind("[Trash Info]\nPath=" + encoded + "\nDeletionDate=", 0) != 0)
+      faults.push_back("the trash info " + name + " is not the plug-in's: " + info);
+  }
+  if (files.size() > 2) faults.push_back("the trash holds " + std::to_string(files.size()) + " items");
   return faults;
 }
 

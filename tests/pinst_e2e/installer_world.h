@@ -34,9 +34,17 @@ std::filesystem::path host_path(const std::filesystem::path& world, const std::s
 void make_world(const std::filesystem::path& world);
 
 // Each returns what is wrong, one line per fault; empty when nothing is.
-// Every target old or new; the plug-in absent only while its old self lies
-// whole in the trash.
-std::vector<std::string> old_or_new_faults(const std::filesystem::path& world);
+// Every target old or new, the plug-in never absent, nothing else beside
+// them (no staged copy); the old plug-in whole in the trash once the new one
+// is in place. A process killed by a signal may have been stopped in the
+// moment between naming a finished copy beside its target and renaming it
+// over the target: the copies `killed_pid` staged are let be (the next run
+// removes them).
+std::vector<std::string> old_or_new_faults(const std::filesystem::path& world, long killed_pid = 0);
+// The trash holds the old plug-in whole (and at most one more plug-in, the
+// new one a rerun replaced in turn), each with an info file a desktop trash
+// reader takes: the plug-in's original path and the deletion date.
+std::vector<std::string> trash_faults(const std::filesystem::path& world);
 // Every target new in `folder`, readable by all, executable by all when it
 // is the plug-in and by none otherwise, writable by no other.
 std::vector<std::string> all_new_faults(const std::filesystem::path& world, const std::string& folder = kProposed);

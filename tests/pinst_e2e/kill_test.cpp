@@ -1,20 +1,34 @@
-// The built installer ended abruptly while it runs, headless, each run on a
-// fresh copy of the old release: at its k-th data write, copy chunk, rename
-// or trash move (the stand-in's injected end), and by SIGKILL at random
-// moments. After each end every target is its old or its new self, never
-// torn, and a rerun with the accept input completes.
+// The built installer ended abruptly while it installs over an older
+// release, headless, each run on a fresh copy of that release: at its k-th
+// data write, copy chunk, rename or trash move (the stand-in's injected end),
+// and by SIGKILL at seeded moments. After each end the plug-in is in its
+// place, whole, old or new; every other target is old or new; nothing staged
+// is left beside them; the old plug-in is whole in the trash once the new one
+// is in place; and a rerun with the accept input completes, leaving the old
+// plug-in alone in the trash with an info file a trash reader takes.
 //
 // The program's own log lines are writes too: hundreds of steps come before
-// the install begins (its trash move), all leaving the old release alone.
-// Of those a few are made; from the install's first step on, every k is
-// made on one file system. Targets change only at renames and trash moves,
-// so a rerun follows the last k before each change (the temporary file
-// wholly written) and the install's first. With every move forced across
-// file systems, each stretch between changes is ended at its edges and its
-// middle.
+// the install begins (its first write into the temporary folder), all
+// leaving the old release alone. Of those a few are made; from the install's
+// first step on, every k is made on one file system. Targets change only at
+// renames and trash moves, so a rerun follows the last k before each change
+// (the temporary file wholly written) and the install's first. With the
+// temporary folder on another file system (a tmpfs, else every move forced
+// to act as one across file systems), each stretch between changes is ended
+// at its edges and its middle.
+//
+// The seeded kills stop the installer at a step the seed draws from the
+// install's, let it run on for a drawn moment (at most to the next step,
+// where it stops again) and kill it with SIGKILL there: the installer is
+// running when killed, whatever the machine's speed. The ordinary run takes
+// a fixed list of seeds; VELBRIN_KILL_SEED=<n> replays one, and
+// VELBRIN_KILL_SEED=random draws new ones, printed for replay. Sanitizer
+// builds run a smaller seeded sample of both suites (kSanitizedKills).
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +38,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -39,13 +52,62 @@ namespace {
 namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
-using Clock = std::chrono::steady_clock;
 
 // What the stand-in's injected end exits with.
 constexpr int kInjectedEnd = 86;
-constexpr int kRandomKills = 50;
+constexpr int kSeededKills = 50;
+// Under a sanitizer each installer run is many times slower: a seeded
+// sample of the kills keeps both suites well inside the test time limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kSanitizedKills = 10;
+#else
+constexpr size_t kSanitizedKills = 0;  // none: every chosen kill
+#endif
 
 fs::path base() { return fs::path(win32test::world_folder()) / "kills"; }
+
+// Where a run's temporary folder goes when it is to be on another file
+// system: a tmpfs (/dev/shm) when the world is not on it too.
+bool tmpfs_available() {
+  static const bool available = [] {
+    struct stat shm {}, world {};
+    fs::create_directories(base());
+    return stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && access("/dev/shm", W_OK) == 0 &&
+           stat(base().c_str(), &world) == 0 && shm.st_dev != world.st_dev;
+  }();
+  return available;
+}
+
+fs::path temp_folder(const fs::path& world) { return world / "drive_c/Users/user/AppData/Local/Temp"; }
+fs::path tmpfs_folder(const fs::path& world) {
+  return fs::path("/dev/shm") / ("velbrin-kills-" + std::to_string(getpid()) + "-" + world.filename().string());
+}
+
+// The old release in `world`; across file systems its temporary folder is
+// a link to a fresh folder on the tmpfs (or, without one, every move is
+// forced to act as one across file systems).
+void make_world(const fs::path& world, bool cross_device) {
+  installer_e2e::make_world(world);
+  if (!cross_device || !tmpfs_available()) return;
+  std::error_code ignored;
+  fs::remove_all(tmpfs_folder(world), ignored);
+  fs::create_directories(tmpfs_folder(world));
+  fs::create_directories(temp_folder(world).parent_path());
+  fs::create_directory_symlink(tmpfs_folder(world), temp_folder(world));
+}
+
+void remove_world(const fs::path& world) {
+  std::error_code ignored;
+  fs::remove_all(tmpfs_folder(world), ignored);
+  fs::remove_all(world, ignored);
+}
+
+ChildOptions options_for(const fs::path& world, bool cross_device) {
+  ChildOptions options;
+  options.world = world;
+  if (cross_device && !tmpfs_available()) options.environment["VELBRIN_FORCE_EXDEV"] = "1";
+  return options;
+}
 
 // Runs `job(i)` for i in [0, count) on a few workers (the runs are separate
 // processes in separate worlds); the faults each job reports, in job order.
@@ -66,36 +128,43 @@ std::vector<std::string> run_jobs(size_t count, const std::function<std::string(
 }
 
 // After an end: old or new everywhere, then a rerun completes. "" when all holds.
-std::string check_and_rerun(const fs::path& world, bool cross_device) {
-  std::string faults = installer_e2e::join(installer_e2e::old_or_new_faults(world));
-  ChildOptions again;
-  again.world = world;
-  if (cross_device) again.environment["VELBRIN_FORCE_EXDEV"] = "1";
-  installer_e2e::Child rerun(again);
+// `killed_pid`: the process a signal killed (see old_or_new_faults).
+std::string check_and_rerun(const fs::path& world, bool cross_device, long killed_pid = 0) {
+  std::string faults = installer_e2e::join(installer_e2e::old_or_new_faults(world, killed_pid));
+  installer_e2e::Child rerun(options_for(world, cross_device));
   const ChildEnd end = rerun.wait();
   if (end.exit_code != 0) faults += "the rerun ended with " + std::to_string(end.exit_code) + ":\n" + end.output;
   faults += installer_e2e::join(installer_e2e::all_new_faults(world));
+  faults += installer_e2e::join(installer_e2e::old_or_new_faults(world));
+  faults += installer_e2e::join(installer_e2e::trash_faults(world));
   return faults;
 }
 
 // One whole install, its steps listed: their kinds in order.
 std::vector<std::string> traced_steps(bool cross_device) {
   const fs::path world = base() / (cross_device ? "traced-exdev" : "traced");
-  installer_e2e::make_world(world);
-  ChildOptions options;
-  options.world = world;
+  make_world(world, cross_device);
+  ChildOptions options = options_for(world, cross_device);
   options.trace = world.string() + ".trace";
-  if (cross_device) options.environment["VELBRIN_FORCE_EXDEV"] = "1";
   installer_e2e::Child child(options);
   const ChildEnd end = child.wait();
   EXPECT_EQ(end.exit_code, 0) << end.output;
   EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world)), "");
+  EXPECT_EQ(installer_e2e::join(installer_e2e::trash_faults(world)), "");
   std::vector<std::string> kinds;
   std::ifstream in(options.trace);
   long number = 0;
   std::string kind;
   while (in >> number >> kind) kinds.push_back(kind);
+  remove_world(world);
   return kinds;
+}
+
+// The install's first step: its first write into the temporary folder.
+long first_install_step(const std::vector<std::string>& kinds) {
+  for (size_t k = 0; k < kinds.size(); ++k)
+    if (kinds[k] == "fill") return static_cast<long>(k) + 1;
+  return static_cast<long>(kinds.size()) + 1;
 }
 
 struct Kill {
@@ -107,12 +176,7 @@ struct Kill {
 std::vector<Kill> chosen_kills(const std::vector<std::string>& kinds, bool every_step) {
   std::vector<Kill> kills;
   const long count = static_cast<long>(kinds.size());
-  long first = count + 1;  // the install's first step: its trash move
-  for (long k = 1; k <= count; ++k)
-    if (kinds[static_cast<size_t>(k - 1)] == "trash") {
-      first = k;
-      break;
-    }
+  const long first = first_install_step(kinds);
   if (first > 1) {
     kills.push_back({1, false});
     if (first > 3) kills.push_back({first / 2, false});
@@ -134,19 +198,35 @@ std::vector<Kill> chosen_kills(const std::vector<std::string>& kinds, bool every
   return kills;
 }
 
+// Under a sanitizer: `sample` of them, drawn with a fixed seed, in order.
+template <typename T>
+std::vector<T> sampled(std::vector<T> all, size_t sample) {
+  if (sample == 0 || all.size() <= sample) return all;
+  std::vector<size_t> picked(all.size());
+  for (size_t i = 0; i < picked.size(); ++i) picked[i] = i;
+  std::shuffle(picked.begin(), picked.end(), std::mt19937(44));
+  picked.resize(sample);
+  std::sort(picked.begin(), picked.end());
+  std::vector<T> some;
+  for (size_t i : picked) some.push_back(all[i]);
+  return some;
+}
+
 TEST(InstallerKillChoice, TheInstallsStepsAreEndedAsTheFileSays) {
-  const std::vector<std::string> kinds = {"write", "write", "write", "write", "trash", "write",
-                                          "write", "rename", "write", "rename", "write"};
+  const std::vector<std::string> kinds = {"write", "write", "write", "write", "fill", "write",
+                                          "trash", "rename", "fill", "rename", "write"};
   auto listed = [](const std::vector<Kill>& kills) {
     std::string text;
     for (const Kill& kill : kills) text += std::to_string(kill.k) + (kill.rerun ? "r " : " ");
     return text;
   };
-  EXPECT_EQ(listed(chosen_kills(kinds, true)), "1 2 4r 5r 6 7 8r 9 10r 11r ");
-  EXPECT_EQ(listed(chosen_kills(kinds, false)), "1 2 4r 5r 6 7 8r 9 10r 11r ");
-  const std::vector<std::string> longer = {"trash", "write", "write", "write", "write", "rename"};
-  EXPECT_EQ(listed(chosen_kills(longer, true)), "1r 2 3 4 5 6r ");
-  EXPECT_EQ(listed(chosen_kills(longer, false)), "1r 2 4 6r ");
+  EXPECT_EQ(listed(chosen_kills(kinds, true)), "1 2 4r 5r 6 7r 8r 9 10r 11r ");
+  EXPECT_EQ(listed(chosen_kills(kinds, false)), "1 2 4r 5r 6 7r 8r 9 10r 11r ");
+  const std::vector<std::string> longer = {"fill", "fill", "fill", "fill", "trash", "rename"};
+  EXPECT_EQ(listed(chosen_kills(longer, true)), "1r 2 3 4 5r 6r ");
+  EXPECT_EQ(listed(chosen_kills(longer, false)), "1r 3 5r 6r ");
+  EXPECT_EQ(sampled(std::vector<int>{1, 2, 3, 4, 5, 6}, 3).size(), 3u);
+  EXPECT_EQ(sampled(std::vector<int>{1, 2, 3}, 0), (std::vector<int>{1, 2, 3}));
 }
 
 class InstallerKills : public testing::TestWithParam<bool> {};
@@ -158,16 +238,28 @@ TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "trash"), 1);
   EXPECT_EQ(static_cast<size_t>(std::count(kinds.begin(), kinds.end(), "rename")), installer_e2e::targets().size());
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "copy") > 0, cross_device);
+  ASSERT_LE(first_install_step(kinds), static_cast<long>(kinds.size()));
 
-  const std::vector<Kill> kills = chosen_kills(kinds, !cross_device);
+  // Past the last step nothing ends it.
+  {
+    const fs::path world = base() / (cross_device ? "past-exdev" : "past");
+    make_world(world, cross_device);
+    ChildOptions options = options_for(world, cross_device);
+    options.exit_at = static_cast<long>(kinds.size()) + 1;
+    installer_e2e::Child child(options);
+    const ChildEnd end = child.wait();
+    EXPECT_EQ(end.exit_code, 0) << end.output;
+    EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world)), "");
+    remove_world(world);
+  }
+
+  const std::vector<Kill> kills = sampled(chosen_kills(kinds, !cross_device), kSanitizedKills);
   const std::vector<std::string> faults = run_jobs(kills.size(), [&](size_t i) -> std::string {
     const long k = kills[i].k;
     const fs::path world = base() / ((cross_device ? "x" : "k") + std::to_string(k));
-    installer_e2e::make_world(world);
-    ChildOptions options;
-    options.world = world;
+    make_world(world, cross_device);
+    ChildOptions options = options_for(world, cross_device);
     options.exit_at = k;
-    if (cross_device) options.environment["VELBRIN_FORCE_EXDEV"] = "1";
     installer_e2e::Child child(options);
     const ChildEnd end = child.wait();
     std::string fault;
@@ -178,8 +270,7 @@ TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
     } else {
       fault += installer_e2e::join(installer_e2e::old_or_new_faults(world));
     }
-    std::error_code ignored;
-    fs::remove_all(world, ignored);
+    remove_world(world);
     const std::string& kind = kinds[static_cast<size_t>(k - 1)];
     return fault.empty() ? fault : "ended at step " + std::to_string(k) + " (" + kind + "):\n" + fault;
   });
@@ -192,71 +283,72 @@ INSTANTIATE_TEST_SUITE_P(Moves, InstallerKills, testing::Values(false, true),
                            return info.param ? "AcrossFileSystems" : "OnOneFileSystem";
                          });
 
-// Waits until the log holds `text` or the child has ended; whether it does.
-bool wait_for_log(const fs::path& world, installer_e2e::Child& child, const std::string& text) {
-  (void)child;
-  const auto deadline = Clock::now() + std::chrono::seconds(120);
-  while (Clock::now() < deadline) {
-    if (installer_e2e::read_text(installer_e2e::log_file(world)).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+// The seeds of a run: the fixed list, one given seed, or new ones.
+std::vector<unsigned> kill_seeds() {
+  const char* given = std::getenv("VELBRIN_KILL_SEED");
+  const size_t count = kSanitizedKills ? kSanitizedKills : kSeededKills;
+  std::vector<unsigned> seeds;
+  if (given && std::string(given) == "random") {
+    std::random_device device;
+    for (size_t i = 0; i < count; ++i) seeds.push_back(device());
+  } else if (given && given[0]) {
+    seeds.push_back(static_cast<unsigned>(std::strtoul(given, nullptr, 10)));
+  } else {
+    for (size_t i = 0; i < count; ++i) seeds.push_back(static_cast<unsigned>(i * (kSeededKills / count) + 1));
   }
-  return false;
+  return seeds;
 }
 
-TEST(InstallerRandomKills, SigkillAtRandomMomentsLeavesOldOrNewAndARerunCompletes) {
-  // VELBRIN_KILL_SEED replays a run.
-  const char* given = std::getenv("VELBRIN_KILL_SEED");
-  const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
-  std::cout << "random kills: seed " << seed << " (VELBRIN_KILL_SEED=" << seed << " replays them)" << std::endl;
-  RecordProperty("seed", std::to_string(seed));
-  SCOPED_TRACE("seed " + std::to_string(seed));
+TEST(InstallerSeededKills, SigkillAtSeededMomentsLeavesThePluginAndARerunCompletes) {
+  const std::vector<std::string> traced[2] = {traced_steps(false), traced_steps(true)};
+  for (const std::vector<std::string>& kinds : traced)
+    ASSERT_LT(first_install_step(kinds), static_cast<long>(kinds.size()));
 
-  // How long a whole run takes, and its install.
-  const fs::path timed = base() / "timed";
-  installer_e2e::make_world(timed);
-  ChildOptions options;
-  options.world = timed;
-  const Clock::time_point start = Clock::now();
-  installer_e2e::Child child(options);
-  ASSERT_TRUE(wait_for_log(timed, child, "Writing on disk"));
-  const Clock::time_point writing = Clock::now();
-  ASSERT_EQ(child.wait().exit_code, 0);
-  const double whole_s = std::chrono::duration<double>(Clock::now() - start).count();
-  const double install_s = std::chrono::duration<double>(Clock::now() - writing).count();
-
-  // Each kill's moment drawn up front, so that the seed alone replays them.
-  struct Kill {
-    bool after_writing;
-    double delay_s;
+  // Each seed alone gives its kill: the file system, the step and the moment after it.
+  struct SeededKill {
+    unsigned seed;
+    bool cross_device;
+    long k;
+    int delay_us;
   };
-  std::mt19937 rng(seed);
-  std::vector<Kill> kills;
-  for (int i = 0; i < kRandomKills; ++i) {
-    const bool after_writing = std::uniform_int_distribution<int>(0, 4)(rng) != 0;
-    const double delay = std::uniform_real_distribution<double>(0, after_writing ? install_s : whole_s)(rng);
-    kills.push_back({after_writing, delay});
+  std::vector<SeededKill> kills;
+  for (unsigned seed : kill_seeds()) {
+    std::mt19937 rng(seed);
+    SeededKill kill{seed, std::uniform_int_distribution<int>(0, 1)(rng) == 1, 0, 0};
+    const std::vector<std::string>& kinds = traced[kill.cross_device ? 1 : 0];
+    kill.k = std::uniform_int_distribution<long>(first_install_step(kinds), static_cast<long>(kinds.size()) - 1)(rng);
+    kill.delay_us = std::uniform_int_distribution<int>(0, 2000)(rng);
+    std::cout << "seeded kill: seed " << seed << " (VELBRIN_KILL_SEED=" << seed << " replays it): "
+              << (kill.cross_device ? "across file systems" : "on one file system") << ", step " << kill.k << " ("
+              << kinds[static_cast<size_t>(kill.k - 1)] << ") and " << kill.delay_us << " us" << std::endl;
+    kills.push_back(kill);
   }
-  std::atomic<int> killed{0};
+
   const std::vector<std::string> faults = run_jobs(kills.size(), [&](size_t i) -> std::string {
-    const fs::path world = base() / ("r" + std::to_string(i));
-    installer_e2e::make_world(world);
-    ChildOptions run;
-    run.world = world;
-    installer_e2e::Child victim(run);
-    if (kills[i].after_writing) wait_for_log(world, victim, "Writing on disk");
-    std::this_thread::sleep_for(std::chrono::duration<double>(kills[i].delay_s));
-    ::kill(victim.pid(), SIGKILL);
-    const ChildEnd end = victim.wait();
-    if (end.signal == SIGKILL) ++killed;
-    std::string fault = check_and_rerun(world, false);
-    std::error_code ignored;
-    fs::remove_all(world, ignored);
-    return fault.empty() ? fault
-                         : "kill " + std::to_string(i) + " (" + (kills[i].after_writing ? "after writing began, " : "") +
-                               std::to_string(kills[i].delay_s) + " s):\n" + fault;
+    const SeededKill& kill = kills[i];
+    const fs::path world = base() / ("s" + std::to_string(i));
+    make_world(world, kill.cross_device);
+    ChildOptions options = options_for(world, kill.cross_device);
+    options.environment["VELBRIN_STOP_AT"] = std::to_string(kill.k) + "," + std::to_string(kill.k + 1);
+    installer_e2e::Child victim(options);
+    std::string fault;
+    if (!victim.wait_stopped()) {
+      fault = "never reached its step:\n" + victim.wait().output;
+    } else {
+      ::kill(victim.pid(), SIGCONT);
+      std::this_thread::sleep_for(std::chrono::microseconds(kill.delay_us));
+      // Stopped again at the next step at the latest: it cannot have ended.
+      if (victim.ended()) fault = "ended before it was killed:\n" + victim.wait().output;
+      victim.kill_now();
+      const ChildEnd end = victim.wait();
+      if (end.signal != SIGKILL) fault += "not running when killed (exit code " + std::to_string(end.exit_code) + ")\n";
+      fault += check_and_rerun(world, kill.cross_device, victim.pid());
+    }
+    remove_world(world);
+    return fault.empty() ? fault : "seed " + std::to_string(kill.seed) + ":\n" + fault;
   });
-  std::cout << "random kills: " << killed.load() << " of " << kRandomKills << " ended a running installer" << std::endl;
-  EXPECT_TRUE(faults.empty()) << faults.size() << " kills failed; the first:\n" << (faults.empty() ? "" : faults[0]);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kills.size() << " kills failed; the first:\n"
+                              << (faults.empty() ? "" : faults[0]);
 }
 
 }  // namespace

@@ -45,19 +45,23 @@ Engine::~Engine() {
   // The script may be anywhere: running JavaScript, waiting for a reply or
   // a click, sleeping. Each of those is ended; nothing kills the thread,
   // which may be inside V8.
+  // The thread is joined whatever it takes: a thread left detached could
+  // still reach this Engine after it is gone. Every wait of the script
+  // thread is woken here and an install stops at its next chunk or file (or
+  // is refused when it had not begun), so the join ends.
   _stopping.store(true);
-  _install_sequence.cancel();
+  _install_sequence.close();
   V8Wrapper& wrapper = V8Wrapper::use_instance();
   if (_launched && !_script_done.load()) {
     wrapper.terminate(this);
     _reply_port_aptr->send(task::take_event("nuv::pinst::Engine::~Engine"));
     _stop_sync.signal(1);
     if (!wait_for_death(kStopTimeLimit)) {
-      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "dtor(): script thread still running, left detached.");
-      detach();
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "dtor(): script thread still running, waiting for it.");
+      wait_for_death(-1.0);
     }
   } else if (_launched) {
-    wait_for_death(kStopTimeLimit);
+    wait_for_death(-1.0);
   }
   if (wrapper.get_engine() == this) wrapper.set(nullptr);
   if (_observer_aptr->get_run_loop()) _observer_aptr->get_run_loop()->remove_observer(*_observer_aptr);

@@ -79,15 +79,16 @@ class Engine : public sys::ThreadBase {
     EventType_NBR_ELT
   };
 
-  // How long the destructor waits for a stopped script thread to end.
+  // How long the destructor waits for a stopped script thread before it
+  // logs that it goes on waiting.
   static constexpr double kStopTimeLimit = 5.0;
 
   // On the GUI thread: creates the script thread suspended, attaches the
   // observer to the GUI run loop and hands this Engine to V8Wrapper.
   Engine();
   // Stops a script still running (its V8 execution ended, a wait on the
-  // reply port or a sleep woken) and joins it within kStopTimeLimit; a
-  // thread still alive then is left detached, with a log line.
+  // reply port or a sleep woken, an install cancelled or refused) and joins
+  // it; a thread still alive after kStopTimeLimit is logged and waited for.
   ~Engine() override;
 
   // Logs "Running Engine" and resumes the script thread; 0.

@@ -25,27 +25,107 @@ void InstallSequence::substitute(const std::string& pattern, const std::string& 
 
 void InstallSequence::trash(const std::string& pack, const std::string& path) { _trash_map[pack].push_back(path); }
 
+namespace {
+
+// A path as the install compares targets with recycled items: one kind of
+// separator, none doubled or trailing (the scripts build one with "/" and
+// the other with "\\" from the same folder).
+std::string comparable(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    const char d = c == '/' ? '\\' : c;
+    if (d == '\\' && !out.empty() && out.back() == '\\' && out.size() > 1) continue;
+    out += d;
+  }
+  while (out.size() > 1 && out.back() == '\\') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
 bool InstallSequence::install(const std::vector<std::string>& packs) {
-  bool result = get_temporary() == 0;
-  if (result) {
-    _running = true;
-    _total = compute_total_weight(packs);
-    _accumulated = 0;
-    for (const std::string& pack : packs) {
-      auto found = _trash_map.find(pack);
-      if (found == _trash_map.end()) continue;
-      result = erase_pack(found->second) && result;
-      _trash_map.erase(found);
+  if (get_temporary() != 0) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Installation cancelled by user");
+    return false;
+  }
+  // Running is set only from rest: an install after `close` is refused, and a
+  // cancel that came before this install began is not taken for its own.
+  int state = _state.load(std::memory_order_acquire);
+  do {
+    if (state & kClosed) {
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Installation cancelled by user");
+      return false;
     }
-    for (const std::string& pack : packs) {
-      auto found = _describe_map.find(pack);
-      if (found == _describe_map.end()) continue;
-      result = complete_pack(found->second) && result;
-      _describe_map.erase(found);
+  } while (!_state.compare_exchange_weak(state, kRunning, std::memory_order_acq_rel, std::memory_order_acquire));
+
+  bool result = true;
+  _total = compute_total_weight(packs);
+  _accumulated = 0;
+  const std::set<std::string> targets = targets_of(packs);
+  _replaced.clear();
+  for (const std::string& pack : packs) {
+    auto found = _trash_map.find(pack);
+    if (found == _trash_map.end()) continue;
+    // Targets of this install stay until their new file replaces them.
+    for (auto it = found->second.begin(); it != found->second.end();) {
+      std::string path;
+      if (resolve_path(path, *it) == 0 && targets.count(comparable(path)) != 0) {
+        _replaced.insert(comparable(path));
+        it = found->second.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    result = erase_pack(found->second) && result;
+    _trash_map.erase(found);
+  }
+  for (const std::string& pack : packs) {
+    auto found = _describe_map.find(pack);
+    if (found == _describe_map.end()) continue;
+    result = complete_pack(found->second) && result;
+    _describe_map.erase(found);
+  }
+  // An item whose new file was not written stays where it is.
+  _replaced.clear();
+  const int ended = _state.fetch_and(kClosed, std::memory_order_acq_rel);
+  if (ended & kCancelled) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Installation cancelled by user");
+    result = false;
+  }
+  return result;
+}
+
+bool InstallSequence::cancel() {
+  int state = _state.load(std::memory_order_acquire);
+  do {
+    if (!(state & kRunning)) return false;
+  } while (!_state.compare_exchange_weak(state, state | kCancelled, std::memory_order_acq_rel,
+                                         std::memory_order_acquire));
+  return true;
+}
+
+void InstallSequence::close() {
+  int state = _state.load(std::memory_order_acquire);
+  while (!_state.compare_exchange_weak(state, state | kClosed | ((state & kRunning) ? kCancelled : 0),
+                                       std::memory_order_acq_rel, std::memory_order_acquire)) {
+  }
+}
+
+bool InstallSequence::running() const {
+  return (_state.load(std::memory_order_acquire) & (kRunning | kCancelled)) == kRunning;
+}
+
+std::set<std::string> InstallSequence::targets_of(const std::vector<std::string>& packs) const {
+  std::set<std::string> targets;
+  for (const std::string& pack : packs) {
+    auto found = _describe_map.find(pack);
+    if (found == _describe_map.end()) continue;
+    for (const FileDesc& file : found->second) {
+      std::string path;
+      if (resolve_path(path, file.path) == 0) targets.insert(comparable(path));
     }
   }
-  if (!_running) util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Installation cancelled by user");
-  return result;
+  return targets;
 }
 
 int InstallSequence::get_temporary() {
@@ -82,10 +162,10 @@ void InstallSequence::report(double done) {
 
 bool InstallSequence::erase_pack(std::list<std::string>& paths) {
   bool result = true;
-  while (!paths.empty() && _running) {
+  while (!paths.empty() && running()) {
     const bool step = execute_erase(paths.front());
     paths.pop_front();
-    result = step && _running && result;
+    result = step && running() && result;
   }
   return result;
 }
@@ -111,10 +191,10 @@ bool InstallSequence::execute_erase(const std::string& pattern) {
 
 bool InstallSequence::complete_pack(std::list<FileDesc>& files) {
   bool result = true;
-  while (!files.empty() && _running) {
+  while (!files.empty() && running()) {
     const bool step = complete(files.front());
     files.pop_front();
-    result = step && _running && result;
+    result = step && running() && result;
   }
   return result;
 }
@@ -165,7 +245,7 @@ int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "resource %1% - %2% not found", rsrc.c_str(), rc_id.c_str());
     return -1;
   }
-  if (!_running) return -1;
+  if (!running()) return -1;
 
   util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Writing on disk, target %1%", temporary.c_str());
   sys::File file;
@@ -180,7 +260,7 @@ int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc
   const size_t size = data.size();
   util::log_fmt(5, NUV_LOG_SRC, __LINE__, "File size is %1%", static_cast<unsigned long>(size));
   int failure = 0;
-  for (size_t offset = 0; offset < size && failure == 0 && _running; offset += kChunkSize) {
+  for (size_t offset = 0; offset < size && failure == 0 && running(); offset += kChunkSize) {
     const size_t count = std::min(static_cast<size_t>(kChunkSize), size - offset);
     failure = file.write(data.data() + offset, static_cast<int>(count));
     if (failure != 0) {
@@ -196,13 +276,30 @@ int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc
                   temporary.c_str(), closed);
     if (failure == 0) failure = closed;
   }
-  if (failure == 0 && !_running) failure = -1;
+  if (failure == 0 && !running()) failure = -1;
   return failure;
 }
 
 int InstallSequence::move(const std::string& target, const std::string& source) {
   util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Moving %1% to %2%", source.c_str(), target.c_str());
-  const int code = _engine_ptr->use_privileged_op().move(target, source);
+  PrivilegedOp& op = _engine_ptr->use_privileged_op();
+  int code = 0;
+  bool replaces = _replaced.erase(comparable(target)) != 0;
+  if (replaces) {
+    try {
+      replaces = sys::File::exist(target.c_str(), sys::File::Kind_FILE | sys::File::Kind_DIR);
+    } catch (const std::exception&) {
+      replaces = false;
+    }
+    if (!replaces) util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : %1% does not exists", target.c_str());
+  }
+  if (replaces) {
+    code = op.replace(target, source);
+    if (code != 0)
+      util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : move to trash failed for %1%", target.c_str());
+  } else {
+    code = op.move(target, source);
+  }
   if (code != 0)
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Moving %1% to %2% failed with error %3%", source.c_str(), target.c_str(),
                   code);

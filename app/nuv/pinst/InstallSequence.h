@@ -2,15 +2,20 @@
 // files of each pack, the path substitutions and the paths of each pack to
 // recycle. `install` recycles the listed items, then writes each described
 // file from the program's resources through a private temporary file moved
-// onto its target, grants its rights and reports weighted progress. Script
-// thread only.
+// onto its target, grants its rights and reports weighted progress. A listed
+// item that is also a target of the install is not recycled ahead: the file
+// written for it replaces it and sends it to the recycle bin in one step, so
+// the target (the plug-in above all) is never missing. Script thread, except
+// `cancel` and `close`, which any thread may call while an install runs.
 //
 //   sequence.describe("common", "!plugin_path!\\readme.txt", "readme", "Id_11", "r", 12000);
 //   sequence.substitute("!plugin_path!", folder);
 //   bool ok = sequence.install({"common"});
 #pragma once
 
+#include <atomic>
 #include <list>
+#include <set>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,7 +47,13 @@ class InstallSequence {
   void trash(const std::string& pack, const std::string& path);
   // True when every step succeeded. A pack's tables are consumed.
   bool install(const std::vector<std::string>& packs);
-  void cancel() { _running = false; }
+  // Asks a running install to stop at its next check: true when one runs and
+  // will see it (it then ends false, "Installation cancelled by user"); false
+  // when none runs, and nothing changes.
+  bool cancel();
+  // For an owner that goes away: cancels a running install as `cancel` does
+  // and refuses every later one (it returns false at once).
+  void close();
 
   // 0, or -1 when the special-folder token could not be expanded. The token
   // is expanded in the pattern; substitutions are applied in one pass, left
@@ -56,12 +67,14 @@ class InstallSequence {
 
  private:
   int get_temporary();
+  bool running() const;
   bool erase_pack(std::list<std::string>& paths);
   bool execute_erase(const std::string& path);
   bool complete_pack(std::list<FileDesc>& files);
   bool complete(const FileDesc& file);
   int move_to_temp(const std::string& rsrc, const std::string& rc_id, int weight, std::string& temporary);
   int move(const std::string& target, const std::string& source);
+  std::set<std::string> targets_of(const std::vector<std::string>& packs) const;
   int set_rights(const std::string& path, const std::string& rights);
   int64_t compute_total_weight(const std::vector<std::string>& packs) const;
   std::string substituted(const std::string& text) const;
@@ -73,7 +86,13 @@ class InstallSequence {
   std::map<std::string, std::string> _substitution_map;
   int64_t _accumulated = 0;
   int64_t _total = 0;
-  bool _running = false;
+  // Bits of `_state`. Running is set and cleared only by `install`; cancelled
+  // only while it runs; closed never cleared.
+  static constexpr int kRunning = 1, kCancelled = 2, kClosed = 4;
+  std::atomic<int> _state{0};
+  // Targets of this install whose old file is recycled when it is replaced
+  // (in a comparable form, see the source).
+  std::set<std::string> _replaced;
   std::string _temporary_folder;
 };
 

@@ -166,21 +166,62 @@ int PrivilegedOp::remove(const std::string& path) {
   return 0;
 }
 
+namespace {
+
+// A path for the shell: wide, with backslashes, as a list of one.
+int shell_list(std::u16string& list, const std::string& path) {
+  std::string clean;
+  if (int result = cleaned(clean, path); result != 0) return result;
+  // The wide path names exactly this item whatever characters it holds.
+  if (int result = txt::conv_utf8_to_utf16(list, clean.c_str()); result != 0) return result;
+  for (char16_t& c : list)
+    if (c == u'/') c = u'\\';
+  list.push_back(u'\0');
+  list.push_back(u'\0');
+  return 0;
+}
+
+}  // namespace
+
+// One shell move with undo rather than a recycle followed by a move: between
+// those two the plug-in would be missing from its folder, and a program ended
+// there would leave the user with none. The shell keeps the file it replaces
+// where the user can get it back (the desktop trash here, see the stand-in's
+// shell_trash.cpp) and puts the new one in place in the same step.
+int PrivilegedOp::replace(const std::string& target, const std::string& source) {
+  if (!ref_of(source)) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "replace(): source %1% does not exist", source.c_str());
+    return Err_MISSING;
+  }
+  std::u16string from, to;
+  if (int result = shell_list(from, source); result != 0) return result;
+  if (int result = shell_list(to, target); result != 0) return result;
+  SHFILEOPSTRUCTW op = {};
+  op.hwnd = nullptr;
+  op.wFunc = FO_MOVE;
+  op.pFrom = reinterpret_cast<LPCWSTR>(from.c_str());
+  op.pTo = reinterpret_cast<LPCWSTR>(to.c_str());
+  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
+  const int result = SHFileOperationW(&op);
+  if (result != 0) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "replace(): cannot move %1% to %2%", source.c_str(), target.c_str());
+    return result;
+  }
+  if (op.fAnyOperationsAborted) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "replace(): operation aborted moving %1% to %2%", source.c_str(),
+                  target.c_str());
+    return -1;
+  }
+  return 0;
+}
+
 int PrivilegedOp::trash(const std::string& path) {
   if (!ref_of(path)) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "trash(): %1% does not exist", path.c_str());
     return Err_MISSING;
   }
-  std::string clean;
-  if (int result = cleaned(clean, path); result != 0) return result;
-  // The wide path names exactly this item whatever characters it holds.
-  std::u16string wide;
-  if (int result = txt::conv_utf8_to_utf16(wide, clean.c_str()); result != 0) return result;
-  for (char16_t& c : wide)
-    if (c == u'/') c = u'\\';
-  std::u16string list = wide;
-  list.push_back(u'\0');
-  list.push_back(u'\0');
+  std::u16string list;
+  if (int result = shell_list(list, path); result != 0) return result;
   SHFILEOPSTRUCTW op = {};
   op.hwnd = nullptr;
   op.wFunc = FO_DELETE;

@@ -50,6 +50,11 @@ class PrivilegedOp {
   // Replaces an existing target; across file systems the source is copied.
   int move(const std::string& target, const std::string& source);
   int remove(const std::string& path);
+  // Puts the source in the target's place and sends the file it replaces to
+  // the recycle bin in the same step, so the target is never missing; an
+  // absent target is simply moved to. 0, Err_MISSING for a missing source, -1
+  // when aborted, or the shell's own positive code.
+  int replace(const std::string& target, const std::string& source);
   // 0, a negative code, -1 when aborted, or the shell's own positive code.
   int trash(const std::string& path);
   // Grants the mask to everyone on an existing item; creates nothing.

@@ -3,7 +3,9 @@
 // everything else is refused. Tests record instead (win32_testing_ui.h).
 // The shell's file operation: here only sending items to the recycle bin
 // (FO_DELETE with FOF_ALLOWUNDO), which the stand-in maps to the desktop
-// trash (the emulated world's own trash folder when VELBRIN_WORLD is set).
+// trash (the emulated world's own trash folder when VELBRIN_WORLD is set),
+// and moving one file onto one path (FO_MOVE), where with FOF_ALLOWUNDO a
+// file it replaces goes to that trash in the same step.
 #pragma once
 
 #include "windows.h"

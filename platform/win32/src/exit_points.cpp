@@ -1,15 +1,21 @@
 // Injected ends for kill tests: a process started with VELBRIN_EXIT_AT=k ends
 // abruptly (as a kill would) at its k-th data write, copy chunk, rename or
-// trash move, before doing it. VELBRIN_FORCE_EXDEV=1 makes every move act
-// as one across file systems. VELBRIN_STEP_TRACE=<file> appends one line per
-// step, "<number> <kind>", so a test can tell which steps change targets
-// (renames and trash moves) and which only fill a temporary file.
+// trash move, before doing it. VELBRIN_STOP_AT=k1,k2,... stops the whole
+// process (SIGSTOP) at each of those steps instead, before doing it, so that
+// a test can kill it there or let it go on. VELBRIN_FORCE_EXDEV=1 makes every
+// move act as one across file systems. VELBRIN_STEP_TRACE=<file> appends one
+// line per step, "<number> <kind>", so a test can tell which steps change
+// targets (renames and trash moves), which only fill a temporary file ("fill",
+// a write into the temporary folder) and which are other writes (logs).
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "file_internal.h"
 
@@ -25,6 +31,22 @@ long exit_step() {
   return step;
 }
 
+const std::set<long>& stop_steps() {
+  static const std::set<long> steps = [] {
+    std::set<long> list;
+    const char* value = std::getenv("VELBRIN_STOP_AT");
+    for (const char* p = value; p && *p;) {
+      char* end = nullptr;
+      const long step = std::strtol(p, &end, 10);
+      if (end == p) break;
+      if (step > 0) list.insert(step);
+      p = *end == ',' ? end + 1 : end;
+    }
+    return list;
+  }();
+  return steps;
+}
+
 int trace_fd() {
   static const int fd = [] {
     const char* path = std::getenv("VELBRIN_STEP_TRACE");
@@ -37,6 +59,8 @@ const char* kind_name(StepKind kind) {
   switch (kind) {
     case StepKind::kWrite:
       return "write";
+    case StepKind::kFill:
+      return "fill";
     case StepKind::kCopyChunk:
       return "copy";
     case StepKind::kRename:
@@ -49,13 +73,16 @@ const char* kind_name(StepKind kind) {
 
 }  // namespace
 
+bool steps_watched() { return exit_step() > 0 || trace_fd() >= 0 || !stop_steps().empty(); }
+
 void exit_point(StepKind kind) {
   static std::atomic<long> count{0};
+  if (!steps_watched()) return;
   const long step = exit_step();
   const int fd = trace_fd();
-  if (step <= 0 && fd < 0) return;
   const long number = ++count;
   if (number == step) _exit(86);
+  if (stop_steps().count(number) != 0) raise(SIGSTOP);
   if (fd >= 0) {
     char line[48];
     const int len = std::snprintf(line, sizeof line, "%ld %s\n", number, kind_name(kind));

@@ -322,9 +322,12 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read_cou
 BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
   if (written) *written = 0;
   if (injected_failure("WriteFile")) return FALSE;
-  exit_point(StepKind::kWrite);
   OpenFile f(handle);
   if (!f) return FALSE;
+  if (steps_watched()) {
+    static const std::string temp = temp_folder_host() + "/";
+    exit_point(f->host.rfind(temp, 0) == 0 ? StepKind::kFill : StepKind::kWrite);
+  }
   if (overlapped || (!buffer && count)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

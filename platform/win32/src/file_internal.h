@@ -63,12 +63,29 @@ bool deletable_now(const struct stat& st);
 // partial target is removed after a failure.
 int copy_file_contents(const std::string& from, const std::string& to, bool fail_if_exists);
 
+// A copy across file systems staged in the target's folder, unnamed where
+// the file system allows (see file_stage.cpp): `stage_copy` writes the
+// source's data, mode, times and creation time into it (0 or an errno; on a
+// failure nothing is left), `place_staged` names it and renames it over the
+// target, `drop_staged` discards what is left of it.
+struct StagedFile {
+  int fd = -1;
+  std::string named;  // its name beside the target, once it has one
+};
+int stage_copy(const std::string& from, const std::string& to, StagedFile& staged);
+int place_staged(StagedFile& staged, const std::string& to);
+void drop_staged(StagedFile& staged);
+// Removes the staged names beside `to` of processes that no longer run.
+void remove_stale_staged(const std::string& to);
+
 // Kill tests: ends the process at the step VELBRIN_EXIT_AT names (counting
 // data writes, copy chunks, renames and trash moves; `kind` names the step
 // in the trace VELBRIN_STEP_TRACE asks for); whether VELBRIN_FORCE_EXDEV=1
 // makes moves act across file systems.
-enum class StepKind { kWrite, kCopyChunk, kRename, kTrash };
+enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash };
 void exit_point(StepKind kind);
+// Whether any of those asks for steps (only then is a step's kind worth finding).
+bool steps_watched();
 bool forced_cross_device();
 
 // The user's temporary folder (host path, created when the world is set).

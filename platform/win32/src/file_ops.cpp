@@ -179,12 +179,6 @@ DWORD copy_out(const std::u16string& text, DWORD size, LPWSTR buffer) {
   return static_cast<DWORD>(text.size());
 }
 
-bool copy_creation_attribute(const std::string& from, const std::string& to) {
-  int64_t ticks;
-  if (getxattr(from.c_str(), "user.velbrin.creation", &ticks, sizeof ticks) != sizeof ticks) return true;
-  return setxattr(to.c_str(), "user.velbrin.creation", &ticks, sizeof ticks, 0) == 0;
-}
-
 }  // namespace
 
 bool make_folders(const std::string& host) {
@@ -446,7 +440,10 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     }
   }
   int err = 0;
-  if (injected_failure("MoveFileExW.cross_device") || forced_cross_device()) {
+  // Known to be across file systems before trying: the rename is one step.
+  struct stat folder;
+  if (injected_failure("MoveFileExW.cross_device") || forced_cross_device() ||
+      (stat(parent_of(to).c_str(), &folder) == 0 && folder.st_dev != source.st_dev)) {
     err = EXDEV;
   } else if (exit_point(StepKind::kRename), rename(from.c_str(), to.c_str()) != 0) {
     err = errno;
@@ -457,19 +454,15 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
       SetLastError(ERROR_NOT_SAME_DEVICE);
       return FALSE;
     }
-    // The copy goes to a fresh name beside the target and is renamed over
-    // it, so the target is always whole: the old file or the new one.
-    std::string staged;
-    for (int attempt = 0; attempt < 100 && staged.empty(); ++attempt) {
-      std::string name = to + ".mv" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-      struct stat taken;
-      if (lstat(name.c_str(), &taken) != 0 && errno == ENOENT) staged = name;
+    // Staged beside the target and renamed over it: the target is always
+    // whole, the old file or the new one.
+    StagedFile staged;
+    err = stage_copy(from, to, staged);
+    if (!err) {
+      exit_point(StepKind::kRename);
+      err = place_staged(staged, to);
     }
-    err = staged.empty() ? EEXIST : copy_file_contents(from, staged, true);
-    if (!err && !copy_creation_attribute(from, staged)) err = errno;
-    if (!err) exit_point(StepKind::kRename);
-    if (!err && rename(staged.c_str(), to.c_str()) != 0) err = errno;
-    if (err && !staged.empty()) unlink(staged.c_str());
+    drop_staged(staged);
     if (!err && unlink(from.c_str()) != 0) err = errno;
   }
   if (err) {

@@ -4,12 +4,28 @@
 // system, "$topdir/.Trash-$uid" the others; the emulated world has its own
 // trash folder. Items are only ever renamed, never copied, so a failure leaves
 // them where they were.
+//
+// A move with undo (FO_MOVE, FOF_ALLOWUNDO) onto an existing file sends the
+// file it replaces to the trash in the same step, and the replaced file is
+// never missing: the new file is first made whole beside the target (a copy
+// across file systems unnamed, file_stage.cpp), then the old one is
+// hard-linked into the trash with its info file, then one rename puts the new
+// one over the target. At every instant the target is the old file or the
+// new one, and the trash entry is the old file itself. A process ended after
+// the link leaves the old file in place and in the trash; the next such move
+// finds that entry (same path, same file) and takes it again instead of
+// adding a second one. An exchange of the two names (renameat2 with
+// RENAME_EXCHANGE) would need the new file named beside the target and then
+// the old one renamed away: two names to clean up after an end instead of
+// none.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ctime>
 #include <string>
 
@@ -93,46 +109,128 @@ std::string deletion_date() {
   return text;
 }
 
-// Reserves a free name with its info file (created exclusively), then renames
-// the item; answers 0 or an errno.
-int trash_one(const std::string& item) {
-  struct stat st;
-  if (lstat(item.c_str(), &st) != 0) return errno;
-  if (!deletable_now(st)) return EBUSY;
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A name in a trash folder with its info file.
+struct TrashEntry {
+  std::string file;         // "<trash>/files/<name>"
+  std::string info;         // "<trash>/info/<name>.trashinfo"
+  bool holds_item = false;  // the entry is already the item (an earlier move ended after its link)
+};
+
+// Reserves a free name for `item` with its info file (created exclusively),
+// or takes an entry an ended move left for the same path: its info file
+// without a file, or with the item itself. 0 or an errno.
+int reserve_entry(const std::string& item, const struct stat& st, TrashEntry& entry) {
   const std::string trash = trash_for(item, st.st_dev);
   if (trash.empty()) return EXDEV;
   const size_t slash = item.find_last_of('/');
   const std::string name = item.substr(slash + 1);
-  const std::string info = "[Trash Info]\nPath=" + percent_encoded(item) + "\nDeletionDate=" + deletion_date() + "\n";
+  const std::string path_line = "\nPath=" + percent_encoded(item) + "\n";
+  const std::string info = "[Trash Info]" + path_line + "DeletionDate=" + deletion_date() + "\n";
   for (int n = 1; n < 10000; ++n) {
     const std::string chosen = n == 1 ? name : name + "." + std::to_string(n);
-    const std::string info_path = trash + "/info/" + chosen + ".trashinfo";
-    int fd = open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    entry.info = trash + "/info/" + chosen + ".trashinfo";
+    entry.file = trash + "/files/" + chosen;
+    struct stat taken;
+    const bool file_taken = lstat(entry.file.c_str(), &taken) == 0;
+    int fd = open(entry.info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return errno;
+      if (errno != EEXIST) return errno;
+      if (read_all(entry.info).find(path_line) == std::string::npos) continue;
+      if (!file_taken) return 0;
+      if (taken.st_dev == st.st_dev && taken.st_ino == st.st_ino) {
+        entry.holds_item = true;
+        return 0;
+      }
+      continue;
     }
     bool written = write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size());
     written = (close(fd) == 0) && written;
-    const std::string target = trash + "/files/" + chosen;
-    struct stat taken;
-    if (written && lstat(target.c_str(), &taken) == 0) {
-      unlink(info_path.c_str());
+    if (written && file_taken) {
+      unlink(entry.info.c_str());
       continue;
     }
     if (!written) {
-      unlink(info_path.c_str());
+      unlink(entry.info.c_str());
       return EIO;
-    }
-    exit_point(StepKind::kTrash);
-    if (rename(item.c_str(), target.c_str()) != 0) {
-      int err = errno;
-      unlink(info_path.c_str());
-      return err;
     }
     return 0;
   }
   return EEXIST;
+}
+
+void release_entry(const TrashEntry& entry) {
+  unlink(entry.file.c_str());
+  unlink(entry.info.c_str());
+}
+
+// Renames the item into the trash; answers 0 or an errno.
+int trash_one(const std::string& item) {
+  struct stat st;
+  if (lstat(item.c_str(), &st) != 0) return errno;
+  if (!deletable_now(st)) return EBUSY;
+  TrashEntry entry;
+  if (int err = reserve_entry(item, st, entry)) return err;
+  exit_point(StepKind::kTrash);
+  // An entry that is already the item (a link of it) leaves only its name to go.
+  if (entry.holds_item ? unlink(item.c_str()) != 0 : rename(item.c_str(), entry.file.c_str()) != 0) {
+    const int err = errno;
+    if (!entry.holds_item) unlink(entry.info.c_str());
+    return err;
+  }
+  return 0;
+}
+
+// Puts `from` in the place of the existing file `to`, whose old file goes to
+// the trash (see the file's comment); 0 or an errno, and on a failure both
+// files are as they were.
+int replace_recycling(const std::string& from, const std::string& to, const struct stat& source,
+                      const struct stat& old) {
+  struct stat folder;
+  if (stat(parent_of(to).c_str(), &folder) != 0) return errno;
+  bool across = forced_cross_device() || injected_failure("MoveFileExW.cross_device") || folder.st_dev != source.st_dev;
+  StagedFile staged;
+  if (across) {
+    if (int err = stage_copy(from, to, staged)) return err;
+  }
+  TrashEntry entry;
+  if (int err = reserve_entry(to, old, entry)) {
+    drop_staged(staged);
+    return err;
+  }
+  if (!entry.holds_item) {
+    exit_point(StepKind::kTrash);
+    if (link(to.c_str(), entry.file.c_str()) != 0) {
+      // A trash on another file system (the emulated world's) gets a copy.
+      const int err = errno == EXDEV ? copy_file_contents(to, entry.file, true) : errno;
+      if (err) {
+        unlink(entry.info.c_str());
+        drop_staged(staged);
+        return err;
+      }
+    }
+  }
+  exit_point(StepKind::kRename);
+  int err = 0;
+  if (!across && rename(from.c_str(), to.c_str()) != 0) {
+    err = errno;
+    if (err == EXDEV) {
+      across = true;
+      err = stage_copy(from, to, staged);
+    }
+  }
+  if (across && !err) err = place_staged(staged, to);
+  drop_staged(staged);
+  if (err) {
+    release_entry(entry);
+    return err;
+  }
+  if (across && unlink(from.c_str()) != 0) return errno;
+  return 0;
 }
 
 }  // namespace
@@ -140,10 +238,51 @@ int trash_one(const std::string& item) {
 
 using namespace win32;
 
+namespace {
+
+// One item of a move: into `pTo` itself, or into it as a folder.
+DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
+  const std::string from = host_path_of(item);
+  std::string to = host_path_of(destination);
+  while (to.size() > 1 && to.back() == '/') to.pop_back();
+  struct stat source, old;
+  if (lstat(from.c_str(), &source) != 0) {
+    set_error_for(errno, from);
+    return GetLastError();
+  }
+  if (stat(to.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) to += from.substr(from.find_last_of('/'));
+  const bool replaces = lstat(to.c_str(), &old) == 0;
+  if (!replaces || !(flags & FOF_ALLOWUNDO) || (old.st_dev == source.st_dev && old.st_ino == source.st_ino)) {
+    const std::u16string wide_to = utf8_to_utf16(to);
+    if (!MoveFileExW(item, reinterpret_cast<LPCWSTR>(wide_to.c_str()),
+                     MOVEFILE_COPY_ALLOWED | (replaces ? MOVEFILE_REPLACE_EXISTING : 0)))
+      return GetLastError();
+    return 0;
+  }
+  if (!S_ISREG(source.st_mode) || !S_ISREG(old.st_mode) || is_read_only_mode(old.st_mode)) return ERROR_ACCESS_DENIED;
+  if (!deletable_now(source) || !deletable_now(old)) return ERROR_SHARING_VIOLATION;
+  if (int err = replace_recycling(from, to, source, old)) {
+    set_error_for(err, from);
+    return GetLastError();
+  }
+  return 0;
+}
+
+}  // namespace
+
 extern "C" int WINAPI SHFileOperationW(LPSHFILEOPSTRUCTW op) {
   if (!op || !op->pFrom) return ERROR_INVALID_PARAMETER;
   op->fAnyOperationsAborted = FALSE;
   if (injected_failure("SHFileOperationW")) return static_cast<int>(GetLastError());
+  if (op->wFunc == FO_MOVE) {
+    // One item onto one destination; a list of either is not stood in.
+    if (!op->pTo || !op->pTo[0] || op->pFrom[std::char_traits<char16_t>::length(op->pFrom) + 1]) {
+      return ERROR_CALL_NOT_IMPLEMENTED;
+    }
+    const DWORD err = move_one(op->pFrom, op->pTo, op->fFlags);
+    if (err) SetLastError(err);
+    return static_cast<int>(err);
+  }
   // Only recycling is stood in; a plain delete would lose what the user may want back.
   if (op->wFunc != FO_DELETE || !(op->fFlags & FOF_ALLOWUNDO)) return ERROR_CALL_NOT_IMPLEMENTED;
   for (LPCWSTR item = op->pFrom; item[0]; item += std::char_traits<char16_t>::length(item) + 1) {

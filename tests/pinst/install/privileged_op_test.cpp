@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -117,8 +118,103 @@ TEST(PrivilegedOp, MoveReplacesTheTargetOnOneAndAcrossFileSystems) {
   }
 }
 
+// Copies staged beside a target by a process that ended before its rename
+// (an earlier run killed) are removed by the next move across file systems
+// onto that target; those of a process that still runs, and names that only
+// look alike, stay.
+TEST(PrivilegedOp, AMoveAcrossFileSystemsRemovesStagedCopiesOfEndedRuns) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const fs::path dest = drive_c() / "stale";
+  const std::string dead = "target.mv" + std::to_string(ended) + "-0";
+  const std::string alive = "target.mv" + std::to_string(getppid()) + "-1";
+  const std::string other = "other.mv" + std::to_string(ended) + "-0";
+  for (const std::string& name : {dead, alive, std::string("target.mv12-x"), other}) write_file(dest / name, "staged");
+  write_file(dest / "target", "old");
+  write_file(drive_c() / "stale-new", "new");
+  win32test::inject_failure("MoveFileExW.cross_device", 17);
+  PrivilegedOp op;
+  EXPECT_EQ(op.move("C:\\stale\\target", "C:\\stale-new"), 0);
+  win32test::clear_injected_failures();
+  EXPECT_EQ(read_file(dest / "target"), "new");
+  EXPECT_FALSE(fs::exists(dest / dead));
+  EXPECT_TRUE(fs::exists(dest / alive));
+  EXPECT_TRUE(fs::exists(dest / "target.mv12-x"));
+  EXPECT_TRUE(fs::exists(dest / other));
+}
+
 std::string info_of(const std::string& name) {
   return read_file(install_test::trash_folder() / "info" / (name + ".trashinfo"));
+}
+
+// Replacing a file sends the one it replaces to the trash in the same step.
+// A run ended after the old file was linked into the trash (the old file
+// still in place, its entry made) is finished by the next replace with that
+// same entry, and a recycle of such a file drops only its name; a replace
+// that cannot be made leaves both files as they were; a missing target is
+// simply moved to.
+TEST(PrivilegedOp, ReplaceRecyclesTheReplacedFileInTheSameStep) {
+  const fs::path dir = drive_c() / "rep";
+  const fs::path files = install_test::trash_folder() / "files";
+  const fs::path infos = install_test::trash_folder() / "info";
+  auto count = [](const fs::path& folder) {
+    std::error_code ignored;
+    return std::distance(fs::directory_iterator(folder, ignored), fs::directory_iterator());
+  };
+  PrivilegedOp op;
+  for (const bool across : {false, true}) {
+    SCOPED_TRACE(across ? "across file systems" : "on one file system");
+    fs::remove_all(dir);
+    fs::remove_all(install_test::trash_folder());
+    if (across) win32test::inject_failure("MoveFileExW.cross_device", 17, 1000);
+
+    write_file(dir / "plug.so", "old");
+    write_file(dir / "new1", "new");
+    ASSERT_EQ(op.replace("C:\\rep\\plug.so", "C:\\rep\\new1"), 0);
+    EXPECT_EQ(read_file(dir / "plug.so"), "new");
+    EXPECT_EQ(read_file(files / "plug.so"), "old");
+    EXPECT_NE(info_of("plug.so").find("/drive_c/rep/plug.so\nDeletionDate="), std::string::npos);
+    EXPECT_EQ(count(dir), 1);
+
+    // What a run ended after its link leaves: the entry is the file in place.
+    fs::remove_all(install_test::trash_folder());
+    fs::create_directories(files);
+    fs::create_directories(infos);
+    fs::create_hard_link(dir / "plug.so", files / "plug.so");
+    write_file(infos / "plug.so.trashinfo",
+               "[Trash Info]\nPath=" + (dir / "plug.so").string() + "\nDeletionDate=2026-01-01T00:00:00\n");
+    write_file(dir / "new2", "newer");
+    ASSERT_EQ(op.replace("C:\\rep\\plug.so", "C:\\rep\\new2"), 0);
+    EXPECT_EQ(read_file(dir / "plug.so"), "newer");
+    EXPECT_EQ(read_file(files / "plug.so"), "new");
+    EXPECT_EQ(count(files), 1);
+    EXPECT_EQ(count(infos), 1);
+    fs::create_hard_link(dir / "plug.so", files / "plug.so.2");
+    write_file(infos / "plug.so.2.trashinfo",
+               "[Trash Info]\nPath=" + (dir / "plug.so").string() + "\nDeletionDate=2026-01-01T00:00:00\n");
+    ASSERT_EQ(op.trash("C:\\rep\\plug.so"), 0);
+    EXPECT_FALSE(fs::exists(dir / "plug.so"));
+    EXPECT_EQ(read_file(files / "plug.so.2"), "newer");
+    EXPECT_EQ(count(files), 2);
+
+    // A read-only target is not replaced; neither file moves.
+    write_file(dir / "ro.so", "kept");
+    fs::permissions(dir / "ro.so", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    write_file(dir / "new3", "refused");
+    EXPECT_NE(op.replace("C:\\rep\\ro.so", "C:\\rep\\new3"), 0);
+    EXPECT_EQ(read_file(dir / "ro.so"), "kept");
+    EXPECT_EQ(read_file(dir / "new3"), "refused");
+    EXPECT_FALSE(fs::exists(files / "ro.so"));
+
+    // Nothing to replace: a move.
+    EXPECT_EQ(op.replace("C:\\rep\\fresh.so", "C:\\rep\\new3"), 0);
+    EXPECT_EQ(read_file(dir / "fresh.so"), "refused");
+    EXPECT_FALSE(fs::exists(files / "fresh.so"));
+    EXPECT_EQ(op.replace("C:\\rep\\other.so", "C:\\rep\\gone"), PrivilegedOp::Err_MISSING);
+    win32test::clear_injected_failures();
+  }
 }
 
 TEST(PrivilegedOp, TrashKeepsEveryItemWithItsOriginalPath) {

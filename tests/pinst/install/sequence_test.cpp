@@ -3,11 +3,14 @@
 // failures that spare the other files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "install_test_util.h"
+#include "win32_testing.h"
 
 namespace {
 
@@ -87,7 +90,7 @@ TEST(InstallSequence, RecyclesThenWritesEveryFileWithItsRightsAndProgress) {
   auto bar = gui.find("progress", "rsrc://bar");
   EXPECT_EQ(bar->value, 1.0f);
   // Nothing is left in the temporary folder.
-  const fs::path temp = drive_c() / "users" / "user" / "AppData" / "Local" / "Temp";
+  const fs::path temp = drive_c() / "Users" / "user" / "AppData" / "Local" / "Temp";
   if (fs::exists(temp)) {
     EXPECT_TRUE(fs::is_empty(temp));
   }
@@ -137,6 +140,97 @@ TEST(InstallSequence, WeightlessPacksAndFailedTargets) {
   ASSERT_GE(values.size(), 2u);
   EXPECT_EQ(values[0], 0.0f);
   EXPECT_EQ(values.back(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A recycled item that the install also writes is replaced in one step: the
+// new file in its place, the old one whole in the trash with its info file;
+// on one file system and with the move across file systems. An item whose
+// new file cannot be written is neither recycled nor replaced.
+TEST(InstallSequence, ARecycledTargetIsReplacedAndNeverMissing) {
+  for (const bool across : {false, true}) {
+    SCOPED_TRACE(across ? "across file systems" : "on one file system");
+    win32test::clear_injected_failures();
+    if (across) win32test::inject_failure("MoveFileExW.cross_device", 17, 1000);
+    fs::remove_all(install_test::trash_folder());
+    write_file(drive_c() / "VST" / "plug.so", "old plug-in");
+    write_file(drive_c() / "VST" / "kept.so", "old kept");
+    pinst_test::FakeGui gui;
+    pinst_test::LogCapture log;
+    const std::string script =
+        std::string(kBar) + "nuv.inst.substitute({pattern: '!plugin_path!', replacement: 'C:\\\\VST'});" +
+        "nuv.inst.trash({pack: 'p', path: 'C:/VST/plug.so'});" +
+        "nuv.inst.trash({pack: 'p', path: '!plugin_path!\\\\kept.so'});" +
+        describe("p", "!plugin_path!\\\\plug.so", "readme", "Id_readme", "rx", 100) +
+        describe("p", "!plugin_path!\\\\kept.so", "missing", "Id_none", "rx", 100) +
+        "var r = nuv.inst.install(['p']); nuv.gui.synchronize(); nuv.console.log(r);";
+    auto run = install_test::run_script(gui, script);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(printed(log), (std::vector<std::string>{"V8: Installation failed"}));
+    EXPECT_EQ(read_file(drive_c() / "VST" / "plug.so"), kReadme);
+    EXPECT_EQ(read_file(install_test::trash_folder() / "files" / "plug.so"), "old plug-in");
+    const std::string info = read_file(install_test::trash_folder() / "info" / "plug.so.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
+    EXPECT_NE(info.find("/drive_c/VST/plug.so\nDeletionDate="), std::string::npos) << info;
+    EXPECT_EQ(read_file(drive_c() / "VST" / "kept.so"), "old kept");
+    EXPECT_FALSE(fs::exists(install_test::trash_folder() / "files" / "kept.so"));
+    // Nothing staged is left beside them.
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(drive_c() / "VST")) entries += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 2u);
+    fs::remove_all(drive_c() / "VST");
+  }
+  win32test::clear_injected_failures();
+}
+
+// A cancel from another thread racing an install: accepted while the
+// install runs, which then ends false with its log line; refused before it
+// began or after it ended, when the install completes. Never lost.
+TEST(InstallSequence, ACancelRacingAnInstallIsSeenOrRefused) {
+  constexpr int kRaceRounds = 30;
+  pinst_test::FakeGui gui;
+  pinst_test::LogCapture log;
+  int accepted = 0, refused = 0;
+  auto run = install_test::on_script_thread(gui, [&](nuv::pinst::Engine& engine) {
+    nuv::pinst::InstallSequence& sequence = engine.use_install_sequence();
+    for (int round = 0; round < kRaceRounds; ++round) {
+      sequence.describe("p", "C:\\race\\big.bin", "big", "ID_BIG", "r", kBigSize);
+      sequence.describe("p", "C:\\race\\readme.txt", "readme", "Id_readme", "r", 100);
+      std::atomic<bool> go{false};
+      bool cancelled = false;
+      std::thread canceller([&] {
+        while (!go.load()) std::this_thread::yield();
+        // From just before the install to past its end, round by round.
+        for (int spin = 0; spin < round * 20; ++spin) std::this_thread::yield();
+        cancelled = sequence.cancel();
+      });
+      go.store(true);
+      const bool installed = sequence.install({"p"});
+      canceller.join();
+      if (cancelled) {
+        ++accepted;
+        EXPECT_FALSE(installed) << "round " << round;
+      } else {
+        ++refused;
+        EXPECT_TRUE(installed) << "round " << round;
+      }
+      fs::remove_all(drive_c() / "race");
+    }
+    // Closed: the next install is refused at once, and writes nothing.
+    sequence.close();
+    EXPECT_FALSE(sequence.cancel());
+    sequence.describe("p", "C:\\race\\readme.txt", "readme", "Id_readme", "r", 100);
+    EXPECT_FALSE(sequence.install({"p"}));
+    EXPECT_FALSE(fs::exists(drive_c() / "race" / "readme.txt"));
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(accepted + refused, kRaceRounds);
+  RecordProperty("cancels_accepted", accepted);
+  RecordProperty("cancels_refused", refused);
+  EXPECT_EQ(static_cast<int>(log.starting_with("Installation cancelled by user").size()), accepted + 1);
 }
 
 }  // namespace

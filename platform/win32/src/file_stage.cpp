@@ -1,0 +1,178 @@
+// Files copied across file systems and put in place whole. The copy is
+// written into an unnamed file in the target's folder (O_TMPFILE), which
+// gets a name only when it is complete and is renamed over the target at
+// once: a process ended during the copy leaves nothing beside the target,
+// and the target is the old file or the new one at every instant. Where the
+// file system has no unnamed files the copy is written under a staged name
+// instead; the names a process ended before its rename left behind (also
+// in the moment between naming and renaming an unnamed copy) are removed
+// at the next move onto the same target.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "file_internal.h"
+
+namespace win32 {
+namespace {
+
+constexpr const char* kCreationAttribute = "user.velbrin.creation";
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string leaf_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string staged_name(const std::string& to, long pid, int attempt) {
+  return to + ".mv" + std::to_string(pid) + "-" + std::to_string(attempt);
+}
+
+// A free staged name of this process beside `to` ("" when none is free).
+std::string free_staged_name(const std::string& to) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = staged_name(to, static_cast<long>(getpid()), attempt);
+    struct stat taken;
+    if (lstat(name.c_str(), &taken) != 0 && errno == ENOENT) return name;
+  }
+  return {};
+}
+
+// The process id of a staged name of `leaf` ("<leaf>.mv<pid>-<n>"), or 0.
+long staged_owner(const std::string& entry, const std::string& leaf) {
+  const std::string prefix = leaf + ".mv";
+  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
+  size_t pos = prefix.size();
+  long pid = 0;
+  size_t digits = 0;
+  while (pos < entry.size() && entry[pos] >= '0' && entry[pos] <= '9' && digits < 10) {
+    pid = pid * 10 + (entry[pos++] - '0');
+    ++digits;
+  }
+  if (digits == 0 || pos >= entry.size() || entry[pos] != '-' || pos + 1 == entry.size()) return 0;
+  for (++pos; pos < entry.size(); ++pos)
+    if (entry[pos] < '0' || entry[pos] > '9') return 0;
+  return pid;
+}
+
+int copy_data(int in, int out) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    exit_point(StepKind::kCopyChunk);
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? errno : ENOSPC;
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+void remove_stale_staged(const std::string& to) {
+  const std::string leaf = leaf_of(to);
+  const std::string folder = folder_of(to);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(dir)) {
+    const long pid = staged_owner(entry->d_name, leaf);
+    if (pid <= 0 || pid == static_cast<long>(getpid())) continue;
+    // A process that still runs may still rename its copy.
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.push_back(folder + "/" + entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& path : stale) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+}
+
+int stage_copy(const std::string& from, const std::string& to, StagedFile& staged) {
+  remove_stale_staged(to);
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    const int err = errno;
+    close(in);
+    return err;
+  }
+  staged.fd = open(folder_of(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (staged.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    staged.named = free_staged_name(to);
+    if (staged.named.empty()) {
+      close(in);
+      return EEXIST;
+    }
+    staged.fd = open(staged.named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (staged.fd < 0) staged.named.clear();
+  }
+  if (staged.fd < 0) {
+    const int err = errno;
+    close(in);
+    return err;
+  }
+  int err = copy_data(in, staged.fd);
+  if (!err) {
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    fchmod(staged.fd, st.st_mode & 07777);
+    futimens(staged.fd, times);
+    int64_t ticks;
+    if (fgetxattr(in, kCreationAttribute, &ticks, sizeof ticks) == sizeof ticks &&
+        fsetxattr(staged.fd, kCreationAttribute, &ticks, sizeof ticks, 0) != 0)
+      err = errno;
+  }
+  close(in);
+  if (err) drop_staged(staged);
+  return err;
+}
+
+int place_staged(StagedFile& staged, const std::string& to) {
+  if (staged.fd < 0) return EBADF;
+  if (staged.named.empty()) {
+    std::string name = free_staged_name(to);
+    if (name.empty()) return EEXIST;
+    const std::string self = "/proc/self/fd/" + std::to_string(staged.fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        linkat(staged.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) != 0)
+      return errno;
+    staged.named = name;
+  }
+  if (close(staged.fd) != 0) {
+    staged.fd = -1;
+    return errno;
+  }
+  staged.fd = -1;
+  if (rename(staged.named.c_str(), to.c_str()) != 0) return errno;
+  staged.named.clear();
+  return 0;
+}
+
+void drop_staged(StagedFile& staged) {
+  if (staged.fd >= 0) close(staged.fd);
+  staged.fd = -1;
+  if (!staged.named.empty()) unlink(staged.named.c_str());
+  staged.named.clear();
+}
+
+}  // namespace win32
