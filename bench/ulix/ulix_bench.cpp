@@ -22,30 +22,7 @@
 
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/PngLoader.h"
-
-namespace {
-
-std::atomic<bool> g_watching{false};
-std::atomic<size_t> g_largest{0};
-
-void* allocate(size_t size) {
-  if (g_watching.load(std::memory_order_relaxed)) {
-    size_t seen = g_largest.load(std::memory_order_relaxed);
-    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
-    }
-  }
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#include "alloc_probe.h"
 
 namespace {
 
@@ -170,11 +147,11 @@ std::vector<uint8_t> tiny_png(uint32_t side, bool text) {
 // 1: a 32767 × 32767 image over 8 bytes of image data (68 bytes).
 void BM_RefuseTinyPng(benchmark::State& state) {
   const std::vector<uint8_t> png = state.range(0) == 0 ? tiny_png(1, true) : tiny_png(32767, false);
-  g_largest.store(0);
-  g_watching.store(true);
+  size_t largest = 0;
   int refused = 0;
   size_t libpng_largest = 0;
   for (auto _ : state) {
+    ulix_test::AllocProbe probe;
     nuv::ulix::Bitmap bmp;
     try {
       nuv::ulix::PngLoader::load_from_memory(bmp, png.data(), unsigned(png.size()));
@@ -182,13 +159,13 @@ void BM_RefuseTinyPng(benchmark::State& state) {
       ++refused;
     }
     libpng_largest = std::max(libpng_largest, nuv::ulix::PngLoader::get_largest_libpng_request());
+    largest = std::max(largest, probe.largest());
   }
-  g_watching.store(false);
-  g_largest.store(std::max(g_largest.load(), libpng_largest));
+  largest = std::max(largest, libpng_largest);
   // A label, not counters: every run of a program must carry the same
   // counters in the CSV report.
   state.SetLabel(std::string(state.range(0) == 0 ? "text chunk of 2 GB in " : "32767 x 32767 image in ") +
-                 std::to_string(png.size()) + " bytes: largest_alloc " + std::to_string(g_largest.load()) +
+                 std::to_string(png.size()) + " bytes: largest_alloc " + std::to_string(largest) +
                  (refused == state.iterations() ? ", refused" : ", NOT refused"));
 }
 BENCHMARK(BM_RefuseTinyPng)->Arg(0)->Arg(1);
