@@ -107,6 +107,9 @@ struct MenuLink {
 // whether the link's host path lies there, and the writing (0 or an errno).
 bool is_programs_menu_link(const std::string& link_host);
 int save_menu_entry(const std::string& link_host, const MenuLink& link);
+// Writes `content` (mode 0644) beside `host` and renames it over, so a reader
+// sees the old file or the new one whole: 0 or an errno.
+int write_whole(const std::string& host, const std::string& content, bool make_parent);
 
 // Case-insensitive match of a name against a pattern of '*' and '?'.
 bool wildcard_match(std::u16string_view pattern, std::u16string_view name);

@@ -192,46 +192,19 @@ HRESULT ShellLink::Save(LPCOLESTR file, BOOL remember) {
        << "\nhotkey=" << _hotkey << "\n";
   const std::string content = text.str();
   const std::string host = host_path_of(name.c_str());
+  int err = 0;
+  struct stat old;
   if (is_programs_menu_link(host)) {
-    const int err = save_menu_entry(host, MenuLink{utf16_to_utf8(_target), utf16_to_utf8(_arguments),
-                                                   utf16_to_utf8(_directory), utf16_to_utf8(_description)});
-    if (err != 0) {
-      set_error_for(err, host);
-      return last_error_result();
-    }
-    if (remember) {
-      _file = name;
-      _dirty = false;
-    }
-    return S_OK;
+    err = save_menu_entry(host, MenuLink{utf16_to_utf8(_target), utf16_to_utf8(_arguments),
+                                         utf16_to_utf8(_directory), utf16_to_utf8(_description)});
+  } else if (stat(host.c_str(), &old) == 0 && (S_ISDIR(old.st_mode) || is_read_only_mode(old.st_mode))) {
+    err = EACCES;
+  } else {
+    // Written beside the target and renamed over it: a reader never sees half
+    // a link, and an existing link is replaced as a whole.
+    err = write_whole(host, content, false);
   }
-  // Written beside the target and renamed over it: a reader never sees half
-  // a link, and an existing link is replaced as a whole.
-  std::string temporary = host + ".velbrin-XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    set_error_for(errno, host);
-    return last_error_result();
-  }
-  bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-  int err = ok ? 0 : errno ? errno : ENOSPC;
-  fchmod(fd, 0644);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok) {
-    struct stat old;
-    if (stat(host.c_str(), &old) == 0 && (S_ISDIR(old.st_mode) || is_read_only_mode(old.st_mode))) {
-      ok = false;
-      err = EACCES;
-    } else if (rename(temporary.c_str(), host.c_str()) != 0) {
-      ok = false;
-      err = errno;
-    }
-  }
-  if (!ok) {
-    unlink(temporary.c_str());
+  if (err != 0) {
     set_error_for(err, host);
     return last_error_result();
   }

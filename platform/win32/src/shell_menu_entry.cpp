@@ -110,10 +110,20 @@ bool is_program_file(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
 }
 
-// Writes `content` beside `host` and renames it over: 0 or an errno.
-int write_whole(const std::string& host, const std::string& content) {
+bool below(const std::string& path, const std::string& folder, std::string& rest) {
+  if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+      path[folder.size()] != '/')
+    return false;
+  rest = path.substr(folder.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+int write_whole(const std::string& host, const std::string& content, bool make_parent) {
   const size_t slash = host.rfind('/');
-  if (slash != std::string::npos && !make_folders(host.substr(0, slash))) return errno ? errno : ENOENT;
+  if (make_parent && slash != std::string::npos && !make_folders(host.substr(0, slash)))
+    return errno ? errno : ENOENT;
   std::string temporary = host + ".velbrin-XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return errno;
@@ -131,16 +141,6 @@ int write_whole(const std::string& host, const std::string& content) {
   if (!ok) unlink(temporary.c_str());
   return err;
 }
-
-bool below(const std::string& path, const std::string& folder, std::string& rest) {
-  if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
-      path[folder.size()] != '/')
-    return false;
-  rest = path.substr(folder.size() + 1);
-  return true;
-}
-
-}  // namespace
 
 bool is_programs_menu_link(const std::string& link_host) {
   if (in_emulated_world()) return false;
@@ -181,7 +181,7 @@ int save_menu_entry(const std::string& link_host, const MenuLink& link) {
     prefix += menu + "/";
     const std::string directory = slug(prefix) + ".directory";
     const int err = write_whole(data + "/desktop-directories/" + directory,
-                                "[Desktop Entry]\nVersion=1.0\nType=Directory\nName=" + entry_value(menu) + "\n");
+                                "[Desktop Entry]\nVersion=1.0\nType=Directory\nName=" + entry_value(menu) + "\n", true);
     if (err != 0) return err;
     std::string shown;
     for (char c : menu) {
@@ -217,8 +217,8 @@ int save_menu_entry(const std::string& link_host, const MenuLink& link) {
   entry += "Terminal=false\n";
 
   // The entry last: a menu never names an entry that is not there yet.
-  int err = write_whole(config + "/menus/applications-merged/" + id + ".menu", xml);
-  if (err == 0) err = write_whole(data + "/applications/" + id + ".desktop", entry);
+  int err = write_whole(config + "/menus/applications-merged/" + id + ".menu", xml, true);
+  if (err == 0) err = write_whole(data + "/applications/" + id + ".desktop", entry, true);
   return err;
 }
 
