@@ -69,9 +69,33 @@ std::string me() { return std::to_string(GetCurrentThreadId()); }
 
 const std::regex kSeconds("[0-9]+\\.[0-9]{3}");
 
+// The log is process-wide and one process runs every case: each case starts
+// with a fresh writer (lines numbered from 0, times from its start, no file
+// open) and the log manager in file mode with every column, as a program
+// finds them, whatever an earlier case (or a LogCapture's end) left.
+class LogState : public testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+
+ private:
+  static void reset() {
+    win32test::hold_clock(false);
+    win32test::set_debug_sink(nullptr);
+    LogWriter::discard_instance();
+    LogMgr::set_source_prefix("");
+    LogMgr::set_mode_none();  // so that file mode takes the columns again
+    LogMgr::set_mode_file(true, true, true, true, true);
+  }
+};
+
+class LogFile : public LogState {};
+class LogModes : public LogState {};
+class LogFatalDeathTest : public LogState {};
+
 }  // namespace
 
-TEST(LogFile, FourThreadsWriteCompleteTabSeparatedLines) {
+TEST_F(LogFile, FourThreadsWriteCompleteTabSeparatedLines) {
   LogWriter& writer = open_log_file();
   constexpr int kPerThread = 250;
   std::vector<std::thread> threads;
@@ -124,7 +148,7 @@ TEST(LogFile, FourThreadsWriteCompleteTabSeparatedLines) {
   EXPECT_EQ(next_entry.size(), 4u);
 }
 
-TEST(LogFile, LineOfIndexTwoAtOneAndAHalfSeconds) {
+TEST_F(LogFile, LineOfIndexTwoAtOneAndAHalfSeconds) {
   // Only the test moves the clock, so the time holds on any machine.
   win32test::hold_clock(true);
   LogWriter& writer = open_log_file();
@@ -143,7 +167,7 @@ TEST(LogFile, LineOfIndexTwoAtOneAndAHalfSeconds) {
   EXPECT_DOUBLE_EQ(std::stod(f[2]), 1.5);
 }
 
-TEST(LogFile, LongMessagesAreCutToTheLineBuffer) {
+TEST_F(LogFile, LongMessagesAreCutToTheLineBuffer) {
   LogWriter& writer = open_log_file();
   std::string message(2000, 'x');
   LogMgr::print(2, message.c_str(), "S", "", 12);
@@ -154,7 +178,7 @@ TEST(LogFile, LongMessagesAreCutToTheLineBuffer) {
   EXPECT_EQ(lines[1], "1\t" + me() + "\t" + fields(lines[1])[2] + "\t" + text + "\t");
 }
 
-TEST(LogFile, LinesWithoutFlushWaitInTheRing) {
+TEST_F(LogFile, LinesWithoutFlushWaitInTheRing) {
   LogWriter& writer = open_log_file();
   for (int i = 0; i < 100; ++i) {
     LogMgr::print_no_flush(5, "queued", "S", "", i);
@@ -172,7 +196,7 @@ TEST(LogFile, LinesWithoutFlushWaitInTheRing) {
   EXPECT_EQ(fields(lines[100])[0], "100");
 }
 
-TEST(LogFile, AtMostAMillionLines) {
+TEST_F(LogFile, AtMostAMillionLines) {
   LogWriter* writer = LogWriter::use_instance();
   ASSERT_NE(writer, nullptr);
   // Lines before a file is open take their numbers and are discarded.
@@ -188,7 +212,7 @@ TEST(LogFile, AtMostAMillionLines) {
   EXPECT_EQ(fields(lines[4])[8], "3");
 }
 
-TEST(LogFile, ReopeningStartsAFreshFileAndKeepsCounting) {
+TEST_F(LogFile, ReopeningStartsAFreshFileAndKeepsCounting) {
   LogWriter& writer = open_log_file();
   LogMgr::print(4, "one", "S", "", 1);
   ASSERT_EQ(writer.open(log_path().c_str()), 0);
@@ -204,7 +228,7 @@ TEST(LogFile, ReopeningStartsAFreshFileAndKeepsCounting) {
   EXPECT_EQ(LogMgr::print(4, "nowhere", "S", "", 3), 0);
 }
 
-TEST(LogFile, OpenedInTheRoamingApplicationDataFolder) {
+TEST_F(LogFile, OpenedInTheRoamingApplicationDataFolder) {
   WCHAR appdata[MAX_PATH];
   ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appdata), S_OK);
   char appdata_utf8[4 * MAX_PATH];
@@ -224,7 +248,7 @@ TEST(LogFile, OpenedInTheRoamingApplicationDataFolder) {
   }
 }
 
-TEST(LogModes, PrintedEntriesEndWithANewline) {
+TEST_F(LogModes, PrintedEntriesEndWithANewline) {
   LogMgr::set_mode_printf(true, true, true, true, true);
   LogMgr::set_mode_printf(true, false, false, false, false);  // already printing: unchanged
   testing::internal::CaptureStdout();
@@ -264,7 +288,8 @@ int record_callback(int kind, void* raw) {
 }
 }  // namespace
 
-TEST(LogModes, CallbackRecordsAndForwarding) {
+TEST_F(LogModes, CallbackRecordsAndForwarding) {
+  g_records.clear();
   LogMgr::set_mode_callback(record_callback, "plugin");
   g_callback_result = 17;
   EXPECT_EQ(LogMgr::print(3, "M", "S", "f", 12), 17);
@@ -278,6 +303,9 @@ TEST(LogModes, CallbackRecordsAndForwarding) {
   std::string source = root + "src/lib/nuv/sys/win32/Mutex.cpp, Apr 13 2012";
   LogMgr::print(2, "M", source.c_str(), "", 1);
   EXPECT_EQ(g_records.back(), "1|plugin|2|M|nuv/sys/win32/Mutex.cpp, Apr 13 2012||1|0");
+  LogMgr::set_source_prefix("");
+  LogMgr::print(2, "M", source.c_str(), "", 1);
+  EXPECT_EQ(g_records.back(), "1|plugin|2|M|" + source + "||1|0");
 
   LogRecord record{"other", 2, "forwarded", "T", "", 7, 0};
   EXPECT_EQ(LogMgr::forward_record(2, &record), -1);
@@ -295,7 +323,7 @@ TEST(LogModes, CallbackRecordsAndForwarding) {
             (std::vector<std::string>{"other", "ERROR", "forwarded", "T", "", "7", "", ""}));
 }
 
-TEST(LogFatalDeathTest, FatalEntriesReachTheLogBeforeTheAbort) {
+TEST_F(LogFatalDeathTest, FatalEntriesReachTheLogBeforeTheAbort) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_DEATH(
       {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -268,15 +269,25 @@ TEST(LocalUseOle, InitialisesForItsLifetime) {
   }).join();
 }
 
+// Taken as the program starts, before anything reads the process clock.
+const auto g_program_start = std::chrono::steady_clock::now();
+
 TEST(TimerReliable, CountsSecondsFromItsCreation) {
+  // Earlier cases of this process may have made the clock and moved the
+  // stand-in clocks: from its creation it counts no more than the real time
+  // since the program started and every move.
   auto start = std::chrono::steady_clock::now();
   double first = nuv::sys::TimerReliable::use_instance().get();
+  double since_program = std::chrono::duration<double>(std::chrono::steady_clock::now() - g_program_start).count() +
+                         double(win32test::clock_offset_ms()) / 1000.0;
   win32test::advance_clock_ms(1500);
   double later = nuv::sys::TimerReliable::use_instance().get();
   double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(first, 0.0);
-  EXPECT_LE(first, real + 0.001);
-  EXPECT_GE(later - first, 1.5);
+  EXPECT_LE(first, since_program + 0.001);
+  // In whole milliseconds: two readings far from zero differ by a hair less
+  // than 1.5 in doubles.
+  EXPECT_GE(std::llround((later - first) * 1000.0), 1500);
   EXPECT_LE(later - first, 1.5 + real + 0.002);
   EXPECT_EQ(later * 1000.0, double(int64_t(later * 1000.0 + 0.5)));  // whole milliseconds
 }

@@ -77,15 +77,8 @@ class MessageBoxes {
 // order), and what an earlier case installed or registered must not show.
 class InstallEndToEnd : public testing::Test {
  protected:
-  void SetUp() override { empty_world(); }
-  void TearDown() override { empty_world(); }
-
- private:
-  static void empty_world() {
-    const fs::path world = win32test::world_folder();
-    ASSERT_FALSE(world.empty());
-    for (const fs::directory_entry& entry : fs::directory_iterator(world)) fs::remove_all(entry.path());
-  }
+  void SetUp() override { install_test::empty_world(); }
+  void TearDown() override { install_test::empty_world(); }
 };
 
 const char* kRun = "var f = nuv.execute_js('rsrc://bootstrap.js'); if (f !== null) nuv.console.error(f);";

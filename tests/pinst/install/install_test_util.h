@@ -2,6 +2,7 @@
 // fake GUI, and the world's files seen from the host.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -38,6 +39,15 @@ inline unsigned mode_of(const std::filesystem::path& path) {
 }
 
 inline std::filesystem::path trash_folder() { return std::filesystem::path(win32test::world_folder()) / "Trash"; }
+
+// Removes everything in the emulated world (drives, trash, hives), so that a
+// case sees nothing an earlier case of the same process left there.
+inline void empty_world() {
+  const std::filesystem::path world = win32test::world_folder();
+  ASSERT_FALSE(world.empty());
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(world))
+    std::filesystem::remove_all(entry.path());
+}
 
 // The script's result and what the fake GUI recorded.
 struct Run {

@@ -48,7 +48,22 @@ std::vector<float> progress_values(pinst_test::FakeGui& gui) {
   return values;
 }
 
-TEST(InstallSequence, RecyclesThenWritesEveryFileWithItsRightsAndProgress) {
+// Every case starts from an empty world and no injected failure: one process
+// runs them all, and a file an earlier case left in a folder or in the trash
+// would be counted, or would take a recycled item's name.
+class InstallSequence : public testing::Test {
+ protected:
+  void SetUp() override {
+    win32test::clear_injected_failures();
+    install_test::empty_world();
+  }
+  void TearDown() override {
+    win32test::clear_injected_failures();
+    install_test::empty_world();
+  }
+};
+
+TEST_F(InstallSequence, RecyclesThenWritesEveryFileWithItsRightsAndProgress) {
   write_file(drive_c() / "VST" / "Old.so", "old plug-in");
   write_file(drive_c() / "VST" / "big.bin", "an older big file");
   pinst_test::FakeGui gui;
@@ -96,7 +111,7 @@ TEST(InstallSequence, RecyclesThenWritesEveryFileWithItsRightsAndProgress) {
   }
 }
 
-TEST(InstallSequence, AMissingResourceFailsItsFileOnly) {
+TEST_F(InstallSequence, AMissingResourceFailsItsFileOnly) {
   write_file(drive_c() / "VST" / "gone.bin", "kept");
   pinst_test::FakeGui gui;
   pinst_test::LogCapture log;
@@ -118,7 +133,7 @@ TEST(InstallSequence, AMissingResourceFailsItsFileOnly) {
   EXPECT_EQ(gui.find("progress", "rsrc://bar")->value, 1.0f);
 }
 
-TEST(InstallSequence, WeightlessPacksAndFailedTargets) {
+TEST_F(InstallSequence, WeightlessPacksAndFailedTargets) {
   write_file(drive_c() / "blocker", "a file where a folder should be");
   pinst_test::FakeGui gui;
   pinst_test::LogCapture log;
@@ -150,7 +165,7 @@ namespace {
 // new file in its place, the old one whole in the trash with its info file;
 // on one file system and with the move across file systems. An item whose
 // new file cannot be written is neither recycled nor replaced.
-TEST(InstallSequence, ARecycledTargetIsReplacedAndNeverMissing) {
+TEST_F(InstallSequence, ARecycledTargetIsReplacedAndNeverMissing) {
   for (const bool across : {false, true}) {
     SCOPED_TRACE(across ? "across file systems" : "on one file system");
     win32test::clear_injected_failures();
@@ -189,7 +204,7 @@ TEST(InstallSequence, ARecycledTargetIsReplacedAndNeverMissing) {
 // A cancel from another thread racing an install: accepted while the
 // install runs, which then ends false with its log line; refused before it
 // began or after it ended, when the install completes. Never lost.
-TEST(InstallSequence, ACancelRacingAnInstallIsSeenOrRefused) {
+TEST_F(InstallSequence, ACancelRacingAnInstallIsSeenOrRefused) {
   constexpr int kRaceRounds = 30;
   pinst_test::FakeGui gui;
   pinst_test::LogCapture log;

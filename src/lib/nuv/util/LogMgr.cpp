@@ -157,7 +157,10 @@ void LogMgr::set_mode_callback(LogCallback callback, const char* name) {
 }
 
 void LogMgr::set_source_prefix(const char* prefix) {
-  if (!prefix || !*prefix) return;
+  if (!prefix || !*prefix) {
+    use_record()._source_cut = 0;
+    return;
+  }
   const char* own_source = __FILE__;
   if (const char* found = std::strstr(own_source, prefix))
     use_record()._source_cut = int(found - own_source + std::strlen(prefix));

@@ -51,6 +51,9 @@ class LogMgr {
   static void set_mode_none();
   static void set_mode_callback(LogCallback callback, const char* name);
 
+  // Sources then lose as many characters as this file's path has up to the
+  // end of `prefix` (unchanged when it is not found there); an empty prefix
+  // keeps sources whole again.
   static void set_source_prefix(const char* prefix);
   static void indent(int delta);
 

@@ -57,6 +57,18 @@ LogWriter* LogWriter::use_instance() {
   return holder.writer;
 }
 
+void LogWriter::discard_instance() {
+  LogWriterHolder& holder = LogWriterHolder::use();
+  LogWriter* writer;
+  {
+    sys::CritSec lock(holder.mutex);
+    writer = holder.writer;
+    holder.writer = nullptr;
+  }
+  // Outside the lock: the destructor takes the same mutex to close the file.
+  delete writer;
+}
+
 LogWriter::LogWriter(sys::Mutex& mutex)
     : _mutex(mutex), _start_time(sys::TimerReliable::use_instance().get()) {}
 

@@ -24,6 +24,11 @@ class LogWriter {
   // The writer, created on first use; null when it cannot be created or has
   // been destroyed at exit.
   static LogWriter* use_instance();
+  // Closes and deletes the writer, so that the next use_instance makes a
+  // fresh one that numbers lines from 0 and times them from then. For a
+  // test program that runs many cases in one process: no other thread may
+  // hold the writer or log meanwhile.
+  static void discard_instance();
 
   ~LogWriter();
   LogWriter(const LogWriter&) = delete;
