@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "basic/LockFreeRingFifo.h"
+#include "fresh_world.h"
 #include "midi_fixture.h"
 #include "mppi/MciMidiIn.h"
 #include "mppi/RecordReader.h"
@@ -21,7 +22,7 @@ using Msg = std::array<int, 3>;
 
 // An input attached to a manager whose receiver records; the binding options
 // loaded from the (fresh) registry of this test.
-class Decoding : public testing::Test {
+class Decoding : public FreshWorld {
  protected:
   void SetUp() override {
     _mgr.init(&_receiver, &_dsp, nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "basic/ConfKeyData.h"
 #include "basic/ConfKeyFactory.h"
 #include "basic/ConfKeyMulti.h"
+#include "fresh_world.h"
 #include "midi_fixture.h"
 #include "mppi/SettingMgr.h"
 #include "sys/PersistentKeyList.h"
@@ -25,7 +26,13 @@ int nrpn(int number) { return (99 << 16) + number; }
 int rpn(int number) { return (101 << 16) + number; }
 int cc(int number) { return number << 16; }
 
-TEST(MidiBinding, ParameterIAnswersNrpnIWithTheMidiPriority) {
+// The binding options and the settings live in the registry: each case
+// starts from an empty one.
+class MidiBinding : public FreshWorld {};
+class MidiLearning : public FreshWorld {};
+class MidiSettings : public FreshWorld {};
+
+TEST_F(MidiBinding, ParameterIAnswersNrpnIWithTheMidiPriority) {
   Effect fx;
   ASSERT_TRUE(fx.ok());
   const float before = fx.param(5);
@@ -43,7 +50,7 @@ TEST(MidiBinding, ParameterIAnswersNrpnIWithTheMidiPriority) {
   EXPECT_FLOAT_EQ(fx.param(2), 1.0f);
 }
 
-TEST(MidiBinding, ControllersRpnsAndPitchBendDriveTheirParameters) {
+TEST_F(MidiBinding, ControllersRpnsAndPitchBendDriveTheirParameters) {
   Effect fx;
   ASSERT_TRUE(fx.ok());
   mppi::MidiMgr& mgr = fx.mgr();
@@ -64,7 +71,7 @@ TEST(MidiBinding, ControllersRpnsAndPitchBendDriveTheirParameters) {
   EXPECT_EQ(fx.dsp()._extra_arr[0].first, 12);
 }
 
-TEST(MidiBinding, ACodeAndAParameterHaveOneBindingEach) {
+TEST_F(MidiBinding, ACodeAndAParameterHaveOneBindingEach) {
   Effect fx;
   ASSERT_TRUE(fx.ok());
   mppi::MidiMgr& mgr = fx.mgr();
@@ -87,7 +94,7 @@ TEST(MidiBinding, ACodeAndAParameterHaveOneBindingEach) {
   EXPECT_EQ(mppi::MidiMgr::get_ctrl_caption(nrpn(300)), "NRPN 300");
 }
 
-TEST(MidiLearning, OneControllerPerRequestInMode0) {
+TEST_F(MidiLearning, OneControllerPerRequestInMode0) {
   sys::PersistentKeyList("Tarvel", true).set_value("Autobind Mode", "0");
   Effect fx;
   ASSERT_TRUE(fx.ok());
@@ -115,7 +122,7 @@ TEST(MidiLearning, OneControllerPerRequestInMode0) {
   }
 }
 
-TEST(MidiLearning, TheTargetStaysInMode1) {
+TEST_F(MidiLearning, TheTargetStaysInMode1) {
   Effect fx;
   ASSERT_TRUE(fx.ok());
   mppi::MidiMgr& mgr = fx.mgr();
@@ -139,7 +146,7 @@ TEST(MidiLearning, TheTargetStaysInMode1) {
 
 // ---- Feedback ----
 
-class MidiFeedback : public testing::Test {
+class MidiFeedback : public FreshWorld {
  protected:
   void SetUp() override {
     ASSERT_TRUE(_fx.ok());
@@ -218,7 +225,7 @@ std::string saved_text(Effect& fx) {
   return text;
 }
 
-TEST(MidiSettings, TheControlMapNamesEachParameter) {
+TEST_F(MidiSettings, TheControlMapNamesEachParameter) {
   Effect fx;
   ASSERT_TRUE(fx.ok());
   const std::string text = saved_text(fx);
@@ -242,7 +249,7 @@ TEST(MidiSettings, TheControlMapNamesEachParameter) {
   EXPECT_EQ(midi_key.use_key_at(1).use_name(), "port_in");
 }
 
-TEST(MidiSettings, SavedBindingsComeBackAndBadEntriesAreSkipped) {
+TEST_F(MidiSettings, SavedBindingsComeBackAndBadEntriesAreSkipped) {
   Effect fx;
   ASSERT_TRUE(fx.ok());
   mppi::MidiMgr& mgr = fx.mgr();
@@ -287,7 +294,7 @@ TEST(MidiSettings, SavedBindingsComeBackAndBadEntriesAreSkipped) {
   EXPECT_EQ(other.mgr().get_bindings(), before);
 }
 
-TEST(MidiSettings, TheSettingsFileCarriesBindingsAndPorts) {
+TEST_F(MidiSettings, TheSettingsFileCarriesBindingsAndPorts) {
   ASSERT_TRUE(win32test::set_midi_ports({"Keys"}, {"Synth"}));
   const std::string path = win32test::world_folder() + "/midi cfg.txt";
   {

@@ -9,6 +9,7 @@
 
 #include "mppi/HeadlessEditorWindow.h"
 #include "mppi/Vst2WinEditor.h"
+#include "fresh_world.h"
 #include "param_plugin.h"
 #include "sys/fnc.h"
 
@@ -17,7 +18,7 @@ namespace {
 using param_test::Effect;
 using param_test::open_effect;
 
-class HostAdapters : public testing::Test {
+class HostAdapters : public FreshWorld {
  protected:
   void SetUp() override { param_test::setup() = param_test::DspSetup(); }
 };

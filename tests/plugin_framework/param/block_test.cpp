@@ -9,6 +9,7 @@
 #include "mppi/BankManager.h"
 #include "mppi/FpuGuard.h"
 #include "mppi/Vst2WinEditor.h"
+#include "fresh_world.h"
 #include "param_plugin.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using param_test::Effect;
 using param_test::open_effect;
 
-class BlockPath : public testing::Test {
+class BlockPath : public FreshWorld {
  protected:
   void SetUp() override { param_test::setup() = param_test::DspSetup(); }
 

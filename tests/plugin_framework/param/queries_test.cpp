@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "fresh_world.h"
 #include "param_plugin.h"
 
 namespace {
@@ -13,7 +14,7 @@ using param_test::Effect;
 using param_test::open_effect;
 using param_test::ParamSpec;
 
-class HostQueries : public testing::Test {
+class HostQueries : public FreshWorld {
  protected:
   void SetUp() override { param_test::setup() = param_test::DspSetup(); }
 };

@@ -10,6 +10,7 @@
 
 #include "mppi/BankManager.h"
 #include "mppi/ProgramSlot.h"
+#include "fresh_world.h"
 #include "param_plugin.h"
 #include "sys/PersistentKeyList.h"
 #include "win32_testing.h"
@@ -20,7 +21,7 @@ using param_test::EDITOR;
 using param_test::Effect;
 using param_test::open_effect;
 
-class CommandRoad : public testing::Test {
+class CommandRoad : public FreshWorld {
  protected:
   void SetUp() override { param_test::setup() = param_test::DspSetup(); }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "VstHost.h"
+#include "fresh_world.h"
 #include "plugin_suite.h"
 
 #ifndef FUZZ_CALLS
@@ -425,7 +426,7 @@ class Fuzzer {
   std::vector<std::vector<float>> _out;
 };
 
-class PluginFuzz : public PluginSuite {
+class PluginFuzz : public PluginSuiteOn<FreshWorld> {
  protected:
   static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
 };

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "VstHost.h"
+#include "fresh_world.h"
 #include "plugin_suite.h"
 
 namespace {
 
-class PluginHost : public PluginSuite {
+class PluginHost : public PluginSuiteOn<FreshWorld> {
  protected:
   static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
 };

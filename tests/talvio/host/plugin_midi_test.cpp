@@ -10,6 +10,7 @@
 #include "sys/PersistentKeyList.h"
 #include "win32_testing.h"
 #include "win32_testing_midi.h"
+#include "fresh_world.h"
 #include "plugin_suite.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 constexpr int kBlock = 64;
 using Msg = std::array<int, 3>;
 
-class PluginMidi : public PluginSuite {
+class PluginMidi : public PluginSuiteOn<FreshWorld> {
  protected:
   static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "VstHost.h"
+#include "fresh_world.h"
 #include "plugin_suite.h"
 
 #ifndef STRESS_CYCLES
@@ -20,7 +21,7 @@
 
 namespace {
 
-class PluginRoad : public PluginSuite {
+class PluginRoad : public PluginSuiteOn<FreshWorld> {
  protected:
   static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
 

@@ -12,6 +12,7 @@
 
 #include "VstHost.h"
 #include "mppi/BankManager.h"
+#include "fresh_world.h"
 #include "plugin_suite.h"
 
 #ifndef CHUNK_ROUNDS
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kBlock = 64;
 
-class PluginThreads : public PluginSuite {
+class PluginThreads : public PluginSuiteOn<FreshWorld> {
  protected:
   static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
 
