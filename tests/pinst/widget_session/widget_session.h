@@ -56,10 +56,18 @@ class WidgetWindow;
 
 namespace pinst_test {
 
+// The watchdog only ends runs that hang; sanitizer builds run the same
+// scripts several times slower, beside other tests.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+inline constexpr double kWatchdogSeconds = 600.0;
+#else
+inline constexpr double kWatchdogSeconds = 60.0;
+#endif
+
 class WidgetSession {
  public:
   // Main thread. `watchdog_seconds` bounds each run.
-  explicit WidgetSession(double watchdog_seconds = 60.0);
+  explicit WidgetSession(double watchdog_seconds = kWatchdogSeconds);
   // Deletes the Engine (and with it every widget the script left).
   ~WidgetSession();
   WidgetSession(const WidgetSession&) = delete;
