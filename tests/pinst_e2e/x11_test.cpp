@@ -207,9 +207,10 @@ bool same_picture(const fs::path& a, const fs::path& b, std::string& why) {
   return true;
 }
 
-// With busy threads beside it: a page stands still once the render thread
-// has drawn it unchanged for a few frames, however long those take, so a
-// fade is pictured at its end as headless.
+// With busy threads beside it: a page stands still once no transition is
+// under way and the render thread has drawn it unchanged for a few frames,
+// however long those take, so a fade (the bar's glow easing out from where
+// it stood) is pictured at its end, as headless.
 TEST_F(InstallerOnDisplay, TheAcceptInputAsXTestEventsInstallsAndShowsWhatHeadlessShows) {
   const fs::path base = win32test::world_folder();
   // The headless pictures to compare with.

@@ -12,6 +12,7 @@
 #include "PageDriver.h"
 #include "WidgetWindow.h"
 #include "XTestInput.h"
+#include "nuv/dravo/Animator.h"
 #include "nuv/ulix/VideoThread.h"
 #include "win32_testing.h"
 #include "win32_testing_dialogs.h"
@@ -167,12 +168,17 @@ bool InstallerSession::still(HWND window) {
   if (!window || !drawn()) return give_up && done_looking();
   PageDriver::Shot shot;
   shoot(window, shot);
-  if (_last_pixels.empty() || shot.pixels != _last_pixels) {
+  // Unchanged pixels alone do not tell a settled page: an eased fade that
+  // starts from a faint glow keeps the same pixels for many frames before it
+  // moves. The animator knows whether a transition is still under way; loops
+  // (a pulsing bar) never settle and are left to the frame bound.
+  const bool settling = nuv::dravo::Animator::use_instance().get_nbr_ending() > 0;
+  if (_last_pixels.empty() || shot.pixels != _last_pixels || settling) {
     _last_pixels = std::move(shot.pixels);
     _same_since_frame = frames;
     return give_up && done_looking();
   }
-  // Unchanged over a few frames: no transition is under way.
+  // Settled and unchanged over a few frames, so that the display shows it too.
   if (frames - _same_since_frame < kStillFrames && !give_up) return false;
   return done_looking();
 }

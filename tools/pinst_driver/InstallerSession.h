@@ -56,8 +56,8 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   // The render thread has drawn and presented every drawing change so far,
   // and no repaint waits.
   static bool drawn();
-  // Drawn, and the window's pixels unchanged over a few frames the render
-  // thread drew.
+  // Drawn, no transition under way, and the window's pixels unchanged over
+  // a few frames the render thread drew since.
   bool still(HWND__* window);
   // Ends a look at a page: the next one starts afresh; true.
   bool done_looking();
@@ -75,7 +75,7 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   bool _looking = false;  // at a page not yet taken as still
   // Frames as the render thread counts them (VideoThread::get_nbr_frames).
   std::uint64_t _first_looked_frame = 0;
-  std::uint64_t _same_since_frame = 0;  // _last_pixels first seen
+  std::uint64_t _same_since_frame = 0;  // _last_pixels first seen settled
 };
 
 }  // namespace pinst_driver

@@ -205,6 +205,40 @@ TEST_F(KeyFrames, ALoopOfTwoStepBeginFramesAlternatesUntilCleared) {
   EXPECT_FLOAT_EQ(opacity.get_current(), 1.0f);
 }
 
+// What a picture taker asks before it trusts unchanged pixels: an eased fade
+// from a faint value barely moves in its first frames, yet it is under way
+// until its end; a loop never ends by itself and is not waited for.
+TEST_F(KeyFrames, TheAnimatorCountsTransitionsUnderWayButNotLoops) {
+  Animator& animator = Animator::use_instance();
+  Float pulse(&owner, &CountingOwner::changed);
+  Float fade(&owner, &CountingOwner::changed);
+  frame(60.0);
+  pulse.start_transition(1.0f, 0.5, transition_ease_in_out);
+  pulse.start_transition(0.0f, 0.5, transition_ease_in_out);
+  pulse.start_loop();
+  fade.set(0.02f);
+  frame(60.1);
+  EXPECT_EQ(animator.get_nbr_active(), 1);
+  EXPECT_EQ(animator.get_nbr_ending(), 0);
+
+  fade.start_transition(0.0f, 0.5, transition_ease_in_out);
+  frame(60.116);
+  frame(60.132);
+  EXPECT_GT(fade.get_current(), 0.0195f);  // not a visible step yet
+  EXPECT_EQ(animator.get_nbr_ending(), 1);
+  frame(60.59);
+  EXPECT_EQ(animator.get_nbr_ending(), 1);
+  frame(60.6);
+  EXPECT_FLOAT_EQ(fade.get_current(), 0.0f);
+  EXPECT_EQ(animator.get_nbr_ending(), 0);
+  EXPECT_EQ(animator.get_nbr_active(), 1);  // the loop goes on
+
+  pulse.post_clear_key_frames();
+  frame(60.7);
+  EXPECT_EQ(animator.get_nbr_active(), 0);
+  EXPECT_EQ(animator.get_nbr_ending(), 0);
+}
+
 TEST_F(KeyFrames, ALoopNeedsTwoFramesThatTakeTime) {
   struct Case {
     const char* name;

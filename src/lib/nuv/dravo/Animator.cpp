@@ -6,7 +6,10 @@ namespace nuv::dravo {
 
 void Animator::start() { ulix::Clock::use_instance().add(this, CLOCK_ORDER); }
 
-void Animator::stop() { ulix::Clock::use_instance().remove(this); }
+void Animator::stop() {
+  ulix::Clock::use_instance().remove(this);
+  _nbr_ending.store(0, std::memory_order_release);
+}
 
 void Animator::clock_started(double time) {
   _time = time;
@@ -20,13 +23,16 @@ void Animator::tick(double time) {
   for (auto it = _listeners.begin(); it != _listeners.end(); ++it) {
     if (it->second) it->first->tick(time);
   }
+  int ending = 0;
   for (auto it = _listeners.begin(); it != _listeners.end();) {
     if (it->second) {
+      ending += it->first->is_endless() ? 0 : 1;
       ++it;
     } else {
       it = _listeners.erase(it);
     }
   }
+  _nbr_ending.store(ending, std::memory_order_release);
 }
 
 void Animator::remove(AnimatorListener& listener) {

@@ -6,7 +6,8 @@
 // as the start of new key frames. It also holds the render thread's frame
 // delay.
 //
-// Render thread only (apart from the frame delay): nothing is locked.
+// Render thread only (apart from the frame delay and the count of ending
+// animations): nothing is locked.
 //
 //   nuv::dravo::Animator& animator = nuv::dravo::Animator::use_instance();
 //   animator.start();           // the render thread, at start-up
@@ -49,6 +50,10 @@ class Animator : public util::SingletonBase<Animator>, public ulix::ClockListene
   // Active listeners (removed ones that wait for the end of a tick are not
   // counted).
   int get_nbr_active() const;
+  // Active listeners that will come to an end by themselves (not loops), as
+  // the last tick left them; any thread. Zero once every transition asked
+  // for so far has settled, however slowly its easing starts or ends.
+  int get_nbr_ending() const { return _nbr_ending.load(std::memory_order_acquire); }
 
   // The render thread's extra delay between frames, in frame periods; any
   // thread.
@@ -63,6 +68,7 @@ class Animator : public util::SingletonBase<Animator>, public ulix::ClockListene
   double _time = 0;
   bool _started = false;
   std::atomic<int> _delay{0};
+  std::atomic<int> _nbr_ending{0};
 };
 
 }  // namespace nuv::dravo

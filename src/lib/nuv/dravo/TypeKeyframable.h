@@ -138,6 +138,7 @@ class TypeKeyframable : public AnimatorListener, public Animatable {
   const StoreT& get_current() const { return _current; }
   const StoreT& get_previous() const { return _previous; }
   int get_state() const { return _state; }
+  bool is_endless() const override { return _loop; }
   bool is_looping() const { return _loop; }
   double get_loop_period() const { return _loop_period; }
   CellList<KeyFrame>& use_key_frames() { return _key_frames; }
