@@ -17,18 +17,18 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "x11_waits.h"
+
 namespace {
 
 using namespace ui_test;
 
-// Pumps until `done` holds; gives up after about five seconds.
+// Pumps until `done` holds, with a limit only a stuck test reaches.
 bool pump_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 500; ++i) {
+  return x11_waits::until([&] {
     pump();
-    if (done()) return true;
-    usleep(10000);
-  }
-  return false;
+    return done();
+  });
 }
 
 uint32_t g_colour = 0x204080;
@@ -226,29 +226,37 @@ class Looker {
   ~Looker() {
     if (d) XCloseDisplay(d);
   }
-  // A shown override-redirect window other than `not_this`, waited for up to 5 s.
+  // A shown override-redirect window other than `not_this`, once it has
+  // drawn itself: a message box takes the keyboard and the pointer before it
+  // draws; a menu takes them after, but what the user does over it reaches
+  // it with or without them.
   ::Window wait_popup(::Window not_this = 0, XWindowAttributes* found_attr = nullptr) {
-    for (int i = 0; i < 500; ++i) {
+    ::Window found = 0;
+    XWindowAttributes attributes{};
+    const bool shown = x11_waits::until([&] {
       ::Window root_return, parent_return, *children = nullptr;
       unsigned count = 0;
       XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count);
-      ::Window found = 0;
       for (unsigned c = 0; c < count && !found; ++c) {
         XWindowAttributes a;
         if (children[c] == not_this || !XGetWindowAttributes(d, children[c], &a) || !a.override_redirect ||
             a.map_state != IsViewable)
           continue;
         found = children[c];
-        if (found_attr) *found_attr = a;
+        attributes = a;
       }
       if (children) XFree(children);
-      if (found) {
-        usleep(100000);  // drawn and grabbing
-        return found;
-      }
-      usleep(10000);
-    }
-    return 0;
+      return found != 0;
+    });
+    // Its face colour in the corner its picture fills last.
+    const COLORREF c = GetSysColor(COLOR_BTNFACE);
+    const uint32_t face = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    if (!shown || !x11_waits::until([&] {
+          return x11_waits::pixel(d, found, attributes.width - 1, attributes.height - 1) == face;
+        }))
+      return 0;
+    if (found_attr) *found_attr = attributes;
+    return found;
   }
   vsthost::Picture picture(::Window w, const XWindowAttributes& a) {
     XImage* image = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
@@ -261,10 +269,11 @@ class Looker {
     XDestroyImage(image);
     return p;
   }
+  // The server takes the user's input in the order given: a key or a click
+  // after a move lands where the move left the pointer.
   void move(int x, int y) {
     XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
     XSync(d, False);
-    usleep(50000);
   }
   void click() {
     XTestFakeButtonEvent(d, 1, True, CurrentTime);

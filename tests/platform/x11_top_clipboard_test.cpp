@@ -23,17 +23,18 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11_waits.h"
+
 namespace {
 
 using namespace ui_test;
 
+// Pumps until `done` holds, with a limit only a stuck test reaches.
 bool pump_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 500; ++i) {
+  return x11_waits::until([&] {
     pump();
-    if (done()) return true;
-    usleep(10000);
-  }
-  return false;
+    return done();
+  });
 }
 
 void copy_text(HWND owner, const std::u16string& text) {
@@ -275,9 +276,8 @@ TEST_F(TopClipboard, AKeyWithoutAKnownSymbolTypesNothing) {
   XDisplayKeycodes(display, &min_code, &max_code);
   const KeyCode spare = static_cast<KeyCode>(max_code - 1);
   KeySym unknown[2] = {0x0FFFFFF, 0x0FFFFFF};
+  // Every client hears of the new mapping before the keys that follow it.
   XChangeKeyboardMapping(display, spare, 2, unknown, 1);
-  XSync(display, False);
-  usleep(20000);
   log().clear();
   XTestFakeKeyEvent(display, spare, True, CurrentTime);
   XTestFakeKeyEvent(display, spare, False, CurrentTime);

@@ -29,6 +29,8 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
+#include "x11_waits.h"
+
 namespace {
 
 using namespace ui_test;
@@ -36,13 +38,12 @@ using namespace ui_test;
 constexpr int kLeft = 100, kTop = 80, kWidth = 200, kHeight = 150;       // the top-level window
 constexpr int kChildX = 20, kChildY = 10, kChildW = 160, kChildH = 120;  // its child, the view
 
+// Pumps until `done` holds, with a limit only a stuck test reaches.
 bool pump_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 500; ++i) {
+  return x11_waits::until([&] {
     pump();
-    if (done()) return true;
-    usleep(10000);
-  }
-  return false;
+    return done();
+  });
 }
 
 // Everything the window system tells the windows, beyond what ui_fixture records.
@@ -226,12 +227,16 @@ class TopWindow : public ::testing::Test {
     XSync(display, False);
   }
   // Types a text: headless as the test API types, on the display with XTest
-  // on a spare key given each character's key symbol.
+  // on a spare key given each character's key symbol. The server tells every
+  // client of a new mapping before the key that follows it; the next mapping
+  // waits until the program has read its key, which it reads by the mapping
+  // in force.
   void type(const std::u16string& text) {
     if (!on_display) {
       win32test::type_text(text);
       return;
     }
+    size_t typed = only({WM_CHAR, WM_UNICHAR}).size();
     int min_code = 0, max_code = 0;
     XDisplayKeycodes(display, &min_code, &max_code);
     const KeyCode spare = static_cast<KeyCode>(max_code - 1);
@@ -241,12 +246,12 @@ class TopWindow : public ::testing::Test {
       KeySym sym = c < 0x100 ? c : 0x1000000 + c;
       KeySym both[2] = {sym, sym};
       XChangeKeyboardMapping(display, spare, 2, both, 1);
-      XSync(display, False);
-      usleep(20000);  // the server tells the clients of the new mapping first
       XTestFakeKeyEvent(display, spare, True, CurrentTime);
       XTestFakeKeyEvent(display, spare, False, CurrentTime);
       XSync(display, False);
-      pump();
+      ++typed;
+      ASSERT_TRUE(pump_until([&] { return only({WM_CHAR, WM_UNICHAR}).size() >= typed; }))
+          << "character " << typed << " never arrived";
     }
   }
 
@@ -509,8 +514,11 @@ TEST_F(TopWindow, FocusTakenByAnotherClientLeavesTheProgram) {
   const ::Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 600, 40, 40, 0, 0, 0);
   XMapWindow(display, other);
   XSync(display, False);
-  pump_until([&] { return map_state(top) == IsViewable; });
-  usleep(50000);
+  // Only a viewable window takes the focus.
+  ASSERT_TRUE(pump_until([&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, other, &a) && a.map_state == IsViewable;
+  }));
   XSetInputFocus(display, other, RevertToParent, CurrentTime);
   XSync(display, False);
   ASSERT_TRUE(pump_until([&] { return !only({WM_ACTIVATEAPP}).empty(); }));
