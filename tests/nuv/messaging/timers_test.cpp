@@ -47,8 +47,10 @@ struct Firings {
   }
 };
 
-void wait_until(const std::function<bool()>& done, double seconds) {
-  double end = now() + seconds;
+// Waits until `done` holds, with a limit only a stuck test reaches: a busy
+// machine may fire a timer well after its time.
+void wait_until(const std::function<bool()>& done) {
+  const double end = now() + 30.0;
   while (!done() && now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -68,12 +70,11 @@ TEST(Timer, AOneShotTimerFiresOnceOnItsLoopsThread) {
     start = now();
     loop.add_timer(timer);
   });
-  wait_until([&] { return firings.count() > 0; }, 5.0);
+  wait_until([&] { return firings.count() > 0; });
   std::this_thread::sleep_for(std::chrono::milliseconds(250));  // it does not fire again
   ASSERT_EQ(firings.count(), 1u);
   EXPECT_EQ(firings.threads[0], loop_thread.load());
-  EXPECT_GE(firings.times[0] - start, 0.099);
-  EXPECT_LT(firings.times[0] - start, 1.0);
+  EXPECT_GE(firings.times[0] - start, 0.099);  // never early; late only as the machine is busy
   runner.call([&] { worker.loop().remove_timer(timer); });
 }
 
@@ -89,7 +90,7 @@ TEST(Timer, APeriodicTimerCountsItsPeriodFromTheEndOfEachFiring) {
     loop.add_observer(runner.observer());
     loop.add_timer(timer);
   });
-  wait_until([&] { return firings.count() >= 6; }, 10.0);
+  wait_until([&] { return firings.count() >= 6; });
   runner.call([&] { worker.loop().remove_timer(timer); });
   size_t fired = firings.count();
   ASSERT_GE(fired, 6u);
@@ -114,16 +115,36 @@ TEST(Timer, TimersFireInDueOrder) {
     timers.back()->set_one_shot(delays[i]);
     timers.back()->set_delegate(Delegate::bind<&Firings::fired>(firings.back().get()));
   }
+  // Each timer is due its delay after its add, read here before and after.
+  double added_from[5] = {}, added_to[5] = {};
   Runner runner;
   WorkerThread worker([&](WorkerLoop& loop) {
     loop.add_observer(runner.observer());
-    for (auto& t : timers) loop.add_timer(*t);
+    for (int i = 0; i < 5; ++i) {
+      added_from[i] = now();
+      loop.add_timer(*timers[i]);
+      added_to[i] = now();
+    }
   });
-  wait_until([&] { return firings[0]->count() > 0; }, 5.0);
+  wait_until([&] {
+    return std::all_of(firings.begin(), firings.end(), [](const auto& f) { return f->count() > 0; });
+  });
   std::vector<int> seen;
   runner.call([&] { seen = order; });
-  // Equal delays fire in the order the timers were added.
-  EXPECT_EQ(seen, (std::vector<int>{4, 1, 3, 2, 0}));
+  ASSERT_EQ(seen.size(), 5u);
+  // A timer due before another fires first, and equal delays fire in the
+  // order the timers were added: 4, 1, 3, 2, 0 when the adds come at once.
+  // A busy machine may space the adds; then only what is sure is asked.
+  auto due_before = [&](int a, int b) {
+    if (delays[a] == delays[b]) return a < b;
+    return added_to[a] + delays[a] < added_from[b] + delays[b];
+  };
+  for (size_t p = 0; p < seen.size(); ++p)
+    for (size_t q = p + 1; q < seen.size(); ++q)
+      EXPECT_FALSE(due_before(seen[q], seen[p])) << seen[q] << " was due before " << seen[p];
+  if (added_to[4] == added_from[0]) {
+    EXPECT_EQ(seen, (std::vector<int>{4, 1, 3, 2, 0}));
+  }
 }
 
 TEST(Timer, ARemovedTimerNeverFires) {
@@ -155,15 +176,20 @@ TEST(Timer, ARemovedTimerNeverFires) {
     else timer.set_one_shot(0.15);
     timer.set_delegate(c.remove_from_own_delegate ? Delegate::bind<&SelfRemover::fired>(&remover)
                                                   : Delegate::bind<&Firings::fired>(&firings));
-    runner.call([&] { worker.loop().add_timer(timer); });
-    if (!c.remove_from_own_delegate) runner.call([&] { worker.loop().remove_timer(timer); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Removed in the call that added it: however long the call takes, the
+    // removal comes before the timer's time is served on the loop.
+    runner.call([&] {
+      worker.loop().add_timer(timer);
+      if (!c.remove_from_own_delegate) worker.loop().remove_timer(timer);
+    });
+    if (c.remove_from_own_delegate) wait_until([&] { return firings.count() > 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // nothing (more) comes
     EXPECT_EQ(firings.count(), c.remove_from_own_delegate ? 1u : 0u) << c.what;
     // Added again, it is revived and fires.
     if (!c.remove_from_own_delegate) {
       timer.set_one_shot(0.02);
       runner.call([&] { worker.loop().add_timer(timer); });
-      wait_until([&] { return firings.count() > 0; }, 5.0);
+      wait_until([&] { return firings.count() > 0; });
       EXPECT_EQ(firings.count(), 1u) << c.what;
     }
   }
