@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 #include <win32_testing.h>
 #include <windows.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -34,6 +38,22 @@ std::string error_text(const std::function<void()>& action) {
     return e.what();
   }
   return "(nothing thrown)";
+}
+
+// Waits until the thread sleeps in the kernel, as a thread blocked on a lock
+// does (the process's own view of its threads), with a limit only a stuck
+// test reaches.
+bool wait_blocked(pid_t thread) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < limit) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The state follows the name, which is in parentheses.
+    const size_t name_end = text.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 // Another thread that takes the mutex and lets it go again.
@@ -214,24 +234,27 @@ TEST(RwLock, ReadersShareAndAWaitingWriterStopsNewReaders) {
   lock.lock_read();  // a second reader thread would get in too; here the same one
   lock.unlock_read();
 
-  std::atomic<bool> writer_arriving{false};
+  // Each of the other threads can only block on the lock.
+  std::atomic<pid_t> writer_id{0}, late_reader_id{0};
   std::thread writer([&] {
-    writer_arriving = true;
+    writer_id = gettid();
     lock.lock_write();
     note("writer in");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     note("writer out");
     lock.unlock_write();
   });
-  while (!writer_arriving) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the writer now waits for the reader
+  while (!writer_id) std::this_thread::yield();
+  EXPECT_TRUE(wait_blocked(writer_id)) << "the writer waits for the reader";
 
   std::thread late_reader([&] {
+    late_reader_id = gettid();
     lock.lock_read();
     note("late reader in");
     lock.unlock_read();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (!late_reader_id) std::this_thread::yield();
+  EXPECT_TRUE(wait_blocked(late_reader_id)) << "the late reader waits for the writer";
   {
     std::lock_guard<std::mutex> guard(order_mutex);
     EXPECT_TRUE(order.empty());  // neither the writer nor the late reader got in
