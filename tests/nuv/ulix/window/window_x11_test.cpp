@@ -169,12 +169,25 @@ TEST_F(WindowX11, AnExposedRegionIsRedrawnAlone) {
   ulix::View& view = open_shown(200, 150);
   view.set_drawer(drawer);
   // The window's own first exposures may come in late on a busy machine:
-  // they are drawn and forgotten before the test's own.
-  for (int i = 0; i < 10; ++i) {
-    pump();
-    frame();
-    usleep(10000);
-  }
+  // they are drawn and forgotten before the test's own. The server reports
+  // them when the windows show, so a move given once both show reaches the
+  // view after them, away from where the cover will lie.
+  ASSERT_TRUE(pump_until([&] {
+    XWindowAttributes a{};
+    return map_state() == IsViewable && XGetWindowAttributes(display, x_child(), &a) && a.map_state == IsViewable;
+  }));
+  recorder()._log_moves = true;
+  pointer_to(150, 120);
+  ASSERT_TRUE(pump_until([&] {
+    for (const std::string& entry : log())
+      if (entry.starts_with("move ")) return true;
+    return false;
+  }));
+  recorder()._log_moves = false;
+  // What the passes so far invalidated is drawn by the next frames.
+  pump();
+  frame();
+  frame();
   drawer.clear();
   // Another client's window covers part of the view, then goes.
   POINT corner{30, 20};
