@@ -166,7 +166,8 @@ TEST_F(X11, APopupItemChosenWithXTestClicksComesBack) {
   std::atomic<bool> clicked{false};
   std::thread user([&] {
     Display* d = XOpenDisplay(nullptr);
-    for (int i = 0; i < 500 && !clicked; ++i) {
+    // Its events come to it while the pointer lies over it, drawn or not.
+    x11_waits::until([&] {
       ::Window root_return, parent_return, *children = nullptr;
       unsigned count = 0;
       XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count);
@@ -182,8 +183,8 @@ TEST_F(X11, APopupItemChosenWithXTestClicksComesBack) {
         clicked = true;
       }
       if (children) XFree(children);
-      if (!clicked) usleep(10000);
-    }
+      return clicked.load();
+    });
     XCloseDisplay(d);
   });
   const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, hwnd, nullptr);
