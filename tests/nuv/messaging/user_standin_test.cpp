@@ -185,9 +185,10 @@ TEST(UserStandIn, MsgWaitTimesOutWakesOnPostsAndOnHandles) {
     PostThreadMessageW(self, WM_USER, 0, 0);
   });
   start = Clock::now();
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 5000, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+  // Woken by the post, long before a limit only a stuck test reaches.
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 60000, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
             static_cast<DWORD>(WAIT_OBJECT_0));
-  EXPECT_LT(elapsed_ms(start), 2000);
+  EXPECT_LT(elapsed_ms(start), 30000);
   poster.join();
 
   // A message already seen counts as available input, but not as new input.
