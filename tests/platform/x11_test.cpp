@@ -337,10 +337,12 @@ TEST_F(X11, AMessageBoxTakesTheKeysWhereverThePointerIs) {
     KeySym key;
     int answer;
   } cases[] = {{"Return presses the default", XK_Return, IDOK}, {"Escape cancels", XK_Escape, IDCANCEL}};
+  ::Window last_box = 0;  // the case before's, which may not have gone yet
   for (const auto& c : cases) {
     std::thread user([&] {
       Looker u;
-      if (!u.wait_popup()) return;
+      last_box = u.wait_popup(last_box);
+      if (!last_box) return;
       // Over the program's own window, whose keys the box must not lose.
       u.move(50 + 30, 40 + 20);
       u.key(c.key);
