@@ -146,6 +146,9 @@ std::vector<std::string> traced_steps(bool cross_device) {
   make_world(world, cross_device);
   ChildOptions options = options_for(world, cross_device);
   options.trace = world.string() + ".trace";
+  // The trace is appended to: an earlier traced run of this process (the
+  // seeded kills trace the same install) must not lengthen this one.
+  fs::remove(options.trace);
   installer_e2e::Child child(options);
   const ChildEnd end = child.wait();
   EXPECT_EQ(end.exit_code, 0) << end.output;
@@ -156,6 +159,8 @@ std::vector<std::string> traced_steps(bool cross_device) {
   long number = 0;
   std::string kind;
   while (in >> number >> kind) kinds.push_back(kind);
+  in.close();
+  fs::remove(options.trace);
   remove_world(world);
   return kinds;
 }
