@@ -23,6 +23,7 @@
 #include "installer_world.h"
 #include "win32_testing.h"
 #include "x11_waits.h"
+#include "zenity_chooser.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ using installer_e2e::ChildOptions;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kReturnKey = 0x0D;  // the virtual key the input files call "enter"
-constexpr unsigned kControlKey = 0x11;
-constexpr unsigned kDeleteKey = 0x2E;
 // The folder chooser as it stood when an answer did not close it.
 const fs::path kChooserPicture = fs::path(VELBRIN_BUILD_DIR) / "installer-chooser-unanswered.png";
 
@@ -91,39 +90,32 @@ class InstallerOnDisplay : public testing::Test {
   // far, where it answers pings (the folder chooser does); our own windows
   // take their events in order without it.
   void caught_up(::Window w) {
-    if (x11_waits::answers_ping(_display, w)) EXPECT_TRUE(x11_waits::caught_up(_display, w));
+    if (x11_waits::answers_ping(_display, w)) {
+      EXPECT_TRUE(x11_waits::caught_up(_display, w));
+    }
   }
 
-  // Types `path` into the chooser's location field and accepts it, as a user
-  // does: Ctrl+L opens the field, Ctrl+A selects what it holds, the path
-  // replaces it in one burst. The field completes names as they are typed
-  // from listings it reads in the background, and a completion may land
-  // after the last key (a folder's name completed with its slash is
-  // entered, not chosen): Delete drops a completion still selected, and a
-  // chooser still open a while later is answered again, as a user would.
-  // True once the chooser's window has gone.
+  // Types the folder's path into the chooser and accepts it with one
+  // Return once the chooser takes it; a chooser that does not come to
+  // take it is ended, so the installer goes on and the test reports. True
+  // once the chooser's window has gone.
   bool answer_chooser(::Window chooser, const std::string& title, const std::string& path,
                       installer_e2e::Child& child) {
     std::error_code ignored;
     fs::remove(kChooserPicture, ignored);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      give_keyboard(chooser);
-      _input.key({kControlKey, 'L'});
-      caught_up(chooser);
-      _input.key({kControlKey, 'A'});
-      _input.type(std::u16string(path.begin(), path.end()));
-      caught_up(chooser);
-      _input.key({kDeleteKey});
-      _input.key({kReturnKey});
-      const auto deadline = Clock::now() + std::chrono::seconds(10);
-      while (Clock::now() < deadline && !child.ended()) {
-        if (find_window(title) == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (child.ended()) return false;
+    // The installer proposes a folder: OK is live from the start.
+    if (!zenity_chooser::type_into(_display, chooser, path + "/", zenity_chooser::Settled::kAcceptLive)) {
       save_window(chooser, kChooserPicture);
+      zenity_chooser::end_client(_display, chooser);
+      return false;
     }
-    return false;
+    const bool gone = x11_waits::until([&] { return child.ended() || find_window(title) == 0; }) &&
+                      find_window(title) == 0;
+    if (!gone) {
+      save_window(chooser, kChooserPicture);
+      zenity_chooser::end_client(_display, chooser);
+    }
+    return gone;
   }
 
   // A window's pixels as the display shows them, for a person to look at.

@@ -30,6 +30,7 @@
 #include <X11/keysym.h>
 
 #include "x11_waits.h"
+#include "zenity_chooser.h"
 
 namespace {
 
@@ -421,7 +422,7 @@ TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return;
     ::Window chooser = 0;
-    for (int tries = 0; tries < 3000 && !chooser; ++tries) {
+    x11_waits::until([&] {
       ::Window root = 0, parent = 0, *children = nullptr;
       unsigned count = 0;
       if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
@@ -435,48 +436,12 @@ TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
         }
         if (children) XFree(children);
       }
-      if (!chooser) usleep(20000);
-    }
+      return chooser != 0;
+    });
     if (chooser) {
-      XWindowAttributes a{};
-      XGetWindowAttributes(d, chooser, &a);
-      int x = 0, y = 0;
-      ::Window child = 0;
-      XTranslateCoordinates(d, chooser, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-      XTestFakeMotionEvent(d, -1, x + a.width / 2, y + a.height / 2, CurrentTime);
-      XSync(d, False);
-      usleep(500000);  // the chooser settles
-      XSetInputFocus(d, chooser, RevertToPointerRoot, CurrentTime);
-      XSync(d, False);
-      usleep(300000);
-      const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-      auto tap = [&](KeySym sym) {
-        const KeyCode code = XKeysymToKeycode(d, sym);
-        const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
-        if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
-        XTestFakeKeyEvent(d, code, True, CurrentTime);
-        XTestFakeKeyEvent(d, code, False, CurrentTime);
-        if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
-      };
-      // The chooser completes names as they are typed, from the folder's
-      // listing, which it reads in the background: the parent folder goes
-      // in one burst once the location field is open, and the name once the
-      // listing is in.
-      auto type = [&](const std::string& text) {
-        for (char c : text) tap(c == '/' ? XK_slash : c == '-' ? XK_minus : c == '_' ? XK_underscore : KeySym(c));
-        XSync(d, False);
-      };
-      // The first slash opens the chooser's location field.
-      type("/");
-      usleep(500000);
-      const size_t cut = picked.rfind('/') + 1;
-      type(picked.substr(1, cut - 1));
-      usleep(1000000);
-      type(picked.substr(cut));
-      usleep(500000);
-      tap(XK_Return);
-      XSync(d, False);
-      typed = true;
+      // No folder proposed: OK stays insensitive until a folder is named.
+      typed = zenity_chooser::type_into(d, chooser, picked + "/", zenity_chooser::Settled::kNothingNamed);
+      if (!typed) zenity_chooser::end_client(d, chooser);
     }
     XCloseDisplay(d);
   });

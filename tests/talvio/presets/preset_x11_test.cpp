@@ -33,6 +33,7 @@
 #include <X11/keysym.h>
 
 #include "x11_waits.h"
+#include "zenity_chooser.h"
 
 namespace {
 
@@ -101,12 +102,7 @@ class User {
     });
   }
   void geometry(::Window w, int* x, int* y, int* width, int* height) {
-    XWindowAttributes a;
-    XGetWindowAttributes(_d, w, &a);
-    ::Window child;
-    XTranslateCoordinates(_d, w, DefaultRootWindow(_d), 0, 0, x, y, &child);
-    *width = a.width;
-    *height = a.height;
+    zenity_chooser::geometry(_d, w, x, y, width, height);
   }
   void snapshot(::Window w, const std::string& path) {
     wait_drawn(w);
@@ -149,155 +145,16 @@ class User {
     click_menu_line(popup, line);
     return wait_named(opens, override_redirect);
   }
-  void key(KeySym sym, bool shift = false) {
-    const KeyCode code = XKeysymToKeycode(_d, sym);
-    const KeyCode shift_code = XKeysymToKeycode(_d, XK_Shift_L);
-    if (shift) XTestFakeKeyEvent(_d, shift_code, True, CurrentTime);
-    XTestFakeKeyEvent(_d, code, True, CurrentTime);
-    XTestFakeKeyEvent(_d, code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(_d, shift_code, False, CurrentTime);
-    XSync(_d, False);
-  }
-  void type(const std::string& text) {
-    for (char c : text) {
-      if (c == '/') {
-        key(XK_slash);
-      } else if (c == '.') {
-        key(XK_period);
-      } else if (c == '-') {
-        key(XK_minus);
-      } else if (c == '_') {
-        key(XK_underscore, true);
-      } else if (c >= 'A' && c <= 'Z') {
-        key(XK_a + (c - 'A'), true);
-      } else if (c >= 'a' && c <= 'z') {
-        key(XK_a + (c - 'a'));
-      } else if (c >= '0' && c <= '9') {
-        key(XK_0 + (c - '0'));
-      }
-    }
-  }
-  // What the chooser shows once it has read its folder and set itself up:
-  // nothing named yet (a save under no proposed name: OK drawn insensitive),
-  // or the proposed file chosen in the list (a load).
-  enum class Settled { kNothingNamed, kProposalChosen };
-
+  void key(KeySym sym) { zenity_chooser::key(_d, sym); }
+  void type(const std::string& text) { zenity_chooser::type(_d, text); }
   // Types a path into zenity's file chooser and accepts it with Return, as
-  // a user does.
-  // - The chooser sets itself up from its folder, read in the background;
-  //   a proposed file chosen after the path is typed would replace it.
-  // - Return goes to OK, which the chooser keeps insensitive while its
-  //   field names no file, and it brings OK's state up to date only a while
-  //   after the field last changed: Return before that is dropped. So the
-  //   path goes in such that every text on the way names a file ("/" and
-  //   the name first, then the folders in front of the name), and Return
-  //   waits until OK is drawn live.
-  // - The field pops up a list of the completions of the text before the
-  //   cursor, from the folder read in the background. A list popping up
-  //   after Return cancels the press of OK that Return started, and the
-  //   list selects the row under a moving pointer, which Return would then
-  //   take. So End puts the whole path before the cursor, which at most
-  //   one file completes (no list then), and the pointer stays off the
-  //   chooser.
-  bool type_into(::Window w, const std::string& path, Settled settled) {
-    int x, y, width, height;
-    geometry(w, &x, &y, &width, &height);
-    XTestFakeMotionEvent(_d, -1, x + width + 10, y + height / 2, CurrentTime);
-    // What a window manager does for a new dialog: the keyboard goes to it.
-    XSetInputFocus(_d, w, RevertToPointerRoot, CurrentTime);
-    XSync(_d, False);
-    if (!x11_waits::until([&] { return x11_waits::has_focus(_d, w); })) return false;
-    if (!x11_waits::until([&] {
-          return settled == Settled::kNothingNamed ? accept_drawn(w) == kDull : row_chosen(w);
-        }))
-      return false;
-    const size_t cut = path.rfind('/') + 1;
-    type("/" + path.substr(cut));
-    key(XK_Home);
-    key(XK_Right);
-    type(path.substr(1, cut - 1));
-    key(XK_End);
-    if (!x11_waits::caught_up(_d, w)) return false;
-    if (!x11_waits::until([&] { return accept_drawn(w) == kLive; })) return false;
-    key(XK_Return);
-    return true;
+  // a user does, once the chooser has set itself up.
+  bool type_into(::Window w, const std::string& path, zenity_chooser::Settled settled) {
+    return zenity_chooser::type_into(_d, w, path, settled);
   }
   // Ends the client of a window that did not take what it was given, so
   // that the plug-in waiting for it goes on and the test reports.
-  void end_client(::Window w) {
-    XKillClient(_d, w);
-    XSync(_d, False);
-  }
-  // A row of the chooser's list drawn chosen: a band of the selection's
-  // blue across the list, taller than a focus frame's line.
-  bool row_chosen(::Window w) {
-    int x, y, width, height;
-    geometry(w, &x, &y, &width, &height);
-    XImage* image = XGetImage(_d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!image) return false;
-    int band = 0;
-    for (int j = 0; j < height && band < 10; ++j) {
-      int blue = 0;
-      for (int i = 0; i < width; ++i) {
-        const unsigned long p = XGetPixel(image, i, j);
-        blue += (p & 0xFF) >= 0xC0 && ((p >> 16) & 0xFF) <= 0x60;
-      }
-      band = blue >= width / 2 ? band + 1 : 0;
-    }
-    XDestroyImage(image);
-    return band >= 10;
-  }
-  // How the chooser's OK button is drawn, told from the labels in the
-  // dialog's bottom row, OK's rightmost beside Cancel's: live, its label as
-  // dark as Cancel's, or dull, clearly paler. Unknown while a popup of the
-  // chooser lies over that row.
-  enum Drawn { kUnknown, kDull, kLive };
-  Drawn accept_drawn(::Window w) {
-    constexpr int kRow = 45;  // the buttons' row at the dialog's bottom
-    int x, y, width, height;
-    geometry(w, &x, &y, &width, &height);
-    if (height <= kRow || covered(x, y + height - kRow, width, kRow)) return kUnknown;
-    XImage* image = XGetImage(_d, w, 0, height - kRow, unsigned(width), kRow, AllPlanes, ZPixmap);
-    if (!image) return kUnknown;
-    // Labels: runs of columns holding a pixel darker than the buttons'
-    // frames, each with its darkest pixel.
-    struct Label { int last; int darkest; };
-    std::vector<Label> labels;
-    for (int i = 0; i < width; ++i) {
-      int darkest = 255;
-      for (int j = 0; j < kRow; ++j) {
-        const unsigned long p = XGetPixel(image, i, j);
-        darkest = std::min({darkest, int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)});
-      }
-      if (darkest >= 0xA0) continue;
-      if (!labels.empty() && i - labels.back().last <= 8) {
-        labels.back().last = i;
-        labels.back().darkest = std::min(labels.back().darkest, darkest);
-      } else {
-        labels.push_back({i, darkest});
-      }
-    }
-    XDestroyImage(image);
-    if (labels.size() < 2) return kUnknown;
-    const int ok = labels[labels.size() - 1].darkest, cancel = labels[labels.size() - 2].darkest;
-    if (ok <= cancel + 0x20) return kLive;
-    if (ok >= cancel + 0x40) return kDull;
-    return kUnknown;
-  }
-  // A popup (an override-redirect window) lies over part of the rectangle.
-  bool covered(int x, int y, int width, int height) {
-    ::Window root_return, parent_return, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(_d, DefaultRootWindow(_d), &root_return, &parent_return, &children, &count);
-    bool over = false;
-    for (unsigned c = 0; c < count && !over; ++c) {
-      XWindowAttributes a;
-      over = XGetWindowAttributes(_d, children[c], &a) && a.map_state == IsViewable && a.override_redirect &&
-             a.x < x + width && x < a.x + a.width && a.y < y + height && y < a.y + a.height;
-    }
-    if (children) XFree(children);
-    return over;
-  }
+  void end_client(::Window w) { zenity_chooser::end_client(_d, w); }
 
  private:
   Display* _d;
@@ -404,7 +261,7 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
       [&](User& u) {
         ::Window chooser = u.pick_from_menu(kSaveLine, "Save Setting File", false);
         if (!chooser) return;
-        typed = u.type_into(chooser, saved, User::Settled::kNothingNamed);
+        typed = u.type_into(chooser, saved, zenity_chooser::Settled::kNothingNamed);
         if (!typed) u.end_client(chooser);
       },
       [&] { return exists(saved); }))
@@ -422,7 +279,7 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
       [&](User& u) {
         ::Window chooser = u.pick_from_menu(kLoadLine, "Load Setting File", false);
         if (!chooser) return;
-        if (!u.type_into(chooser, bad, User::Settled::kProposalChosen)) {
+        if (!u.type_into(chooser, bad, zenity_chooser::Settled::kProposalChosen)) {
           u.end_client(chooser);
           return;
         }

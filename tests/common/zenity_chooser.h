@@ -1,0 +1,221 @@
+// zenity's file chooser (GTK's) answered as a user does, from a display
+// connection of the test's own: the path typed into the location field and
+// Return pressed once the chooser will take it, with waits on what the X
+// server shows rather than pauses.
+//
+//   if (!zenity_chooser::type_into(d, chooser, path, zenity_chooser::Settled::kNothingNamed))
+//     zenity_chooser::end_client(d, chooser);   // the caller stops waiting and reports
+#pragma once
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "x11_waits.h"
+
+namespace zenity_chooser {
+
+// A key tapped, with Shift held where the keyboard map puts the symbol on
+// the shifted level.
+inline void key(Display* d, KeySym sym) {
+  const KeyCode code = XKeysymToKeycode(d, sym);
+  const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+  if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+  XSync(d, False);
+}
+
+// Printable ASCII: Latin-1 key symbols are the characters' own codes.
+inline void type(Display* d, const std::string& text) {
+  for (char c : text) key(d, KeySym(static_cast<unsigned char>(c)));
+}
+
+inline void geometry(Display* d, ::Window w, int* x, int* y, int* width, int* height) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(d, w, &a);
+  ::Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child);
+  *width = a.width;
+  *height = a.height;
+}
+
+// A popup (an override-redirect window) lies over part of the rectangle.
+inline bool covered(Display* d, int x, int y, int width, int height) {
+  ::Window root_return, parent_return, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count);
+  bool over = false;
+  for (unsigned c = 0; c < count && !over; ++c) {
+    XWindowAttributes a;
+    over = XGetWindowAttributes(d, children[c], &a) && a.map_state == IsViewable && a.override_redirect &&
+           a.x < x + width && x < a.x + a.width && a.y < y + height && y < a.y + a.height;
+  }
+  if (children) XFree(children);
+  return over;
+}
+
+// A row of the chooser's list drawn chosen: a band of the selection's blue
+// across the list, taller than a focus frame's line.
+inline bool row_chosen(Display* d, ::Window w) {
+  int x, y, width, height;
+  geometry(d, w, &x, &y, &width, &height);
+  XImage* image = XGetImage(d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  int band = 0;
+  for (int j = 0; j < height && band < 10; ++j) {
+    int blue = 0;
+    for (int i = 0; i < width; ++i) {
+      const unsigned long p = XGetPixel(image, i, j);
+      blue += (p & 0xFF) >= 0xC0 && ((p >> 16) & 0xFF) <= 0x60;
+    }
+    band = blue >= width / 2 ? band + 1 : 0;
+  }
+  XDestroyImage(image);
+  return band >= 10;
+}
+
+// The chooser's text field at its top drawn with the focus ring: a line of
+// the ring's blue across most of the window.
+inline bool field_focused(Display* d, ::Window w) {
+  constexpr int kTop = 120;  // the field lies in the band below the dialog's top
+  int x, y, width, height;
+  geometry(d, w, &x, &y, &width, &height);
+  const int rows = std::min(height, kTop);
+  XImage* image = XGetImage(d, w, 0, 0, unsigned(width), unsigned(rows), AllPlanes, ZPixmap);
+  if (!image) return false;
+  bool ring = false;
+  for (int j = 0; j < rows && !ring; ++j) {
+    int blue = 0;
+    for (int i = 0; i < width; ++i) {
+      const unsigned long p = XGetPixel(image, i, j);
+      const int r = int((p >> 16) & 0xFF), b = int(p & 0xFF);
+      blue += b >= 0xC0 && r <= 0x80 && b - r >= 0x60;
+    }
+    ring = blue >= width / 2;
+  }
+  XDestroyImage(image);
+  return ring;
+}
+
+// How the chooser's OK button is drawn, told from the labels in the
+// dialog's bottom row, OK's rightmost beside Cancel's: live, its label as
+// dark as Cancel's, or dull, clearly paler. Unknown while a popup of the
+// chooser lies over that row.
+enum Drawn { kUnknown, kDull, kLive };
+inline Drawn accept_drawn(Display* d, ::Window w) {
+  constexpr int kRow = 45;  // the buttons' row at the dialog's bottom
+  int x, y, width, height;
+  geometry(d, w, &x, &y, &width, &height);
+  if (height <= kRow || covered(d, x, y + height - kRow, width, kRow)) return kUnknown;
+  XImage* image = XGetImage(d, w, 0, height - kRow, unsigned(width), kRow, AllPlanes, ZPixmap);
+  if (!image) return kUnknown;
+  // Labels: runs of columns holding a pixel darker than the buttons'
+  // frames, each with its darkest pixel.
+  struct Label {
+    int last;
+    int darkest;
+  };
+  std::vector<Label> labels;
+  for (int i = 0; i < width; ++i) {
+    int darkest = 255;
+    for (int j = 0; j < kRow; ++j) {
+      const unsigned long p = XGetPixel(image, i, j);
+      darkest = std::min({darkest, int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)});
+    }
+    if (darkest >= 0xA0) continue;
+    if (!labels.empty() && i - labels.back().last <= 8) {
+      labels.back().last = i;
+      labels.back().darkest = std::min(labels.back().darkest, darkest);
+    } else {
+      labels.push_back({i, darkest});
+    }
+  }
+  XDestroyImage(image);
+  if (labels.size() < 2) return kUnknown;
+  const int ok = labels[labels.size() - 1].darkest, cancel = labels[labels.size() - 2].darkest;
+  if (ok <= cancel + 0x20) return kLive;
+  if (ok >= cancel + 0x40) return kDull;
+  return kUnknown;
+}
+
+// What the chooser shows once it has read its folder and set itself up,
+// before the path goes in: nothing named yet (a save under no proposed
+// name: OK drawn insensitive), the proposed file chosen in the list (a
+// load), or OK drawn live (a folder to pick, which the folder shown
+// answers until a path is typed).
+enum class Settled { kNothingNamed, kProposalChosen, kAcceptLive };
+
+// Types a path into the chooser and accepts it with Return, as a user does;
+// false when the chooser did not come to take it.
+// - The chooser sets itself up from its folder, read in the background;
+//   a proposed file chosen after the path is typed would replace it.
+// - Return goes to OK, which the chooser keeps insensitive while its
+//   field names no file, and for a save it brings OK's state up to date
+//   only a while after the field last changed: Return before that is
+//   dropped. So a file's path goes in such that every text on the way
+//   names a file ("/" and the name first, then the folders in front of
+//   the name), and Return waits until OK is drawn live.
+// - The field pops up a list of the completions of the text before the
+//   cursor, from the folder read in the background, and completes a
+//   folder's name with its slash. A list popping up after Return cancels
+//   the press of OK that Return started, and the list selects the row
+//   under a moving pointer, which Return would then take. So End puts the
+//   whole path before the cursor, which at most one file completes (no
+//   list then), and the pointer stays off the chooser.
+// - A folder's path goes in with its slash, as the field would complete
+//   it, and names an empty folder: nothing left to complete.
+// - Where the list has the keys, the first slash opens the field, which
+//   takes the keys only a while later: the keys after it wait until the
+//   field is drawn with the focus ring.
+inline bool type_into(Display* d, ::Window w, const std::string& path, Settled settled) {
+  int x, y, width, height;
+  geometry(d, w, &x, &y, &width, &height);
+  XTestFakeMotionEvent(d, -1, x + width + 10, y + height / 2, CurrentTime);
+  // What a window manager does for a new dialog: the keyboard goes to it.
+  XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
+  if (!x11_waits::until([&] { return x11_waits::has_focus(d, w); })) return false;
+  if (!x11_waits::until([&] {
+        switch (settled) {
+          case Settled::kNothingNamed: return accept_drawn(d, w) == kDull;
+          case Settled::kProposalChosen: return row_chosen(d, w);
+          case Settled::kAcceptLive: return accept_drawn(d, w) == kLive;
+        }
+        return false;
+      }))
+    return false;
+  // The first slash opens the location field where the list had the keys.
+  key(d, XK_slash);
+  if (!x11_waits::caught_up(d, w)) return false;
+  if (!x11_waits::until([&] { return field_focused(d, w); })) return false;
+  const size_t cut = path.back() == '/' ? path.size() : path.rfind('/') + 1;
+  if (cut < path.size()) {
+    type(d, path.substr(cut));
+    key(d, XK_Home);
+    key(d, XK_Right);
+  }
+  type(d, path.substr(1, cut - 1));
+  key(d, XK_End);
+  if (!x11_waits::caught_up(d, w)) return false;
+  if (!x11_waits::until([&] { return accept_drawn(d, w) == kLive; })) return false;
+  key(d, XK_Return);
+  return true;
+}
+
+// Ends the client of a window that did not take what it was given, so that
+// the program waiting for it goes on and the test reports.
+inline void end_client(Display* d, ::Window w) {
+  XKillClient(d, w);
+  XSync(d, False);
+}
+
+}  // namespace zenity_chooser
