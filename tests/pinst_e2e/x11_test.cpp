@@ -35,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kReturnKey = 0x0D;  // the virtual key the input files call "enter"
 // The folder chooser as it stood when an answer did not close it.
 const fs::path kChooserPicture = fs::path(VELBRIN_BUILD_DIR) / "installer-chooser-unanswered.png";
+// The installer's window when a dialog it should have shown did not come.
+const fs::path kStuckPicture = fs::path(VELBRIN_BUILD_DIR) / "installer-dialog-missing.png";
 
 // The windows looked through belong to other programs and come and go
 // (zenity's, the installer's dialogs): one gone between the listing and the
@@ -257,6 +259,16 @@ TEST_F(InstallerOnDisplay, DialogsAreWindowsAndTheCloseRequestIsIgnored) {
 
   // "Invalid path", a window of its own, closed with Enter.
   const ::Window box = wait_for_window("Invalid path", child);
+  if (!box) {
+    // Where the run stood: the window as the display showed it, and the
+    // pages pictured so far.
+    if (const ::Window installer = find_window("Installer")) save_window(installer, kStuckPicture);
+    std::string pictured;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(options.world / "pages", ignored))
+      pictured += " " + entry.path().filename().string();
+    ADD_FAILURE() << "no \"Invalid path\" box; pages pictured:" << pictured << "; the window: " << kStuckPicture;
+  }
   ASSERT_NE(box, 0u) << child.wait().output;
   give_keyboard(box);
   _input.key({kReturnKey});
