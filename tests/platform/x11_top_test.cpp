@@ -503,6 +503,35 @@ TEST_F(TopWindow, FocusTakenByAnotherClientLeavesTheProgram) {
   XDestroyWindow(display, other);
 }
 
+// The focus left nowhere (its window gone) and no window manager to hand it
+// over: a window given the keyboard before it shows takes it once it shows,
+// and the keys typed then reach it.
+TEST_F(TopWindow, AWindowFocusedBeforeItShowsTakesTheKeyboardWhenItShows) {
+  DestroyWindow(top);
+  pump();
+  XSetInputFocus(display, None, RevertToNone, CurrentTime);
+  XSync(display, False);
+  top = CreateWindowExW(0, u"TopX11", u"Later", WS_POPUP, kLeft, kTop, kWidth, kHeight, nullptr, nullptr, nullptr,
+                        nullptr);
+  ASSERT_NE(top, nullptr);
+  SetFocus(top);
+  pump();
+  log().clear();
+  ShowWindow(top, SW_SHOW);
+  ASSERT_TRUE(pump_until([&] {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == x_of(top);
+  }));
+  // The pointer lies outside: the keys go by the focus alone.
+  key(XK_b, 'B', true);
+  key(XK_b, 'B', false);
+  ASSERT_TRUE(pump_until([&] { return !only({WM_CHAR}).empty(); }));
+  EXPECT_EQ(only({WM_CHAR}).front().hwnd, top);
+  EXPECT_EQ(only({WM_CHAR}).front().wparam, WPARAM('b'));
+}
+
 TEST_P(TopWindowBothWays, ButtonsWheelsAndLeave) {
   TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, view, 0};
   pointer_to(view, 10, 12);

@@ -508,6 +508,18 @@ void X11Presenter::handle(const XEvent& e) {
     case ConfigureNotify:
       if (_top_level && e.xconfigure.window == _window) handle_configure(e);
       break;
+    case MapNotify:
+      // The server refuses the focus to a window that does not show yet: a
+      // window given the keyboard before it showed takes it now. Without it
+      // the keys would go wherever the focus was left (nowhere, once the
+      // window that held it is gone) and a window manager may not be there
+      // to hand it over.
+      if (_top_level && e.xmap.window == _window) {
+        HWND held = GetFocus();
+        while (held && held != _hwnd) held = GetParent(held);
+        if (held) focus_changed(true);
+      }
+      break;
     case ClientMessage:
       if (_top_level && e.xclient.message_type == lib()->XInternAtom(_display, "WM_PROTOCOLS", False) &&
           static_cast<Atom>(e.xclient.data.l[0]) == lib()->XInternAtom(_display, "WM_DELETE_WINDOW", False)) {
