@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace x11_waits {
 
@@ -37,6 +38,19 @@ inline uint32_t pixel(Display* d, ::Window w, int x, int y) {
   const uint32_t p = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
   XDestroyImage(image);
   return p;
+}
+
+// A rectangle of a window's 0xRRGGBB pixels from its top left, rows top to
+// bottom; empty when it cannot be read.
+inline std::vector<uint32_t> pixels(Display* d, ::Window w, int width, int height) {
+  std::vector<uint32_t> out;
+  XImage* image = XGetImage(d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  if (!image) return out;
+  out.reserve(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+  XDestroyImage(image);
+  return out;
 }
 
 // The window or one of its descendants has the keyboard focus.

@@ -260,14 +260,12 @@ class Looker {
     return found;
   }
   vsthost::Picture picture(::Window w, const XWindowAttributes& a) {
-    XImage* image = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
     vsthost::Picture p;
-    if (!image) return p;
-    p.width = a.width;
-    p.height = a.height;
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x) p.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
-    XDestroyImage(image);
+    p.pixels = x11_waits::pixels(d, w, a.width, a.height);
+    if (!p.pixels.empty()) {
+      p.width = a.width;
+      p.height = a.height;
+    }
     return p;
   }
   // The server takes the user's input in the order given: a key or a click

@@ -77,17 +77,10 @@ std::vector<Seen> only(const std::vector<UINT>& messages, HWND hwnd = nullptr) {
   return out;
 }
 
-// The pixels an X window shows, without the padding byte.
+// The pixels an X window shows, once the server has drawn what was sent.
 std::vector<uint32_t> x_pixels(Display* d, ::Window w, int width, int height) {
   XSync(d, False);
-  XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
-                            ZPixmap);
-  std::vector<uint32_t> pixels;
-  if (!image) return pixels;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
-  XDestroyImage(image);
-  return pixels;
+  return x11_waits::pixels(d, w, width, height);
 }
 
 std::vector<uint32_t> frame_pixels(HWND hwnd) {

@@ -108,14 +108,11 @@ class User {
     wait_drawn(w);
     int x, y, width, height;
     geometry(w, &x, &y, &width, &height);
-    XImage* image = XGetImage(_d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!image) return;
     vsthost::Picture p;
+    p.pixels = x11_waits::pixels(_d, w, width, height);
+    if (p.pixels.empty()) return;
     p.width = width;
     p.height = height;
-    for (int j = 0; j < height; ++j)
-      for (int i = 0; i < width; ++i) p.pixels.push_back(uint32_t(XGetPixel(image, i, j)));
-    XDestroyImage(image);
     vsthost::write_png(path, p);
   }
   // The server takes events in order: a key after this comes with the
