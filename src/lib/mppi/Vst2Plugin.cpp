@@ -310,9 +310,10 @@ bool Vst2Plugin::read_chunk(void* data_ptr, VstInt32 byte_size, bool is_preset) 
     _bank.swap(bank);
     // The host hears of the new number of programs; the current program
     // stays within the bank.
-    _nbr_programs = _bank.get_nbr_programs();
-    _effect.numPrograms = _nbr_programs;
-    _cur_program = std::min(_cur_program, _nbr_programs - 1);
+    const VstInt32 nbr_programs = _bank.get_nbr_programs();
+    _nbr_programs.store(nbr_programs);
+    _effect.numPrograms = nbr_programs;
+    _cur_program = std::min(_cur_program, nbr_programs - 1);
   }
   return true;
 }

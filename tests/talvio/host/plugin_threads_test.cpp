@@ -108,6 +108,38 @@ TEST_F(PluginThreads, ChunksLoadWhileTheAudioThreadChangesParameters) {
   fx->stop();
 }
 
+// One host thread loads banks of 8 and of 3 programs while another selects
+// programs, some of them beyond the short bank: a selection is checked
+// against a program count the load is changing. The selected program always
+// lies within the bank; the thread sanitizer watches the rest.
+TEST_F(PluginThreads, ProgramsSelectedWhileAnotherThreadLoadsBanks) {
+  auto fx = make();
+  ASSERT_TRUE(fx);
+  const std::vector<uint8_t> full_bank = fx->get_chunk(false);
+  const std::vector<uint8_t> bank_3 = short_bank(full_bank, 3);
+  std::atomic<bool> loader_done{false};
+  std::atomic<int> outside{0}, nbr_selections{0};
+  std::thread selector([&] {
+    for (int round = 0; !loader_done.load() || round < 200; ++round) {
+      fx->dispatch(effSetProgram, 0, round % 8);
+      const VstIntPtr program = fx->dispatch(effGetProgram);
+      if (program < 0 || program >= 8) ++outside;
+      nbr_selections.store(round + 1);
+    }
+  });
+  for (int round = 0; round < CHUNK_ROUNDS; ++round) {
+    EXPECT_TRUE(fx->set_chunk(round % 2 == 1 ? bank_3 : full_bank, false)) << round;
+  }
+  loader_done.store(true);
+  selector.join();
+  EXPECT_EQ(outside.load(), 0);
+  EXPECT_GE(nbr_selections.load(), 200);
+  ASSERT_TRUE(fx->set_chunk(bank_3, false));
+  fx->dispatch(effSetProgram, 0, 5);
+  EXPECT_LT(fx->dispatch(effGetProgram), 3);
+  fx->stop();
+}
+
 // What a program holds after changes from the host's threads and the audio
 // thread: a chunk taken right after a change holds it, a program left and
 // selected again keeps it, and a chunk loaded after it wins over it.

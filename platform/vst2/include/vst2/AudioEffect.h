@@ -10,6 +10,8 @@
 //   AEffect* e = (new MyEffect(cb))->getAeffect();
 #pragma once
 
+#include <atomic>
+
 #include "vst2/AEffEditor.h"
 #include "vst2/AEffect.h"
 
@@ -80,7 +82,10 @@ class AudioEffect {
   AEffEditor* _editor_ptr = nullptr;
   float _sample_rate = 44100.0f;
   VstInt32 _block_size = 1024;
-  VstInt32 _nbr_programs;
+  // A bank load may change it under the subclass's own lock while another
+  // host thread selects a program: the dispatcher's range check reads it
+  // without that lock.
+  std::atomic<VstInt32> _nbr_programs;
   VstInt32 _nbr_params;
   VstInt32 _cur_program = 0;
   AEffect _effect;
