@@ -63,6 +63,10 @@ Vst2Plugin::~Vst2Plugin() {
   // parameters the DSP owns.
   delete _gui_ptr;
   _gui_ptr = nullptr;
+  // The editor and the background thread are gone (the Windows subclass
+  // stopped the thread first): nothing opens or ends a gesture any more, and
+  // the host hears the end of those still open before its close call returns.
+  end_gestures();
   delete _dsp_ptr;
   _dsp_ptr = nullptr;
   delete _dsp_bkg_ptr;

@@ -35,7 +35,9 @@
 //
 // Edits the host must record are reported as automation inside a begin/end-
 // edit gesture: the gesture opens at the first report and the background
-// task (flush_gestures) ends it once the parameter is free again.
+// task (flush_gestures) ends it once the parameter is free again; closing
+// the editor or the effect ends those still open (end_gestures), so that
+// the host never keeps a begun gesture of an editor or effect that is gone.
 // The gesture state has a lock of its own. Neither the host nor the editor is
 // called while either lock is held: a host may call back on the same thread
 // (the locks are not recursive) or wait for a thread of its own that is
@@ -44,6 +46,7 @@
 //   host:   setParameter(i, v)          -> set_param(to_internal(i), v, 100)
 //   editor: lock_param(i, code); set_param_and_notify(i, v, code)...; unlock_param(i, code)
 //   thread: flush_gestures()            -> endEdit once i is free
+//   effEditClose, effClose: end_gestures() -> endEdit for every open gesture
 #pragma once
 
 #include <atomic>
@@ -120,6 +123,10 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
 
   // Ends host gestures whose parameter became free (the background task).
   void flush_gestures();
+  // Ends every host gesture still open, whatever holds its parameter: the
+  // editor closes or the effect goes, and the host hears each begun
+  // gesture's end once, now.
+  void end_gestures();
 
   // PluginCmdInterface. Indices are internal; an index outside the DSP's
   // parameters changes nothing (false).

@@ -161,4 +161,19 @@ void Vst2Plugin::flush_gestures() {
   }
 }
 
+void Vst2Plugin::end_gestures() {
+  // Taken off the list as a whole: a background pass running meanwhile finds
+  // none of them, so each end is sent by one side only.
+  std::list<int32_t> open_list;
+  {
+    nuv::sys::CritSec lock(_gesture_mutex);
+    open_list.swap(_pending_gesture_list);
+  }
+  for (int32_t index : open_list) {
+    endEdit(_param_reorder.to_host(index));
+    nuv::sys::CritSec lock(_gesture_mutex);
+    _gesture_free_arr[index] = true;
+  }
+}
+
 }  // namespace mppi

@@ -64,6 +64,12 @@ void Vst2WinEditor::close() {
     _gui_ptr->close();
   } catch (...) {
   }
+  // The editor's edits end with it, instead of when the parameters' holds
+  // run out on the background thread.
+  try {
+    if (auto* plugin_ptr = static_cast<Vst2WinPlugin*>(getEffect())) plugin_ptr->end_gestures();
+  } catch (...) {
+  }
 }
 
 }  // namespace mppi

@@ -1,10 +1,15 @@
 // The editor's life with its host: many open and close cycles, the effect
-// closed in the middle of a drag, two instances open at once, a module whose
-// skin is broken.
+// closed in the middle of a drag, edits the host began ended by the editor's
+// or the effect's close, two instances open at once, a module whose skin is
+// broken.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "editor_fixture.h"
 #include "mppi/PluginEntry.h"
@@ -81,6 +86,133 @@ TEST_F(EditorLife, EffectClosedDuringADrag) {
   EXPECT_GE(win32test::cursor_count(), 0) << "the cursor shows again";
   expect_same(before, Alive());
 }
+
+// A host whose record of the edit calls outlives the effect: a call made
+// after effClose returned is counted instead of reaching a host that has
+// forgotten the effect.
+struct EditRecord {
+  std::mutex mutex;
+  std::vector<int> begins;
+  std::vector<int> ends;
+  bool closed = false;
+  int after_close = 0;
+};
+EditRecord* g_record = nullptr;
+
+VstIntPtr recording_host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float) {
+  if (opcode == audioMasterVersion) return 2400;
+  std::lock_guard<std::mutex> lock(g_record->mutex);
+  if (g_record->closed) ++g_record->after_close;
+  if (opcode == audioMasterBeginEdit) g_record->begins.push_back(index);
+  if (opcode == audioMasterEndEdit) g_record->ends.push_back(index);
+  return opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit ? 1 : 0;
+}
+
+enum class Edit { kTyped, kHeldDrag };
+
+struct CloseCase {
+  const char* name;
+  Edit edit;
+  bool editor_closed_first;  // effEditClose, then effClose
+};
+
+class EditsEndAtClose : public EditorTest, public testing::WithParamInterface<CloseCase> {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    g_record = &record;
+    effect = entry(&recording_host);
+    ASSERT_NE(effect, nullptr);
+    call(effOpen);
+  }
+  void TearDown() override {
+    if (effect) close_effect();
+    win32test::release(win32test::Button::kLeft);
+    pump_frame();
+    g_record = nullptr;
+    EditorTest::TearDown();
+  }
+  VstIntPtr call(VstInt32 opcode, VstIntPtr value = 0, void* ptr = nullptr) {
+    return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+  }
+  // The clock moved 3 ms at a time, the editor idled after each step.
+  void run(int ms) {
+    for (int t = 0; t < ms; t += 3) {
+      win32test::advance_clock_ms(3);
+      call(effEditIdle);
+    }
+  }
+  void close_effect() {
+    call(effClose);
+    effect = nullptr;
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.closed = true;
+  }
+  // What the frame's thread still has, once the effect is gone.
+  void pump_frame() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  size_t count(const std::vector<int> EditRecord::*list) {
+    std::lock_guard<std::mutex> lock(record.mutex);
+    return (record.*list).size();
+  }
+
+  EditRecord record;
+  AEffect* effect = nullptr;
+};
+
+// Within 100 ms of the edit on the held clock: the parameter's hold (0.5 s)
+// has not run out, so the background thread cannot have ended the gesture,
+// whatever its real timing.
+TEST_P(EditsEndAtClose, TheHostHearsEachBegunEditsEndOnceBeforeTheCloseReturns) {
+  ASSERT_NE(call(effEditOpen, 0, frame), 0);
+  run(9);
+  if (GetParam().edit == Edit::kTyped) {
+    win32test::click(frame, text_a().x, text_a().y);
+    run(9);
+    win32test::type_text(u"440\r");
+    run(30);
+  } else {
+    win32test::move_to(frame, knob_a().x, knob_a().y);
+    call(effEditIdle);
+    win32test::press(win32test::Button::kLeft);
+    run(33);
+    for (int dy = 2; dy <= 10; dy += 2) {
+      win32test::move_to(frame, knob_a().x, knob_a().y - dy);
+      run(6);
+    }
+  }
+  ASSERT_EQ(count(&EditRecord::begins), 1u) << "the edit began";
+  ASSERT_EQ(count(&EditRecord::ends), 0u) << "and is still open";
+
+  if (GetParam().editor_closed_first) {
+    call(effEditClose);
+    EXPECT_EQ(count(&EditRecord::ends), 1u) << "ended by the editor's close";
+  }
+  close_effect();
+  {
+    std::lock_guard<std::mutex> lock(record.mutex);
+    EXPECT_EQ(record.begins, std::vector<int>{0});
+    EXPECT_EQ(record.ends, std::vector<int>{0}) << "once, before effClose returned";
+  }
+  // The button comes up over a frame whose editor is gone; and a background
+  // thread left running would call within a few of its 50 ms periods. (A
+  // slow machine can only let such a call go unseen, never invent one.)
+  win32test::release(win32test::Button::kLeft);
+  pump_frame();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::lock_guard<std::mutex> lock(record.mutex);
+  EXPECT_EQ(record.after_close, 0);
+  EXPECT_EQ(record.ends.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EditsEndAtClose,
+                         testing::Values(CloseCase{"TypedThenEffectClosed", Edit::kTyped, false},
+                                         CloseCase{"TypedThenEditorAndEffectClosed", Edit::kTyped, true},
+                                         CloseCase{"HeldDragThenEffectClosed", Edit::kHeldDrag, false},
+                                         CloseCase{"HeldDragThenEditorAndEffectClosed", Edit::kHeldDrag, true}),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorLife, TwoInstancesOpenAtOnce) {
   ASSERT_TRUE(open());
