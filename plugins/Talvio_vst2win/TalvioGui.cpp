@@ -39,20 +39,26 @@ const std::map<std::string, int>& picture_names() {
 static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the audio thread reads the editor's thread id");
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "the audio thread writes pending slots");
 
-// A pending slot: bit 31 pending, bits 0..15 the source. The slot carries no
-// value: whoever shows the change reads the parameter then, so a mark taken
-// together with a newer one can never bring an older value back.
+// A pending slot: bit 31 pending, bit 30 refused once, bits 0..15 the
+// source. The slot carries no value: whoever shows the change reads the
+// parameter then, so a mark taken together with a newer one can never bring
+// an older value back.
 constexpr uint32_t kPendingBit = uint32_t(1) << 31;
+// The control refused to show the change: a gesture on it held the
+// parameter. The mark stays until the control takes the value.
+constexpr uint32_t kRefusedBit = uint32_t(1) << 30;
 
 int pending_source(uint32_t slot) { return int(uint16_t(slot)); }
 
 // The highest source: whoever claimed the parameter last is among the marks,
 // and the control takes a value only from a source the parameter's priority
 // lets through (a lower one would be refused while the higher one holds it).
+// A refusal stays recorded until the mark is taken.
 uint32_t add_mark(uint32_t slot, int source) {
   const uint16_t code = uint16_t(source);
-  if ((slot & kPendingBit) && uint16_t(slot) > code) return slot;
-  return kPendingBit | code;
+  if (!(slot & kPendingBit)) return kPendingBit | code;
+  if (uint16_t(slot) > code) return slot;
+  return kPendingBit | (slot & kRefusedBit) | code;
 }
 
 }  // namespace
@@ -240,14 +246,18 @@ void TalvioGui::set_param_val(int index, float, int source) {
     // The value given may be older than the parameter's already. A mark
     // waiting in the slot stays: it is shown again at the next pass, outside
     // whatever gesture is setting this control now.
-    show_param(index, source);
+    if (!show_param(index, source, false)) mark(index, source, kRefusedBit);
     return;
   }
   // Marked after the caller changed the parameter (release): the pass that
   // takes the mark reads that value or a newer one.
+  mark(index, source, 0);
+}
+
+void TalvioGui::mark(int index, int source, uint32_t extra_bits) {
   std::atomic<uint32_t>& slot = _pending_arr[size_t(index)];
   uint32_t old_slot = slot.load(std::memory_order_relaxed);
-  while (!slot.compare_exchange_weak(old_slot, add_mark(old_slot, source), std::memory_order_release,
+  while (!slot.compare_exchange_weak(old_slot, add_mark(old_slot, source) | extra_bits, std::memory_order_release,
                                      std::memory_order_relaxed)) {
   }
 }
@@ -256,13 +266,26 @@ void TalvioGui::apply_pending_values() {
   if (!_built || !_pending_arr) return;
   for (int i = 0; i < _nbr_param && i < _param_table_len; ++i) {
     const uint32_t slot = _pending_arr[size_t(i)].exchange(0, std::memory_order_acq_rel);
-    if (slot & kPendingBit) show_param(i, pending_source(slot));
+    if (!(slot & kPendingBit)) continue;
+    // A control held by a gesture refuses the value; it is offered again at
+    // each pass until the gesture lets the parameter go.
+    if (!show_param(i, pending_source(slot), (slot & kRefusedBit) != 0)) mark(i, pending_source(slot), kRefusedBit);
   }
 }
 
-void TalvioGui::show_param(int index, int source) {
-  if (!_dsp_ptr) return;
-  _param_table_ptr[index].set_value(static_cast<double>(_dsp_ptr->use_param(index).get_nrm_val()), source);
+bool TalvioGui::show_param(int index, int source, bool after_refusal) {
+  if (!_dsp_ptr) return true;
+  pengui::ControlInterface* control_ptr = _param_table_ptr[index].get_control();
+  if (!control_ptr) return true;
+  const double shown = control_ptr->get_value();
+  if (!_param_table_ptr[index].set_value(static_cast<double>(_dsp_ptr->use_param(index).get_nrm_val()), source)) {
+    return false;
+  }
+  // A value held back while the user held the control: the glide that the
+  // release left running starts from the user's value, and would carry the
+  // control, and the parameter with it, back there. The newer value wins.
+  if (after_refusal && control_ptr->get_value() != shown) control_ptr->stop_interaction();
+  return true;
 }
 
 int32_t TalvioGui::PendingPump::handle_message(pengui::MessageInterface& msg) {

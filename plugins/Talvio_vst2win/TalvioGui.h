@@ -15,8 +15,9 @@
 // next timer pass and before open refreshes the controls. Controls show the
 // parameter's value as read when they are set, never a value handed over: of
 // two threads changing one parameter, the later change's value is what the
-// control ends with, whichever thread sets the control last. Nothing else is
-// touched off the GUI thread.
+// control ends with, whichever thread sets the control last. A value the
+// control refuses because the user holds it stays marked, and shows once the
+// gesture lets the parameter go. Nothing else is touched off the GUI thread.
 //
 //   gui.init();                 // skin; throws when a picture or the font is missing
 //   gui.set_default_state();    // the build, once
@@ -113,8 +114,13 @@ class TalvioGui : public mppi::GuiInterface, public mppi::GuiSetupInterface {
 
   int load_skin();
   bool is_gui_thread() const;
-  // The control of parameter index shows the parameter's value now.
-  void show_param(int index, int source);
+  // The control of parameter index shows the parameter's value now; false
+  // when the control refused it (a gesture on it holds the parameter).
+  // after_refusal: the value was refused before, and a change it makes ends
+  // the control's interaction.
+  bool show_param(int index, int source, bool after_refusal);
+  // Marks parameter index as changed (any thread), adding extra_bits.
+  void mark(int index, int source, uint32_t extra_bits);
 
   mppi::HostGuiInterface* _host_ptr = nullptr;   // owned
   mppi::DspInterface* _dsp_ptr = nullptr;

@@ -12,9 +12,7 @@ void MetaControl::bind(pengui::ControlInterface* control_ptr, ListenerBase* list
   if (control_ptr && control_ptr->get_listener() != listener_ptr) control_ptr->set_listener(listener_ptr);
 }
 
-void MetaControl::set_value(double value, int code) {
-  if (_control_ptr) _control_ptr->set_value(value, code);
-}
+bool MetaControl::set_value(double value, int code) { return _control_ptr && _control_ptr->set_value(value, code); }
 
 void MetaControl::update_from_param() {
   NormalizedParamInterface* param_ptr = get_param();

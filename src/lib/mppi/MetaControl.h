@@ -24,7 +24,8 @@ class MetaControl {
   // The listener becomes the control's only listener unless it is already its first.
   void bind(pengui::ControlInterface* control_ptr, ListenerBase* listener_ptr);
   bool is_bound() const { return _control_ptr && _listener_ptr; }
-  void set_value(double value, int code);
+  // False when the control refused the value (or there is no control).
+  bool set_value(double value, int code);
   void update_from_param();
   NormalizedParamInterface* get_param() const;
   pengui::ControlInterface* get_control() const { return _control_ptr; }

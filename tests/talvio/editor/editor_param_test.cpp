@@ -1,16 +1,20 @@
 // Parameters both ways between the editor and the host: a drag and a typed
 // value reach the DSP and the host's begin, automate and end edit; the
 // host's values reach the controls at once on the editor's thread and at the
-// next timer pass from any other; a parameter the user holds refuses them;
-// the note-snap switch; highlight states.
+// next timer pass from any other; a parameter the user holds refuses them,
+// and a value its control refused shows once the user lets go; the note-snap
+// switch; highlight states.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "dsp/ParamCutFreq.h"
 #include "editor_fixture.h"
 #include "mppi/MetaControl.h"
+#include "pengui/DefaultEventListener.h"
+#include "pengui/Messages.h"
 
 namespace editor_test {
 namespace {
@@ -135,6 +139,79 @@ TEST_F(ParamTravel, AHeldParameterRefusesTheHost) {
   run_ms(600);
   e->setParameter(e, 0, 0.9f);
   EXPECT_NEAR(main.use_knob_a().get_value(), 0.9, 1e-6) << "released and expired: the host again";
+}
+
+// The host sets the cutoff once from a thread of its own, just before the
+// held knob's first tick claims the parameter for the gesture: the host's
+// value is taken, and the knob refuses to show it while it is held. The
+// host's thread is started from the tick itself (the knob asks its listeners
+// before the claim), so every trial meets that moment, whatever the threads'
+// timing.
+class HostChangeBeforeTheClaim : public pengui::DefaultEventListener {
+ public:
+  explicit HostChangeBeforeTheClaim(AEffect* effect) : _effect(effect) {}
+  void arm(float value) {
+    _value = value;
+    _armed = true;
+  }
+  bool is_armed() const { return _armed; }
+  bool may_begin_gesture(int code) override {
+    if (_armed && code == 200) {
+      _armed = false;
+      std::thread host([this] { _effect->setParameter(_effect, 0, _value); });
+      host.join();
+    }
+    return true;
+  }
+
+ private:
+  AEffect* _effect;
+  float _value = 0.0f;
+  bool _armed = false;
+};
+
+// Pressed, held without a move while the host's value is refused, released:
+// the knob ends showing the parameter's value, as the editor reopened draws
+// it, and the glide left by the release does not carry the parameter back.
+TEST_F(ParamTravel, AHeldKnobShowsTheValueItRefusedOnceReleased) {
+  ASSERT_TRUE(open());
+  pengui::ControlInterface& knob = gui->use_main_part().use_knob_a();
+  HostChangeBeforeTheClaim host_change(fx->effect());
+  knob.push_back_listener(&host_change);
+  constexpr int kTrials = 100;
+  int refused = 0, wrong_value = 0, carried_back = 0, wrong_picture = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const float value = (trial % 2 == 0 ? 0.3f : 0.7f) + float(trial) / 1000.0f;
+    win32test::move_to(frame, knob_a().x, knob_a().y);
+    idle(1);
+    host_change.arm(value);
+    win32test::press(win32test::Button::kLeft);
+    idle(1);
+    run_ms(45);  // the first tick, then passes of the pending values
+    ASSERT_FALSE(host_change.is_armed()) << trial;
+    ASSERT_EQ(param(0), value) << "the host came before the claim, " << trial;
+    if (std::fabs(knob.get_value() - double(value)) > 1e-6) ++refused;
+    win32test::release(win32test::Button::kLeft);
+    idle(1);
+    run_ms(60);
+    if (param(0) != value) ++carried_back;
+    if (std::fabs(knob.get_value() - double(param(0))) > 1e-6) ++wrong_value;
+    // Painted whole, as the reopened editor is: a turned face painted in
+    // part can differ by one level where the paint's tiles cut it.
+    pengui::Invalidate whole(0, 0, TalvioGui::kWidth, TalvioGui::kHeight);
+    gui->use_control_root().handle_message(whole);
+    idle(1);
+    const vsthost::Picture released = shown();
+    close();
+    win32test::advance_clock_ms(1000);  // the next press is no double click
+    ASSERT_TRUE(open());
+    if (count_differences(released, shown()) != 0) ++wrong_picture;
+  }
+  knob.remove_listener(&host_change);
+  EXPECT_EQ(refused, kTrials) << "held, the knob kept the value it was pressed at";
+  EXPECT_EQ(carried_back, 0);
+  EXPECT_EQ(wrong_value, 0);
+  EXPECT_EQ(wrong_picture, 0);
 }
 
 TEST_F(ParamTravel, TypedValuesEnterEscapeAndNonsense) {
