@@ -16,6 +16,10 @@
 #include "pengui/DefaultEventListener.h"
 #include "pengui/Messages.h"
 
+#ifndef HELD_TRIALS
+#define HELD_TRIALS 100
+#endif
+
 namespace editor_test {
 namespace {
 
@@ -178,7 +182,7 @@ TEST_F(ParamTravel, AHeldKnobShowsTheValueItRefusedOnceReleased) {
   pengui::ControlInterface& knob = gui->use_main_part().use_knob_a();
   HostChangeBeforeTheClaim host_change(fx->effect());
   knob.push_back_listener(&host_change);
-  constexpr int kTrials = 100;
+  constexpr int kTrials = HELD_TRIALS;
   int refused = 0, wrong_value = 0, carried_back = 0, wrong_picture = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     const float value = (trial % 2 == 0 ? 0.3f : 0.7f) + float(trial) / 1000.0f;
