@@ -96,8 +96,9 @@ std::vector<uint8_t> raw_1bit(uint32_t width, uint32_t height, bool interlaced, 
   return raw;
 }
 
-std::vector<uint8_t> png_1bit(uint32_t side, bool interlaced, const std::vector<uint8_t>& image_data) {
-  std::vector<uint8_t> header = ulix_test::ihdr(side, side, 1, 0);
+std::vector<uint8_t> png_1bit(uint32_t width, uint32_t height, bool interlaced,
+                              const std::vector<uint8_t>& image_data) {
+  std::vector<uint8_t> header = ulix_test::ihdr(width, height, 1, 0);
   header[12] = uint8_t(interlaced);
   return ulix_test::make_png({{"IHDR", header}, {"IDAT", image_data}, {"IEND", {}}});
 }
@@ -271,9 +272,10 @@ TEST(PngLoader, ImageDataThatDoesNotFillItsBitmapIsRefusedBeforeTheBitmapIsMade)
   } cases[] = {
       {"32767 x 32767, 1 bit, random image data",
        ulix_test::make_png({{"IHDR", ulix_test::ihdr(32767, 32767, 1, 0)}, {"IDAT", noise}, {"IEND", {}}})},
-      {"the stream ends after half the rows", png_1bit(2048, false, ulix_test::deflate(half_the_rows))},
-      {"a row with an unknown filter", png_1bit(2048, false, ulix_test::deflate(unknown_filter))},
-      {"interlaced, the stream ends before the last row", png_1bit(2048, true, ulix_test::deflate(without_last_row))},
+      {"the stream ends after half the rows", png_1bit(2048, 2048, false, ulix_test::deflate(half_the_rows))},
+      {"a row with an unknown filter", png_1bit(2048, 2048, false, ulix_test::deflate(unknown_filter))},
+      {"interlaced, the stream ends before the last row",
+       png_1bit(2048, 2048, true, ulix_test::deflate(without_last_row))},
       {"an image data chunk with a broken checksum", broken_checksum},
   };
   for (const auto& c : cases) {
@@ -296,29 +298,30 @@ TEST(PngLoader, ImageDataThatDoesNotFillItsBitmapIsRefusedBeforeTheBitmapIsMade)
 }
 
 // The same images whole, 1-bit as the smallest pixels, decode to their
-// pattern: a small one whose bitmap is made at once and the large ones
-// whose data is inflated through first, interlaced or not, from memory and
-// from a file.
+// pattern: small ones whose bitmap is made at once and larger ones whose
+// data is inflated through first, interlaced or not (a column or a row
+// leaves passes without pixels), from memory and from a file.
 TEST(PngLoader, OneBitImagesDecodeWhateverTheirBitmapCostsBesideTheirData) {
   const struct {
-    uint32_t side;
+    uint32_t width, height;
     bool interlaced;
-  } cases[] = {{13, false}, {13, true}, {2048, false}, {2048, true}};
+  } cases[] = {{13, 13, false}, {13, 13, true}, {2048, 2048, false}, {2048, 2048, true}, {1, 3000, true},
+               {3000, 1, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.side) + (c.interlaced ? " interlaced" : ""));
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.interlaced ? " interlaced" : ""));
     const std::vector<uint8_t> png =
-        png_1bit(c.side, c.interlaced, ulix_test::deflate(raw_1bit(c.side, c.side, c.interlaced)));
+        png_1bit(c.width, c.height, c.interlaced, ulix_test::deflate(raw_1bit(c.width, c.height, c.interlaced)));
     const fs::path path = world() / "one_bit.png";
     write_file(path, png);
     Bitmap from_memory, from_file;
     ASSERT_TRUE(PngLoader::load_from_memory(from_memory, png.data(), unsigned(png.size())));
     ASSERT_TRUE(PngLoader::load_from_file(from_file, path.string()));
     for (const Bitmap* b : {&from_memory, &from_file}) {
-      ASSERT_EQ(b->get_width(), int(c.side));
-      ASSERT_EQ(b->get_height(), int(c.side));
+      ASSERT_EQ(b->get_width(), int(c.width));
+      ASSERT_EQ(b->get_height(), int(c.height));
       int wrong = 0;
-      for (uint32_t y = 0; y < c.side; ++y)
-        for (uint32_t x = 0; x < c.side; ++x) {
+      for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x) {
           const uint8_t v = is_set(x, y) ? 255 : 0;
           wrong += *b->get_pixel_ptr(int(x), int(y)) != PixArgb{v, v, v, 255};
         }
