@@ -64,7 +64,7 @@ void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
 enum class Expect { REFUSED, THROWS, DECODES };
 
 // The largest block the last load asked for, of operator new or of libpng
-// and zlib: every allocation of the loader is one or the other.
+// and zlib: whatever the loader sizes by the image is one or the other.
 size_t largest_allocation(const ulix_test::AllocProbe& probe) {
   return std::max(probe.largest(), PngLoader::get_largest_libpng_request());
 }
