@@ -1,8 +1,9 @@
 // Decoding a skin-sized PNG (500 × 350 RGBA, no gamma chunk) through the
 // decoder beside libpng's simplified API on the same bytes, and
 // premultiplying the decoded picture. Refusing tiny files that state a huge
-// text chunk or a huge image, with the largest allocation of the refusal
-// ("largest_alloc", bytes, in the label).
+// text chunk or a huge image, and a 1-bit huge image over random data that
+// deflate's best ratio could make it of, with the largest allocation of the
+// refusal ("largest_alloc", bytes, in the label).
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -143,10 +144,29 @@ std::vector<uint8_t> tiny_png(uint32_t side, bool text) {
   return out;
 }
 
+// A 32767 × 32767 1-bit grey image over 140,000 random bytes of image data.
+std::vector<uint8_t> noise_png() {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr;
+  put32(ihdr, 32767);
+  put32(ihdr, 32767);
+  ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});
+  put_chunk(out, "IHDR", ihdr);
+  std::mt19937 rng(55);
+  std::vector<uint8_t> idat(140000);
+  for (uint8_t& b : idat) b = uint8_t(rng());
+  put_chunk(out, "IDAT", idat);
+  put_chunk(out, "IEND", {});
+  return out;
+}
+
 // 0: a 1 × 1 image with a text chunk of 2^31 - 1 bytes (44 bytes);
-// 1: a 32767 × 32767 image over 8 bytes of image data (68 bytes).
+// 1: a 32767 × 32767 image over 8 bytes of image data (68 bytes);
+// 2: a 32767 × 32767 1-bit image over 140,000 random bytes.
 void BM_RefuseTinyPng(benchmark::State& state) {
-  const std::vector<uint8_t> png = state.range(0) == 0 ? tiny_png(1, true) : tiny_png(32767, false);
+  const std::vector<uint8_t> png = state.range(0) == 0   ? tiny_png(1, true)
+                                   : state.range(0) == 1 ? tiny_png(32767, false)
+                                                         : noise_png();
   size_t largest = 0;
   int refused = 0;
   size_t libpng_largest = 0;
@@ -164,11 +184,13 @@ void BM_RefuseTinyPng(benchmark::State& state) {
   largest = std::max(largest, libpng_largest);
   // A label, not counters: every run of a program must carry the same
   // counters in the CSV report.
-  state.SetLabel(std::string(state.range(0) == 0 ? "text chunk of 2 GB in " : "32767 x 32767 image in ") +
-                 std::to_string(png.size()) + " bytes: largest_alloc " + std::to_string(largest) +
+  const char* what = state.range(0) == 0   ? "text chunk of 2 GB in "
+                     : state.range(0) == 1 ? "32767 x 32767 image in "
+                                           : "32767 x 32767 1-bit image over random data in ";
+  state.SetLabel(what + std::to_string(png.size()) + " bytes: largest_alloc " + std::to_string(largest) +
                  (refused == state.iterations() ? ", refused" : ", NOT refused"));
 }
-BENCHMARK(BM_RefuseTinyPng)->Arg(0)->Arg(1);
+BENCHMARK(BM_RefuseTinyPng)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 

@@ -32,9 +32,9 @@ constexpr int DEFAULT_INPUTS = 60000;
 #else
 constexpr int DEFAULT_INPUTS = 20000;
 #endif
-// Headers stating more pixels, and image data the input could hold, are left
-// to the size tests: such an input would zero a buffer of up to gigabytes
-// before its data runs out.
+// The reference decodes images of at most this many pixels. Larger headers
+// go to the image loader too: their bitmaps are made only for image data
+// that fills them.
 constexpr uint64_t MAX_FUZZ_PIXELS = 1u << 22;
 
 int input_count() {
@@ -228,10 +228,6 @@ TEST(PngFuzz, MutatedImagesThroughTheImageLoader) {
       const auto& seed = seeds[mutator.pick(seeds.size())];
       const auto& other = seeds[mutator.pick(seeds.size())];
       const std::vector<uint8_t> png = mutator.mutate(seed, other);
-      // Larger images whose data could be in the input are left out; the
-      // others are refused from their header, before their pixels exist.
-      const uint64_t pixels = stated_pixels(png);
-      if (pixels > MAX_FUZZ_PIXELS && pixels / 8 <= uint64_t(png.size()) * 1032 + 65536) continue;
       ++n;
       const size_t size = png.size();
       std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);

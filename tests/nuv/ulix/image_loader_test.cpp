@@ -1,6 +1,7 @@
 // The image loader's entry points: the decoder's small cases as one table,
-// huge headers refused before their pixels are asked for, and images found
-// among the program's resources, as files and in search folders.
+// huge headers refused before their pixels are asked for, bitmaps made only
+// for image data that fills them, and images found among the program's
+// resources, as files and in search folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -60,6 +62,46 @@ void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 enum class Expect { REFUSED, THROWS, DECODES };
+
+// The largest block the last load asked for, of operator new or of libpng
+// and zlib: whatever the loader sizes by the image is one or the other.
+size_t largest_allocation(const ulix_test::AllocProbe& probe) {
+  return std::max(probe.largest(), PngLoader::get_largest_libpng_request());
+}
+
+// A 1-bit grey pattern, white where the pixel is set.
+bool is_set(uint32_t x, uint32_t y) { return (x * 7 + y * 3) % 11 < 5; }
+
+// The image data of a 1-bit grey image of the pattern, before deflate:
+// rows of packed bits, each after a filter byte (`filter`, 0 for none),
+// in the seven passes of Adam7 when interlaced.
+std::vector<uint8_t> raw_1bit(uint32_t width, uint32_t height, bool interlaced, uint8_t filter = 0) {
+  const uint32_t x0[] = {0, 4, 0, 2, 0, 1, 0}, dx[] = {8, 8, 4, 4, 2, 2, 1};
+  const uint32_t y0[] = {0, 0, 4, 0, 2, 0, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+  std::vector<uint8_t> raw;
+  for (int p = interlaced ? 0 : 6; p < 7; ++p) {
+    const uint32_t sx = interlaced ? x0[p] : 0, step_x = interlaced ? dx[p] : 1;
+    const uint32_t sy = interlaced ? y0[p] : 0, step_y = interlaced ? dy[p] : 1;
+    if (sx >= width || sy >= height) continue;  // an empty pass has no rows
+    for (uint32_t y = sy; y < height; y += step_y) {
+      raw.push_back(filter);
+      int bit = 7;
+      for (uint32_t x = sx; x < width; x += step_x) {
+        if (bit == 7) raw.push_back(0);
+        raw.back() |= uint8_t(is_set(x, y) << bit);
+        bit = bit ? bit - 1 : 7;
+      }
+    }
+  }
+  return raw;
+}
+
+std::vector<uint8_t> png_1bit(uint32_t width, uint32_t height, bool interlaced,
+                              const std::vector<uint8_t>& image_data) {
+  std::vector<uint8_t> header = ulix_test::ihdr(width, height, 1, 0);
+  header[12] = uint8_t(interlaced);
+  return ulix_test::make_png({{"IHDR", header}, {"IDAT", image_data}, {"IEND", {}}});
+}
 
 }  // namespace
 
@@ -196,6 +238,95 @@ TEST(PngLoader, TinyFilesStatingHugeChunksOrImagesAreRefusedWithoutAllocating) {
     // libpng's own state and zlib's window: far below the stated sizes.
     EXPECT_LT(PngLoader::get_largest_libpng_request(), size_t{1} << 20);
     EXPECT_LT(probe.largest(), size_t{1} << 20);
+  }
+}
+
+// A 1-bit image makes 32 bitmap bytes of each byte of image data, so a
+// file of 140,000 bytes can state a 32767 × 32767 image (4.3 GB of bitmap)
+// within deflate's best ratio. A bitmap that large is made only once the
+// image data has been inflated through and fills it: image data that does
+// not is refused having cost no more than zlib's window, from memory and
+// from a file found by name. The smaller images state 16 MB of bitmap.
+TEST(PngLoader, ImageDataThatDoesNotFillItsBitmapIsRefusedBeforeTheBitmapIsMade) {
+  std::mt19937 random(55);
+  std::vector<uint8_t> noise(140000);
+  for (uint8_t& b : noise) b = uint8_t(random());
+  std::vector<uint8_t> half_the_rows = raw_1bit(2048, 2048, false);
+  half_the_rows.resize(half_the_rows.size() / 2);
+  std::vector<uint8_t> unknown_filter = raw_1bit(2048, 2048, false);
+  unknown_filter[1000 * 257] = 5;
+  std::vector<uint8_t> without_last_row = raw_1bit(2048, 2048, true);
+  without_last_row.resize(without_last_row.size() - 257);
+  // The image data split in two chunks, the first with its checksum broken.
+  const std::vector<uint8_t> whole = ulix_test::deflate(raw_1bit(2048, 2048, false));
+  std::vector<uint8_t> broken_checksum = ulix_test::make_png(
+      {{"IHDR", ulix_test::ihdr(2048, 2048, 1, 0)},
+       {"IDAT", {whole.begin(), whole.begin() + 100}},
+       {"IDAT", {whole.begin() + 100, whole.end()}},
+       {"IEND", {}}});
+  broken_checksum[8 + 25 + 8 + 100] ^= 1;
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> png;
+  } cases[] = {
+      {"32767 x 32767, 1 bit, random image data",
+       ulix_test::make_png({{"IHDR", ulix_test::ihdr(32767, 32767, 1, 0)}, {"IDAT", noise}, {"IEND", {}}})},
+      {"the stream ends after half the rows", png_1bit(2048, 2048, false, ulix_test::deflate(half_the_rows))},
+      {"a row with an unknown filter", png_1bit(2048, 2048, false, ulix_test::deflate(unknown_filter))},
+      {"interlaced, the stream ends before the last row",
+       png_1bit(2048, 2048, true, ulix_test::deflate(without_last_row))},
+      {"an image data chunk with a broken checksum", broken_checksum},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      ulix_test::AllocProbe probe;
+      Bitmap direct = make_marker();
+      EXPECT_THROW(PngLoader::load_from_memory(direct, c.png.data(), unsigned(c.png.size())), std::runtime_error);
+      EXPECT_LT(largest_allocation(probe), size_t{1} << 20);
+      EXPECT_TRUE(is_marker(direct));
+    }
+    const fs::path path = world() / "data_short_of_its_image.png";
+    write_file(path, c.png);
+    ulix_test::AllocProbe probe;
+    Bitmap by_name = make_marker();
+    EXPECT_FALSE(ImageLoader::use_instance().load(by_name, path.string(), true));
+    EXPECT_LT(largest_allocation(probe), size_t{1} << 20);
+    EXPECT_TRUE(is_marker(by_name));
+  }
+}
+
+// The same images whole, 1-bit as the smallest pixels, decode to their
+// pattern: small ones whose bitmap is made at once and larger ones whose
+// data is inflated through first, interlaced or not (a column or a row
+// leaves passes without pixels), from memory and from a file.
+TEST(PngLoader, OneBitImagesDecodeWhateverTheirBitmapCostsBesideTheirData) {
+  const struct {
+    uint32_t width, height;
+    bool interlaced;
+  } cases[] = {{13, 13, false}, {13, 13, true}, {2048, 2048, false}, {2048, 2048, true}, {1, 3000, true},
+               {3000, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.interlaced ? " interlaced" : ""));
+    const std::vector<uint8_t> png =
+        png_1bit(c.width, c.height, c.interlaced, ulix_test::deflate(raw_1bit(c.width, c.height, c.interlaced)));
+    const fs::path path = world() / "one_bit.png";
+    write_file(path, png);
+    Bitmap from_memory, from_file;
+    ASSERT_TRUE(PngLoader::load_from_memory(from_memory, png.data(), unsigned(png.size())));
+    ASSERT_TRUE(PngLoader::load_from_file(from_file, path.string()));
+    for (const Bitmap* b : {&from_memory, &from_file}) {
+      ASSERT_EQ(b->get_width(), int(c.width));
+      ASSERT_EQ(b->get_height(), int(c.height));
+      int wrong = 0;
+      for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x) {
+          const uint8_t v = is_set(x, y) ? 255 : 0;
+          wrong += *b->get_pixel_ptr(int(x), int(y)) != PixArgb{v, v, v, 255};
+        }
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 

@@ -3,13 +3,16 @@
 #include <windows.h>
 #include <share.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/util/log_fmt.h"
@@ -30,8 +33,34 @@ constexpr png_alloc_size_t CHUNK_MALLOC_MAX = 1u << 20;
 // each); the rest allows for a stream's headers and a few small blocks.
 constexpr uint64_t DEFLATE_EXPANSION = 1032;
 constexpr uint64_t DEFLATE_SLACK = 65536;
+// A bitmap of at most this many times the bytes left is made at once. A
+// larger one is made only once the image data has been inflated through
+// and found to fill it: at deflate's best ratio a 1-bit image still makes
+// some 33,000 bitmap bytes of each byte read, so a small file stating a
+// large image must show that its data is really there.
+constexpr uint64_t DIRECT_RATIO = 16;
+// The check's pieces of input and of inflated data.
+constexpr size_t CHECK_BUFFER = 65536;
 
 enum class Outcome { DECODED, PNG_ERROR, TOO_LARGE };
+
+// The image data as libpng reads it: for each pass of the interlacing (one
+// when not interlaced) some rows, each a filter byte and the row's bytes.
+// Passes without pixels have no rows.
+struct ImageLayout {
+  struct Pass {
+    uint64_t rows;
+    uint64_t row_bytes;
+  };
+  Pass passes[7];
+  int pass_count;
+
+  uint64_t total() const {
+    uint64_t bytes = 0;
+    for (int p = 0; p < pass_count; ++p) bytes += passes[p].rows * (passes[p].row_bytes + 1);
+    return bytes;
+  }
+};
 
 // What the decode shares across libpng's recovery point: plain data only,
 // owned by the caller's frame, which frees it whatever happened. `source`
@@ -40,10 +69,15 @@ struct DecodeJob {
   png_structp png;
   png_infop info;
   Bitmap* out;
-  png_bytep* rows;
   const PngLoader::MemorySource* source;
   FILE* file;
   uint64_t file_size;
+  png_uint_32 width;
+  png_uint_32 height;
+  int bit_depth;
+  int color_type;
+  ImageLayout layout;
+  bool check_data;  // the bitmap is larger than the data may make at once
 };
 
 void log_error(png_structp png, png_const_charp message) {
@@ -67,6 +101,10 @@ png_voidp allocate(png_structp, png_alloc_size_t size) {
 }
 void release(png_structp, png_voidp p) { std::free(p); }
 
+// The check's inflater counts with libpng's blocks.
+voidpf allocate_z(voidpf, uInt items, uInt size) { return allocate(nullptr, png_alloc_size_t{items} * size); }
+void release_z(voidpf, voidpf p) { std::free(p); }
+
 // Bytes of the input not read yet: what the image data can still come from.
 uint64_t bytes_left(const DecodeJob* job) {
   if (job->source) return job->source->size - job->source->position;
@@ -75,16 +113,185 @@ uint64_t bytes_left(const DecodeJob* job) {
   return job->file_size - uint64_t(position);
 }
 
-// The fewest bytes the inflated image data can have: every pixel's bits
-// once, and a filter byte per row when not interlaced.
-uint64_t least_image_data(png_uint_32 width, png_uint_32 height, int bit_depth, int color_type, int interlace) {
+ImageLayout image_layout(png_uint_32 width, png_uint_32 height, int bit_depth, int color_type, int interlace) {
   int channels = 1;
   if (color_type == PNG_COLOR_TYPE_RGB) channels = 3;
   if (color_type == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
   if (color_type == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
-  const uint64_t bits = uint64_t(width) * uint64_t(channels * bit_depth);
-  if (interlace == PNG_INTERLACE_NONE) return ((bits + 7) / 8 + 1) * height;
-  return bits * height / 8;
+  const uint64_t pixel_bits = uint64_t(channels * bit_depth);
+  ImageLayout layout{};
+  if (interlace == PNG_INTERLACE_NONE) {
+    layout.passes[0] = {height, (width * pixel_bits + 7) / 8};
+    layout.pass_count = 1;
+    return layout;
+  }
+  for (int p = 0; p < 7; ++p) {
+    const uint64_t columns = PNG_PASS_COLS(uint64_t(width), p);
+    const uint64_t rows = PNG_PASS_ROWS(uint64_t(height), p);
+    if (columns && rows) layout.passes[layout.pass_count++] = {rows, (columns * pixel_bits + 7) / 8};
+  }
+  return layout;
+}
+
+uint32_t get32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The chunks after the signature, read apart from libpng: the memory from
+// its start, the file from its start and put back where libpng left it.
+class ChunkInput {
+ public:
+  explicit ChunkInput(const DecodeJob& job)
+      : _source(job.source), _file(job.file), _position(SIGNATURE_SIZE), _resume(_file ? std::ftell(_file) : 0) {
+    _ok = !_file || (_resume >= 0 && std::fseek(_file, SIGNATURE_SIZE, SEEK_SET) == 0);
+  }
+  ~ChunkInput() {
+    if (_file && _resume >= 0) std::fseek(_file, _resume, SEEK_SET);
+  }
+  ChunkInput(const ChunkInput&) = delete;
+  ChunkInput& operator=(const ChunkInput&) = delete;
+
+  // The next `size` bytes, all of them or false.
+  bool read(uint8_t* out, size_t size) {
+    if (!_ok) return false;
+    if (_file) return _ok = std::fread(out, 1, size, _file) == size;
+    if (_source->size - _position < size) return _ok = false;
+    std::memcpy(out, _source->data + _position, size);
+    _position += size;
+    return true;
+  }
+
+  bool skip(uint64_t size) {
+    if (!_ok) return false;
+    if (_file) {
+      // Read rather than seek, so that a file ending early is noticed.
+      uint8_t piece[4096];
+      while (size > 0 && _ok) {
+        const size_t n = size_t(std::min<uint64_t>(size, sizeof piece));
+        _ok = std::fread(piece, 1, n, _file) == n;
+        size -= n;
+      }
+      return _ok;
+    }
+    if (_source->size - _position < size) return _ok = false;
+    _position += size;
+    return true;
+  }
+
+ private:
+  const PngLoader::MemorySource* _source;
+  FILE* _file;
+  uint64_t _position;
+  long _resume;
+  bool _ok;
+};
+
+// Follows the inflated image data row by row: each row must start with a
+// filter libpng knows, as libpng requires when it reads the row.
+class RowWalk {
+ public:
+  explicit RowWalk(const ImageLayout& layout) : _layout(layout) {}
+
+  // False on an unknown filter; data past the image is not looked at.
+  bool take(const uint8_t* data, size_t size) {
+    while (size > 0 && !complete()) {
+      if (_left_in_row == 0) {
+        if (*data > PNG_FILTER_VALUE_PAETH) return false;
+        ++data;
+        --size;
+        _left_in_row = _layout.passes[_pass].row_bytes;
+        continue;
+      }
+      const size_t n = size_t(std::min<uint64_t>(size, _left_in_row));
+      data += n;
+      size -= n;
+      _left_in_row -= n;
+      if (_left_in_row == 0 && ++_row == _layout.passes[_pass].rows) {
+        _row = 0;
+        ++_pass;
+      }
+    }
+    return true;
+  }
+
+  bool complete() const { return _pass == _layout.pass_count; }
+
+ private:
+  const ImageLayout& _layout;
+  int _pass = 0;
+  uint64_t _row = 0;
+  uint64_t _left_in_row = 0;  // 0 before a row's filter byte
+};
+
+class Inflater {
+ public:
+  Inflater() {
+    _stream.zalloc = allocate_z;
+    _stream.zfree = release_z;
+    _ready = inflateInit(&_stream) == Z_OK;
+  }
+  ~Inflater() {
+    if (_ready) inflateEnd(&_stream);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  z_stream* get() { return _ready ? &_stream : nullptr; }
+
+ private:
+  z_stream _stream{};
+  bool _ready;
+};
+
+// Whether the image data chunks inflate to every row of the image, each
+// with a known filter, before the stream or the chunks end, every chunk
+// read having its checksum right: the image the header states is really
+// in the input. Chunks before the image data are libpng's to judge.
+bool image_data_fills(const DecodeJob& job) {
+  ChunkInput input(job);
+  RowWalk rows(job.layout);
+  Inflater inflater;
+  z_stream* z = inflater.get();
+  if (!z) return false;
+  std::vector<uint8_t> buffers(2 * CHECK_BUFFER);
+  uint8_t* const in = buffers.data();
+  uint8_t* const out = in + CHECK_BUFFER;
+  bool in_image_data = false;
+  bool stream_ended = false;
+  for (;;) {
+    uint8_t head[8];
+    if (!input.read(head, sizeof head)) return false;
+    const uint32_t length = get32(head);
+    if (length > PNG_UINT_31_MAX) return false;
+    if (std::memcmp(head + 4, "IDAT", 4) != 0) {
+      if (in_image_data) return false;  // the image data ended before the image
+      if (!input.skip(uint64_t{length} + 4)) return false;
+      continue;
+    }
+    in_image_data = true;
+    uLong crc = crc32(0, head + 4, 4);
+    for (uint32_t left = length; left > 0;) {
+      const uInt n = uInt(std::min<uint32_t>(left, CHECK_BUFFER));
+      if (!input.read(in, n)) return false;
+      crc = crc32(crc, in, n);
+      left -= n;
+      z->next_in = in;
+      z->avail_in = n;
+      while (!rows.complete() && !stream_ended && (z->avail_in > 0 || z->avail_out == 0)) {
+        z->next_out = out;
+        z->avail_out = uInt(CHECK_BUFFER);
+        const int status = inflate(z, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
+        if (!rows.take(out, CHECK_BUFFER - z->avail_out)) return false;
+        stream_ended = status == Z_STREAM_END;
+        if (status == Z_BUF_ERROR) break;
+      }
+    }
+    uint8_t stated_crc[4];
+    if (!input.read(stated_crc, sizeof stated_crc) || get32(stated_crc) != crc) return false;
+    if (rows.complete()) return true;
+    if (stream_ended) return false;
+  }
 }
 
 void read_memory(png_structp png, png_bytep out, size_t length) {
@@ -94,7 +301,8 @@ void read_memory(png_structp png, png_bytep out, size_t length) {
   src->position += static_cast<unsigned>(length);
 }
 
-void choose_transformations(png_structp png, png_infop info, int bit_depth, int color_type) {
+// Returns the number of passes libpng reads the image in.
+int choose_transformations(png_structp png, png_infop info, int bit_depth, int color_type) {
   const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_expand(png);
   if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand(png);
@@ -107,36 +315,45 @@ void choose_transformations(png_structp png, png_infop info, int bit_depth, int 
   const bool has_alpha =
       color_type == PNG_COLOR_TYPE_RGB_ALPHA || color_type == PNG_COLOR_TYPE_GRAY_ALPHA || has_trns;
   if (!has_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  return png_set_interlace_handling(png);
 }
 
-// libpng's errors jump back into this frame: nothing here has a destructor.
-Outcome run_decode(DecodeJob* job) {
+// libpng's errors jump back into these two frames: nothing in them has a
+// destructor.
+Outcome read_header(DecodeJob* job) {
   png_structp png = job->png;
   png_infop info = job->info;
   if (setjmp(png_jmpbuf(png))) return Outcome::PNG_ERROR;
   png_read_info(png, info);
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  int bit_depth = 0;
-  int color_type = 0;
   int interlace = 0;
-  png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
-  if (static_cast<uint64_t>(width) * height >= static_cast<uint64_t>(Bitmap::MAX_PIXELS)) return Outcome::TOO_LARGE;
+  png_get_IHDR(png, info, &job->width, &job->height, &job->bit_depth, &job->color_type, &interlace, nullptr,
+               nullptr);
+  const uint64_t pixels = uint64_t{job->width} * job->height;
+  if (pixels >= static_cast<uint64_t>(Bitmap::MAX_PIXELS)) return Outcome::TOO_LARGE;
   // A header is believed only as far as the bytes left can hold its image
   // data: the bitmap is made before any pixel arrives, and a few bytes must
   // not make it gigabytes large.
-  const uint64_t least = least_image_data(width, height, bit_depth, color_type, interlace);
-  if (least > bytes_left(job) * DEFLATE_EXPANSION + DEFLATE_SLACK) png_error(png, "Too little image data for the image size");
-  choose_transformations(png, info, bit_depth, color_type);
+  job->layout = image_layout(job->width, job->height, job->bit_depth, job->color_type, interlace);
+  const uint64_t left = bytes_left(job);
+  if (job->layout.total() > left * DEFLATE_EXPANSION + DEFLATE_SLACK)
+    png_error(png, "Too little image data for the image size");
+  job->check_data = pixels * 4 > left * DIRECT_RATIO;
+  return Outcome::DECODED;
+}
+
+// Decodes row by row straight into the bitmap.
+Outcome read_pixels(DecodeJob* job) {
+  png_structp png = job->png;
+  png_infop info = job->info;
+  if (setjmp(png_jmpbuf(png))) return Outcome::PNG_ERROR;
+  const int passes = choose_transformations(png, info, job->bit_depth, job->color_type);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unexpected row size");
-  job->out->resize(static_cast<int>(width), static_cast<int>(height));
-  job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * (height ? height : 1)));
-  if (!job->rows) return Outcome::TOO_LARGE;
+  const size_t stride = static_cast<size_t>(job->width) * 4;
+  if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row size");
+  job->out->resize(static_cast<int>(job->width), static_cast<int>(job->height));
   png_bytep base = reinterpret_cast<png_bytep>(job->out->get_data());
-  for (png_uint_32 r = 0; r < height; ++r) job->rows[r] = base + static_cast<size_t>(r) * width * 4;
-  png_read_image(png, job->rows);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 r = 0; r < job->height; ++r) png_read_row(png, base + r * stride, nullptr);
   png_read_end(png, nullptr);
   return Outcome::DECODED;
 }
@@ -193,15 +410,14 @@ void PngLoader::destroy(png_struct_def* png, png_info_def* info) { png_destroy_r
 void PngLoader::decode(png_struct_def* png, png_info_def* info, Bitmap& out, const MemorySource* source,
                        FILE* file, uint64_t file_size) {
   Bitmap decoded;
-  DecodeJob job{png, info, &decoded, nullptr, source, file, file_size};
-  Outcome outcome;
-  try {
-    outcome = run_decode(&job);
-  } catch (...) {
-    std::free(job.rows);
-    throw;
+  DecodeJob job{png, info, &decoded, source, file, file_size, 0, 0, 0, 0, {}, false};
+  Outcome outcome = read_header(&job);
+  if (outcome == Outcome::DECODED && job.check_data && !image_data_fills(job)) {
+    util::log_fmt(util::LogMgr::Level_ERROR, NUV_LOG_SRC, __LINE__,
+                  "PngLoader::decode(): the image data does not fill a %1% x %2% image", job.width, job.height);
+    outcome = Outcome::PNG_ERROR;
   }
-  std::free(job.rows);
+  if (outcome == Outcome::DECODED) outcome = read_pixels(&job);
   if (outcome == Outcome::PNG_ERROR) throw std::runtime_error("PngLoader::init_png : setjmp fails");
   if (outcome == Outcome::TOO_LARGE) throw std::bad_alloc();
   out.swap(decoded);

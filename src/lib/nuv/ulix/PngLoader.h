@@ -11,7 +11,10 @@
 // "PngLoader::init_png : setjmp fails". An image of 2^30 pixels or more:
 // std::bad_alloc before anything is allocated. A header stating more image
 // data than the rest of the input can inflate to (deflate expands at most
-// 1032:1) is refused as a corrupt stream before its bitmap is made; chunks
+// 1032:1) is refused as a corrupt stream before its bitmap is made. A
+// bitmap larger than a small multiple of the input left is made only once
+// the image data has been inflated through and fills it; else the stream is
+// refused as corrupt, having cost little more than zlib's window. Chunks
 // other than the image, its palette and its transparency are skipped unread.
 // libpng's messages go to the log. The loaders keep no state between calls
 // and may run on any thread.
@@ -43,8 +46,9 @@ class PngLoader {
 
   // The libpng read and info structures, with the decoder's size limits.
   static void init_png(png_struct_def*& png, png_info_def*& info);
-  // The largest block libpng asked for during this thread's last load (the
-  // bitmap and the row pointers are allocated apart, with operator new).
+  // The largest block libpng, or zlib for the check of the image data,
+  // asked for during this thread's last load (the bitmap is allocated
+  // apart, with operator new).
   static size_t get_largest_libpng_request();
   static void destroy(png_struct_def* png, png_info_def* info);
 
