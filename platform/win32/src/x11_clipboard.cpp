@@ -267,6 +267,12 @@ class BridgeOwner {
     Bridge* bridge = g_bridge.exchange(nullptr);
     if (!bridge) return;
     bridge->stop();
+    // Xlib ends the program from the bridge's own thread when the server
+    // goes away: that thread cannot wait for itself.
+    if (_thread.get_id() == std::this_thread::get_id()) {
+      _thread.detach();
+      return;
+    }
     if (_thread.joinable()) _thread.join();
     delete bridge;
   }
