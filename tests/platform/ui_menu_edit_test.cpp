@@ -302,8 +302,8 @@ TEST_F(EditSelection, KeysMouseAndClipboardSelectWhatTypingReplaces) {
     const char* what;
     Steps steps;
     const char16_t* typed;
-    const char* text;             // the field's text at the end
-    const char16_t* clipboard;    // what the clipboard holds then (null: not looked at)
+    const char* text;           // the field's text at the end
+    const char16_t* clipboard;  // what the clipboard holds then (null: not looked at)
   } cases[] = {
       {"Shift+Home from the end", [](EditSelection& f) { f.key(VK_END); f.key(VK_HOME, VK_SHIFT); }, u"7", "7",
        nullptr},
@@ -339,7 +339,7 @@ TEST_F(EditSelection, KeysMouseAndClipboardSelectWhatTypingReplaces) {
       {"Shift and a click extend the selection",
        [](EditSelection& f) {
          f.click(at(4));
-         win32test::advance_clock_ms(1000);
+         win32test::advance_clock_ms(1000);  // the next click is one of its own
          win32test::inject_key(f.edit, VK_SHIFT, true);
          f.click(at(1));
          win32test::inject_key(f.edit, VK_SHIFT, false);
@@ -358,7 +358,12 @@ TEST_F(EditSelection, KeysMouseAndClipboardSelectWhatTypingReplaces) {
        },
        u"7", "7 dB", nullptr},
       {"Ctrl+C copies the selection and leaves the text",
-       [](EditSelection& f) { f.key(VK_END); f.key(VK_LEFT, VK_SHIFT); f.key(VK_LEFT, VK_SHIFT); f.key('C', VK_CONTROL); },
+       [](EditSelection& f) {
+         f.key(VK_END);
+         f.key(VK_LEFT, VK_SHIFT);
+         f.key(VK_LEFT, VK_SHIFT);
+         f.key('C', VK_CONTROL);
+       },
        u"", "12 dB", u"dB"},
       {"Ctrl+X takes it out, Ctrl+V puts it back elsewhere",
        [](EditSelection& f) {
@@ -374,10 +379,14 @@ TEST_F(EditSelection, KeysMouseAndClipboardSelectWhatTypingReplaces) {
        [](EditSelection& f) { f.set_clipboard(u"-3.5"); f.key('A', VK_CONTROL); f.key('V', VK_CONTROL); }, u"", "-3.5",
        nullptr},
       {"a pasted text's first line, without control characters",
-       [](EditSelection& f) { f.set_clipboard(u"4\t2.5\r\nsecond line"); f.key('A', VK_CONTROL); f.key('V', VK_CONTROL); },
+       [](EditSelection& f) {
+         f.set_clipboard(u"4\t2.5\r\nsecond line");
+         f.key('A', VK_CONTROL);
+         f.key('V', VK_CONTROL);
+       },
        u"", "42.5", nullptr},
-      {"an empty clipboard pastes nothing", [](EditSelection& f) { f.key('A', VK_CONTROL); f.key('V', VK_CONTROL); }, u"",
-       "12 dB", nullptr},
+      {"an empty clipboard pastes nothing", [](EditSelection& f) { f.key('A', VK_CONTROL); f.key('V', VK_CONTROL); },
+       u"", "12 dB", nullptr},
       {"Ctrl+C with nothing selected keeps the clipboard",
        [](EditSelection& f) { f.set_clipboard(u"kept"); f.key(VK_END); f.key('C', VK_CONTROL); }, u"", "12 dB",
        u"kept"},
