@@ -1,9 +1,13 @@
 // Popup menus answered by the responder, and the one-line EDIT control driven
-// by typing and focus changes, as a subclassing owner sees them.
+// by typing and focus changes, as a subclassing owner sees them, and by the
+// selection keys, the mouse and the clipboard.
+#include <functional>
 #include <string>
 
 #include "golden.h"
 #include "ui_fixture.h"
+#include "win32_testing_desktop.h"
+#include "win32_testing_keyboard.h"
 
 namespace {
 
@@ -239,6 +243,170 @@ TEST_F(EditFixture, AFocusedFieldWithItsTextSelectedLooksTheSame) {
   image = win32test::window_pixels(host);
   shown.pixels = image.pixels;
   EXPECT_TRUE(golden::matches(shown, GOLDEN_DIR, OUT_DIR, "edit_typed"));
+}
+
+// The field as a user selects in it. Its text "12 dB" lies centred in 8-pixel
+// cells (the stand-in's face at 14 pixels): boundary k at x = 10 + 8k.
+struct EditSelection : EditFixture {
+  void SetUp() override {
+    EditFixture::SetUp();
+    win32test::hold_clock(true);  // double clicks by the moved clock only
+    win32test::clear_clipboard();
+  }
+  void TearDown() override {
+    win32test::reset_keyboard();
+    win32test::clear_clipboard();
+    win32test::hold_clock(false);
+    EditFixture::TearDown();
+  }
+  static int at(int boundary) { return 10 + 8 * boundary; }
+  void key(unsigned vk, unsigned modifier = 0) {
+    if (modifier) win32test::inject_key(edit, modifier, true);
+    win32test::inject_key(edit, vk, true);
+    win32test::inject_key(edit, vk, false);
+    if (modifier) win32test::inject_key(edit, modifier, false);
+    pump();
+  }
+  // The left button pressed at x (null: released), or the pointer moved there.
+  void press(int x) { input(x, [] { win32test::press(win32test::Button::kLeft); }); }
+  void move(int x) { input(x, [] {}); }
+  void release(int x) { input(x, [] { win32test::release(win32test::Button::kLeft); }); }
+  void click(int x) {
+    press(x);
+    release(x);
+  }
+  void input(int x, const std::function<void()>& then) {
+    win32test::move_to(edit, x, 7);
+    then();
+    pump();
+  }
+  std::u16string clipboard() {
+    std::u16string text;
+    win32test::clipboard_text(&text);
+    return text;
+  }
+  // Another program's copy.
+  static void set_clipboard(const std::u16string& text) {
+    std::vector<uint8_t> bytes;
+    for (char16_t c : text + u'\0') {
+      bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+      bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    win32test::set_clipboard_bytes(CF_UNICODETEXT, bytes);
+  }
+};
+
+TEST_F(EditSelection, KeysMouseAndClipboardSelectWhatTypingReplaces) {
+  using Steps = std::function<void(EditSelection&)>;
+  struct Case {
+    const char* what;
+    Steps steps;
+    const char16_t* typed;
+    const char* text;           // the field's text at the end
+    const char16_t* clipboard;  // what the clipboard holds then (null: not looked at)
+  } cases[] = {
+      {"Shift+Home from the end", [](EditSelection& f) { f.key(VK_END); f.key(VK_HOME, VK_SHIFT); }, u"7", "7",
+       nullptr},
+      {"Shift+Left twice from the end",
+       [](EditSelection& f) { f.key(VK_END); f.key(VK_LEFT, VK_SHIFT); f.key(VK_LEFT, VK_SHIFT); }, u"7", "12 7",
+       nullptr},
+      {"Shift+Right twice and back once",
+       [](EditSelection& f) {
+         f.key(VK_HOME);
+         f.key(VK_RIGHT, VK_SHIFT);
+         f.key(VK_RIGHT, VK_SHIFT);
+         f.key(VK_LEFT, VK_SHIFT);
+       },
+       u"7", "72 dB", nullptr},
+      {"Shift+End from the middle", [](EditSelection& f) { f.key(VK_HOME); f.key(VK_RIGHT); f.key(VK_END, VK_SHIFT); },
+       u"7", "17", nullptr},
+      {"Left leaves a selection at its left side",
+       [](EditSelection& f) { f.key(VK_END); f.key(VK_LEFT, VK_SHIFT); f.key(VK_LEFT, VK_SHIFT); f.key(VK_LEFT); },
+       u"7", "12 7dB", nullptr},
+      {"Right leaves it at its right side", [](EditSelection& f) { f.key(VK_RIGHT); }, u"7", "12 dB7", nullptr},
+      {"Ctrl+A", [](EditSelection& f) { f.key(VK_HOME); f.key('A', VK_CONTROL); }, u"7", "7", nullptr},
+      {"Backspace removes the selection",
+       [](EditSelection& f) { f.key(VK_HOME); f.key(VK_RIGHT, VK_SHIFT); f.key(VK_RIGHT, VK_SHIFT); f.key(VK_BACK); },
+       u"", " dB", nullptr},
+      {"Delete removes the selection",
+       [](EditSelection& f) { f.key(VK_END); f.key(VK_LEFT, VK_SHIFT); f.key(VK_LEFT, VK_SHIFT); f.key(VK_DELETE); },
+       u"", "12 ", nullptr},
+      {"a click puts the caret", [](EditSelection& f) { f.click(at(1)); }, u"7", "172 dB", nullptr},
+      {"a drag selects", [](EditSelection& f) { f.press(at(1)); f.move(at(3)); f.release(at(4)); }, u"7", "17B",
+       nullptr},
+      {"a drag leftwards out of the field selects to the start",
+       [](EditSelection& f) { f.press(at(3)); f.move(-8); f.release(-8); }, u"7", "7dB", nullptr},
+      {"Shift and a click extend the selection",
+       [](EditSelection& f) {
+         f.click(at(4));
+         win32test::advance_clock_ms(1000);  // the next click is one of its own
+         win32test::inject_key(f.edit, VK_SHIFT, true);
+         f.click(at(1));
+         win32test::inject_key(f.edit, VK_SHIFT, false);
+       },
+       u"7", "17B", nullptr},
+      {"a double click selects a word",
+       [](EditSelection& f) {
+         f.click(at(4) - 2);
+         f.click(at(4) - 2);
+       },
+       u"7", "12 7", nullptr},
+      {"a double click on the number",
+       [](EditSelection& f) {
+         f.click(at(1) + 3);
+         f.click(at(1) + 3);
+       },
+       u"7", "7 dB", nullptr},
+      {"Ctrl+C copies the selection and leaves the text",
+       [](EditSelection& f) {
+         f.key(VK_END);
+         f.key(VK_LEFT, VK_SHIFT);
+         f.key(VK_LEFT, VK_SHIFT);
+         f.key('C', VK_CONTROL);
+       },
+       u"", "12 dB", u"dB"},
+      {"Ctrl+X takes it out, Ctrl+V puts it back elsewhere",
+       [](EditSelection& f) {
+         f.key(VK_HOME);
+         f.key(VK_RIGHT, VK_SHIFT);
+         f.key(VK_RIGHT, VK_SHIFT);
+         f.key('X', VK_CONTROL);
+         f.key(VK_END);
+         f.key('V', VK_CONTROL);
+       },
+       u"", " dB12", u"12"},
+      {"Ctrl+V replaces the selection",
+       [](EditSelection& f) { f.set_clipboard(u"-3.5"); f.key('A', VK_CONTROL); f.key('V', VK_CONTROL); }, u"", "-3.5",
+       nullptr},
+      {"a pasted text's first line, without control characters",
+       [](EditSelection& f) {
+         f.set_clipboard(u"4\t2.5\r\nsecond line");
+         f.key('A', VK_CONTROL);
+         f.key('V', VK_CONTROL);
+       },
+       u"", "42.5", nullptr},
+      {"an empty clipboard pastes nothing", [](EditSelection& f) { f.key('A', VK_CONTROL); f.key('V', VK_CONTROL); },
+       u"", "12 dB", nullptr},
+      {"Ctrl+C with nothing selected keeps the clipboard",
+       [](EditSelection& f) { f.set_clipboard(u"kept"); f.key(VK_END); f.key('C', VK_CONTROL); }, u"", "12 dB",
+       u"kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    win32test::clear_clipboard();
+    SetWindowTextW(edit, u"12 dB");
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    win32test::advance_clock_ms(1000);  // no double click across cases
+    c.steps(*this);
+    win32test::type_text(c.typed);
+    pump();
+    EXPECT_EQ(text(), c.text);
+    if (c.clipboard) {
+      EXPECT_EQ(clipboard(), c.clipboard);
+    }
+    EXPECT_EQ(GetCapture(), nullptr) << "the drag ended with the button";
+    win32test::reset_keyboard();
+  }
 }
 
 }  // namespace

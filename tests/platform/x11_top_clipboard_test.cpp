@@ -1,7 +1,9 @@
 // The clipboard of a program whose windows are on the display, against
 // other X clients (this test's own connections): text the program copies is
 // read as UTF8_STRING, text another client owns is read by the program, an
-// owner that never answers costs a bounded wait. And what the server does
+// owner that never answers costs a bounded wait; an EDIT embedded in another
+// client's window, as a plug-in's editor is, copies to and pastes from the
+// same CLIPBOARD selection. And what the server does
 // when it is handed bad input: errors for a window another client
 // destroyed, a key with no known symbol; logged, nothing crashes.
 // Waits on the X server have generous limits and check order, not duration.
@@ -115,6 +117,45 @@ class OtherOwner {
   std::thread _thread;
 };
 
+// A UTF8_STRING (or other target) conversion of CLIPBOARD by a client of this test.
+std::string convert(Display* display, const char* target) {
+  const ::Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(display, "TEST_PASTE", False);
+  XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, target, False),
+                    property, w, CurrentTime);
+  XFlush(display);
+  std::string out = "(no answer)";
+  for (int i = 0; i < 500; ++i) {
+    XEvent e;
+    if (XCheckTypedWindowEvent(display, w, SelectionNotify, &e)) {
+      out = "(refused)";
+      if (e.xselection.property != None) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, w, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count, &after,
+                           &data);
+        if (type == XA_ATOM) {
+          out.clear();
+          for (unsigned long a = 0; a < count; ++a) {
+            char* name = XGetAtomName(display, reinterpret_cast<Atom*>(data)[a]);
+            out += std::string(name) + " ";
+            XFree(name);
+          }
+        } else {
+          out.assign(reinterpret_cast<char*>(data), count);
+        }
+        XFree(data);
+      }
+      break;
+    }
+    usleep(10000);
+  }
+  XDestroyWindow(display, w);
+  return out;
+}
+
 class TopClipboard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,45 +188,6 @@ class TopClipboard : public ::testing::Test {
     setenv("VELBRIN_HEADLESS", _saved.c_str(), 1);
   }
 
-  // A UTF8_STRING (or other target) conversion of CLIPBOARD by this test's client.
-  std::string convert(const char* target) {
-    const ::Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    const Atom property = XInternAtom(display, "TEST_PASTE", False);
-    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, target, False),
-                      property, w, CurrentTime);
-    XFlush(display);
-    std::string out = "(no answer)";
-    for (int i = 0; i < 500; ++i) {
-      XEvent e;
-      if (XCheckTypedWindowEvent(display, w, SelectionNotify, &e)) {
-        out = "(refused)";
-        if (e.xselection.property != None) {
-          Atom type = 0;
-          int format = 0;
-          unsigned long count = 0, after = 0;
-          unsigned char* data = nullptr;
-          XGetWindowProperty(display, w, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count, &after,
-                             &data);
-          if (type == XA_ATOM) {
-            out.clear();
-            for (unsigned long a = 0; a < count; ++a) {
-              char* name = XGetAtomName(display, reinterpret_cast<Atom*>(data)[a]);
-              out += std::string(name) + " ";
-              XFree(name);
-            }
-          } else {
-            out.assign(reinterpret_cast<char*>(data), count);
-          }
-          XFree(data);
-        }
-        break;
-      }
-      usleep(10000);
-    }
-    XDestroyWindow(display, w);
-    return out;
-  }
-
   std::string debug() {
     std::lock_guard<std::mutex> lock(_debug_mutex);
     return _debug;
@@ -204,9 +206,9 @@ TEST_F(TopClipboard, TextCopiedIsReadByAnotherClientAndOwnReadsStayHere) {
   copy_text(top, u"Gr\u00fc\u00dfe \U0001F600");
   const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
   ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
-  EXPECT_EQ(convert("UTF8_STRING"), "Gr\u00fc\u00dfe \U0001F600");
-  EXPECT_EQ(convert("TARGETS"), "TARGETS UTF8_STRING ");
-  EXPECT_EQ(convert("PIXMAP"), "(refused)");
+  EXPECT_EQ(convert(display, "UTF8_STRING"), "Gr\u00fc\u00dfe \U0001F600");
+  EXPECT_EQ(convert(display, "TARGETS"), "TARGETS UTF8_STRING ");
+  EXPECT_EQ(convert(display, "PIXMAP"), "(refused)");
   // The program reads its own text from its store: nothing goes to the server.
   const size_t asked = win32test::x11_selection_reads();
   std::u16string text;
@@ -294,6 +296,69 @@ TEST_F(TopClipboard, AKeyWithoutAKnownSymbolTypesNothing) {
   for (const Seen& s : log())
     if (s.message == WM_CHAR) chars.push_back(s.wparam);
   EXPECT_EQ(chars, std::vector<WPARAM>{'q'});
+}
+
+// An EDIT in a window embedded in this test's X window, as a host embeds a
+// plug-in's editor; top-level windows stay headless.
+TEST(EmbeddedClipboard, AFieldCopiesToAndPastesFromTheSelection) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
+  const ::Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 120, 60, 0, 0, 0);
+  XSelectInput(display, host, StructureNotifyMask);
+  XMapWindow(display, host);
+  for (XEvent e;;) {
+    XNextEvent(display, &e);
+    if (e.type == MapNotify) break;
+  }
+  register_class(u"EmbeddedClip", 0);
+  HWND view = CreateWindowExW(0, u"EmbeddedClip", u"", WS_CHILD | WS_VISIBLE, 0, 0, 120, 60,
+                              reinterpret_cast<HWND>(static_cast<uintptr_t>(host)), nullptr, nullptr, nullptr);
+  ASSERT_NE(view, nullptr);
+  // The keyboard goes to a shown window only.
+  ASSERT_TRUE(pump_until([&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, static_cast<::Window>(win32test::x11_window_of(view)), &a) &&
+           a.map_state == IsViewable;
+  }));
+  HWND edit = CreateWindowExA(0, "EDIT", "12.5", WS_CHILD | WS_VISIBLE | ES_CENTER, 10, 10, 80, 16, view, nullptr,
+                              nullptr, nullptr);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  pump();
+  const auto ctrl = [&](KeySym sym) {
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L), key = XKeysymToKeycode(display, sym);
+    XTestFakeKeyEvent(display, control, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    XSync(display, False);
+  };
+  const auto text = [&] {
+    char buffer[32] = {};
+    GetWindowTextA(edit, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+
+  ctrl(XK_c);
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
+  EXPECT_EQ(convert(display, "UTF8_STRING"), "12.5");
+
+  OtherOwner other("3.25", true);
+  ASSERT_TRUE(other.owning());
+  // The program hears that it lost the selection a moment after the owner
+  // changed; until then Ctrl+V pastes its own text again.
+  ASSERT_TRUE(pump_until([&] {
+    ctrl(XK_a);
+    ctrl(XK_v);
+    pump();
+    return text() == "3.25";
+  })) << text();
+  DestroyWindow(view);
+  pump();
+  EXPECT_EQ(win32test::x11_resource_count(), 0u);
+  XDestroyWindow(display, host);
+  XCloseDisplay(display);
 }
 
 }  // namespace

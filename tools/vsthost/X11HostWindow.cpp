@@ -87,6 +87,12 @@ void X11HostWindow::button(int button, bool down) {
   XSync(d, False);
 }
 
+void X11HostWindow::key(unsigned long keysym, bool down) {
+  Display* d = dpy(_display);
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, static_cast<KeySym>(keysym)), down ? True : False, CurrentTime);
+  XSync(d, False);
+}
+
 Picture X11HostWindow::picture() {
   Picture p;
   Display* d = dpy(_display);

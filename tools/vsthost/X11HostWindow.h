@@ -1,6 +1,6 @@
 // A top-level X11 window of the host, for plug-in editors that embed in the
-// X window id they are given, as Linux hosts do. Pointer input is injected
-// with the XTest extension; what the window shows is read back with XGetImage.
+// X window id they are given, as Linux hosts do. Pointer and key input is
+// injected with the XTest extension; what the window shows is read back with XGetImage.
 #pragma once
 
 #include <memory>
@@ -28,6 +28,8 @@ class X11HostWindow {
   // it elsewhere during a drag).
   void move_by(int dx, int dy);
   void button(int button, bool down);
+  // The key of an X key symbol (XK_Home, XK_Shift_L, ...) pressed or released.
+  void key(unsigned long keysym, bool down);
   // What the window shows (children included).
   Picture picture();
 

@@ -1,10 +1,12 @@
 // The system's one-line "EDIT" class: text, selection, caret, font, typing,
-// and a deterministic look (white field, the stand-in's face, the selection
-// in the highlight colour while focused, a one-pixel caret).
+// the selection keys and mouse, the clipboard's cut, copy and paste, and a
+// deterministic look (white field, the stand-in's face, the selection in the
+// highlight colour while focused, a one-pixel caret).
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "gdi_internal.h"
 #include "stand_in.h"
@@ -16,12 +18,15 @@ namespace {
 constexpr char16_t kEditClass[] = u"Edit";
 constexpr size_t kDefaultLimit = 30000;
 
+// The selection runs from sel_start (where it was anchored) to sel_end (the
+// caret): Shift and a drag move the caret end only.
 struct EditState {
   std::u16string text;
   size_t sel_start = 0;
   size_t sel_end = 0;
   HFONT font = nullptr;
   bool focused = false;
+  bool selecting = false;  // the left button went down in the field and is held
   size_t limit = kDefaultLimit;
 };
 
@@ -102,6 +107,104 @@ void replace_selection(EditState& s, std::u16string_view with) {
   std::u16string_view kept = with.substr(0, std::min(room, with.size()));
   s.text.replace(a, b - a, kept);
   s.sel_start = s.sel_end = a + kept.size();
+}
+
+// The character boundary nearest to client x, laid out as paint lays out
+// the text.
+size_t hit_of(HWND hwnd, const EditState& s, int x) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const int height = font_height_of(s.font);
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const int width = gdi::text_width(s.text, height);
+  const int start = (style & ES_CENTER) ? std::max((client.right - width) / 2, 1)
+                    : (style & ES_RIGHT) ? std::max(static_cast<int>(client.right) - 1 - width, 1) : 1;
+  return gdi::text_hit(s.text, height, x - start);
+}
+
+bool is_space(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0 || c == 0x3000; }
+
+// The word at a boundary: the run of non-space characters (or of spaces)
+// that the character after it belongs to, the one before it at the end.
+void select_word(EditState& s, size_t at) {
+  const size_t n = s.text.size();
+  at = std::min(at, n);
+  if (n == 0) {
+    s.sel_start = s.sel_end = 0;
+    return;
+  }
+  const size_t probe = at < n ? at : n - 1;
+  const bool space = is_space(s.text[probe]);
+  size_t a = probe, b = probe + 1;
+  while (a > 0 && is_space(s.text[a - 1]) == space) --a;
+  while (b < n && is_space(s.text[b]) == space) ++b;
+  s.sel_start = a;
+  s.sel_end = b;
+}
+
+// What the one-line field takes of pasted text: its first line, without the
+// control characters typing would not insert either.
+std::u16string one_line(std::u16string_view text) {
+  std::u16string out;
+  for (char16_t c : text) {
+    if (c == u'\r' || c == u'\n') break;
+    if (c >= 0x20 && c != 0x7F) out += c;
+  }
+  return out;
+}
+
+// The selected text, empty when nothing is selected.
+std::u16string selected_text(HWND hwnd) {
+  std::u16string out;
+  with_state(hwnd, [&](EditState& s) {
+    const size_t a = std::min({s.sel_start, s.sel_end, s.text.size()});
+    const size_t b = std::min(std::max(s.sel_start, s.sel_end), s.text.size());
+    out = s.text.substr(a, b - a);
+  });
+  return out;
+}
+
+// Puts the selection on the clipboard as CF_UNICODETEXT; false when nothing
+// was selected or the clipboard refused it.
+bool copy_selection(HWND hwnd) {
+  const std::u16string text = selected_text(hwnd);
+  if (text.empty()) return false;
+  const size_t bytes = (text.size() + 1) * sizeof(char16_t);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!block) return false;
+  void* data = GlobalLock(block);
+  if (!data) {
+    GlobalFree(block);
+    return false;
+  }
+  std::memcpy(data, text.c_str(), bytes);
+  GlobalUnlock(block);
+  if (!OpenClipboard(hwnd)) {
+    GlobalFree(block);
+    return false;
+  }
+  bool placed = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+  if (!placed) GlobalFree(block);  // the clipboard took it only when it was set
+  return placed;
+}
+
+// The clipboard's CF_UNICODETEXT; false when it holds none.
+bool clipboard_text(HWND hwnd, std::u16string* text) {
+  if (!OpenClipboard(hwnd)) return false;
+  bool found = false;
+  HANDLE block = GetClipboardData(CF_UNICODETEXT);
+  if (const auto* units = block ? static_cast<const char16_t*>(GlobalLock(block)) : nullptr) {
+    // The block's size bounds the read when its terminating zero is missing.
+    const size_t room = GlobalSize(block) / sizeof(char16_t);
+    size_t n = 0;
+    while (n < room && units[n]) ++n;
+    text->assign(units, n);
+    GlobalUnlock(block);
+    found = true;
+  }
+  CloseClipboard();
+  return found;
 }
 
 void paint(HWND hwnd) {
@@ -233,25 +336,58 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       with_state(hwnd, [&](EditState& s) { s.focused = message == WM_SETFOCUS; });
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
       SetFocus(hwnd);
-      RECT client;
-      GetClientRect(hwnd, &client);
-      int x = static_cast<short>(LOWORD(lparam));
+      const int x = static_cast<short>(LOWORD(lparam));
       with_state(hwnd, [&](EditState& s) {
-        const int height = font_height_of(s.font);
-        DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-        int width = gdi::text_width(s.text, height);
-        int start = (style & ES_CENTER) ? std::max((client.right - width) / 2, 1)
-                    : (style & ES_RIGHT) ? std::max(static_cast<int>(client.right) - 1 - width, 1) : 1;
-        s.sel_start = s.sel_end = gdi::text_hit(s.text, height, x - start);
+        const size_t at = hit_of(hwnd, s, x);
+        if (message == WM_LBUTTONDBLCLK) {
+          select_word(s, at);
+        } else {
+          s.sel_end = at;
+          // Shift extends the selection from where it was anchored.
+          if (!(wparam & MK_SHIFT)) s.sel_start = at;
+          s.selecting = true;
+        }
       });
+      // The drag selects until the button goes up, wherever the pointer goes.
+      if (message == WM_LBUTTONDOWN) SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     }
+    case WM_MOUSEMOVE: {
+      bool moved = false;
+      const int x = static_cast<short>(LOWORD(lparam));
+      with_state(hwnd, [&](EditState& s) {
+        if (!s.selecting || !(wparam & MK_LBUTTON)) return;
+        const size_t at = hit_of(hwnd, s, x);
+        moved = at != s.sel_end;
+        s.sel_end = at;
+      });
+      if (moved) InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      bool selecting = false;
+      with_state(hwnd, [&](EditState& s) { selecting = std::exchange(s.selecting, false); });
+      if (selecting && GetCapture() == hwnd) ReleaseCapture();
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      with_state(hwnd, [&](EditState& s) { s.selecting = false; });
+      return 0;
     case WM_CHAR: {
       const char16_t c = static_cast<char16_t>(wparam);
       bool changed = false;
+      switch (c) {
+        // Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+X as their control characters.
+        case 0x01: SendMessageW(hwnd, EM_SETSEL, 0, -1); return 0;
+        case 0x03: SendMessageW(hwnd, WM_COPY, 0, 0); return 0;
+        case 0x16: SendMessageW(hwnd, WM_PASTE, 0, 0); return 0;
+        case 0x18: SendMessageW(hwnd, WM_CUT, 0, 0); return 0;
+        default: break;
+      }
       if (c == u'\b') {
         with_state(hwnd, [&](EditState& s) {
           if (s.sel_start == s.sel_end && s.sel_end > 0) s.sel_start = s.sel_end - 1;
@@ -274,13 +410,24 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     }
     case WM_KEYDOWN: {
       bool changed = false;
+      const bool shift = GetKeyState(VK_SHIFT) < 0;
       with_state(hwnd, [&](EditState& s) {
-        size_t n = s.text.size();
+        const size_t n = s.text.size();
+        const size_t caret = std::min(s.sel_end, n);
+        const size_t low = std::min({s.sel_start, s.sel_end, n});
+        const size_t high = std::min(std::max(s.sel_start, s.sel_end), n);
+        // Shift moves the caret end of the selection; without it the caret
+        // moves and takes the anchor along (an arrow first leaves a
+        // selection at its side).
+        const auto move_caret = [&](size_t to) {
+          s.sel_end = to;
+          if (!shift) s.sel_start = to;
+        };
         switch (wparam) {
-          case VK_LEFT: s.sel_start = s.sel_end = s.sel_end > 0 ? std::min(s.sel_end, n) - 1 : 0; break;
-          case VK_RIGHT: s.sel_start = s.sel_end = std::min(s.sel_end + 1, n); break;
-          case VK_HOME: s.sel_start = s.sel_end = 0; break;
-          case VK_END: s.sel_start = s.sel_end = n; break;
+          case VK_LEFT: move_caret(!shift && low != high ? low : caret > 0 ? caret - 1 : 0); break;
+          case VK_RIGHT: move_caret(!shift && low != high ? high : std::min(caret + 1, n)); break;
+          case VK_HOME: move_caret(0); break;
+          case VK_END: move_caret(n); break;
           case VK_DELETE:
             if (s.sel_start == s.sel_end && s.sel_end < n) s.sel_end = s.sel_end + 1;
             changed = s.sel_start != s.sel_end;
@@ -291,6 +438,33 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       });
       InvalidateRect(hwnd, nullptr, FALSE);
       if (changed) notify_change(hwnd);
+      return 0;
+    }
+    case WM_COPY: copy_selection(hwnd); return 0;
+    case WM_CUT:
+      // What the clipboard refused stays in the field.
+      if (copy_selection(hwnd)) SendMessageW(hwnd, WM_CLEAR, 0, 0);
+      return 0;
+    case WM_CLEAR: {
+      bool changed = false;
+      with_state(hwnd, [&](EditState& s) {
+        changed = std::min(s.sel_start, s.text.size()) != std::min(s.sel_end, s.text.size());
+        replace_selection(s, u"");
+      });
+      if (changed) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        notify_change(hwnd);
+      }
+      return 0;
+    }
+    case WM_PASTE: {
+      std::u16string pasted;
+      if (!clipboard_text(hwnd, &pasted)) return 0;
+      pasted = one_line(pasted);
+      if (pasted.empty()) return 0;
+      with_state(hwnd, [&](EditState& s) { replace_selection(s, pasted); });
+      InvalidateRect(hwnd, nullptr, FALSE);
+      notify_change(hwnd);
       return 0;
     }
     case WM_ERASEBKGND: return 1;  // WM_PAINT fills the whole field

@@ -5,7 +5,9 @@
 // client that never answers costs a short wait, never a hung GUI thread.
 //
 // The bridge has a display connection and a thread of its own, so that
-// requests are answered whatever the program's threads are doing.
+// requests are answered whatever the program's threads are doing. It runs
+// until the program exits or the library holding it is unloaded (a host
+// unloading the plug-in): its thread must be gone before its code is.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -44,11 +47,23 @@ class Bridge {
     if (pipe2(_wake, O_CLOEXEC | O_NONBLOCK) != 0) _wake[0] = _wake[1] = -1;
   }
 
+  ~Bridge() {
+    trapped(_display, [&] { lib()->XDestroyWindow(_display, _window); });
+    lib()->XCloseDisplay(_display);
+    for (int fd : _wake)
+      if (fd >= 0) close(fd);
+  }
+
   void run() {
     for (;;) {
-      int timeout = -1;
+      // Without a wake pipe the thread looks for commands now and then.
+      int timeout = _wake[0] >= 0 ? -1 : 50;
       {
         std::lock_guard<std::mutex> lock(_mutex);
+        if (_stopping) {
+          finish_read_locked(ReadResult::kNoText, u"");  // a read still waiting ends empty
+          return;
+        }
         take_commands_locked();
         if (_reading) {
           const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(_deadline - Clock::now()).count();
@@ -70,6 +85,12 @@ class Bridge {
       while (_wake[0] >= 0 && read(_wake[0], drain, sizeof drain) > 0) {
       }
     }
+  }
+
+  void stop() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stopping = true;
+    wake();
   }
 
   void own() {
@@ -223,6 +244,7 @@ class Bridge {
   int _wake[2] = {-1, -1};
   std::mutex _mutex;
   std::condition_variable _answered;
+  bool _stopping = false;
   bool _owned = false;
   bool _own_asked = false;
   bool _read_asked = false;
@@ -237,16 +259,49 @@ class Bridge {
 
 std::atomic<Bridge*> g_bridge{nullptr};
 
+// Stops the bridge's thread and closes its connection as the program exits
+// or the library is unloaded (its static objects go then).
+class BridgeOwner {
+ public:
+  ~BridgeOwner() {
+    Bridge* bridge = g_bridge.exchange(nullptr);
+    if (!bridge) return;
+    bridge->stop();
+    // Xlib ends the program from the bridge's own thread when the server
+    // goes away: that thread cannot wait for itself.
+    if (_thread.get_id() == std::this_thread::get_id()) {
+      _thread.detach();
+      return;
+    }
+    if (_thread.joinable()) _thread.join();
+    delete bridge;
+  }
+  void start(Display* display) {
+    auto* bridge = new Bridge(display);
+    _thread = std::thread([bridge] { bridge->run(); });
+    g_bridge.store(bridge);
+  }
+
+ private:
+  std::thread _thread;
+};
+
+BridgeOwner g_owner;
+std::once_flag g_started;
+
 }  // namespace
 
 void start_clipboard_bridge() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Display* display = x11::open_display_for_top_windows();
-    if (!display) return;
-    auto* bridge = new Bridge(display);  // lives until exit, as its thread does
-    std::thread([bridge] { bridge->run(); }).detach();
-    g_bridge.store(bridge);
+  std::call_once(g_started, [] {
+    if (Display* display = x11::open_display_for_top_windows()) g_owner.start(display);
+  });
+}
+
+void start_clipboard_bridge_on_host_display() {
+  std::call_once(g_started, [] {
+    // The host's display: the process's error handler stays the host's.
+    if (!x11::lib()) return;
+    if (Display* display = lib()->XOpenDisplay(nullptr)) g_owner.start(display);
   });
 }
 

@@ -498,8 +498,10 @@ void X11Presenter::handle(const XEvent& e) {
     }
     case KeyPress:
     case KeyRelease:
-      if (_top_level) handle_top_key(e);
-      else if (e.type == KeyPress) handle_embedded_key(e);
+      // Embedded or not, keys arrive as presses and releases by their
+      // place, so that Shift and Ctrl hold for the keys and clicks they go
+      // with (a selection extended, a copy or a paste in a host's editor).
+      handle_key(e);
       break;
     case FocusIn:
     case FocusOut:
@@ -543,31 +545,7 @@ void X11Presenter::handle(const XEvent& e) {
   }
 }
 
-void X11Presenter::handle_embedded_key(const XEvent& e) {
-  char text[8] = {};
-  KeySym sym = 0;
-  XKeyEvent key = e.xkey;
-  int n = lib()->XLookupString(&key, text, sizeof text, &sym, nullptr);
-  switch (sym) {
-    case XK_Return:
-    case XK_KP_Enter: inject_key(VK_RETURN, 0); break;
-    case XK_Escape: inject_key(VK_ESCAPE, 0); break;
-    case XK_BackSpace: inject_key(VK_BACK, 0); break;
-    case XK_Tab: inject_key(VK_TAB, 0); break;
-    case XK_Left: inject_key(VK_LEFT, 0); break;
-    case XK_Right: inject_key(VK_RIGHT, 0); break;
-    case XK_Home: inject_key(VK_HOME, 0); break;
-    case XK_End: inject_key(VK_END, 0); break;
-    case XK_Delete: inject_key(VK_DELETE, 0); break;
-    default:
-      // Latin-1 characters as typed.
-      if (n == 1 && static_cast<unsigned char>(text[0]) >= 0x20)
-        inject_key(0, static_cast<char16_t>(static_cast<unsigned char>(text[0])));
-      break;
-  }
-}
-
-void X11Presenter::handle_top_key(const XEvent& e) {
+void X11Presenter::handle_key(const XEvent& e) {
   const HWND focus = focus_window();
   if (!focus) return;
   XKeyEvent key = e.xkey;
@@ -684,6 +662,9 @@ std::shared_ptr<Presenter> make_x11_presenter(uintptr_t parent, HWND window, con
   auto presenter = std::make_shared<X11Presenter>(display, child, window, false);
   x11p::add_presenter(presenter);
   set_pump_hook(pump_all);
+  // A plug-in's editor in a host's window copies and pastes with the other
+  // programs on that display.
+  x11p::start_clipboard_bridge_on_host_display();
   return presenter;
 }
 

@@ -92,8 +92,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   // Grabs the keyboard for a modal window; false when the server refused.
   bool take_keyboard(::Window modal);
   void handle(const XEvent& e);
-  void handle_embedded_key(const XEvent& e);
-  void handle_top_key(const XEvent& e);
+  void handle_key(const XEvent& e);
   void handle_focus(const XEvent& e);
   void handle_configure(const XEvent& e);
   void apply_cursor();

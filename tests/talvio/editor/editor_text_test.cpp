@@ -1,14 +1,18 @@
 // Typed values in the editor's number fields: each edit ends once, with the
 // text as typed, whichever way it ends (Enter, a click elsewhere, another
 // field, the editor closing); one the user leaves as it was opened sends the
-// host nothing; the effect closed with an edit open; and many edits leave
-// nothing behind.
+// host nothing; the effect closed with an edit open; many edits leave
+// nothing behind; and a field selects, copies and pastes as text fields do.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "editor_fixture.h"
+#include "win32_testing_desktop.h"
+#include "win32_testing_keyboard.h"
 #include "win32_testing_user.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -21,8 +25,9 @@ namespace {
 
 using TypedValues = EditorTest;
 
-// Fields of the cutoff (0) and of the band spacing (5), a knob (1) and a spot
-// of the panel where no control is.
+// Fields of the cutoff (0), the resonance (1) and the band spacing (5), a
+// knob (1) and a spot of the panel where no control is.
+POINT text_b() { return panel(40, 267); }
 POINT text_f() { return panel(40, 160); }
 POINT knob_b() { return panel(40, 226); }
 POINT empty_panel() { return panel(100, 130); }
@@ -151,6 +156,149 @@ TEST_F(TypedValues, ManyEditsLeaveNothingBehind) {
   EXPECT_EQ(win32test::gdi_object_count(), gdi);
   // A field's state left behind per edit would be some 128 bytes each.
   EXPECT_LT(live_heap_bytes(), heap + 4096);
+}
+
+// A user's keys and mouse in the open field, each case ending with Enter:
+// what was selected is what the typing (or the pasting) replaced.
+class FieldSelection : public EditorTest {
+ protected:
+  void TearDown() override {
+    win32test::reset_keyboard();
+    win32test::clear_clipboard();
+    EditorTest::TearDown();
+  }
+
+ public:  // for the steps of the table
+  void type(const std::u16string& text) {
+    win32test::type_text(text);
+    idle();
+  }
+  void click_at(POINT p) { click(p); }
+  // A key with a modifier held, as the keyboard sends them to the field.
+  void key(unsigned vk, unsigned modifier = 0) {
+    HWND field = GetFocus();
+    if (modifier) win32test::inject_key(field, modifier, true);
+    win32test::inject_key(field, vk, true);
+    win32test::inject_key(field, vk, false);
+    if (modifier) win32test::inject_key(field, modifier, false);
+    idle();
+  }
+  // Boundary k of the open field's text in frame coordinates, as the
+  // stand-in's face lays it out: 4-pixel cells scaled by whole pixels to the
+  // field's height, the text centred.
+  POINT boundary(int k) {
+    HWND field = GetFocus();
+    RECT r;
+    GetClientRect(field, &r);
+    const int cell = 4 * std::max(1, static_cast<int>(r.bottom) / 7);
+    const int left = std::max((static_cast<int>(r.right) - GetWindowTextLengthW(field) * cell) / 2, 1);
+    POINT p{left + k * cell, r.bottom / 2};
+    ClientToScreen(field, &p);
+    ScreenToClient(frame, &p);
+    return p;
+  }
+  // The left button pressed at p, the pointer moved there, the button released there.
+  void press(POINT p) { input(p, [] { win32test::press(win32test::Button::kLeft); }); }
+  void move(POINT p) { input(p, [] {}); }
+  void release(POINT p) { input(p, [] { win32test::release(win32test::Button::kLeft); }); }
+  void input(POINT p, const std::function<void()>& then) {
+    win32test::move_to(frame, p.x, p.y);
+    then();
+    idle();
+  }
+};
+
+TEST_F(FieldSelection, WhatTheKeysAndTheMouseSelectTheTypingReplaces) {
+  using Steps = std::function<void(FieldSelection&)>;
+  struct Case {
+    const char* what;
+    Steps steps;     // on the resonance's field showing 3.981
+    double value;    // the resonance then
+  } cases[] = {
+      {"End, Shift+Home, 7", [](FieldSelection& f) { f.key(VK_END); f.key(VK_HOME, VK_SHIFT); f.type(u"7"); }, 7.0},
+      {"End, Shift+Left three times, 5",
+       [](FieldSelection& f) {
+         f.key(VK_END);
+         for (int i = 0; i < 3; ++i) f.key(VK_LEFT, VK_SHIFT);
+         f.type(u"5");
+       },
+       3.5},
+      {"End, Ctrl+A, 7", [](FieldSelection& f) { f.key(VK_END); f.key('A', VK_CONTROL); f.type(u"7"); }, 7.0},
+      {"a click, then a double click on the number, 7",
+       [](FieldSelection& f) {
+         const POINT p = f.boundary(1);
+         f.click_at(p);
+         win32test::advance_clock_ms(1000);  // that click was one of its own
+         f.click_at(p);
+         f.click_at(p);
+         f.type(u"7");
+       },
+       7.0},
+      {"a drag over 981, 5",
+       [](FieldSelection& f) {
+         f.press(f.boundary(2));
+         f.move(f.boundary(4));
+         f.release(f.boundary(5));
+         f.type(u"5");
+       },
+       3.5},
+      {"a drag from the end out past the field's left side, 7",
+       [](FieldSelection& f) {
+         const POINT outside{f.boundary(0).x - 12, f.boundary(0).y};
+         f.press(f.boundary(5));
+         f.move(outside);
+         f.release(outside);
+         f.type(u"7");
+       },
+       7.0},
+      {"Ctrl+C in the spacing's field, Escape, Ctrl+V in this one",
+       [](FieldSelection& f) {
+         f.key(VK_ESCAPE);
+         f.click_at(text_f());
+         f.key('C', VK_CONTROL);
+         f.key(VK_ESCAPE);
+         f.click_at(text_b());
+         f.key('V', VK_CONTROL);
+       },
+       3.0},
+      {"the 9 cut, pasted at the end",
+       [](FieldSelection& f) {
+         f.key(VK_HOME);
+         f.key(VK_RIGHT);
+         f.key(VK_RIGHT);
+         f.key(VK_RIGHT, VK_SHIFT);
+         f.key('X', VK_CONTROL);
+         f.key(VK_END);
+         f.key('V', VK_CONTROL);
+       },
+       3.819},
+  };
+  ASSERT_TRUE(open());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx->effect()->setParameter(fx->effect(), 1, 0.3f);
+    fx->effect()->setParameter(fx->effect(), 5, 0.5f);
+    idle();
+    ASSERT_EQ(display(1), "3.981");
+    ASSERT_EQ(display(5), "3.000");
+    win32test::clear_clipboard();
+    fx->clear_log();
+    win32test::advance_clock_ms(1000);  // no double click across cases
+    click(text_b());
+    c.steps(*this);
+    type(u"\r");
+    run_ms(600);
+    // The plug-in's background thread ends the host's gesture.
+    EXPECT_TRUE(fx->wait_for(
+        [](const vsthost::HostLog& log) {
+          return !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
+        },
+        10.0));
+    EXPECT_NEAR(dsp->use_param(1).get_nat_val(), c.value, c.value * 1e-4);
+    EXPECT_EQ(edits_of(fx->log(), 1), "B1 A1 E1") << "one edit of the value";
+    EXPECT_EQ(edits_of(fx->log(), 5), "") << "the other field sent nothing";
+    win32test::reset_keyboard();
+  }
 }
 
 }  // namespace

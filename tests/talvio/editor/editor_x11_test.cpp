@@ -1,7 +1,9 @@
 // The built plug-in's editor embedded in an X11 window of the host, as Linux
 // hosts embed it, under the test run's Xvfb: the window shows what the
-// headless editor shows, and a drag made with XTest on the cutoff knob
-// changes the cutoff and reaches the host as begin, automate and end edit.
+// headless editor shows, a drag made with XTest on the cutoff knob
+// changes the cutoff and reaches the host as begin, automate and end edit,
+// and keys typed with XTest select in a number field as they do in a text
+// field.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+
+#include <X11/keysym.h>
 
 #include "PngFile.h"
 #include "VstHost.h"
@@ -91,6 +95,38 @@ TEST_F(EditorX11, EmbeddedItShowsTheHeadlessPictureAndADragReachesTheHost) {
   for (const auto& a : log.automate_arr) EXPECT_EQ(a.first, 0);
   EXPECT_EQ(log.edits().substr(0, 5), "B0 A0");
   EXPECT_EQ(log.edits().substr(log.edits().size() - 2), "E0");
+  fx->close_editor();
+}
+
+TEST_F(EditorX11, ShiftHomeInANumberFieldSelectsWhatTheTypingReplaces) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
+  std::string error;
+  auto window = vsthost::X11HostWindow::create(300, 335, &error);
+  ASSERT_TRUE(window) << error;
+  auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
+  ASSERT_TRUE(fx);
+  fx->effect()->setParameter(fx->effect(), 1, 0.3f);
+  ASSERT_EQ(fx->param_display(1), "3.981");
+  ASSERT_TRUE(fx->open_editor(window->id(), 300, 335));
+  idle_for(*fx, *window, 6);
+  // The resonance's field opens with a click.
+  window->move(40, 317);
+  idle_for(*fx, *window, 2);
+  window->button(1, true);
+  window->button(1, false);
+  idle_for(*fx, *window, 6);
+  const auto tap = [&](unsigned long sym) {
+    window->key(sym, true);
+    window->key(sym, false);
+  };
+  tap(XK_End);
+  window->key(XK_Shift_L, true);
+  tap(XK_Home);
+  window->key(XK_Shift_L, false);
+  tap(XK_7);
+  tap(XK_Return);
+  EXPECT_TRUE(idle_until(*fx, *window, [&] { return fx->param_display(1) != "3.981"; }));
+  EXPECT_EQ(fx->param_display(1).substr(0, 4), "7.00") << "not 73.98";
   fx->close_editor();
 }
 
