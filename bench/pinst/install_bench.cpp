@@ -7,6 +7,16 @@
 // the total copy time (goal: at most 1.5), "install_ms" and "cp_ms" the
 // means. Both go to the same file system, one after the other, so a loaded
 // machine slows both alike.
+//
+// The argument says whether the install's moves are durable (1, as the
+// program runs: each file's data synced before its rename, its folder
+// after) or not (0); "sync_ms" is what the syncing adds to one install,
+// against the mean of the other argument's run when it ran before (run
+// both: --benchmark_filter=BM_InstallPayloadBesideCp). The copy syncs
+// nothing, so the ratio of the durable run holds the syncs' cost too. On
+// an ext4 SSD of the project's machines, 17 files: some 17 data syncs and
+// 17 folder syncs, about 20 to 40 ms an install (the copy, 2.4 MB, some
+// 3 ms); on a tmpfs nothing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +31,7 @@
 #include "copy_files.h"
 #include "fake_gui.h"
 #include "payload_list.h"
+#include "win32_testing.h"
 #include "nuv/util/LogMgr.h"
 
 namespace {
@@ -34,7 +45,12 @@ std::string js_text(const std::string& text) {
   return out;
 }
 
+// The mean install of the last run of each argument (durable or not).
+double g_install_ms[2] = {0.0, 0.0};
+
 void BM_InstallPayloadBesideCp(benchmark::State& state) {
+  const bool durable = state.range(0) != 0;
+  win32test::set_durable_moves(durable);
   const fs::path drive_c = fs::path(std::getenv("VELBRIN_WORLD")) / "drive_c";
   std::vector<std::string> files;
   for (const install_test::PayloadFile& f : install_test::payload(PINST_PAYLOAD_LIST)) files.push_back(f.built);
@@ -100,8 +116,11 @@ void BM_InstallPayloadBesideCp(benchmark::State& state) {
   state.counters["install_ms"] = n > 0 ? install_total / n * 1e3 : 0.0;
   state.counters["cp_ms"] = n > 0 ? cp_total / n * 1e3 : 0.0;
   state.counters["ratio"] = cp_total > 0 ? install_total / cp_total : 0.0;
+  g_install_ms[durable ? 1 : 0] = n > 0 ? install_total / n * 1e3 : 0.0;
+  if (g_install_ms[0] > 0 && g_install_ms[1] > 0) state.counters["sync_ms"] = g_install_ms[1] - g_install_ms[0];
+  win32test::set_durable_moves(true);
 }
-BENCHMARK(BM_InstallPayloadBesideCp)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallPayloadBesideCp)->ArgName("durable")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
