@@ -484,6 +484,11 @@ TEST(InstallerHeadlessEnds, ABatchThatLeavesItsPageWaitingEndsTheRun) {
     const ChildEnd end = child.wait(120);
     EXPECT_EQ(end.exit_code, 1) << end.output;
     EXPECT_EQ(lines_starting(end.output, "installer: "), std::vector<std::string>{c.line}) << end.output;
+    // Beside the log's line nothing else: the script the run ended says nothing more.
+    std::vector<std::string> said;
+    for (const std::string& line : lines_starting(end.output, ""))
+      if (!line.empty() && line.rfind("opening log ", 0) != 0) said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{c.line}) << end.output;
     EXPECT_EQ(installer_e2e::join(installer_e2e::untouched_faults(world)), "");
   }
 }
