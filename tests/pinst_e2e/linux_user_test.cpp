@@ -294,7 +294,7 @@ TEST(InstallerAsLinuxUser, WhateverIsAtThePluginsPlaceGoesWholeToTheTrash) {
   if (getuid() != 0) GTEST_SKIP() << "the other user's case runs the installer as nobody: run as root";
   struct passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  EXPECT_EQ(run_and_read("sysctl -n fs.protected_hardlinks"), "1\n");
+  EXPECT_EQ(installer_e2e::read_text("/proc/sys/fs/protected_hardlinks"), "1\n");
   const Target* plugin = nullptr;
   for (const Target& t : installer_e2e::targets())
     if (t.is_plugin) plugin = &t;

@@ -12,7 +12,7 @@
 // Moves are durable: the data reaches the disk before the rename that makes
 // it the target and the folder's entry after it, so that a power cut never
 // shows the new name with no data behind it. That costs a sync per file
-// (see bench/pinst/install_bench.cpp); tests and benchmarks may turn it off.
+// (see bench/pinst/install_bench.cpp, which turns it off to measure it).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
