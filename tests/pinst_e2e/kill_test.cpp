@@ -128,12 +128,14 @@ ChildOptions options_for(const fs::path& world, bool cross_device) {
   return options;
 }
 
-// Runs `job(i)` for i in [0, count) on a few workers (the runs are separate
-// processes in separate worlds); the faults each job reports, in job order.
+// Runs `job(i)` for i in [0, count) on a worker or two (the runs are
+// separate processes in separate worlds); the faults each job reports, in
+// job order. The shards are what runs in parallel, as many as the test run
+// runs cases at once: a second worker only where there are cores to spare.
 std::vector<std::string> run_jobs(size_t count, const std::function<std::string(size_t)>& job) {
   std::vector<std::string> faults(count);
   std::atomic<size_t> next{0};
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 3u);
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 2u);
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w)
     threads.emplace_back([&] {
