@@ -1,5 +1,6 @@
 // Case conversion, search, bounded copies, string helpers and escaping.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -289,22 +290,32 @@ TEST(StringEscaper, EscapesAndUnescapes) {
   EXPECT_EQ(back2, "a=b;c%\\");
 }
 
-TEST(CodePage, EveryAnsiByteRoundTripsThroughUtf8) {
+TEST(CodePage, Every1252ByteRoundTripsThroughUtf8AndTheAnsiCodePageIsUtf8) {
+  // Stored texts name code page 1252 by its number: every byte of it has its
+  // character and comes back.
   for (int b = 1; b < 256; ++b) {
     const char ansi[2] = {static_cast<char>(b), 0};
     std::string utf;
-    ASSERT_EQ(nuv::sys::ConvString_conv_native_to_utf8(utf, ansi), 0) << b;
+    ASSERT_EQ(nuv::sys::ConvString_conv_multipurpose(utf, ansi, CP_UTF8, 1252, nullptr), 0) << b;
     EXPECT_EQ(utf8::check_string(utf), 0) << b;
     std::string back;
-    ASSERT_EQ(nuv::sys::ConvString_conv_utf8_to_native(back, utf.c_str(), false), 0) << b;
+    int used = -1;
+    ASSERT_EQ(nuv::sys::ConvString_conv_multipurpose(back, utf.c_str(), 1252, CP_UTF8, &used), 0) << b;
     EXPECT_EQ(back, ansi) << b;
+    EXPECT_EQ(used, 0) << b;
   }
-  // The euro sign lies in the ANSI code page, a CJK character does not.
+  // The native (ANSI) code page is UTF-8: a character of each encoded
+  // length passes both ways unchanged, the euro sign and a CJK character
+  // alike; a byte that is no UTF-8 reads as U+FFFD.
+  for (const char* text : {"a", "\xC3\xA4", "\xE2\x82\xAC", "x\xE6\x97\xA5", "\xF0\x9F\x8E\xB9"}) {
+    std::string native;
+    ASSERT_EQ(nuv::sys::ConvString_conv_utf8_to_native(native, text, false), 0) << text;
+    EXPECT_EQ(native, text);
+    std::string back;
+    ASSERT_EQ(nuv::sys::ConvString_conv_native_to_utf8(back, native.c_str()), 0) << text;
+    EXPECT_EQ(back, text);
+  }
   std::string out;
-  EXPECT_EQ(nuv::sys::ConvString_conv_utf8_to_native(out, "\xE2\x82\xAC", false), 0);
-  EXPECT_EQ(out, "\x80");
-  nuv_test::LogCapture log;
-  EXPECT_EQ(nuv::sys::ConvString_conv_utf8_to_native(out, "x\xE6\x97\xA5", false), -2959);
-  EXPECT_EQ(nuv::sys::ConvString_conv_utf8_to_native(out, "x\xE6\x97\xA5", true), 0);
-  EXPECT_EQ(out, "x?");
+  EXPECT_EQ(nuv::sys::ConvString_conv_native_to_utf8(out, "\x80"), 0);
+  EXPECT_EQ(out, "\xEF\xBF\xBD");
 }
