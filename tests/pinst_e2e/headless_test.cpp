@@ -216,4 +216,27 @@ TEST(InstallerHeadless, OtherInputs) {
   }
 }
 
+// A file that cannot be installed: the page says the install failed, and
+// standard error names the file and the system's reason on one line.
+TEST(InstallerHeadless, AFailedInstallNamesTheFileAndWhy) {
+  installer_e2e::make_world(world());
+  const std::string readme = installer_e2e::kProposed + "\\Tarvel\\Velbrin VST2\\readme.txt";
+  const fs::path in_the_way = installer_e2e::host_path(world(), readme);
+  fs::remove(in_the_way);
+  fs::create_directories(in_the_way / "a folder of the user's");
+  const ChildEnd end = run_installer(ChildOptions());
+  EXPECT_EQ(end.exit_code, 2) << end.output;
+  EXPECT_EQ(dialogs_of(end.output), Strings{"Installation failed"}) << end.output;
+  // Its own lines, and no stray one of the script's.
+  Strings told;
+  for (size_t at = 0, next; at < end.output.size(); at = next + 1) {
+    next = end.output.find('\n', at);
+    if (next == std::string::npos) next = end.output.size();
+    const std::string line = end.output.substr(at, next - at);
+    if (line.rfind("installer: ", 0) == 0 || line == "null") told.push_back(line);
+  }
+  EXPECT_EQ(told, Strings{"installer: " + readme + " was not installed: Access was denied."}) << end.output;
+  EXPECT_TRUE(fs::is_directory(in_the_way / "a folder of the user's"));
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ Child::Child(const ChildOptions& options) {
     if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
   }
   for (const char* name : {"VELBRIN_INSTALLER_INPUT", "VELBRIN_INSTALLER_PAGES", "VELBRIN_EXIT_AT",
-                           "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV", "VELBRIN_STOP_AT"})
+                           "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV", "VELBRIN_STOP_AT", "VELBRIN_EXIT_NAMED"})
     vars.erase(name);
   vars["VELBRIN_WORLD"] = options.world.string();
   if (!options.home.empty()) {
@@ -74,8 +74,16 @@ Child::Child(const ChildOptions& options) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   if (_terminal >= 0) posix_spawn_file_actions_addclose(&actions, _terminal);
-  const std::string program = installer_program().string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+  if (!options.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
+  std::string program = installer_program().string();
+  std::vector<std::string> words{program};
+  if (!options.user.empty()) {
+    program = "/usr/sbin/runuser";
+    words = {program, "-m", "-u", options.user, "--", installer_program().string()};
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) _pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   if (_pid > 0 && _terminal >= 0 && !options.terminal_input.empty()) {

@@ -31,6 +31,10 @@ struct ChildOptions {
   std::string terminal_input;
   bool with_terminal = false;
   std::map<std::string, std::string> environment;  // more variables
+  // Given: the program runs as this user (through runuser, the test being
+  // root), with the environment above.
+  std::string user;
+  std::filesystem::path directory;  // given: its working folder
 };
 
 struct ChildEnd {

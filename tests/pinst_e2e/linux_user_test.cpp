@@ -4,12 +4,17 @@
 // pictures that cannot be written, clicks that miss.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -138,7 +143,7 @@ TEST(InstallerAsLinuxUser, TypedLinuxFolderOverAnOlderPluginAndProposedSoAgain) 
   // The log's folders made where none was; on standard output only where
   // the log is, as a line of its own.
   const fs::path log = home / ".config/Tarvel/PluginInstaller/log.txt";
-  EXPECT_EQ(first.output, "opening log " + drive_form(log) + "\n");
+  EXPECT_EQ(first.output, "opening log " + log.string() + "\n");
   const std::string first_log = installer_e2e::read_text(log);
   EXPECT_NE(first_log.find("V8: !plugin_path!: " + drive_form(folder) + "\t"), std::string::npos) << first_log;
 
@@ -210,6 +215,227 @@ TEST(InstallerAsLinuxUser, TypedLinuxFolderOverAnOlderPluginAndProposedSoAgain) 
   const ChildEnd fourth = child.wait(300);
   ASSERT_EQ(fourth.exit_code, 0) << fourth.output;
   EXPECT_NE(folder_field(in_world.pages), remembered);
+  EXPECT_EQ(fourth.output, "opening log C:\\Users\\user\\AppData\\Roaming\\Tarvel\\PluginInstaller\\log.txt\n");
+}
+
+// The input that types `folder` into the folder page's field and installs.
+std::string typing_input(const std::vector<std::string>& folders) {
+  std::string text = "click 10 10\nwait\nclick 384 286\nwait\n";
+  for (const std::string& folder : folders) text += "click 66 203\nkey ctrl+a\ntype " + folder + "\nclick 384 306\nwait\n";
+  return text + "click 384 306\n";
+}
+
+// Every item below `root` but those below `skipped`, links not followed:
+// its kind, mode and content (a link's text).
+std::map<std::string, std::string> snapshot(const fs::path& root, const std::vector<fs::path>& skipped) {
+  std::map<std::string, std::string> items;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    bool skip = false;
+    for (const fs::path& s : skipped) skip = skip || it->path() == s;
+    if (skip) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    struct stat st {};
+    lstat(it->path().c_str(), &st);
+    std::string item = std::to_string(st.st_mode) + " ";
+    if (S_ISLNK(st.st_mode)) item += "-> " + fs::read_symlink(it->path()).string();
+    if (S_ISREG(st.st_mode)) item += installer_e2e::read_bytes(it->path());
+    items[it->path().string()] = item;
+  }
+  return items;
+}
+
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The items of a desktop trash as a reader of it lists them: each info file
+// well formed and naming its item, which is there; original path → item.
+std::map<std::string, fs::path> trash_items(const fs::path& trash, std::string& faults) {
+  std::map<std::string, fs::path> items;
+  static const std::regex info_text("\\[Trash Info\\]\nPath=(/[^\n]*)\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T"
+                                    "[0-9]{2}:[0-9]{2}:[0-9]{2}\n");
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error)) {
+    const std::string name = e.path().filename().string();
+    const fs::path item = trash / "files" / name.substr(0, name.size() - std::string(".trashinfo").size());
+    std::smatch m;
+    const std::string text = installer_e2e::read_text(e.path());
+    if (e.path().extension() != ".trashinfo" || !std::regex_match(text, m, info_text)) {
+      faults += name + " is no trash info: " + text + "\n";
+    } else if (!fs::exists(fs::symlink_status(item))) {
+      faults += name + " names no item\n";
+    } else {
+      items[percent_decoded(m[1])] = item;
+    }
+  }
+  return items;
+}
+
+// What was at the plug-in's place before a typed install into its folder,
+// and what the trash must keep of it. Each install runs with umask 077; the
+// last as another user than the owner of the old plug-in and of the shared
+// folder, where the system refuses a hard link of that file
+// (fs.protected_hardlinks).
+TEST(InstallerAsLinuxUser, WhateverIsAtThePluginsPlaceGoesWholeToTheTrash) {
+  // The test runs are root's (as the project's CI); the other user's case
+  // needs the installer started as nobody.
+  if (getuid() != 0) GTEST_SKIP() << "the other user's case runs the installer as nobody: run as root";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  EXPECT_EQ(installer_e2e::read_text("/proc/sys/fs/protected_hardlinks"), "1\n");
+  const Target* plugin = nullptr;
+  for (const Target& t : installer_e2e::targets())
+    if (t.is_plugin) plugin = &t;
+  ASSERT_NE(plugin, nullptr);
+  const std::string plugin_name = in_folder("", *plugin).filename().string();
+
+  struct Case {
+    const char* name;
+    // Makes what is at `place`, with `outside` beside the chosen folder.
+    std::function<void(const fs::path& place, const fs::path& outside)> make;
+    // What is wrong with the trash's item (empty when nothing is).
+    std::function<std::string(const fs::path& kept, const fs::path& outside)> kept_fault;
+    bool other_user = false;
+  };
+  const auto same_link = [](const fs::path& kept, const fs::path& to) {
+    return fs::is_symlink(kept) && fs::read_symlink(kept) == to ? std::string() : "not the link to " + to.string();
+  };
+  const std::string old_bytes = plugin->old_bytes;
+  const std::vector<Case> cases = {
+      {"a folder",
+       [](const fs::path& place, const fs::path&) { write_text(place / "inside.txt", "a folder's own\n"); },
+       [](const fs::path& kept, const fs::path&) {
+         return fs::is_directory(fs::symlink_status(kept)) &&
+                        installer_e2e::read_text(kept / "inside.txt") == "a folder's own\n"
+                    ? std::string()
+                    : "not the folder whole";
+       }},
+      {"a link to a folder outside",
+       [](const fs::path& place, const fs::path& outside) { fs::create_directory_symlink(outside, place); },
+       [&](const fs::path& kept, const fs::path& outside) { return same_link(kept, outside); }},
+      {"a link to a file outside",
+       [](const fs::path& place, const fs::path& outside) { fs::create_symlink(outside / "theirs.so", place); },
+       [&](const fs::path& kept, const fs::path& outside) { return same_link(kept, outside / "theirs.so"); }},
+      {"a dangling link",
+       [](const fs::path& place, const fs::path& outside) { fs::create_symlink(outside / "gone.so", place); },
+       [&](const fs::path& kept, const fs::path& outside) { return same_link(kept, outside / "gone.so"); }},
+      {"a read-only older plug-in",
+       [&](const fs::path& place, const fs::path&) {
+         write_text(place, old_bytes);
+         fs::permissions(place, static_cast<fs::perms>(0555));
+       },
+       [&](const fs::path& kept, const fs::path&) {
+         return fs::is_regular_file(fs::symlink_status(kept)) && installer_e2e::read_bytes(kept) == old_bytes
+                    ? std::string()
+                    : "not the old plug-in";
+       }},
+      {"another user's older plug-in in a shared folder",
+       [&](const fs::path& place, const fs::path&) {
+         write_text(place, old_bytes);
+         fs::permissions(place.parent_path(), static_cast<fs::perms>(0777));
+       },
+       [&](const fs::path& kept, const fs::path&) {
+         return fs::is_regular_file(fs::symlink_status(kept)) && installer_e2e::read_bytes(kept) == old_bytes
+                    ? std::string()
+                    : "not the old plug-in";
+       },
+       true},
+  };
+  // Below a folder every user may enter: the other user reaches its home,
+  // the input and the shared folder there.
+  const fs::path base = fs::temp_directory_path() / ("velbrin-place-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base);
+  fs::permissions(base, static_cast<fs::perms>(0755));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = base / std::to_string(&c - cases.data());
+    const fs::path home = root / "home", folder = root / "vst", outside = root / "outside";
+    const fs::path place = folder / plugin_name;
+    fs::create_directories(home);
+    fs::create_directories(folder);
+    fs::create_directories(root / "tmp");
+    write_text(outside / "theirs.so", "a file of another program\n");
+    fs::permissions(outside, static_cast<fs::perms>(0700));
+    c.make(place, outside);
+    const fs::path input = root / "typed.txt";
+    write_text(input, typing_input({folder.string()}));
+    if (c.other_user) {
+      for (const fs::path& own : {home, root / "tmp"}) ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    const std::map<std::string, std::string> before = snapshot(root, {home, folder, root / "tmp", input});
+
+    ChildOptions options;
+    options.home = home;
+    options.input = input;
+    options.pages = home / "pages";
+    options.environment["TMPDIR"] = (root / "tmp").string();
+    if (c.other_user) options.user = "nobody";
+    const mode_t umask_before = umask(077);
+    const ChildEnd end = run(options);
+    umask(umask_before);
+
+    const fs::path log = home / ".config/Tarvel/PluginInstaller/log.txt";
+    ASSERT_EQ(end.exit_code, 0) << end.output << installer_e2e::read_text(log);
+    EXPECT_EQ(end.output, "opening log " + log.string() + "\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place)));
+    EXPECT_EQ(new_faults(folder), "");
+    for (const fs::path& made : {folder / "Tarvel", folder / "Tarvel/Velbrin VST2"}) EXPECT_EQ(mode_of(made), 0755u);
+    std::string faults;
+    const std::map<std::string, fs::path> trashed = trash_items(home / ".local/share/Trash", faults);
+    EXPECT_EQ(faults, "");
+    ASSERT_EQ(trashed.size(), 1u);
+    ASSERT_EQ(trashed.begin()->first, place.string());
+    EXPECT_EQ(c.kept_fault(trashed.begin()->second, outside), "");
+    // Nothing changed outside the chosen folder, through a link or otherwise.
+    EXPECT_EQ(snapshot(root, {home, folder, root / "tmp", input}), before);
+  }
+  fs::remove_all(base);
+}
+
+// A folder typed relative to wherever the installer runs is refused with
+// its own message; "~/" is the home folder, made absolute once: what is
+// remembered, recycled and put in the menu is absolute.
+TEST(InstallerAsLinuxUser, ARelativeFolderIsRefusedAndAHomeFolderIsMadeAbsolute) {
+  const fs::path home = scratch() / "tilde-home";
+  const fs::path work = scratch() / "tilde-work";
+  fs::remove_all(home);
+  fs::remove_all(work);
+  fs::create_directories(home / "vst");
+  fs::create_directories(work / "vst");
+  const fs::path input = scratch() / "tilde.txt";
+  write_text(input, typing_input({"vst", "~/vst"}));
+  ChildOptions options;
+  options.home = home;
+  options.input = input;
+  options.directory = work;
+  options.pages = scratch() / "pages-tilde";
+  const ChildEnd end = run(options);
+  ASSERT_EQ(end.exit_code, 0) << end.output;
+  EXPECT_NE(end.output.find("\n[Invalid path]\nThe installation directory must be an absolute path"),
+            std::string::npos)
+      << end.output;
+  EXPECT_EQ(new_faults(home / "vst"), "");
+  EXPECT_TRUE(fs::is_empty(work / "vst"));
+  const std::string log = installer_e2e::read_text(home / ".config/Tarvel/PluginInstaller/log.txt");
+  EXPECT_NE(log.find("V8: !plugin_path!: " + drive_form(home / "vst") + "\t"), std::string::npos) << log;
+  const std::string entry =
+      installer_e2e::read_text(home / ".local/share/applications" / (kEntry + ".desktop"));
+  EXPECT_NE(entry.find("\nExec=xdg-open \"" + (home / "vst").string() + "/Tarvel/Velbrin VST2/readme.txt\"\n"),
+            std::string::npos)
+      << entry;
 }
 
 TEST(InstallerHeadlessEnds, PicturesThatCannotBeWrittenChangeNothing) {
@@ -258,6 +484,11 @@ TEST(InstallerHeadlessEnds, ABatchThatLeavesItsPageWaitingEndsTheRun) {
     const ChildEnd end = child.wait(120);
     EXPECT_EQ(end.exit_code, 1) << end.output;
     EXPECT_EQ(lines_starting(end.output, "installer: "), std::vector<std::string>{c.line}) << end.output;
+    // Beside the log's line nothing else: the script the run ended says nothing more.
+    std::vector<std::string> said;
+    for (const std::string& line : lines_starting(end.output, ""))
+      if (!line.empty() && line.rfind("opening log ", 0) != 0) said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{c.line}) << end.output;
     EXPECT_EQ(installer_e2e::join(installer_e2e::untouched_faults(world)), "");
   }
 }

@@ -165,6 +165,10 @@ class Engine : public sys::ThreadBase {
     std::function<std::string(const std::string&)> from_user;
   };
   void set_user_paths(UserPaths paths) { _user_paths = std::move(paths); }
+  // A path of the system as the user reads it (`for_user`; unset: as it is).
+  std::string path_for_user(const std::string& path) const {
+    return _user_paths.for_user ? _user_paths.for_user(path) : path;
+  }
 
   PrivilegedOp& use_privileged_op() { return _privileged_op; }
   InstallSequence& use_install_sequence() { return _install_sequence; }

@@ -1,6 +1,7 @@
 #include "InstallSequence.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "Engine.h"
@@ -202,11 +203,22 @@ bool InstallSequence::complete_pack(std::list<FileDesc>& files) {
 bool InstallSequence::complete(const FileDesc& file) {
   PrivilegedOp& op = _engine_ptr->use_privileged_op();
   std::string temporary, target;
+  // Why the first failing step failed, in the system's words.
+  std::string reason;
+  _temporary_error = 0;
   bool ok = move_to_temp(file.rsrc, file.rc_id, file.weight, temporary) == 0;
-  if (ok) ok = resolve_path(target, file.path) == 0;
+  if (!ok) {
+    reason = _temporary_error != 0 ? PrivilegedOp::system_reason(_temporary_error) + " (" + _engine_ptr->path_for_user(temporary) + ")"
+                                   : "the installer does not carry it";
+  }
+  if (ok) {
+    ok = resolve_path(target, file.path) == 0;
+    if (!ok) reason = "its folder is not known on this system";
+  }
   if (ok) {
     const int code = op.create_parent_dirs(target);
     if (code != 0) {
+      reason = PrivilegedOp::system_reason(PrivilegedOp::last_system_error());
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "complete for %1% failed with error %2%", target.c_str(), code);
       ok = false;
     }
@@ -214,6 +226,7 @@ bool InstallSequence::complete(const FileDesc& file) {
   if (ok) {
     const int code = move(target, temporary);
     if (code != 0) {
+      reason = PrivilegedOp::system_reason(PrivilegedOp::last_system_error());
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "move %1% to %2% failed with error %3%", temporary.c_str(),
                     target.c_str(), code);
       ok = false;
@@ -222,14 +235,27 @@ bool InstallSequence::complete(const FileDesc& file) {
   if (ok) {
     const int code = set_rights(target, file.rights);
     if (code != 0) {
+      reason = PrivilegedOp::system_reason(PrivilegedOp::last_system_error());
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "set_rights %1% to %2% failed with error %3%", file.rights.c_str(),
                     target.c_str(), code);
       ok = false;
     }
   }
+  // A cancel is the user's own doing, no failure to explain.
+  if (!ok && running()) tell_failure(file, reason);
   _accumulated += file.weight;
   report(static_cast<double>(_accumulated));
   return ok;
+}
+
+// The log holds every step; whoever runs the program reads the file that
+// failed and why on one line of the standard error, as it names it.
+void InstallSequence::tell_failure(const FileDesc& file, const std::string& reason) const {
+  std::string target;
+  if (resolve_path(target, file.path) != 0) target = file.path;
+  std::fprintf(stderr, "installer: %s was not installed: %s\n", _engine_ptr->path_for_user(target).c_str(),
+               reason.c_str());
+  std::fflush(stderr);
 }
 
 int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc_id, int weight,
@@ -253,6 +279,7 @@ int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc
   const int opened =
       file.open(temporary.c_str(), sys::File::make_flags(false, true, true, false) | sys::File::Flag_EXCLUSIVE);
   if (opened != 0) {
+    _temporary_error = PrivilegedOp::last_system_error();
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "file.open (move_to_temp) for %1% failed with error %2%",
                   temporary.c_str(), opened);
     return opened;
@@ -264,6 +291,7 @@ int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc
     const size_t count = std::min(static_cast<size_t>(kChunkSize), size - offset);
     failure = file.write(data.data() + offset, static_cast<int>(count));
     if (failure != 0) {
+      _temporary_error = PrivilegedOp::last_system_error();
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "file.write (move_to_temp) for %1% failed with error %2%",
                     temporary.c_str(), failure);
     }
@@ -272,6 +300,7 @@ int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc
   }
   const int closed = file.close();
   if (closed != 0) {
+    if (_temporary_error == 0) _temporary_error = PrivilegedOp::last_system_error();
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "file.close (move_to_temp) for %1% failed with error %2%",
                   temporary.c_str(), closed);
     if (failure == 0) failure = closed;
@@ -286,11 +315,8 @@ int InstallSequence::move(const std::string& target, const std::string& source) 
   int code = 0;
   bool replaces = _replaced.erase(comparable(target)) != 0;
   if (replaces) {
-    try {
-      replaces = sys::File::exist(target.c_str(), sys::File::Kind_FILE | sys::File::Kind_DIR);
-    } catch (const std::exception&) {
-      replaces = false;
-    }
+    // Whatever is at the name, a link (even a dangling one) included.
+    replaces = PrivilegedOp::occupied(target);
     if (!replaces) util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : %1% does not exists", target.c_str());
   }
   if (replaces) {

@@ -79,6 +79,7 @@ class InstallSequence {
   int64_t compute_total_weight(const std::vector<std::string>& packs) const;
   std::string substituted(const std::string& text) const;
   void report(double done);
+  void tell_failure(const FileDesc& file, const std::string& reason) const;
 
   Engine* _engine_ptr;
   std::map<std::string, std::list<std::string>> _trash_map;
@@ -94,6 +95,8 @@ class InstallSequence {
   // (in a comparable form, see the source).
   std::set<std::string> _replaced;
   std::string _temporary_folder;
+  // The system's error of the temporary file's failed step (0: none).
+  unsigned long _temporary_error = 0;
 };
 
 }  // namespace nuv::pinst

@@ -46,6 +46,12 @@ sys::FileRefSPtr ref_of(const std::string& path) {
 int PrivilegedOp::mkdir_shared(const std::string& path, uint32_t mask) {
   std::u16string wide;
   if (int result = txt::conv_utf8_to_utf16(wide, path.c_str()); result != 0) return result;
+  const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(wide.c_str()));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir_shared(): %1% is a link, its rights are left alone.", path.c_str());
+    SetLastError(ERROR_ACCESS_DENIED);
+    return Err_READ_ACL;
+  }
   PACL old_acl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   DWORD status = GetNamedSecurityInfoW(reinterpret_cast<LPCWSTR>(wide.c_str()), SE_FILE_OBJECT,
@@ -53,6 +59,7 @@ int PrivilegedOp::mkdir_shared(const std::string& path, uint32_t mask) {
   if (status != ERROR_SUCCESS) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir_shared(): cannot retrieve access rights, returned 0x%1rm8w0X%.",
                   static_cast<unsigned long>(status));
+    SetLastError(status);
     return Err_READ_ACL;
   }
   alignas(8) unsigned char sid[SECURITY_MAX_SID_SIZE] = {};
@@ -74,6 +81,7 @@ int PrivilegedOp::mkdir_shared(const std::string& path, uint32_t mask) {
   if (status != ERROR_SUCCESS) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir_shared(): cannot set entry in ACL, returned 0x%1rm8w0X%.",
                   static_cast<unsigned long>(status));
+    SetLastError(status);
     LocalFree(descriptor);
     return Err_SID;
   }
@@ -84,6 +92,7 @@ int PrivilegedOp::mkdir_shared(const std::string& path, uint32_t mask) {
   if (status != ERROR_SUCCESS) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir_shared(): cannot write DACL, returned 0x%1rm8w0X%.",
                   static_cast<unsigned long>(status));
+    SetLastError(status);
     return Err_WRITE_ACL;
   }
   return 0;
@@ -115,12 +124,38 @@ int PrivilegedOp::mkdir_all(const std::string& path) {
 int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
   std::string dir, name;
   util::FileOp::split_dir_and_name(dir, name, file_path);
+  // The folders missing now, deepest first: those this call makes.
+  std::vector<std::string> missing;
+  for (std::string folder = util::FileOp::remove_trailing_separators(dir);
+       !folder.empty() && missing.size() < 256 && !occupied(folder);) {
+    missing.push_back(folder);
+    std::string parent, leaf;
+    util::FileOp::split_dir_and_name(parent, leaf, folder);
+    parent = util::FileOp::remove_trailing_separators(parent);
+    if (parent.size() >= folder.size()) break;
+    folder = parent;
+  }
+  bool made = false;
   try {
-    if (!dir.empty() && util::FileOp::create_dir_and_enter(dir)) return 0;
+    made = !dir.empty() && util::FileOp::create_dir_and_enter(dir);
   } catch (const std::exception&) {
   }
-  util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot create the folder of %1%", file_path.c_str());
-  return Err_MKDIR;
+  if (!made) {
+    const DWORD error = GetLastError();
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot create the folder of %1%", file_path.c_str());
+    SetLastError(error);
+    return Err_MKDIR;
+  }
+  // Others read the installed files through these folders.
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (mkdir_shared(*it, kReadExecute) != 0) {
+      const DWORD error = GetLastError();
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot open %1% to everyone", it->c_str());
+      SetLastError(error);
+      return Err_MKDIR;
+    }
+  }
+  return 0;
 }
 
 int PrivilegedOp::create_parent_dirs_all(const std::string& file_path) {
@@ -148,7 +183,9 @@ int PrivilegedOp::move(const std::string& target, const std::string& source) {
     if (!dir.empty() && !name.empty()) folder = ref_of(dir);
   }
   if (!folder || !sys::FileRefOp::mv(*from, *folder, name)) {
+    const DWORD error = GetLastError();
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "move(): cannot move %1% to %2%", source.c_str(), target.c_str());
+    SetLastError(error);
     return Err_MOVE;
   }
   return 0;
@@ -185,9 +222,11 @@ int shell_list(std::u16string& list, const std::string& path) {
 
 // One shell move with undo rather than a recycle followed by a move: between
 // those two the plug-in would be missing from its folder, and a program ended
-// there would leave the user with none. The shell keeps the file it replaces
+// there would leave the user with none. The shell keeps what it replaces
 // where the user can get it back (the desktop trash here, see the stand-in's
-// shell_trash.cpp) and puts the new one in place in the same step.
+// shell_trash.cpp) and puts the new one in place in the same step. The
+// target is the new file's name itself (FOF_MULTIDESTFILES): a folder there
+// is replaced, never moved into.
 int PrivilegedOp::replace(const std::string& target, const std::string& source) {
   if (!ref_of(source)) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "replace(): source %1% does not exist", source.c_str());
@@ -201,10 +240,11 @@ int PrivilegedOp::replace(const std::string& target, const std::string& source) 
   op.wFunc = FO_MOVE;
   op.pFrom = reinterpret_cast<LPCWSTR>(from.c_str());
   op.pTo = reinterpret_cast<LPCWSTR>(to.c_str());
-  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
+  op.fFlags = FOF_MULTIDESTFILES | FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
   const int result = SHFileOperationW(&op);
   if (result != 0) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "replace(): cannot move %1% to %2%", source.c_str(), target.c_str());
+    SetLastError(static_cast<DWORD>(result));
     return result;
   }
   if (op.fAnyOperationsAborted) {
@@ -238,6 +278,26 @@ int PrivilegedOp::trash(const std::string& path) {
     return -1;
   }
   return 0;
+}
+
+bool PrivilegedOp::occupied(const std::string& path) {
+  std::u16string wide;
+  if (txt::conv_utf8_to_utf16(wide, path.c_str()) != 0) return false;
+  return GetFileAttributesW(reinterpret_cast<LPCWSTR>(wide.c_str())) != INVALID_FILE_ATTRIBUTES;
+}
+
+unsigned long PrivilegedOp::last_system_error() { return GetLastError(); }
+
+std::string PrivilegedOp::system_reason(unsigned long code) {
+  char text[512] = {};
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                      static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+  std::string reason(text, length);
+  for (char& c : reason)
+    if (c == '\r' || c == '\n') c = ' ';
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  if (reason.empty()) reason = "system error " + std::to_string(code);
+  return reason;
 }
 
 }  // namespace nuv::pinst

@@ -45,20 +45,32 @@ class PrivilegedOp {
   int set_rights_all(const std::string& path) { return mkdir_shared(path, kAll); }
   int mkdir(const std::string& path);
   int mkdir_all(const std::string& path);
+  // The folders it makes are readable and enterable by everyone, whatever
+  // the process's defaults (a umask) would give them.
   int create_parent_dirs(const std::string& file_path);
   int create_parent_dirs_all(const std::string& file_path);
   // Replaces an existing target; across file systems the source is copied.
   int move(const std::string& target, const std::string& source);
   int remove(const std::string& path);
-  // Puts the source in the target's place and sends the file it replaces to
-  // the recycle bin in the same step, so the target is never missing; an
-  // absent target is simply moved to. 0, Err_MISSING for a missing source, -1
-  // when aborted, or the shell's own positive code.
+  // Puts the source in the target's place and sends what it replaces (the
+  // item at that name, whatever it is; a link is not followed) to the
+  // recycle bin in the same step; an absent target is simply moved to. 0,
+  // Err_MISSING for a missing source, -1 when aborted, or the shell's own
+  // positive code.
   int replace(const std::string& target, const std::string& source);
   // 0, a negative code, -1 when aborted, or the shell's own positive code.
   int trash(const std::string& path);
-  // Grants the mask to everyone on an existing item; creates nothing.
+  // Grants the mask to everyone on an existing item; creates nothing. A
+  // link is refused: the rights are for what the install wrote, never for
+  // what a link points to.
   static int mkdir_shared(const std::string& path, uint32_t mask);
+  // Whether anything is at the path itself (a link, even a dangling one,
+  // is something; it is not followed).
+  static bool occupied(const std::string& path);
+  // The system's error of the last failed operation of this thread, and its
+  // text (one line, no end of line).
+  static unsigned long last_system_error();
+  static std::string system_reason(unsigned long code);
 
  private:
   std::unique_ptr<PrivilegedOpImpl> _impl_aptr;  // none on this system

@@ -631,9 +631,17 @@ int V8Wrapper::run(const std::string& script) {
     v8::Context::Scope context_scope(context);
     v8::TryCatch try_catch(isolate);
     std::string error;
-    if (compile_and_run(isolate, script, try_catch, error)) {
+    bool ended_by_engine = false;
+    const bool ran = compile_and_run(isolate, script, try_catch, error);
+    if (!ran) {
+      // An end that reached a nested script (nuv.execute_js) comes back to
+      // this one as a plain exception: still the Engine's end, no error.
+      std::lock_guard<std::mutex> lock(state.mutex);
+      ended_by_engine = try_catch.HasTerminated() || state.terminate_engine == engine;
+    }
+    if (ran) {
       result = 0;
-    } else if (try_catch.HasTerminated()) {
+    } else if (ended_by_engine) {
       util::log_fmt(3, NUV_LOG_SRC, __LINE__, "run(): script ended by the Engine.");
     } else {
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "%1%", error.c_str());

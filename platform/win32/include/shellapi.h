@@ -4,8 +4,10 @@
 // The shell's file operation: here only sending items to the recycle bin
 // (FO_DELETE with FOF_ALLOWUNDO), which the stand-in maps to the desktop
 // trash (the emulated world's own trash folder when VELBRIN_WORLD is set),
-// and moving one file onto one path (FO_MOVE), where with FOF_ALLOWUNDO a
-// file it replaces goes to that trash in the same step.
+// and moving one file onto one path (FO_MOVE), where with FOF_ALLOWUNDO
+// what it replaces goes to that trash in the same step (with
+// FOF_MULTIDESTFILES the path is the file's new name, never a folder to move
+// it into).
 #pragma once
 
 #include "windows.h"
@@ -39,6 +41,7 @@ HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPC
 #define FO_DELETE 0x0003
 #define FO_RENAME 0x0004
 
+#define FOF_MULTIDESTFILES 0x0001
 #define FOF_SILENT 0x0004
 #define FOF_RENAMEONCOLLISION 0x0008
 #define FOF_NOCONFIRMATION 0x0010

@@ -7,6 +7,10 @@
 // line per step, "<number> <kind>", so a test can tell which steps change
 // targets (renames and trash moves), which only fill a temporary file ("fill",
 // a write into the temporary folder) and which are other writes (logs).
+// VELBRIN_EXIT_NAMED=k ends the process once its k-th copy across file
+// systems has its staged name beside the target and is not yet renamed
+// over it: the one moment a copy lies there under a name of its own, which
+// no counted step reaches (the rename step comes before the naming).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -90,6 +94,15 @@ void exit_point(StepKind kind) {
       // A trace that cannot be written shows as a short one.
     }
   }
+}
+
+void named_point() {
+  static const long wanted = [] {
+    const char* value = std::getenv("VELBRIN_EXIT_NAMED");
+    return value ? std::strtol(value, nullptr, 10) : 0L;
+  }();
+  static std::atomic<long> count{0};
+  if (wanted > 0 && ++count == wanted) _exit(86);
 }
 
 bool forced_cross_device() {

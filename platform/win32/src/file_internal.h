@@ -78,12 +78,23 @@ void drop_staged(StagedFile& staged);
 // Removes the staged names beside `to` of processes that no longer run.
 void remove_stale_staged(const std::string& to);
 
+// Durable moves: a file's data reaches the disk before the rename that
+// makes it the target, and the folder's entry after it (fdatasync, fsync).
+// Both answer 0 or an errno; a file system that cannot sync the kind of
+// item answers 0.
+int sync_data(int fd);
+int sync_data_of(const std::string& host_path);
+int sync_folder_of(const std::string& host_path);
+
 // Kill tests: ends the process at the step VELBRIN_EXIT_AT names (counting
 // data writes, copy chunks, renames and trash moves; `kind` names the step
 // in the trace VELBRIN_STEP_TRACE asks for); whether VELBRIN_FORCE_EXDEV=1
 // makes moves act across file systems.
 enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash };
 void exit_point(StepKind kind);
+// Ends the process where VELBRIN_EXIT_NAMED=k asks: at the k-th staged copy
+// named beside its target, before its rename (not a counted step).
+void named_point();
 // Whether any of those asks for steps (only then is a step's kind worth finding).
 bool steps_watched();
 bool forced_cross_device();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -440,11 +441,16 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     }
   }
   int err = 0;
+  // A file's move finds the copies an ended move staged beside its target,
+  // whichever file system it comes from (see file_stage.cpp).
+  if (S_ISREG(source.st_mode)) remove_stale_staged(to);
   // Known to be across file systems before trying: the rename is one step.
   struct stat folder;
   if (injected_failure("MoveFileExW.cross_device") || forced_cross_device() ||
       (stat(parent_of(to).c_str(), &folder) == 0 && folder.st_dev != source.st_dev)) {
     err = EXDEV;
+  } else if ((err = sync_data_of(from)) != 0) {
+    // Not renamed: a name over data that may not be on the disk.
   } else if (exit_point(StepKind::kRename), rename(from.c_str(), to.c_str()) != 0) {
     err = errno;
   }
@@ -469,6 +475,8 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     set_error_for(err, err == ENOENT ? to : from);
     return FALSE;
   }
+  // The new name itself is durable too; the move is done whatever this answers.
+  sync_folder_of(to);
   if (replaces && !same_item && old.st_nlink <= 1) forget_creation_ticks(old);
   return TRUE;
 }
@@ -637,7 +645,13 @@ std::string path_for_user(const std::string& path) {
 }
 
 std::string path_from_user(const std::string& text) {
-  return !text.empty() && text[0] == '/' ? win32::to_windows_path(text) : text;
+  std::string typed = text;
+  // "~/" is the user's home, as a shell reads it; expanded once, here.
+  if (world_folder().empty() && (typed == "~" || typed.rfind("~/", 0) == 0)) {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') typed = std::string(home) + typed.substr(1);
+  }
+  return !typed.empty() && typed[0] == '/' ? win32::to_windows_path(typed) : typed;
 }
 
 }  // namespace win32test

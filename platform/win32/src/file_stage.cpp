@@ -4,9 +4,15 @@
 // once: a process ended during the copy leaves nothing beside the target,
 // and the target is the old file or the new one at every instant. Where the
 // file system has no unnamed files the copy is written under a staged name
-// instead; the names a process ended before its rename left behind (also
-// in the moment between naming and renaming an unnamed copy) are removed
-// at the next move onto the same target.
+// instead. The names a process ended before its rename left behind (also in
+// the moment between naming and renaming an unnamed copy) are removed by
+// the next move onto the same target, whether that one crosses file systems
+// or not: a later install may have its temporary folder elsewhere.
+//
+// Moves are durable: the data reaches the disk before the rename that makes
+// it the target and the folder's entry after it, so that a power cut never
+// shows the new name with no data behind it. That costs a sync per file
+// (see bench/pinst/install_bench.cpp, which turns it off to measure it).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,15 +20,19 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "file_internal.h"
+#include "win32_testing.h"
 
 namespace win32 {
 namespace {
+
+std::atomic<bool> g_durable{true};
 
 constexpr const char* kCreationAttribute = "user.velbrin.creation";
 
@@ -87,6 +97,41 @@ int copy_data(int in, int out) {
 
 }  // namespace
 
+int sync_data(int fd) {
+  if (!g_durable.load(std::memory_order_relaxed)) return 0;
+  while (fdatasync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // Items that cannot be synced (a pipe, a file system without it) have nothing to lose.
+    return errno == EINVAL || errno == EROFS ? 0 : errno;
+  }
+  return 0;
+}
+
+int sync_data_of(const std::string& host_path) {
+  if (!g_durable.load(std::memory_order_relaxed)) return 0;
+  // Read-only is enough to sync; a link is not followed (what it points to is not being moved).
+  const int fd = open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP || errno == EACCES ? 0 : errno;
+  struct stat st;
+  const int err = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? sync_data(fd) : 0;
+  close(fd);
+  return err;
+}
+
+int sync_folder_of(const std::string& host_path) {
+  if (!g_durable.load(std::memory_order_relaxed)) return 0;
+  const int fd = open(folder_of(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  while (fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    err = errno == EINVAL || errno == EROFS ? 0 : errno;
+    break;
+  }
+  close(fd);
+  return err;
+}
+
 void remove_stale_staged(const std::string& to) {
   const std::string leaf = leaf_of(to);
   const std::string folder = folder_of(to);
@@ -141,6 +186,7 @@ int stage_copy(const std::string& from, const std::string& to, StagedFile& stage
     if (fgetxattr(in, kCreationAttribute, &ticks, sizeof ticks) == sizeof ticks &&
         fsetxattr(staged.fd, kCreationAttribute, &ticks, sizeof ticks, 0) != 0)
       err = errno;
+    if (!err) err = sync_data(staged.fd);
   }
   close(in);
   if (err) drop_staged(staged);
@@ -158,6 +204,7 @@ int place_staged(StagedFile& staged, const std::string& to) {
       return errno;
     staged.named = name;
   }
+  named_point();
   if (close(staged.fd) != 0) {
     staged.fd = -1;
     return errno;
@@ -176,3 +223,9 @@ void drop_staged(StagedFile& staged) {
 }
 
 }  // namespace win32
+
+namespace win32test {
+
+void set_durable_moves(bool durable) { win32::g_durable.store(durable, std::memory_order_relaxed); }
+
+}  // namespace win32test

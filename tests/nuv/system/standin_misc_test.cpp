@@ -219,6 +219,13 @@ TEST(StandInUserPaths, LinuxPathsOutsideTheWorldWindowsFormsInside) {
     // What the user reads comes back as the system's own form.
     EXPECT_EQ(win32test::path_from_user(win32test::path_for_user(c.typed)), c.typed);
   }
+  // A leading "~/" is the home folder, outside the world only; "~x" is a name.
+  std::string home = std::string("Z:") + std::getenv("HOME");
+  for (char& c : home)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(win32test::path_from_user("~/vst"), home + "\\vst");
+  EXPECT_EQ(win32test::path_from_user("~"), home);
+  EXPECT_EQ(win32test::path_from_user("~vst"), "~vst");
 }
 
 TEST(StandInShellLink, AProgramsMenuLinkOutsideTheWorldIsADesktopEntry) {

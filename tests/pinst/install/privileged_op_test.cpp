@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -119,10 +120,10 @@ TEST(PrivilegedOp, MoveReplacesTheTargetOnOneAndAcrossFileSystems) {
 }
 
 // Copies staged beside a target by a process that ended before its rename
-// (an earlier run killed) are removed by the next move across file systems
-// onto that target; those of a process that still runs, and names that only
-// look alike, stay.
-TEST(PrivilegedOp, AMoveAcrossFileSystemsRemovesStagedCopiesOfEndedRuns) {
+// (an earlier run killed) are removed by the next move or replace onto that
+// target, across file systems or not; those of a process that still runs,
+// and names that only look alike, stay.
+TEST(PrivilegedOp, EveryMoveRemovesStagedCopiesOfEndedRuns) {
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   ASSERT_GT(ended, 0);
@@ -131,19 +132,33 @@ TEST(PrivilegedOp, AMoveAcrossFileSystemsRemovesStagedCopiesOfEndedRuns) {
   const std::string dead = "target.mv" + std::to_string(ended) + "-0";
   const std::string alive = "target.mv" + std::to_string(getppid()) + "-1";
   const std::string other = "other.mv" + std::to_string(ended) + "-0";
-  for (const std::string& name : {dead, alive, std::string("target.mv12-x"), other}) write_file(dest / name, "staged");
-  write_file(dest / "target", "old");
-  write_file(drive_c() / "stale-new", "new");
-  win32test::inject_failure("MoveFileExW.cross_device", 17);
-  PrivilegedOp op;
-  EXPECT_EQ(op.move("C:\\stale\\target", "C:\\stale-new"), 0);
-  win32test::clear_injected_failures();
-  EXPECT_EQ(read_file(dest / "target"), "new");
-  EXPECT_FALSE(fs::exists(dest / dead));
-  EXPECT_TRUE(fs::exists(dest / alive));
-  EXPECT_TRUE(fs::exists(dest / "target.mv12-x"));
-  EXPECT_TRUE(fs::exists(dest / other));
+  struct Case {
+    const char* name;
+    bool across, replace;
+  };
+  for (const Case& c : {Case{"a move across file systems", true, false}, Case{"a move on one", false, false},
+                        Case{"a replace across file systems", true, true}, Case{"a replace on one", false, true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest);
+    for (const std::string& name : {dead, alive, std::string("target.mv12-x"), other})
+      write_file(dest / name, "staged");
+    write_file(dest / "target", "old");
+    write_file(drive_c() / "stale-new", "new");
+    if (c.across) win32test::inject_failure("MoveFileExW.cross_device", 17);
+    PrivilegedOp op;
+    EXPECT_EQ(c.replace ? op.replace("C:\\stale\\target", "C:\\stale-new")
+                        : op.move("C:\\stale\\target", "C:\\stale-new"),
+              0);
+    win32test::clear_injected_failures();
+    EXPECT_EQ(read_file(dest / "target"), "new");
+    EXPECT_FALSE(fs::exists(dest / dead));
+    EXPECT_TRUE(fs::exists(dest / alive));
+    EXPECT_TRUE(fs::exists(dest / "target.mv12-x"));
+    EXPECT_TRUE(fs::exists(dest / other));
+  }
 }
+
+ino_t inode_of(const fs::path& path);
 
 std::string info_of(const std::string& name) {
   return read_file(install_test::trash_folder() / "info" / (name + ".trashinfo"));
@@ -199,22 +214,144 @@ TEST(PrivilegedOp, ReplaceRecyclesTheReplacedFileInTheSameStep) {
     EXPECT_EQ(read_file(files / "plug.so.2"), "newer");
     EXPECT_EQ(count(files), 2);
 
-    // A read-only target is not replaced; neither file moves.
+    // A read-only target is replaced like any other: no rename is stopped by it.
     write_file(dir / "ro.so", "kept");
     fs::permissions(dir / "ro.so", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    write_file(dir / "new3", "refused");
-    EXPECT_NE(op.replace("C:\\rep\\ro.so", "C:\\rep\\new3"), 0);
-    EXPECT_EQ(read_file(dir / "ro.so"), "kept");
-    EXPECT_EQ(read_file(dir / "new3"), "refused");
-    EXPECT_FALSE(fs::exists(files / "ro.so"));
+    write_file(dir / "new3", "replacing");
+    EXPECT_EQ(op.replace("C:\\rep\\ro.so", "C:\\rep\\new3"), 0);
+    EXPECT_EQ(read_file(dir / "ro.so"), "replacing");
+    EXPECT_EQ(read_file(files / "ro.so"), "kept");
+    EXPECT_EQ(mode_of(files / "ro.so"), 0444u);
 
     // Nothing to replace: a move.
+    write_file(dir / "new3", "refused");
     EXPECT_EQ(op.replace("C:\\rep\\fresh.so", "C:\\rep\\new3"), 0);
     EXPECT_EQ(read_file(dir / "fresh.so"), "refused");
     EXPECT_FALSE(fs::exists(files / "fresh.so"));
     EXPECT_EQ(op.replace("C:\\rep\\other.so", "C:\\rep\\gone"), PrivilegedOp::Err_MISSING);
     win32test::clear_injected_failures();
   }
+}
+
+// A replace acts on the name itself (never followed): whatever is there
+// goes whole to the trash and the new file takes the name; nothing is
+// written or moved through a link, and what a link points to stays as it was.
+TEST(PrivilegedOp, ReplaceActsOnTheNameWhateverIsThere) {
+  const fs::path dir = drive_c() / "name";
+  const fs::path outside = drive_c() / "outside";
+  const fs::path files = install_test::trash_folder() / "files";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& place)> make;
+    std::function<bool(const fs::path& kept)> kept;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [](const fs::path& p) { write_file(p / "inside", "in"); },
+       [](const fs::path& k) { return fs::is_directory(fs::symlink_status(k)) && read_file(k / "inside") == "in"; }},
+      {"a link to a folder", [&](const fs::path& p) { fs::create_directory_symlink(outside, p); },
+       [&](const fs::path& k) { return fs::is_symlink(k) && fs::read_symlink(k) == outside; }},
+      {"a link to a file", [&](const fs::path& p) { fs::create_symlink(outside / "f", p); },
+       [&](const fs::path& k) { return fs::is_symlink(k) && fs::read_symlink(k) == outside / "f"; }},
+      {"a dangling link", [&](const fs::path& p) { fs::create_symlink(outside / "gone", p); },
+       [&](const fs::path& k) { return fs::is_symlink(k) && fs::read_symlink(k) == outside / "gone"; }},
+  };
+  PrivilegedOp op;
+  for (const bool across : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (across ? " across file systems" : ""));
+      fs::remove_all(dir);
+      fs::remove_all(outside);
+      fs::remove_all(install_test::trash_folder());
+      write_file(outside / "f", "theirs");
+      fs::permissions(outside, static_cast<fs::perms>(0700));
+      fs::create_directories(dir);
+      c.make(dir / "plug.so");
+      write_file(drive_c() / "new", "new");
+      if (across) win32test::inject_failure("MoveFileExW.cross_device", 17, 1000);
+      EXPECT_EQ(op.replace("C:\\name\\plug.so", "C:\\new"), 0);
+      win32test::clear_injected_failures();
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "plug.so")));
+      EXPECT_EQ(read_file(dir / "plug.so"), "new");
+      EXPECT_TRUE(c.kept(files / "plug.so"));
+      EXPECT_NE(info_of("plug.so").find("/drive_c/name/plug.so\nDeletionDate="), std::string::npos);
+      // What the links pointed to is as it was.
+      EXPECT_EQ(mode_of(outside), 0700u);
+      EXPECT_EQ(read_file(outside / "f"), "theirs");
+      EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+  }
+}
+
+// Where the system refuses the hard link into the trash (another user's file
+// under fs.protected_hardlinks, a file system without links), the old file
+// is copied into the trash before the one rename; where it cannot be copied
+// either, it is renamed into the trash right before. Either way the update
+// goes through and the old file is in the trash; an entry an ended replace
+// left as a copy is taken again.
+TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
+  const fs::path dir = drive_c() / "nolink";
+  const fs::path files = install_test::trash_folder() / "files";
+  const fs::path infos = install_test::trash_folder() / "info";
+  PrivilegedOp op;
+  for (const bool copy_refused : {false, true}) {
+    SCOPED_TRACE(copy_refused ? "nor a copy" : "a copy");
+    fs::remove_all(dir);
+    fs::remove_all(install_test::trash_folder());
+    write_file(dir / "plug.so", "old");
+    fs::permissions(dir / "plug.so", static_cast<fs::perms>(0640));
+    const ino_t old_inode = inode_of(dir / "plug.so");
+    write_file(drive_c() / "new", "new");
+    win32test::inject_failure("SHFileOperationW.link", ERROR_ACCESS_DENIED);
+    if (copy_refused) win32test::inject_failure("SHFileOperationW.copy", ERROR_ACCESS_DENIED);
+    EXPECT_EQ(op.replace("C:\\nolink\\plug.so", "C:\\new"), 0);
+    win32test::clear_injected_failures();
+    EXPECT_EQ(read_file(dir / "plug.so"), "new");
+    EXPECT_EQ(read_file(files / "plug.so"), "old");
+    EXPECT_EQ(mode_of(files / "plug.so"), 0640u);
+    // The copy is another file; the old file itself when it was renamed.
+    EXPECT_EQ(inode_of(files / "plug.so") == old_inode, copy_refused);
+    EXPECT_NE(info_of("plug.so").find("/drive_c/nolink/plug.so\n"), std::string::npos);
+  }
+  // A replace ended after its copy: the old file still in place, its copy
+  // in the trash; the next replace takes that entry again.
+  fs::remove_all(install_test::trash_folder());
+  fs::create_directories(files);
+  fs::create_directories(infos);
+  write_file(files / "plug.so", "new");
+  write_file(infos / "plug.so.trashinfo",
+             "[Trash Info]\nPath=" + (dir / "plug.so").string() + "\nDeletionDate=2026-01-01T00:00:00\n");
+  write_file(drive_c() / "newer", "newer");
+  win32test::inject_failure("SHFileOperationW.link", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(op.replace("C:\\nolink\\plug.so", "C:\\newer"), 0);
+  win32test::clear_injected_failures();
+  EXPECT_EQ(read_file(dir / "plug.so"), "newer");
+  EXPECT_EQ(read_file(files / "plug.so"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(files), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(infos), fs::directory_iterator()), 1);
+}
+
+// The folders an install makes are readable and enterable by all whatever
+// the umask; a folder that was there keeps its mode; rights are never set
+// through a link.
+TEST(PrivilegedOp, FoldersMadeAreOpenToAllAndLinksKeepTheirTargetsRights) {
+  fs::remove_all(drive_c() / "made");
+  fs::create_directories(drive_c() / "made" / "private");
+  fs::permissions(drive_c() / "made" / "private", static_cast<fs::perms>(0700));
+  PrivilegedOp op;
+  const mode_t before = umask(077);
+  const int made = op.create_parent_dirs("C:\\made\\private\\Tarvel\\Velbrin VST2\\readme.txt");
+  umask(before);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(mode_of(drive_c() / "made" / "private"), 0700u);
+  EXPECT_EQ(mode_of(drive_c() / "made" / "private" / "Tarvel"), 0755u);
+  EXPECT_EQ(mode_of(drive_c() / "made" / "private" / "Tarvel" / "Velbrin VST2"), 0755u);
+
+  write_file(drive_c() / "made" / "theirs", "x");
+  fs::permissions(drive_c() / "made" / "theirs", static_cast<fs::perms>(0600));
+  fs::create_symlink(drive_c() / "made" / "theirs", drive_c() / "made" / "link");
+  EXPECT_NE(op.set_rights_rx("C:\\made\\link"), 0);
+  EXPECT_EQ(mode_of(drive_c() / "made" / "theirs"), 0600u);
 }
 
 TEST(PrivilegedOp, TrashKeepsEveryItemWithItsOriginalPath) {

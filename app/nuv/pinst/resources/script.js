@@ -27,6 +27,12 @@ var installer = {
     nuv.sys.dialog_ok({title: title, message: message, ok: ok});
   },
 
+  // A folder from a drive's root or a network share: a relative one would
+  // mean another folder for every program that reads it back.
+  is_absolute: function (path) {
+    return /^[A-Za-z]:[\\\/]/.test(path) || /^[\\\/]{2}[^\\\/]/.test(path);
+  },
+
   run: function () {
     var error = null;
     var platform = nuv.sys.get_platform();
@@ -151,16 +157,20 @@ var installer = {
             break;
           }
         } else if (signal === next) {
-          if (nuv.sys.check_dir_path({path: value})) {
+          if (value !== "" && !this.is_absolute(value)) {
+            this.dialog("Invalid path", "The installation directory must be an absolute path, such as /home/me/vst. " +
+                        "Please select a directory.", "OK");
+          } else if (nuv.sys.check_dir_path({path: value})) {
             request.value = value;
             nuv.sys.win.write_reg_key(request);
             nuv.console.log("!plugin_path!: " + value);
             folder = value;
             nuv.inst.substitute({pattern: "!plugin_path!", replacement: folder});
             break;
+          } else {
+            this.dialog("Invalid path", "The installation directory appears to be nonexistent. " +
+                        "Please select a directory.", "OK");
           }
-          this.dialog("Invalid path", "The installation directory appears to be nonexistent. Please select a directory.",
-                      "OK");
         } else if (signal === cancel) {
           this.dialog("You have canceld the installation.", "The plugin will not be installed", "OK");
           error = "User cancelled the installation";

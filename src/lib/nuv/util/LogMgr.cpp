@@ -1,4 +1,5 @@
 #include "nuv/util/LogMgr.h"
+#include "nuv/util/LogPathShown.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -193,6 +194,14 @@ int LogMgr::forward_record(int kind, void* raw) {
 
 namespace nuv::util {
 
+namespace {
+
+LogPathShown g_path_shown = nullptr;
+
+}  // namespace
+
+void set_log_path_shown(LogPathShown shown) { g_path_shown = shown; }
+
 int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_name, bool, bool, bool, bool, bool,
                      bool, int) {
   constexpr int kPathSize = 1285;
@@ -228,7 +237,7 @@ int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_
   append_bounded(path_utf8, "\\", kPathSize);
   append_bounded(path_utf8, or_empty(file_name), kPathSize);
 
-  std::printf("opening log %s\n", path_utf8);
+  std::printf("opening log %s\n", g_path_shown ? g_path_shown(path_utf8).c_str() : path_utf8);
   LogWriter* writer = LogWriter::use_instance();
   return writer ? writer->open(path_utf8) : -1;
 }

@@ -1,0 +1,112 @@
+// The built installer ended in the one moment a copy across file systems
+// lies beside its target under a name of its own: named, not yet renamed
+// over the target (the stand-in's VELBRIN_EXIT_NAMED). The copy of the plug-in
+// (replacing the old one, already linked into the trash) and that of a text
+// replaced by a plain move are each left so; the next run, with its temporary
+// folder on the other file system or on the same one as the targets,
+// removes what was left and completes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "installer_child.h"
+#include "installer_world.h"
+#include "win32_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using installer_e2e::ChildEnd;
+using installer_e2e::ChildOptions;
+
+constexpr int kInjectedEnd = 86;
+
+fs::path temp_folder(const fs::path& world) { return world / "drive_c/Users/user/AppData/Local/Temp"; }
+
+// The staged copies beside the targets, by name.
+std::vector<std::string> staged_beside_targets(const fs::path& world) {
+  std::vector<std::string> names;
+  std::vector<fs::path> folders;
+  for (const installer_e2e::Target& t : installer_e2e::targets()) {
+    const fs::path folder = installer_e2e::target_path(world, t).parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  for (const fs::path& folder : folders)
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().find(".mv") != std::string::npos) names.push_back(e.path().filename());
+  return names;
+}
+
+TEST(InstallerKillsWhileStaged, TheNextRunOnEitherFileSystemRemovesTheNamedCopy) {
+  struct Case {
+    const char* name;
+    long named;                // the copy the run is ended at
+    std::string staged_start;  // the name its copy has beside its target
+    bool rerun_across;         // the next run's temporary folder on the other file system
+  };
+  const std::vector<Case> cases = {
+      {"the plug-in replacing the old one, rerun on one file system", 1, "Velbrin_vstwin_x64.so.mv", false},
+      {"a text replaced by a plain move, rerun across file systems", 2, "", true},
+  };
+  struct stat shm {}, world_st {};
+  const fs::path base = fs::path(win32test::world_folder()) / "staged";
+  fs::create_directories(base);
+  const bool tmpfs = stat("/dev/shm", &shm) == 0 && access("/dev/shm", W_OK) == 0 &&
+                     stat(base.c_str(), &world_st) == 0 && shm.st_dev != world_st.st_dev;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path world = base / std::to_string(c.named);
+    const fs::path other = fs::path("/dev/shm") / ("velbrin-staged-" + std::to_string(getpid()));
+    installer_e2e::make_world(world);
+    // Across file systems: the temporary folder a link to a tmpfs, else
+    // every move forced to act as one across file systems.
+    const auto options_for = [&](bool across) {
+      ChildOptions options;
+      options.world = world;
+      std::error_code ignored;
+      fs::remove(temp_folder(world), ignored);
+      fs::remove_all(other, ignored);
+      if (across && tmpfs) {
+        fs::create_directories(other);
+        fs::create_directories(temp_folder(world).parent_path());
+        fs::create_directory_symlink(other, temp_folder(world));
+      } else if (across) {
+        options.environment["VELBRIN_FORCE_EXDEV"] = "1";
+      }
+      return options;
+    };
+
+    ChildOptions killed = options_for(true);
+    killed.environment["VELBRIN_EXIT_NAMED"] = std::to_string(c.named);
+    installer_e2e::Child victim(killed);
+    const ChildEnd end = victim.wait();
+    ASSERT_EQ(end.exit_code, kInjectedEnd) << end.output;
+    // It ended where it was to: one copy staged, every target old or new.
+    const std::vector<std::string> staged = staged_beside_targets(world);
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_NE(staged[0].find(".mv" + std::to_string(victim.pid()) + "-"), std::string::npos) << staged[0];
+    if (!c.staged_start.empty()) {
+      EXPECT_EQ(staged[0].rfind(c.staged_start, 0), 0u) << staged[0];
+    }
+    EXPECT_EQ(installer_e2e::join(installer_e2e::old_or_new_faults(world, victim.pid())), "");
+
+    installer_e2e::Child rerun(options_for(c.rerun_across));
+    const ChildEnd again = rerun.wait();
+    EXPECT_EQ(again.exit_code, 0) << again.output;
+    EXPECT_EQ(staged_beside_targets(world), std::vector<std::string>{});
+    EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world)), "");
+    EXPECT_EQ(installer_e2e::join(installer_e2e::old_or_new_faults(world)), "");
+    EXPECT_EQ(installer_e2e::join(installer_e2e::trash_faults(world)), "");
+    std::error_code ignored;
+    fs::remove_all(other, ignored);
+    fs::remove_all(world, ignored);
+  }
+}
+
+}  // namespace
