@@ -7,6 +7,13 @@ include(GoogleTest)
 # information.
 option(VELBRIN_TEST_FULL_DEBUG_INFO "Full debug information (-g) in test programs, for stepping through them" OFF)
 
+# The one time limit of every test, in seconds (README, "Tests"): ctest ends a
+# test that runs longer and counts it failed. A hang detector, far beyond what
+# any test takes on a loaded machine; a test that needs more is split. Set as
+# each test's TIMEOUT property, which a `ctest --timeout` does not override;
+# it bounds a test program's listing of its cases too.
+set(VELBRIN_TEST_TIMEOUT 900 CACHE STRING "The time limit of each test, in seconds")
+
 # velbrin_add_test(<name> [X11] SOURCES ... LIBS ... [LABELLED <label> <filter>]...):
 # one test program whose cases ctest lists one by one. Every test runs in a
 # fresh emulated world. X11: its cases use the test run's X server, whose
@@ -20,14 +27,14 @@ function(velbrin_add_test name)
   if(NOT VELBRIN_TEST_FULL_DEBUG_INFO)
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   endif()
-  set(properties TIMEOUT 600)
+  set(properties TIMEOUT ${VELBRIN_TEST_TIMEOUT})
   if(ARG_X11)
     list(APPEND properties RESOURCE_LOCK x11_display)
   endif()
   # ctest names from the cases' own names, never from printed parameter
   # values: a struct's printed bytes include its padding, which changes from
   # run to run.
-  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${VELBRIN_TEST_TIMEOUT} NO_PRETTY_VALUES)
   set(labelled "")
   while(ARG_LABELLED)
     list(POP_FRONT ARG_LABELLED label filter)

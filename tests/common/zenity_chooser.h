@@ -14,6 +14,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,22 @@
 
 namespace zenity_chooser {
 
+// Keys bound for characters the keyboard map lacks (see ExtraKeys).
+inline std::map<KeySym, KeyCode>& extra_keys() {
+  static std::map<KeySym, KeyCode> keys;
+  return keys;
+}
+
 // A key tapped, with Shift held where the keyboard map puts the symbol on
 // the shifted level.
 inline void key(Display* d, KeySym sym) {
+  const auto extra = extra_keys().find(sym);
+  if (extra != extra_keys().end()) {
+    XTestFakeKeyEvent(d, extra->second, True, CurrentTime);
+    XTestFakeKeyEvent(d, extra->second, False, CurrentTime);
+    XSync(d, False);
+    return;
+  }
   const KeyCode code = XKeysymToKeycode(d, sym);
   const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
   const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
@@ -34,10 +48,79 @@ inline void key(Display* d, KeySym sym) {
   XSync(d, False);
 }
 
-// Printable ASCII: Latin-1 key symbols are the characters' own codes.
-inline void type(Display* d, const std::string& text) {
-  for (char c : text) key(d, KeySym(static_cast<unsigned char>(c)));
+// The characters of a UTF-8 text.
+inline std::vector<char32_t> characters(const std::string& text) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
 }
+
+// Latin-1 key symbols are the characters' own codes, the others are the
+// code plus 0x01000000.
+inline KeySym keysym_of(char32_t c) { return c < 0x100 ? KeySym(c) : KeySym(0x01000000 | c); }
+
+// Typed as a user would: a UTF-8 text, character by character.
+inline void type(Display* d, const std::string& text) {
+  for (char32_t c : characters(text)) key(d, keysym_of(c));
+}
+
+// The server's keyboard map is US English: a character it lacks ("ä", "–")
+// is given a keycode without symbols for as long as this object lives, as
+// input methods do. The binding must outlive the keys typed with it: a
+// client looks a key up in the map as it is when the client reads the key,
+// so it is undone only once the keys were read (x11_waits::caught_up).
+class ExtraKeys {
+ public:
+  ExtraKeys(Display* d, const std::string& text) : _d(d) {
+    int min = 0, max = 0;
+    XDisplayKeycodes(d, &min, &max);
+    int per = 0;
+    KeySym* map = XGetKeyboardMapping(d, KeyCode(min), max - min + 1, &per);
+    if (!map) return;
+    int code = max;
+    for (char32_t c : characters(text)) {
+      const KeySym sym = keysym_of(c);
+      if (c < 0x80 || extra_keys().count(sym) || XKeysymToKeycode(d, sym) != 0) continue;
+      for (; code >= min; --code) {
+        bool empty = true;
+        for (int k = 0; k < per && empty; ++k) empty = map[(code - min) * per + k] == NoSymbol;
+        if (empty) break;
+      }
+      if (code < min) break;
+      KeySym syms[2] = {sym, sym};
+      XChangeKeyboardMapping(d, code, 2, syms, 1);
+      extra_keys()[sym] = KeyCode(code);
+      _bound.push_back(KeyCode(code));
+      --code;
+    }
+    XFree(map);
+    XSync(d, False);
+  }
+  ~ExtraKeys() {
+    for (KeyCode code : _bound) {
+      KeySym none[2] = {NoSymbol, NoSymbol};
+      XChangeKeyboardMapping(_d, code, 2, none, 1);
+    }
+    for (auto it = extra_keys().begin(); it != extra_keys().end();) {
+      if (std::find(_bound.begin(), _bound.end(), it->second) != _bound.end()) it = extra_keys().erase(it);
+      else ++it;
+    }
+    XSync(_d, False);
+  }
+  ExtraKeys(const ExtraKeys&) = delete;
+  ExtraKeys& operator=(const ExtraKeys&) = delete;
+
+ private:
+  Display* _d;
+  std::vector<KeyCode> _bound;
+};
 
 inline void geometry(Display* d, ::Window w, int* x, int* y, int* width, int* height) {
   XWindowAttributes a{};

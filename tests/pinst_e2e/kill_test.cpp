@@ -21,9 +21,17 @@
 // install's, let it run on for a drawn moment (at most to the next step,
 // where it stops again) and kill it with SIGKILL there: the installer is
 // running when killed, whatever the machine's speed. The ordinary run takes
-// a fixed list of seeds; VELBRIN_KILL_SEED=<n> replays one, and
-// VELBRIN_KILL_SEED=random draws new ones, printed for replay. Sanitizer
-// builds run a smaller seeded sample of both suites (kSanitizedKills).
+// a fixed list of seeds; VELBRIN_KILL_SEED=<n> replays one (in the first
+// shard), and VELBRIN_KILL_SEED=random draws new ones, printed for replay.
+// Sanitizer builds run a smaller seeded sample of both suites
+// (kSanitizedKills).
+//
+// Each suite's kills are dealt out to shards, each its own test case that
+// traces the install for itself: a shard takes every n-th kill from its
+// number on, so that each has early and late steps alike (a kill costs an
+// installer run up to its step, and a rerun where one follows). Every kill
+// is made by one shard, and no case makes more than a small part of them:
+// on a busy machine each still ends well inside the test time limit.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -38,6 +46,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -57,11 +66,21 @@ using installer_e2e::ChildOptions;
 constexpr int kInjectedEnd = 86;
 constexpr int kSeededKills = 50;
 // Under a sanitizer each installer run is many times slower: a seeded
-// sample of the kills keeps both suites well inside the test time limit.
+// sample of the kills keeps both suites well inside the test time limit,
+// in fewer shards, as each traces the whole install first.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr size_t kSanitizedKills = 10;
+constexpr int kShardsOnOneFileSystem = 2;
+constexpr int kShardsAcrossFileSystems = 2;
+constexpr int kSeededShards = 2;
 #else
 constexpr size_t kSanitizedKills = 0;  // none: every chosen kill
+// About 200 kills on one file system, a quarter of that across file systems
+// but most of those followed by a rerun, and 50 seeded kills each followed
+// by one: some fifteen to twenty installer runs a shard.
+constexpr int kShardsOnOneFileSystem = 12;
+constexpr int kShardsAcrossFileSystems = 6;
+constexpr int kSeededShards = 8;
 #endif
 
 fs::path base() { return fs::path(win32test::world_folder()) / "kills"; }
@@ -109,12 +128,14 @@ ChildOptions options_for(const fs::path& world, bool cross_device) {
   return options;
 }
 
-// Runs `job(i)` for i in [0, count) on a few workers (the runs are separate
-// processes in separate worlds); the faults each job reports, in job order.
+// Runs `job(i)` for i in [0, count) on a worker or two (the runs are
+// separate processes in separate worlds); the faults each job reports, in
+// job order. The shards are what runs in parallel, as many as the test run
+// runs cases at once: a second worker only where there are cores to spare.
 std::vector<std::string> run_jobs(size_t count, const std::function<std::string(size_t)>& job) {
   std::vector<std::string> faults(count);
   std::atomic<size_t> next{0};
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 3u);
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 2u);
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w)
     threads.emplace_back([&] {
@@ -217,6 +238,14 @@ std::vector<T> sampled(std::vector<T> all, size_t sample) {
   return some;
 }
 
+// A shard's part of `all`: every `shards`-th from its `index`, in order.
+template <typename T>
+std::vector<T> share_of(const std::vector<T>& all, int index, int shards) {
+  std::vector<T> part;
+  for (size_t i = static_cast<size_t>(index); i < all.size(); i += static_cast<size_t>(shards)) part.push_back(all[i]);
+  return part;
+}
+
 TEST(InstallerKillChoice, TheInstallsStepsAreEndedAsTheFileSays) {
   const std::vector<std::string> kinds = {"write", "write", "write", "write", "fill", "write",
                                           "trash", "rename", "fill", "rename", "write"};
@@ -232,12 +261,45 @@ TEST(InstallerKillChoice, TheInstallsStepsAreEndedAsTheFileSays) {
   EXPECT_EQ(listed(chosen_kills(longer, false)), "1r 3 5r 6r ");
   EXPECT_EQ(sampled(std::vector<int>{1, 2, 3, 4, 5, 6}, 3).size(), 3u);
   EXPECT_EQ(sampled(std::vector<int>{1, 2, 3}, 0), (std::vector<int>{1, 2, 3}));
+  // The shards' parts: each kill in one of them.
+  const std::vector<int> seven = {1, 2, 3, 4, 5, 6, 7};
+  EXPECT_EQ(share_of(seven, 0, 3), (std::vector<int>{1, 4, 7}));
+  EXPECT_EQ(share_of(seven, 1, 3), (std::vector<int>{2, 5}));
+  EXPECT_EQ(share_of(seven, 2, 3), (std::vector<int>{3, 6}));
+  EXPECT_EQ(share_of(std::vector<int>{1}, 1, 3), std::vector<int>{});
 }
 
-class InstallerKills : public testing::TestWithParam<bool> {};
+struct KillShard {
+  bool cross_device;
+  int index;
+  int count;  // of the file system's shards
+};
+
+// GoogleTest would print the struct's bytes, padding included.
+void PrintTo(const KillShard& shard, std::ostream* out) {
+  *out << (shard.cross_device ? "across file systems" : "on one file system") << ", shard " << shard.index + 1
+       << " of " << shard.count;
+}
+
+// "OnOneFileSystem_Shard1of12": the shard's ctest name, the same in every run.
+std::string shard_name(const std::string& what, int index, int shards) {
+  return what + "_Shard" + std::to_string(index + 1) + "of" + std::to_string(shards);
+}
+
+std::vector<KillShard> kill_shards() {
+  std::vector<KillShard> shards;
+  for (const bool cross_device : {false, true}) {
+    const int count = cross_device ? kShardsAcrossFileSystems : kShardsOnOneFileSystem;
+    for (int index = 0; index < count; ++index) shards.push_back({cross_device, index, count});
+  }
+  return shards;
+}
+
+class InstallerKills : public testing::TestWithParam<KillShard> {};
 
 TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
-  const bool cross_device = GetParam();
+  const KillShard shard = GetParam();
+  const bool cross_device = shard.cross_device;
   const std::vector<std::string> kinds = traced_steps(cross_device);
   ASSERT_GT(kinds.size(), installer_e2e::targets().size());
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "trash"), 1);
@@ -245,8 +307,8 @@ TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "copy") > 0, cross_device);
   ASSERT_LE(first_install_step(kinds), static_cast<long>(kinds.size()));
 
-  // Past the last step nothing ends it.
-  {
+  // Past the last step nothing ends it (one shard of each looks).
+  if (shard.index == 0) {
     const fs::path world = base() / (cross_device ? "past-exdev" : "past");
     make_world(world, cross_device);
     ChildOptions options = options_for(world, cross_device);
@@ -258,7 +320,8 @@ TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
     remove_world(world);
   }
 
-  const std::vector<Kill> kills = sampled(chosen_kills(kinds, !cross_device), kSanitizedKills);
+  const std::vector<Kill> kills =
+      share_of(sampled(chosen_kills(kinds, !cross_device), kSanitizedKills), shard.index, shard.count);
   const std::vector<std::string> faults = run_jobs(kills.size(), [&](size_t i) -> std::string {
     const long k = kills[i].k;
     const fs::path world = base() / ((cross_device ? "x" : "k") + std::to_string(k));
@@ -283,9 +346,10 @@ TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
                               << (faults.empty() ? "" : faults[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, InstallerKills, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "AcrossFileSystems" : "OnOneFileSystem";
+INSTANTIATE_TEST_SUITE_P(Moves, InstallerKills, testing::ValuesIn(kill_shards()),
+                         [](const testing::TestParamInfo<KillShard>& info) {
+                           return shard_name(info.param.cross_device ? "AcrossFileSystems" : "OnOneFileSystem",
+                                             info.param.index, info.param.count);
                          });
 
 // The seeds of a run: the fixed list, one given seed, or new ones.
@@ -304,7 +368,14 @@ std::vector<unsigned> kill_seeds() {
   return seeds;
 }
 
-TEST(InstallerSeededKills, SigkillAtSeededMomentsLeavesThePluginAndARerunCompletes) {
+class InstallerSeededKills : public testing::TestWithParam<int> {};
+
+TEST_P(InstallerSeededKills, SigkillAtSeededMomentsLeavesThePluginAndARerunCompletes) {
+  const std::vector<unsigned> seeds = share_of(kill_seeds(), GetParam(), kSeededShards);
+  if (seeds.empty()) {
+    std::cout << "no seed falls to this shard" << std::endl;
+    return;
+  }
   const std::vector<std::string> traced[2] = {traced_steps(false), traced_steps(true)};
   for (const std::vector<std::string>& kinds : traced)
     ASSERT_LT(first_install_step(kinds), static_cast<long>(kinds.size()));
@@ -317,7 +388,7 @@ TEST(InstallerSeededKills, SigkillAtSeededMomentsLeavesThePluginAndARerunComplet
     int delay_us;
   };
   std::vector<SeededKill> kills;
-  for (unsigned seed : kill_seeds()) {
+  for (unsigned seed : seeds) {
     std::mt19937 rng(seed);
     SeededKill kill{seed, std::uniform_int_distribution<int>(0, 1)(rng) == 1, 0, 0};
     const std::vector<std::string>& kinds = traced[kill.cross_device ? 1 : 0];
@@ -355,5 +426,10 @@ TEST(InstallerSeededKills, SigkillAtSeededMomentsLeavesThePluginAndARerunComplet
   EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kills.size() << " kills failed; the first:\n"
                               << (faults.empty() ? "" : faults[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sigkill, InstallerSeededKills, testing::Range(0, kSeededShards),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return shard_name("Seeds", info.param, kSeededShards);
+                         });
 
 }  // namespace

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 #include <win32_testing.h>
+#include <win32_testing_desktop.h>
+#include <win32_testing_dialogs.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -74,25 +81,100 @@ TEST(CodePage, BufferSizesAndTerminators) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-TEST(CodePage, AnsiIsWindows1252WithUsedDefault) {
-  BOOL used = FALSE;
-  char out[16];
-  int n = WideCharToMultiByte(CP_ACP, 0, u"\u20AC\u00E9\u4E2D", 3, out, sizeof out, nullptr, &used);
-  ASSERT_EQ(n, 3);
-  EXPECT_EQ(std::string(out, 3), std::string("\x80\xE9?"));
-  EXPECT_TRUE(used);
-  WCHAR wide[4];
-  n = MultiByteToWideChar(CP_ACP, 0, "\x80\x81\xFF", 3, wide, 4);
-  ASSERT_EQ(n, 3);
-  EXPECT_EQ(std::u16string(wide, 3), std::u16string(u"\u20AC\u0081\u00FF"));
-  used = TRUE;
-  WideCharToMultiByte(CP_ACP, 0, u"plain", 5, out, sizeof out, "#", &used);
-  EXPECT_FALSE(used);
-  // A lone surrogate cannot be represented in UTF-8 and becomes U+FFFD.
+// The ANSI code page is UTF-8, under each of its names; Windows-1252 is there
+// by its number for texts stored in it.
+TEST(CodePage, AnsiIsUtf8And1252IsThereByItsNumber) {
+  EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+  EXPECT_EQ(GetOEMCP(), static_cast<UINT>(CP_UTF8));
+  struct Case {
+    UINT code_page;
+    std::string bytes;
+    std::u16string wide;
+  } cases[] = {
+      {CP_ACP, "B\xC3\xA4nke \xE2\x80\x93 \xC3\x9C", u"B\u00E4nke \u2013 \u00DC"},
+      {CP_THREAD_ACP, "\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
+      {CP_OEMCP, "\xF0\x9F\x8E\xB5", u"\U0001F3B5"},
+      {1252, "\x80\xE9\x96\xFF", u"\u20AC\u00E9\u2013\u00FF"},
+  };
+  for (const Case& c : cases) {
+    WCHAR wide[16];
+    const int n = MultiByteToWideChar(c.code_page, 0, c.bytes.data(), static_cast<int>(c.bytes.size()), wide, 16);
+    EXPECT_EQ(std::u16string(wide, static_cast<size_t>(std::max(n, 0))), c.wide) << c.code_page;
+    char out[32];
+    BOOL used = TRUE;
+    const int m = WideCharToMultiByte(c.code_page, 0, c.wide.data(), static_cast<int>(c.wide.size()), out, sizeof out,
+                                      nullptr, &used);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(std::max(m, 0))), c.bytes) << c.code_page;
+    EXPECT_FALSE(used) << c.code_page;
+  }
+  // Invalid input from outside: U+FFFD, no failure; the program learns of a
+  // replacement through the default-character flag.
+  WCHAR wide[8];
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "B\xE4nke", 5, wide, 8), 5);
+  EXPECT_EQ(std::u16string(wide, 5), u"B\uFFFDnke");
   const char16_t lone[] = {0xD800, u'a', 0};
-  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, -1, out, sizeof out, nullptr, nullptr), 5);
+  char out[16];
+  BOOL used = FALSE;
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, lone, -1, out, sizeof out, nullptr, &used), 5);
   EXPECT_STREQ(out, "\xEF\xBF\xBD"
                     "a");
+  EXPECT_TRUE(used);
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, -1, out, sizeof out, nullptr, nullptr), 5);
+  // 1252 lacks a character: the default one, reported.
+  used = FALSE;
+  ASSERT_EQ(WideCharToMultiByte(1252, 0, u"\u4E2D\u00E9", 2, out, sizeof out, nullptr, &used), 2);
+  EXPECT_EQ(std::string(out, 2), "?\xE9");
+  EXPECT_TRUE(used);
+}
+
+// A narrow text means the same in the file functions as in a menu: the
+// file system's UTF-8 name. One that is not UTF-8 shows with U+FFFD and, as a
+// file's name, is refused rather than taken for another name.
+TEST(CodePage, NarrowNamesMeanOneThingInFilesAndMenus) {
+  const std::string dir = win32test::world_folder() + "/narrow names";
+  mkdir(dir.c_str(), 0755);
+  struct Case {
+    std::string name;
+    std::string shown;  // UTF-8
+    bool valid;
+  } cases[] = {
+      {"B\xC3\xA4nke \xE2\x80\x93 \xC3\x9C", "B\u00e4nke \u2013 \u00dc", true},
+      {"\xF0\x9F\x8E\xB5 bank", "\U0001F3B5 bank", true},
+      {"B\xE4nke", "B\uFFFDnke", false},
+      {"B\xC3", "B\uFFFD", false},
+  };
+  for (const Case& c : cases) {
+    const std::string temp = dir + "/" + c.name + ".tmp", path = dir + "/" + c.name;
+    errno = 0;
+    FILE* file = _fsopen(temp.c_str(), "wb", 0);
+    EXPECT_EQ(file != nullptr, c.valid) << c.shown;
+    if (file) fclose(file);
+    SetLastError(0);
+    EXPECT_EQ(MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE, c.valid) << c.shown;
+    // The host's name is the narrow text's bytes, or nothing was made.
+    EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.valid) << c.shown;
+    EXPECT_NE(access(temp.c_str(), F_OK), 0) << c.shown;
+    if (!c.valid) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    }
+    EXPECT_EQ(_unlink(path.c_str()) == 0, c.valid) << c.shown;
+    if (!c.valid) {
+      EXPECT_EQ(errno, EILSEQ);
+    }
+
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 1, c.name.c_str());
+    const auto items = win32test::menu_items(menu);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, c.shown);
+    DestroyMenu(menu);
+    win32test::set_message_box_responder([](const win32test::MessageBoxRequest&) { return IDOK; });
+    MessageBoxA(nullptr, c.name.c_str(), c.name.c_str(), MB_OK);
+    win32test::set_message_box_responder(nullptr);
+    ASSERT_FALSE(win32test::message_box_requests().empty());
+    EXPECT_EQ(win32test::message_box_requests().back().text, c.shown);
+    EXPECT_EQ(win32test::message_box_requests().back().title, c.shown);
+  }
 }
 
 TEST(DebugOutput, GoesToTheSinkTestsSet) {

@@ -225,8 +225,8 @@ TEST_F(EditFixture, ClickingTheFieldFocusesItAndTextGoesThroughBothEntries) {
   EXPECT_EQ(GetWindowTextLengthW(edit), 3);
   SetWindowTextW(edit, u"\u00e9t\u00e9");
   char narrow[8] = {};
-  EXPECT_EQ(GetWindowTextA(edit, narrow, sizeof narrow), 3);
-  EXPECT_EQ(std::string(narrow), "\xe9t\xe9");  // Windows-1252
+  EXPECT_EQ(GetWindowTextA(edit, narrow, sizeof narrow), 5);
+  EXPECT_EQ(std::string(narrow), "\xc3\xa9t\xc3\xa9");  // the ANSI code page, UTF-8
   char small[3] = {};
   EXPECT_EQ(GetWindowTextA(edit, small, sizeof small), 2);
 }

@@ -1,3 +1,36 @@
+// The stand-in's ANSI code page is UTF-8 (65001), as a Windows program may
+// declare for itself (activeCodePage in its manifest): GetACP and GetOEMCP
+// answer it, CP_ACP, CP_OEMCP and CP_THREAD_ACP mean it, and every narrow (A)
+// function (files, choosers, menus, boxes, window texts) converts its texts
+// with ansi_to_wide and wide_to_ansi below, the one conversion there is.
+//
+// Why UTF-8 and not Windows-1252. Narrow strings must mean one thing in every
+// function, chooser, menu and box, and names on Linux are UTF-8 bytes. Paths
+// come into the program from outside (the file chooser, the user's home and
+// preset folders) and go back out to the file system. With 1252 every such
+// path would have to be converted at each boundary and every name 1252 cannot
+// hold (Greek, Cyrillic, most of the world's letters) refused, although the
+// file system holds it and the program only passes it on. With UTF-8 a path
+// goes from the chooser through _fsopen and MoveFileExA into the Autoload
+// caption unchanged, and any name the file system gives can be kept.
+//
+// What stays 1252: texts whose stored format the program defines in the
+// ANSI code page it was made for. Program names in banks are 1252 bytes, drawn
+// by a 256-glyph font that takes each byte for its character; where they meet
+// an edit field the program converts them with code page 1252 by its number,
+// so a bank reads as it was written whatever the ANSI code page is. Settings
+// files are 8-bit text that no conversion touches: their bytes pass through.
+//
+// Invalid input. Bytes that are not UTF-8 can come from outside (an old file
+// name, a damaged bank or registry value). Where a narrow text is shown or
+// kept (a menu, a box, a window's text) each maximal invalid subpart becomes
+// U+FFFD, as Windows does: nothing fails. Where a narrow text names a file,
+// U+FFFD would name another file, so the file functions refuse the name
+// instead (ERROR_NO_UNICODE_TRANSLATION, errno EILSEQ) and the program reports
+// the failure it reports for any file it cannot open. UTF-16 that is not well
+// formed (a lone surrogate) becomes U+FFFD too, reported through the
+// used-default flag to a caller that asks for it.
+
 #include <cstring>
 #include <string>
 
@@ -108,8 +141,12 @@ bool decode_utf16(const char16_t* s, size_t n, char32_t& out, size_t& length) {
   return false;
 }
 
-bool supported(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_THREAD_ACP || cp == CP_UTF8 || cp == 1252; }
-bool is_ansi(UINT cp) { return cp != CP_UTF8; }
+constexpr UINT kAnsiCodePage = CP_UTF8;
+constexpr UINT kWindows1252 = 1252;
+
+bool is_ansi_alias(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_THREAD_ACP; }
+UINT resolve(UINT cp) { return is_ansi_alias(cp) ? kAnsiCodePage : cp; }
+bool supported(UINT cp) { return cp == CP_UTF8 || cp == kWindows1252; }
 
 }  // namespace
 
@@ -150,6 +187,21 @@ std::string utf16_to_utf8(std::u16string_view text) {
   return out;
 }
 
+std::u16string ansi_to_wide(std::string_view text) { return utf8_to_utf16(text); }
+std::string wide_to_ansi(std::u16string_view text) { return utf16_to_utf8(text); }
+std::string ansi_to_utf8(std::string_view text) { return utf16_to_utf8(utf8_to_utf16(text)); }
+
+bool is_valid_ansi(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    char32_t c;
+    size_t len;
+    if (!decode_utf8(s + i, text.size() - i, c, len)) return false;
+    i += len;
+  }
+  return true;
+}
+
 std::u16string_view wide_view(LPCWSTR text) {
   if (!text) return {};
   size_t n = 0;
@@ -161,8 +213,8 @@ std::u16string_view wide_view(LPCWSTR text) {
 
 extern "C" {
 
-UINT WINAPI GetACP(void) { return 1252; }
-UINT WINAPI GetOEMCP(void) { return 437; }
+UINT WINAPI GetACP(void) { return kAnsiCodePage; }
+UINT WINAPI GetOEMCP(void) { return kAnsiCodePage; }
 
 int WINAPI MultiByteToWideChar(UINT cp, DWORD flags, LPCSTR src, int src_len, LPWSTR dst, int dst_len) {
   if (!src || src_len == 0 || dst_len < 0 || (dst_len > 0 && !dst) ||
@@ -170,6 +222,7 @@ int WINAPI MultiByteToWideChar(UINT cp, DWORD flags, LPCSTR src, int src_len, LP
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  cp = resolve(cp);
   if (!supported(cp)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -193,7 +246,7 @@ int WINAPI MultiByteToWideChar(UINT cp, DWORD flags, LPCSTR src, int src_len, LP
   while (i < n) {
     char32_t c;
     size_t len = 1;
-    if (is_ansi(cp)) {
+    if (cp == kWindows1252) {
       c = (s[i] >= 0x80 && s[i] < 0xA0) ? kCp1252High[s[i] - 0x80] : s[i];
     } else if (!decode_utf8(s + i, n - i, c, len)) {
       if (flags & MB_ERR_INVALID_CHARS) {
@@ -220,11 +273,18 @@ int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int src_len, L
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  // The ANSI code page takes the default-character arguments, which the
+  // program uses to learn whether a text fit: in UTF-8 every character does,
+  // and only a lone surrogate is replaced (by U+FFFD, not the default
+  // character, as every other conversion to the ANSI code page does). Asked
+  // for by its number, UTF-8 refuses them as Windows does.
+  const bool ansi_alias = is_ansi_alias(cp);
+  cp = resolve(cp);
   if (!supported(cp)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (cp == CP_UTF8 && (default_char || used_default)) {
+  if (cp == CP_UTF8 && !ansi_alias && (default_char || used_default)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -259,6 +319,7 @@ int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int src_len, L
           return 0;
         }
         c = kReplacement;
+        if (used_default) *used_default = TRUE;
       }
       count = encode_utf8(c, bytes);
     } else {

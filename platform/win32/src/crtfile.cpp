@@ -8,6 +8,19 @@
 
 #include "stand_in.h"
 
+namespace {
+
+// A narrow file name is UTF-8, the file system's own form, so it reaches the
+// host as it is; one that is not well formed would name another file once
+// read with U+FFFD in it, and is refused.
+bool narrow_name_ok(const char* name) {
+  if (win32::is_valid_ansi(name)) return true;
+  errno = EILSEQ;
+  return false;
+}
+
+}  // namespace
+
 extern "C" {
 
 FILE* __cdecl _fsopen(const char* filename, const char* mode, int) {
@@ -19,6 +32,7 @@ FILE* __cdecl _fsopen(const char* filename, const char* mode, int) {
     errno = EACCES;
     return nullptr;
   }
+  if (!narrow_name_ok(filename)) return nullptr;
   const std::string path = win32::to_host_path(filename);
   struct stat info;
   if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -33,6 +47,7 @@ int __cdecl _unlink(const char* filename) {
     errno = EINVAL;
     return -1;
   }
+  if (!narrow_name_ok(filename)) return -1;
   return ::unlink(win32::to_host_path(filename).c_str());
 }
 
@@ -41,13 +56,11 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto wide = [](LPCSTR text) {
-    std::u16string out(std::strlen(text) + 1, u'\0');
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), static_cast<int>(out.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    return out;
-  };
-  return MoveFileExW(wide(existing).c_str(), wide(target).c_str(), flags);
+  if (!win32::is_valid_ansi(existing) || !win32::is_valid_ansi(target)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return FALSE;
+  }
+  return MoveFileExW(win32::ansi_to_wide(existing).c_str(), win32::ansi_to_wide(target).c_str(), flags);
 }
 
 }  // extern "C"

@@ -130,8 +130,9 @@ win32test::FileDialogAnswer terminal_file_dialog(const win32test::FileDialogRequ
   return answer;
 }
 
-// Texts of the ANSI and wide records, as UTF-8 (ANSI texts pass as they are).
-std::string text_of(const char* text) { return text ? text : ""; }
+// Texts of the ANSI and wide records, as UTF-8 (the ANSI code page's own
+// form: valid texts pass as they are).
+std::string text_of(const char* text) { return text ? win32::ansi_to_utf8(text) : ""; }
 std::string text_of(const WCHAR* text) { return text ? win32::utf16_to_utf8(win32::wide_view(text)) : ""; }
 size_t length_of(const char* text, size_t room) { return strnlen(text, room); }
 size_t length_of(const WCHAR* text, size_t room) {
@@ -223,6 +224,9 @@ BOOL run_file_dialog(Record* ofn, bool save) {
     return FALSE;
   }
   std::basic_string<Char> chosen;
+  // The answer is UTF-8, the ANSI code page's form: a narrow record gets its
+  // bytes as they are, so a name the file system gave that is not UTF-8
+  // reaches the file functions, which refuse it, rather than another name.
   if constexpr (wide) chosen = win32::utf8_to_utf16(answer.file);
   else chosen = answer.file;
   if (chosen.size() + 1 > ofn->nMaxFile) {
@@ -301,7 +305,7 @@ LRESULT CALLBACK browse_dialog_proc(HWND hwnd, UINT message, WPARAM wparam, LPAR
   if (message == BFFM_SETSELECTIONA) {
     auto* dialog = reinterpret_cast<BrowseDialog*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     // Only a path text is understood (wparam TRUE); an item list is not.
-    if (dialog && wparam && lparam) dialog->selection = reinterpret_cast<const char*>(lparam);
+    if (dialog && wparam && lparam) dialog->selection = text_of(reinterpret_cast<const char*>(lparam));
     return 0;
   }
   if (message == BFFM_SETSELECTIONW) {
@@ -519,8 +523,8 @@ BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR path) {
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   if (win32::injected_failure("MessageBoxA")) return 0;
   win32test::MessageBoxRequest request;
-  request.title = lpCaption != nullptr ? lpCaption : "Error";
-  request.text = lpText != nullptr ? lpText : "";
+  request.title = lpCaption != nullptr ? win32::ansi_to_utf8(lpCaption) : "Error";
+  request.text = lpText != nullptr ? win32::ansi_to_utf8(lpText) : "";
   request.style = uType;
   request.has_owner = hWnd != nullptr;
   win32test::MessageBoxResponder responder;

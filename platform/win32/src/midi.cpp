@@ -227,9 +227,14 @@ bool is_output(HMIDIOUT handle) {
   return g_outputs.count(handle) != 0;
 }
 
+// A name cut to the record's room ends on a whole UTF-8 character, the
+// ANSI code page's form.
 void copy_name(CHAR (&dest)[MAXPNAMELEN], const std::string& name) {
   std::memset(dest, 0, sizeof(dest));
-  std::memcpy(dest, name.data(), std::min(name.size(), sizeof(dest) - 1));
+  size_t n = std::min(name.size(), sizeof(dest) - 1);
+  if (n < name.size())
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(dest, name.data(), n);
 }
 
 MMRESULT check_callback_type(DWORD flags, DWORD_PTR callback) {

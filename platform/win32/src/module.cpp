@@ -162,12 +162,7 @@ DWORD copy_path(const std::string& utf8, Char* out, DWORD size);
 
 template <>
 DWORD copy_path<char>(const std::string& utf8, char* out, DWORD size) {
-  std::u16string wide = win32::utf8_to_utf16(utf8);
-  std::string ansi(wide.size() * 2 + 1, '\0');
-  int n = wide.empty() ? 0
-                       : WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), ansi.data(),
-                                             static_cast<int>(ansi.size()), nullptr, nullptr);
-  ansi.resize(static_cast<size_t>(n));
+  const std::string ansi = win32::wide_to_ansi(win32::utf8_to_utf16(utf8));
   if (size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

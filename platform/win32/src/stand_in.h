@@ -35,4 +35,15 @@ std::u16string utf8_to_utf16(std::string_view text);
 std::string utf16_to_utf8(std::u16string_view text);
 std::u16string_view wide_view(LPCWSTR text);
 
+// Narrow (A) texts, in the stand-in's ANSI code page (UTF-8, see
+// codepage.cpp): every A function converts through these, so that a narrow
+// string means the same in all of them. Invalid sequences become U+FFFD.
+std::u16string ansi_to_wide(std::string_view text);
+std::string wide_to_ansi(std::u16string_view text);
+// The UTF-8 form in which the stand-in keeps and shows a narrow text.
+std::string ansi_to_utf8(std::string_view text);
+// Whether a narrow text is well formed throughout; a narrow file name that is
+// not names no file and is refused rather than read with U+FFFD in it.
+bool is_valid_ansi(std::string_view text);
+
 }  // namespace win32

@@ -215,7 +215,7 @@ BOOL track(HMENU handle, UINT flags, int x, int y, HWND owner) {
   return TRUE;
 }
 
-std::u16string text_a(LPCSTR text) { return text ? from_ansi(text) : std::u16string(); }
+std::u16string text_a(LPCSTR text) { return text ? ansi_to_wide(text) : std::u16string(); }
 std::u16string text_w(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
 
 }  // namespace

@@ -474,13 +474,7 @@ std::vector<HWND> children_of(HWND parent) {
   return found;
 }
 
-std::u16string from_ansi(LPCSTR text) {
-  if (!text) return {};
-  int length = static_cast<int>(std::strlen(text));
-  std::u16string wide(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0)), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, length, wide.data(), static_cast<int>(wide.size()));
-  return wide;
-}
+std::u16string from_ansi(LPCSTR text) { return text ? ansi_to_wide(text) : std::u16string(); }
 
 std::u16string fold_case(std::u16string_view text) {
   std::u16string folded(text);

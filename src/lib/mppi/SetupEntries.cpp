@@ -1,7 +1,10 @@
 #include "mppi/SetupEntries.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "basic/fnc.h"
 #include "mppi/DspInterface.h"
@@ -198,8 +201,28 @@ int32_t SetupMLSaveSettings::on_select() {
 SettingAutoload* SetupMLAutoloadSettings::use_autoload() const { return autoload_of(*this); }
 
 std::string SetupMLAutoloadSettings::shorten(const std::string& path) {
-  if (path.size() < kMaxNameLen) return path;
-  return "..." + path.substr(path.size() - (kMaxNameLen - 3));
+  // The path is in the ANSI code page, where a character may take more than
+  // one byte: characters are counted (in UTF-16, a pair of surrogates as
+  // one), so that the cut falls between two of them.
+  if (path.empty()) return path;
+  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (length <= 0) return path;
+  std::vector<WCHAR> wide(static_cast<size_t>(length));
+  if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length) <= 0) return path;
+  // Where each character starts (a low surrogate after a high one does not).
+  std::vector<size_t> starts;
+  for (size_t i = 0; i + 1 < wide.size(); ++i) {
+    const bool second_half = i > 0 && wide[i] >= 0xDC00 && wide[i] <= 0xDFFF && wide[i - 1] >= 0xD800 &&
+                             wide[i - 1] <= 0xDBFF;
+    if (!second_half) starts.push_back(i);
+  }
+  if (starts.size() < kMaxNameLen) return path;
+  const size_t start = starts[starts.size() - (kMaxNameLen - 3)];
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data() + start, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return path;
+  std::vector<char> tail(static_cast<size_t>(size));
+  if (WideCharToMultiByte(CP_ACP, 0, wide.data() + start, -1, tail.data(), size, nullptr, nullptr) <= 0) return path;
+  return "..." + std::string(tail.data());
 }
 
 int32_t SetupMLAutoloadSettings::on_select() {

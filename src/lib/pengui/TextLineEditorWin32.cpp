@@ -1,5 +1,8 @@
 #include "pengui/TextLineEditorWin32.h"
 
+#include <string>
+#include <vector>
+
 #include "mppi/FpuGuard.h"
 #include "pengui/MessagesUp.h"
 #include "sys/fnc_plugin.h"
@@ -10,6 +13,22 @@ namespace {
 
 constexpr DWORD kEditStyle = 0x44000081;  // child, clip siblings, auto horizontal scroll, centred
 constexpr int kMaxTextLen = 1023;
+
+// The editor's texts, program names above all, are bytes of the Windows-1252
+// code page: banks keep them so and the editor's fonts draw each byte as its
+// 1252 character. The field holds Unicode and the system's ANSI code page may
+// be another one, so the text goes in and comes out through 1252 by its
+// number; a character 1252 lacks comes out as '?'.
+constexpr UINT kTextCodePage = 1252;
+
+std::vector<WCHAR> field_text_of(const std::string& text) {
+  std::vector<WCHAR> wide(text.size() + 1, 0);
+  if (!text.empty()) {
+    MultiByteToWideChar(kTextCodePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        static_cast<int>(wide.size()));
+  }
+  return wide;
+}
 
 }  // namespace
 
@@ -52,7 +71,7 @@ int32_t TextLineEditorWin32::start(const TextInputRequest& msg) {
       SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextLineEditorWin32::edit_proc)));
   SetWindowLongPtrA(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  SetWindowTextA(edit, get_text().c_str());
+  SetWindowTextW(edit, field_text_of(get_text()).data());
   SendMessageA(edit, EM_SETSEL, 0, -1);
   ShowWindow(edit, SW_SHOW);
   if (GetFocus() != edit) _previous_focus = SetFocus(edit);
@@ -87,8 +106,10 @@ LRESULT CALLBACK TextLineEditorWin32::edit_proc(HWND window, UINT message, WPARA
 }
 
 void TextLineEditorWin32::read_text(HWND window) {
+  WCHAR wide[kMaxTextLen + 1] = {};
+  GetWindowTextW(window, wide, kMaxTextLen + 1);
   char text[kMaxTextLen + 1] = {};
-  GetWindowTextA(window, text, kMaxTextLen + 1);
+  WideCharToMultiByte(kTextCodePage, 0, wide, -1, text, kMaxTextLen + 1, nullptr, nullptr);
   set_text(text);
 }
 

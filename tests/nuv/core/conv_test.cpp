@@ -13,18 +13,25 @@ TEST(ConvString, Utf8AndTheAnsiCodePage) {
   EXPECT_EQ(ConvString_conv_utf8_to_native(out, "", false), 0);
   EXPECT_EQ(out, "");
 
-  EXPECT_EQ(ConvString_conv_utf8_to_native(out, "caf\xC3\xA9 \xE2\x82\xAC", false), 0);
-  EXPECT_EQ(out, "caf\xE9 \x80");
+  // The ANSI code page is UTF-8: every character has its equivalent.
+  EXPECT_EQ(ConvString_conv_utf8_to_native(out, "caf\xC3\xA9 \xE2\x82\xAC \xE5\x90\x8D", false), 0);
+  EXPECT_EQ(out, "caf\xC3\xA9 \xE2\x82\xAC \xE5\x90\x8D");
   std::string back;
   EXPECT_EQ(ConvString_conv_native_to_utf8(back, out.c_str()), 0);
-  EXPECT_EQ(back, "caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(back, out);
+  // Bytes from outside that are no UTF-8 read as U+FFFD.
+  EXPECT_EQ(ConvString_conv_native_to_utf8(back, "B\xE4nke"), 0);
+  EXPECT_EQ(back, "B\xEF\xBF\xBDnke");
 
-  // A character outside the ANSI code page: replaced, and a failure unless
-  // lossy output is accepted.
-  EXPECT_EQ(ConvString_conv_utf8_to_native(out, "a\xE5\x90\x8D", false), -2959);
+  // A code page by its number, as stored texts use: a character outside it
+  // is replaced and reported.
+  int used = -1;
+  EXPECT_EQ(ConvString_conv_multipurpose(out, "caf\xC3\xA9 \xE2\x82\xAC", 1252, CP_UTF8, &used), 0);
+  EXPECT_EQ(out, "caf\xE9 \x80");
+  EXPECT_EQ(used, 0);
+  EXPECT_EQ(ConvString_conv_multipurpose(out, "a\xE5\x90\x8D", 1252, CP_UTF8, &used), 0);
   EXPECT_EQ(out, "a?");
-  EXPECT_EQ(ConvString_conv_utf8_to_native(out, "b\xE5\x90\x8D", true), 0);
-  EXPECT_EQ(out, "b?");
+  EXPECT_EQ(used, 1);
 }
 
 TEST(ConvString, FailingConversionsAreLogged) {

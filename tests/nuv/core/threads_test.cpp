@@ -202,7 +202,8 @@ TEST(ThreadMgr, ThreadNamesPassThroughTheAnsiCodePage) {
     const char16_t* seen;
   } cases[] = {{"nuv.task.Clock", u"nuv.task.Clock"},
                {"Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC", u"Gr\u00FC\u00DFe \u20AC"},
-               {"\xE5\x90\x8D" "A", u"?A"}};
+               {"\xE5\x90\x8D" "A", u"\u540D" "A"},  // the ANSI code page, UTF-8, holds every character
+               {"B\xE4" "A", u"B\uFFFD" "A"}};      // bytes that are no UTF-8
   for (const auto& c : cases) {
     std::thread([&] {
       ThreadMgr::set_thread_name(c.utf8);

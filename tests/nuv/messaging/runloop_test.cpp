@@ -359,23 +359,31 @@ TEST(RunLoop, AProcessExitingWithAQueuedEventDoesNotTouchTheFreedPool) {
 }
 
 TEST(Port, WaitsWithATimeOut) {
-  Port port;
-  Event reply;
-  auto start = Clock::now();
-  EXPECT_FALSE(port.wait_for(reply, 0.2));
-  long waited = elapsed_ms(start);
-  EXPECT_GE(waited, 190);
-  EXPECT_LT(waited, 2000);
-  EXPECT_FALSE(reply.has_cell());
+  // With nothing sent the wait ends by its time-out, never before it, and
+  // ends at all: the waiting thread reports back before a wait of a minute
+  // on this one runs out (an order a busy machine keeps).
+  Port port, timed_out;
+  std::thread waiter([&] {
+    Event reply;
+    const auto start = Clock::now();
+    EXPECT_FALSE(port.wait_for(reply, 0.2));
+    EXPECT_GE(elapsed_ms(start), 190);
+    EXPECT_FALSE(reply.has_cell());
+    timed_out.send(take_event("Test::timed_out"));
+  });
+  Event note;
+  EXPECT_TRUE(timed_out.wait_for(note, 60.0));
+  waiter.join();
 
+  // A queued event is taken without waiting: even a zero time-out gets it.
+  Event reply;
   Event& sent = take_event("Test::reply");
   sent.push(42);
   port.send(sent);
-  start = Clock::now();
-  EXPECT_TRUE(port.wait_for(reply, 0.2));
-  EXPECT_LT(elapsed_ms(start), 100);
+  EXPECT_TRUE(port.wait_for(reply, 0.0));
   EXPECT_EQ(reply.pop<int>(), 42);
   EXPECT_STREQ(reply.get_name(), "Test::reply");
+  EXPECT_FALSE(port.wait_for(reply, 0.0));
 }
 
 TEST(Port, DestroyingAPortDropsItsEventsWithALogLine) {

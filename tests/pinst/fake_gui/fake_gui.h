@@ -90,7 +90,13 @@ class FakeGui : public nuv::pinst::WidgetFactory {
 // and a watchdog that ends a loop left running.
 class GuiSession {
  public:
-  explicit GuiSession(FakeGui& gui, double watchdog_seconds = 60.0);
+  // The watchdog only detects a hang: a run on a processor saturated by
+  // other work can take many times its usual second or two, and must not be
+  // ended for that; yet it fires inside the test's own time limit, so that
+  // a hung case fails alone, with its output.
+  static constexpr double kHangSeconds = 300.0;
+
+  explicit GuiSession(FakeGui& gui, double watchdog_seconds = kHangSeconds);
   // Without fakes (the real widgets): no clicks by kind and key, no texts.
   explicit GuiSession(double watchdog_seconds);
   ~GuiSession();

@@ -3,12 +3,15 @@
 // failures that spare the other files.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "EngineListener.h"
 #include "install_test_util.h"
 #include "win32_testing.h"
 
@@ -201,46 +204,129 @@ TEST_F(InstallSequence, ARecycledTargetIsReplacedAndNeverMissing) {
   win32test::clear_injected_failures();
 }
 
+// Paces a canceller by the install's own progress: counts the progress
+// posts of the round, and at the chosen one of a held round keeps the
+// install there until the cancel has been made.
+class ProgressPacer : public nuv::pinst::EngineListener {
+ public:
+  // Generous: the install and the canceller only wait for each other.
+  static constexpr std::chrono::seconds kLimit{120};
+
+  void on_synchronized(nuv::pinst::Engine&) override {}
+  void on_signal_armed(nuv::pinst::Engine&) override {}
+  void on_progress_posted(nuv::pinst::Engine&, float) override {
+    std::unique_lock<std::mutex> lock(_mutex);
+    ++_posted;
+    _changed.notify_all();
+    if (_held && _posted == _step) _changed.wait_for(lock, kLimit, [this] { return _cancel_made; });
+  }
+
+  // Script thread, before the round's install: cancel at its `step`-th
+  // progress post (0: at once; past its last: once it has ended).
+  void begin(int step, bool held) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _step = step;
+    _held = held;
+    _posted = 0;
+    _ended = false;
+    _cancel_made = false;
+  }
+  void install_ended() { set(_ended); }
+  // Canceller: waits for the step (or the install's end), then for the
+  // install to go on from it once `cancel` has answered.
+  void wait_for_step() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    _changed.wait_for(lock, kLimit, [this] { return _posted >= _step || _ended; });
+  }
+  void cancel_made() { set(_cancel_made); }
+  int posted() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _posted;
+  }
+
+ private:
+  void set(bool& flag) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    flag = true;
+    _changed.notify_all();
+  }
+
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  int _step = 0;
+  bool _held = false;
+  int _posted = 0;
+  bool _ended = false;
+  bool _cancel_made = false;
+};
+
 // A cancel from another thread racing an install: accepted while the
 // install runs, which then ends false with its log line; refused before it
-// began or after it ended, when the install completes. Never lost.
+// began or after it ended, when the install completes. Never lost. Round by
+// round the canceller acts at each progress post of the install in turn,
+// from at once to past its end: in a free round it races the install from
+// that post on; in a held round the install waits there for the cancel, which
+// is then always seen.
 TEST_F(InstallSequence, ACancelRacingAnInstallIsSeenOrRefused) {
-  constexpr int kRaceRounds = 30;
+  // Three chunks and the end of the big file, one chunk and the end of the readme.
+  constexpr int kPosts = 6;
+  constexpr int kRaceRounds = 4 * (kPosts + 2);
   pinst_test::FakeGui gui;
   pinst_test::LogCapture log;
+  ProgressPacer pacer;
   int accepted = 0, refused = 0;
-  auto run = install_test::on_script_thread(gui, [&](nuv::pinst::Engine& engine) {
-    nuv::pinst::InstallSequence& sequence = engine.use_install_sequence();
-    for (int round = 0; round < kRaceRounds; ++round) {
-      sequence.describe("p", "C:\\race\\big.bin", "big", "ID_BIG", "r", kBigSize);
-      sequence.describe("p", "C:\\race\\readme.txt", "readme", "Id_readme", "r", 100);
-      std::atomic<bool> go{false};
-      bool cancelled = false;
-      std::thread canceller([&] {
-        while (!go.load()) std::this_thread::yield();
-        // From just before the install to past its end, round by round.
-        for (int spin = 0; spin < round * 20; ++spin) std::this_thread::yield();
-        cancelled = sequence.cancel();
-      });
-      go.store(true);
-      const bool installed = sequence.install({"p"});
-      canceller.join();
-      if (cancelled) {
-        ++accepted;
-        EXPECT_FALSE(installed) << "round " << round;
-      } else {
-        ++refused;
-        EXPECT_TRUE(installed) << "round " << round;
+  install_test::Run run;
+  {
+    pinst_test::GuiSession session(gui);
+    nuv::pinst::Engine engine;
+    session.serve(&engine);
+    engine.set_listener(&pacer);
+    run.finished = session.run_script([&] {
+      nuv::pinst::InstallSequence& sequence = engine.use_install_sequence();
+      for (int round = 0; round < kRaceRounds; ++round) {
+        const int step = round % (kPosts + 2);
+        const bool held = (round / (kPosts + 2)) % 2 == 1;
+        sequence.describe("p", "C:\\race\\big.bin", "big", "ID_BIG", "r", kBigSize);
+        sequence.describe("p", "C:\\race\\readme.txt", "readme", "Id_readme", "r", 100);
+        pacer.begin(step, held);
+        bool cancelled = false;
+        std::thread canceller([&] {
+          pacer.wait_for_step();
+          cancelled = sequence.cancel();
+          pacer.cancel_made();
+        });
+        const bool installed = sequence.install({"p"});
+        pacer.install_ended();
+        canceller.join();
+        SCOPED_TRACE("round " + std::to_string(round) + ", at progress post " + std::to_string(step) +
+                     (held ? ", held" : ", free"));
+        if (cancelled) {
+          ++accepted;
+          EXPECT_FALSE(installed);
+        } else {
+          ++refused;
+          EXPECT_TRUE(installed);
+          EXPECT_EQ(pacer.posted(), kPosts);
+        }
+        // Held at a post, the install cannot have ended before the cancel;
+        // waiting for its end, the cancel comes after it.
+        if (held && step >= 1 && step <= kPosts) {
+          EXPECT_TRUE(cancelled);
+        }
+        if (step > kPosts) {
+          EXPECT_FALSE(cancelled);
+        }
+        fs::remove_all(drive_c() / "race");
       }
-      fs::remove_all(drive_c() / "race");
-    }
-    // Closed: the next install is refused at once, and writes nothing.
-    sequence.close();
-    EXPECT_FALSE(sequence.cancel());
-    sequence.describe("p", "C:\\race\\readme.txt", "readme", "Id_readme", "r", 100);
-    EXPECT_FALSE(sequence.install({"p"}));
-    EXPECT_FALSE(fs::exists(drive_c() / "race" / "readme.txt"));
-  });
+      // Closed: the next install is refused at once, and writes nothing.
+      sequence.close();
+      EXPECT_FALSE(sequence.cancel());
+      sequence.describe("p", "C:\\race\\readme.txt", "readme", "Id_readme", "r", 100);
+      EXPECT_FALSE(sequence.install({"p"}));
+      EXPECT_FALSE(fs::exists(drive_c() / "race" / "readme.txt"));
+    });
+    engine.set_listener(nullptr);
+  }
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(accepted + refused, kRaceRounds);
   RecordProperty("cancels_accepted", accepted);

@@ -27,10 +27,23 @@ bool wait_until(Pred pred, double timeout_s = 10.0) {
   return true;
 }
 
-// Counts its runs; can be made to raise, or to block until released.
+// Set, when the thread that ran a task ends, by the thread itself: its
+// thread-local objects go before a wait for the thread can return (the
+// stand-in joins a thread whose handle a wait saw signalled).
+struct ThreadEndMark {
+  std::atomic<bool>* ended = nullptr;
+  ~ThreadEndMark() {
+    if (ended) ended->store(true);
+  }
+};
+thread_local ThreadEndMark t_end_mark;
+
+// Counts its runs; can be made to raise, or to block until released, or to
+// mark the end of the thread that runs it.
 class ProbeTask : public mppi::BkgInterface {
  public:
   void process() override {
+    if (_mark_thread_end) t_end_mark.ended = &_thread_ended;
     _running = true;
     ++_nbr_runs;
     if (_block) {
@@ -50,6 +63,8 @@ class ProbeTask : public mppi::BkgInterface {
   std::atomic<bool> _running{false};
   std::atomic<bool> _throw{false};
   bool _block = false;  // set before the thread starts
+  bool _mark_thread_end = false;  // set before the thread starts
+  std::atomic<bool> _thread_ended{false};
 
  private:
   std::mutex _mutex;
@@ -60,6 +75,7 @@ class ProbeTask : public mppi::BkgInterface {
 TEST(BkgThread, RunsItsTaskUntilStopped) {
   ProbeTask task;
   task._throw = true;
+  task._mark_thread_end = true;
   mppi::BkgThreadWin32 thread;
   thread.stop();  // never started: returns at once
   EXPECT_FALSE(thread.is_running());
@@ -67,9 +83,10 @@ TEST(BkgThread, RunsItsTaskUntilStopped) {
   ASSERT_EQ(thread.start(), 0);
   EXPECT_EQ(thread.start(), 0);  // already running
   EXPECT_TRUE(wait_until([&] { return task._nbr_runs >= 3; }));
-  const auto stop_start = Clock::now();
+  // Woken from its 50 ms wait, the thread leaves long before the 4 s after
+  // which a stop gives up: the stop returns once the thread has ended.
   thread.stop();
-  EXPECT_LT(seconds_since(stop_start), 2.0);  // woken from its 50 ms wait
+  EXPECT_TRUE(task._thread_ended);
   EXPECT_FALSE(thread.is_running());
   const int nbr_runs = task._nbr_runs;
   std::this_thread::sleep_for(std::chrono::milliseconds(120));

@@ -181,8 +181,14 @@ TEST_F(CommandRoad, ProgramFromTheEditorIsRecordedAsAutomation) {
 }
 
 // Two steps of a drag: one begin, two automations, and one end from the
-// background thread soon after the editor lets go.
+// background thread once the editor lets go. The stand-in's clock stands
+// still, so that the hold can run out only when the test moves it: the first
+// end can come from the let-go alone.
 TEST_F(CommandRoad, EditorGestureIsFramedForTheHost) {
+  struct HeldClock {
+    HeldClock() { win32test::hold_clock(true); }
+    ~HeldClock() { win32test::hold_clock(false); }
+  } held_clock;
   Effect e = open_effect();
   ASSERT_TRUE(e.fx);
   mppi::HostGuiInterface& editor = e.editor_host();
@@ -195,11 +201,8 @@ TEST_F(CommandRoad, EditorGestureIsFramedForTheHost) {
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   EXPECT_EQ(e.fx->log().edits(), "B4 A4 A4");
 
-  const auto let_go = std::chrono::steady_clock::now();
   editor.unlock_param(4, EDITOR);
   ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return !log.end_edit_arr.empty(); }, 10.0));
-  const double waited_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - let_go).count();
-  EXPECT_LT(waited_s, 2.0);  // one period of 50 ms on an idle machine
   const vsthost::HostLog log = e.fx->log();
   EXPECT_EQ(log.edits(), "B4 A4 A4 E4");
   EXPECT_NE(log.end_edit_thread_arr[0], std::this_thread::get_id());

@@ -2,12 +2,16 @@
 // tried as a new user would: a click on the setup button pops up the real
 // menu, "Save..." of the settings shows the file chooser and a path typed
 // there writes the file, a load error shows the Error box as a window that
-// Enter closes, "Enhanced mouse mode" changes the registry, and a click on a
-// memory button moves the parameters' texts towards its program. Another
-// display connection plays the user while the plug-in runs its modal loops.
+// Enter closes, "Enhanced mouse mode" changes the registry, a click on a
+// memory button moves the parameters' texts towards its program, and a bank
+// and a settings file go to and come back from a folder and a file named
+// beyond ASCII. Another display connection plays the user while the plug-in
+// runs its modal loops.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +19,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <cstdio>
+#include <iterator>
+#include <set>
 #include <functional>
 #include <string>
 #include <thread>
@@ -22,6 +28,7 @@
 
 #include "VstHost.h"
 #include "X11HostWindow.h"
+#include "golden.h"
 #include "plugin_suite.h"
 #include "sys/PersistentKeyList.h"
 #include "win32_testing.h"
@@ -40,7 +47,10 @@ namespace {
 // The popup's layout: items one under another (section titles are lines too).
 constexpr int kMenuPadding = 3;
 constexpr int kMenuLine = 18;
-enum MenuLine { kLoadLine = 7, kSaveLine = 8, kMouseLine = 10 };
+enum MenuLine { kLoadLine = 7, kSaveLine = 8, kAutoloadLine = 9, kMouseLine = 10 };
+
+// The preset bar's LOAD and SAVE buttons, window points of the editor.
+constexpr int kLoadX = 80, kSaveX = 200, kBankButtonY = 33;
 
 // The face colour of the plug-in's popups and boxes, as the display shows it.
 constexpr uint32_t kFaceColour = 0xF0F0F0;
@@ -104,16 +114,27 @@ class User {
   void geometry(::Window w, int* x, int* y, int* width, int* height) {
     zenity_chooser::geometry(_d, w, x, y, width, height);
   }
-  void snapshot(::Window w, const std::string& path) {
+  // The window's pixels once it has drawn; empty when they cannot be read.
+  vsthost::Picture picture(::Window w) {
     wait_drawn(w);
     int x, y, width, height;
     geometry(w, &x, &y, &width, &height);
     vsthost::Picture p;
     p.pixels = x11_waits::pixels(_d, w, width, height);
-    if (p.pixels.empty()) return;
+    if (p.pixels.empty()) return p;
     p.width = width;
     p.height = height;
-    vsthost::write_png(path, p);
+    return p;
+  }
+  void snapshot(::Window w, const std::string& path) {
+    const vsthost::Picture p = picture(w);
+    if (!p.pixels.empty()) vsthost::write_png(path, p);
+  }
+  bool wait_gone(::Window w) {
+    return x11_waits::until([&] {
+      XWindowAttributes a;
+      return !XGetWindowAttributes(_d, w, &a) || a.map_state != IsViewable;
+    });
   }
   // The server takes events in order: a key after this comes with the
   // pointer here.
@@ -146,7 +167,10 @@ class User {
   void type(const std::string& text) { zenity_chooser::type(_d, text); }
   // Types a path into zenity's file chooser and accepts it with Return, as
   // a user does, once the chooser has set itself up.
+  // Characters beyond the keyboard map are bound to spare keys until the
+  // chooser has read them (it has before its OK is pressed).
   bool type_into(::Window w, const std::string& path, zenity_chooser::Settled settled) {
+    zenity_chooser::ExtraKeys keys(_d, path);
     return zenity_chooser::type_into(_d, w, path, settled);
   }
   // Ends the client of a window that did not take what it was given, so
@@ -208,14 +232,27 @@ class PresetX11 : public PluginSuite {
   // connection of their own; whether `done` came true, once the user is
   // through.
   bool through_setup_menu(const std::function<void(User&)>& steps, const std::function<bool()>& done) {
+    return through_click(276, 20, steps, done);
+  }
+  // The same with a click on another point of the editor.
+  bool through_click(int x, int y, const std::function<void(User&)>& steps, const std::function<bool()>& done) {
     std::thread user([&] {
       User u;
       if (u.ok()) steps(u);
     });
-    click(276, 20);
+    click(x, y);
     const bool came = idle_until(done);
     user.join();
     return came;
+  }
+  // A path given to zenity's chooser once it shows with this title; `typed`
+  // tells whether it came and took the path.
+  static void choose_in(User& u, const std::string& title, const std::string& path, zenity_chooser::Settled settled,
+                        std::atomic<bool>* typed) {
+    ::Window chooser = u.wait_named(title, false);
+    if (!chooser) return;
+    *typed = u.type_into(chooser, path, settled);
+    if (!*typed) u.end_client(chooser);
   }
   static std::string folder(const std::string& name) {
     const std::string dir = win32test::world_folder() + "/" + name;
@@ -315,6 +352,118 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
   setenv("PATH", path.c_str(), 1);
   EXPECT_TRUE(typed);
   EXPECT_TRUE(written) << "the typed path is written";
+}
+
+// A user whose folder and file are named beyond ASCII: the preset bar's SAVE
+// and the setup menu's "Save..." write into "Bänke" through the real
+// chooser, both files load back, and the Autoload caption shows the path as
+// it was written (the caption's line against a golden picture:
+// VELBRIN_UPDATE_GOLDEN=1 rewrites it, then look at it before committing).
+// Program names in the bank are bytes of Windows-1252 and come back as such.
+TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
+  if (system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
+  // The parent's name is long enough that the caption's last 61 characters
+  // (all it shows of a longer path) lie below the world folder.
+  const std::string dir = folder("x11 presets kept in folders named beyond ascii") + "/B\u00e4nke";
+  mkdir(dir.c_str(), 0755);
+  const std::string bank = dir + "/\u00dc\u2013\u00f6\u00df bank.pbk";
+  const std::string settings = dir + "/\u00dc\u2013\u00f6\u00df settings.cfg.txt";
+
+  std::atomic<bool> typed{false};
+  EXPECT_TRUE(through_click(
+      kSaveX, kBankButtonY,
+      [&](User& u) { choose_in(u, "Save preset bank", bank, zenity_chooser::Settled::kNothingNamed, &typed); },
+      [&] { return exists(bank); }))
+      << "the bank is written";
+  EXPECT_TRUE(typed);
+
+  // Memory 1 renamed in the file, in 1252 as banks hold names, and with
+  // another cutoff (the first value, big-endian, after the 64-byte name).
+  std::string bytes;
+  {
+    std::ifstream in(bank, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t at = bytes.find("Bank Init");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GE(bytes.size(), at + 68);
+  bytes.replace(at, 9, "B\xE4nk Init");
+  bytes.replace(at + 64, 4, std::string("\x3E\x80\x00\x00", 4));  // 0.25
+  std::ofstream(bank, std::ios::binary) << bytes;
+  typed = false;
+  EXPECT_TRUE(through_click(
+      kLoadX, kBankButtonY,
+      [&](User& u) { choose_in(u, "Load preset bank", bank, zenity_chooser::Settled::kProposalChosen, &typed); },
+      [&] { return typed.load(); }));
+  // The loaded memory 1 is what a click on it fades to.
+  click(68, 15);
+  EXPECT_TRUE(idle_until([&] {
+    return fx->effect()->getParameter(fx->effect(), 0) == 0.25f &&
+           fx->get_text(effGetProgramName) == "B\xE4nk Init";
+  }, 10))
+      << "the bank is loaded: " << fx->effect()->getParameter(fx->effect(), 0) << " \""
+      << fx->get_text(effGetProgramName) << "\"";
+
+  typed = false;
+  EXPECT_TRUE(through_setup_menu(
+      [&](User& u) {
+        if (u.pick_from_menu(kSaveLine, "Save Setting File", false))
+          choose_in(u, "Save Setting File", settings, zenity_chooser::Settled::kNothingNamed, &typed);
+      },
+      [&] { return exists(settings); }))
+      << "the settings are written";
+  EXPECT_TRUE(typed);
+
+  // The load records its path as the latest settings file, over another.
+  sys::PersistentKeyList autoload("Tarvel/Velbrin/Autoload", true);
+  ASSERT_EQ(autoload.set_value("LatestConfigFile", "none"), 0);
+  ASSERT_EQ(autoload.set_value("LatestConfigAutoload", "0"), 0);
+  auto latest = [&] {
+    std::string value;
+    autoload.get_value("LatestConfigFile", value);
+    return value;
+  };
+  const std::string recorded = win32test::path_from_user(settings);
+  typed = false;
+  EXPECT_TRUE(through_setup_menu(
+      [&](User& u) {
+        if (u.pick_from_menu(kLoadLine, "Load Setting File", false))
+          choose_in(u, "Load Setting File", settings, zenity_chooser::Settled::kProposalChosen, &typed);
+      },
+      [&] { return latest() == recorded; }))
+      << "the settings are loaded: " << latest();
+  EXPECT_TRUE(typed);
+
+  std::set<std::string> names;
+  if (DIR* folder = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(folder))
+      if (entry->d_name[0] != '.') names.insert(entry->d_name);
+    closedir(folder);
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"\u00dc\u2013\u00f6\u00df bank.pbk", "\u00dc\u2013\u00f6\u00df settings.cfg.txt"}))
+      << "nothing left beside them";
+
+  vsthost::Picture line;
+  std::atomic<bool> closed{false};
+  EXPECT_TRUE(through_setup_menu(
+      [&](User& u) {
+        ::Window popup = u.wait_popup();
+        if (!popup) return;
+        const vsthost::Picture menu = u.picture(popup);
+        const int top = kMenuPadding + kAutoloadLine * kMenuLine;
+        if (menu.height >= top + kMenuLine) {
+          line.width = menu.width;
+          line.height = kMenuLine;
+          line.pixels.assign(menu.pixels.begin() + ptrdiff_t(top) * menu.width,
+                             menu.pixels.begin() + ptrdiff_t(top + kMenuLine) * menu.width);
+        }
+        u.key(XK_Escape);
+        closed = u.wait_gone(popup);
+      },
+      [&] { return closed.load(); }));
+  EXPECT_EQ(latest(), recorded);
+  EXPECT_TRUE(golden::matches(line, GOLDEN_DIR, OUTPUT_DIR, "autoload_caption_beyond_ascii"))
+      << "the caption of " << recorded;
 }
 
 TEST_F(PresetX11, AMemoryClickFadesTheDisplayedValues) {

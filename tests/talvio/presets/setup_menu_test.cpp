@@ -195,18 +195,51 @@ TEST_F(SetupMenu, SettingFilesAndAutoload) {
   pop("Autoload");
   EXPECT_FALSE(entry(pop(), "Autoload").checked);
 
-  // Captions of 63 and 64 characters.
+  // Captions of 63 and 64 characters, which are not bytes where a letter
+  // takes more than one.
   mppi::SettingAutoload& autoload = dsp->use_setting_mgr().use_autoload();
-  const std::string p63 = "Z:\\" + std::string(52, 'a') + ".cfg.txt";
-  ASSERT_EQ(p63.size(), 63u);
-  autoload.set_latest_config_file(p63);
-  EXPECT_EQ(entry(pop(), "Autoload").text, "Autoload [" + p63 + "]");
-  const std::string p64 = "Z:\\b" + std::string(52, 'a') + ".cfg.txt";
-  ASSERT_EQ(p64.size(), 64u);
-  autoload.set_latest_config_file(p64);
-  const std::string shown = entry(pop(), "Autoload").text;
-  EXPECT_EQ(shown, "Autoload [..." + p64.substr(3) + "]");
-  EXPECT_EQ(shown.size(), std::string("Autoload []").size() + 64);
+  const std::string named = "\\B\u00e4nke\\\u00dc\u2013\u00f6\u00df settings.cfg.txt";  // 28 characters
+  const struct {
+    std::string path;
+    bool whole;
+  } cases[] = {
+      {"Z:\\" + std::string(52, 'a') + ".cfg.txt", true},   // 63 characters
+      {"Z:\\b" + std::string(52, 'a') + ".cfg.txt", false},  // 64
+      {"Z:\\" + std::string(32, 'a') + named, true},         // 63 in 69 bytes
+      {"Z:\\" + std::string(33, 'a') + named, false},        // 64 in 70 bytes
+  };
+  for (const auto& c : cases) {
+    autoload.set_latest_config_file(c.path);
+    EXPECT_EQ(entry(pop(), "Autoload").text, "Autoload [" + (c.whole ? c.path : "..." + c.path.substr(3)) + "]");
+  }
+}
+
+// A folder and files named beyond ASCII: the preset bar's SAVE and the
+// setup menu's "Save..." write there, both files load back without a word,
+// and the Autoload caption holds the path as the chooser gave it.
+TEST_F(SetupMenu, AFolderAndFilesNamedBeyondAscii) {
+  ASSERT_TRUE(open());
+  answer_boxes(IDOK);
+  const std::string dir = make_folder("B\u00e4nke");
+  const std::string bank = win_path(dir + "/\u00dc\u2013\u00f6\u00df bank.pbk");
+  const std::string settings = win_path(dir + "/\u00dc\u2013\u00f6\u00df settings.cfg.txt");
+  choose(bank);
+  click(save_button());
+  run_ms(300);
+  EXPECT_FALSE(read_file(dir + "/\u00dc\u2013\u00f6\u00df bank.pbk").empty());
+  click(load_button());
+  run_ms(300);
+  choose(settings);
+  pop("Save...");
+  EXPECT_FALSE(read_file(dir + "/\u00dc\u2013\u00f6\u00df settings.cfg.txt").empty());
+  pop("Load...");
+  EXPECT_TRUE(win32test::message_box_requests().empty())
+      << win32test::message_box_requests().front().text;
+  EXPECT_EQ(dsp->use_setting_mgr().use_autoload().get_latest_config_file(), settings);
+  const std::string caption = entry(pop(), "Autoload").text;
+  const std::string end = "\\B\u00e4nke\\\u00dc\u2013\u00f6\u00df settings.cfg.txt]";
+  ASSERT_GT(caption.size(), end.size());
+  EXPECT_EQ(caption.substr(caption.size() - end.size()), end);
 }
 
 TEST_F(SetupMenu, EnhancedMouseModeTwiceAndTheNextDrag) {

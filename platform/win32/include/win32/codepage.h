@@ -1,6 +1,7 @@
-// Code-page conversion between multibyte text and UTF-16. The ANSI code page
-// is Windows-1252. Invalid UTF-8 becomes U+FFFD (one for each maximal invalid
-// subpart), unless MB_ERR_INVALID_CHARS asks for failure.
+// Code-page conversion between multibyte text and UTF-16. The ANSI (and OEM)
+// code page is UTF-8, as a program may declare for itself on Windows;
+// Windows-1252 is there by its number. Invalid UTF-8 becomes U+FFFD (one for
+// each maximal invalid subpart), unless MB_ERR_INVALID_CHARS asks for failure.
 #pragma once
 
 #include "win32/types.h"
