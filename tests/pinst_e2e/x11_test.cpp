@@ -139,7 +139,7 @@ class InstallerOnDisplay : public testing::Test {
   }
 
   Display* _display = nullptr;
-  pinst_driver::XTestInput _input;
+  nuv::pinst::session::XTestInput _input;
 
  private:
   // The window or one of its descendants down to `depth` (a window manager

@@ -36,13 +36,4 @@ std::string world_folder();
 // measure what the syncing costs.
 void set_durable_moves(bool durable);
 
-// A folder as the user reads it: outside the emulated world a drive path
-// ("Z:\home\me\.vst", "C:\...") is the Linux path it names; inside it,
-// and for any other text, the text as it is.
-std::string path_for_user(const std::string& windows_path);
-// A folder as the user typed it, in the system's form: an absolute Linux
-// path becomes the drive path it is, and outside the world a leading "~/"
-// (or "~" alone) is the home folder first; any other text stays as it is.
-std::string path_from_user(const std::string& text);
-
 }  // namespace win32test

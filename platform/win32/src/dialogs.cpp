@@ -17,7 +17,7 @@
 
 #include "dialogs_display.h"
 #include "stand_in.h"
-#include "win32_testing.h"
+#include "win32/user_paths.h"
 #include "win32_testing_dialogs.h"
 
 namespace {
@@ -112,8 +112,8 @@ win32test::FileDialogAnswer terminal_file_dialog(const win32test::FileDialogRequ
   win32test::FileDialogAnswer answer;
   std::string prompt = "\n[" + request.title + "] " + (request.save ? "Save as" : "Open") + "\n";
   for (const auto& filter : request.filters) prompt += "  " + filter.first + " (" + filter.second + ")\n";
-  if (!request.initial_dir.empty()) prompt += "Folder: " + win32test::path_for_user(request.initial_dir) + "\n";
-  if (!request.file.empty()) prompt += "Proposed: " + win32test::path_for_user(request.file) + "\n";
+  if (!request.initial_dir.empty()) prompt += "Folder: " + win32::path_for_user(request.initial_dir) + "\n";
+  if (!request.file.empty()) prompt += "Proposed: " + win32::path_for_user(request.file) + "\n";
   prompt += "File (empty cancels): ";
   std::string typed;
   if (!ask_terminal(prompt, typed) || typed.empty()) return answer;
@@ -348,12 +348,12 @@ win32test::DialogRect child_rect(HWND dialog, HWND child) {
 std::string terminal_folder(const win32test::FolderBrowserRequest& request) {
   std::string prompt = "\n[" + request.title + "]\n";
   // The user reads and types folders in their own form.
-  if (!request.selection.empty()) prompt += "Proposed: " + win32test::path_for_user(request.selection) + "\n";
+  if (!request.selection.empty()) prompt += "Proposed: " + win32::path_for_user(request.selection) + "\n";
   prompt += "Folder (Enter takes the proposal, '-' cancels): ";
   std::string typed;
   if (!ask_terminal(prompt, typed) || typed == "-") return std::string();
   if (typed.empty()) return request.selection;
-  return win32test::path_from_user(typed);
+  return win32::path_from_user(typed);
 }
 
 template <typename Info>

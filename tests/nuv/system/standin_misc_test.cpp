@@ -2,6 +2,7 @@
 // form of folders.
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <win32/user_paths.h>
 #include <win32_testing.h>
 #include <windows.h>
 
@@ -209,23 +210,23 @@ TEST(StandInUserPaths, LinuxPathsOutsideTheWorldWindowsFormsInside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(win32test::path_for_user(c.text), c.in_world_shown);
-    EXPECT_EQ(win32test::path_from_user(c.text), c.typed);
+    EXPECT_EQ(win32::path_for_user(c.text), c.in_world_shown);
+    EXPECT_EQ(win32::path_from_user(c.text), c.typed);
   }
   LinuxUser user(win32test::world_folder() + "/user-paths-home");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(win32test::path_for_user(c.text), c.outside_shown);
+    EXPECT_EQ(win32::path_for_user(c.text), c.outside_shown);
     // What the user reads comes back as the system's own form.
-    EXPECT_EQ(win32test::path_from_user(win32test::path_for_user(c.typed)), c.typed);
+    EXPECT_EQ(win32::path_from_user(win32::path_for_user(c.typed)), c.typed);
   }
   // A leading "~/" is the home folder, outside the world only; "~x" is a name.
   std::string home = std::string("Z:") + std::getenv("HOME");
   for (char& c : home)
     if (c == '/') c = '\\';
-  EXPECT_EQ(win32test::path_from_user("~/vst"), home + "\\vst");
-  EXPECT_EQ(win32test::path_from_user("~"), home);
-  EXPECT_EQ(win32test::path_from_user("~vst"), "~vst");
+  EXPECT_EQ(win32::path_from_user("~/vst"), home + "\\vst");
+  EXPECT_EQ(win32::path_from_user("~"), home);
+  EXPECT_EQ(win32::path_from_user("~vst"), "~vst");
 }
 
 TEST(StandInShellLink, AProgramsMenuLinkOutsideTheWorldIsADesktopEntry) {

@@ -11,11 +11,11 @@
 
 namespace {
 
-using pinst_driver::describe;
-using pinst_driver::parse_steps;
+using nuv::pinst::session::describe;
+using nuv::pinst::session::parse_steps;
 using Strings = std::vector<std::string>;
 
-Strings described(const pinst_driver::StepList& list) {
+Strings described(const nuv::pinst::session::StepList& list) {
   Strings out;
   for (const auto& step : list.steps) out.push_back(describe(step));
   return out;
@@ -122,18 +122,18 @@ TEST(PageDriverInput, FilesThatCannotBeInputs) {
   const auto dir = std::filesystem::temp_directory_path() / ("velbrin-steps-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string missing = (dir / "missing.txt").string();
-  EXPECT_EQ(pinst_driver::load_steps(missing).error, missing + ": cannot be read");
+  EXPECT_EQ(nuv::pinst::session::load_steps(missing).error, missing + ": cannot be read");
   const std::string big = (dir / "big.txt").string();
   std::ofstream(big, std::ios::binary) << std::string((1 << 20) + 1, '#');
-  EXPECT_EQ(pinst_driver::load_steps(big).error, big + ": bigger than 1 MiB, not an input file");
-  EXPECT_EQ(pinst_driver::load_steps(dir.string()).steps.size(), 0u);
+  EXPECT_EQ(nuv::pinst::session::load_steps(big).error, big + ": bigger than 1 MiB, not an input file");
+  EXPECT_EQ(nuv::pinst::session::load_steps(dir.string()).steps.size(), 0u);
   std::filesystem::remove_all(dir);
 }
 
 // The committed accept input: each click 10 pixels into what it clicks on
 // the shipped pages (the welcome page's zone, Accept, Next, Quit).
 TEST(PageDriverInput, TheAcceptInputClicksThroughThePages) {
-  const auto list = pinst_driver::load_steps(PINST_ACCEPT_INPUT);
+  const auto list = nuv::pinst::session::load_steps(PINST_ACCEPT_INPUT);
   EXPECT_EQ(list.error, "");
   EXPECT_EQ(described(list),
             (Strings{"click 10 10 left", "wait", "click 384 286 left", "wait", "click 384 306 left", "wait",

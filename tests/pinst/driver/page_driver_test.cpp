@@ -206,7 +206,7 @@ void run_pages(Engine& engine, PageWindow& window, Strings& answers) {
 }
 
 TEST(PageDriver, SendsEachBatchWhenTheScriptWaitsAnewAndSavesEachNewPage) {
-  const auto list = pinst_driver::parse_steps(
+  const auto list = nuv::pinst::session::parse_steps(
       "click 10 10\n"
       "wait\n"
       "key ctrl+a\n"
@@ -235,7 +235,7 @@ TEST(PageDriver, SendsEachBatchWhenTheScriptWaitsAnewAndSavesEachNewPage) {
     Engine engine;
     session.serve(&engine);
     PageWindow window(gui, engine);
-    pinst_driver::PageDriver driver(list.steps, picture_folder().string());
+    nuv::pinst::session::PageDriver driver(list.steps, picture_folder().string());
     driver.set_picture_names({"first.png"});
     // The render thread's side: the first page is on screen only after a
     // few passes.
@@ -286,12 +286,12 @@ TEST(PageDriver, TheInstallWaitsAtItsFirstProgressUntilItsPageIsPictured) {
     session.serve(&engine);
     PageWindow window(gui, engine);
     window.show();
-    pinst_driver::PageDriver driver({}, picture_folder().string());
+    nuv::pinst::session::PageDriver driver({}, picture_folder().string());
     driver.set_picture_names({"install.png"});
     driver.set_window_finder([&] { return window.hwnd(); });
     // The first progress is drawn only after a few passes.
     driver.set_drawn_test([&] { return ++asked > 3; });
-    driver.set_picture_source([&](HWND, pinst_driver::PageDriver::Shot& shot) {
+    driver.set_picture_source([&](HWND, nuv::pinst::session::PageDriver::Shot& shot) {
       auto bar = gui.find("progress", "rsrc://nuv.progress");
       shown_at_picture.push_back(bar ? bar->value : -1.0f);
       shot.width = shot.height = 1;
@@ -318,12 +318,12 @@ TEST(PageDriver, TheInstallWaitsAtItsFirstProgressUntilItsPageIsPictured) {
 }
 
 TEST(PageDriver, StopsWithAReasonWhenNoWindowShows) {
-  const auto list = pinst_driver::parse_steps("click 10 10", "none.txt");
+  const auto list = nuv::pinst::session::parse_steps("click 10 10", "none.txt");
   pinst_test::FakeGui gui;
   pinst_test::GuiSession session(gui);
   Engine engine;
   session.serve(&engine);
-  pinst_driver::PageDriver driver(list.steps, "");
+  nuv::pinst::session::PageDriver driver(list.steps, "");
   driver.attach(engine);
   session.at_pass_end([&] {
     if (driver.error().empty()) {

@@ -91,9 +91,9 @@ WidgetSession::~WidgetSession() {
   win32test::hold_clock(false);
 }
 
-void WidgetSession::make_driver(std::vector<pinst_driver::InputStep> steps) {
+void WidgetSession::make_driver(std::vector<nuv::pinst::session::InputStep> steps) {
   if (_driver) _driver->detach();
-  _driver = std::make_unique<pinst_driver::PageDriver>(std::move(steps), _picture_folder);
+  _driver = std::make_unique<nuv::pinst::session::PageDriver>(std::move(steps), _picture_folder);
   _driver->set_picture_names(_picture_names);
   _driver->set_presented_test(presented);
   _driver->set_window_finder([this]() -> HWND {
@@ -104,7 +104,7 @@ void WidgetSession::make_driver(std::vector<pinst_driver::InputStep> steps) {
 }
 
 bool WidgetSession::set_steps(const std::string& text) {
-  pinst_driver::StepList list = pinst_driver::parse_steps(text, "steps");
+  nuv::pinst::session::StepList list = nuv::pinst::session::parse_steps(text, "steps");
   if (!list.error.empty()) {
     _error = list.error;
     return false;
@@ -200,16 +200,16 @@ void WidgetSession::settle() {
 }
 
 bool WidgetSession::input(const std::string& steps) {
-  pinst_driver::StepList list = pinst_driver::parse_steps(steps, "input");
+  nuv::pinst::session::StepList list = nuv::pinst::session::parse_steps(steps, "input");
   if (!list.error.empty()) {
     ADD_FAILURE() << list.error;
     return false;
   }
   bool sent = true;
-  for (const pinst_driver::InputStep& step : list.steps) {
+  for (const nuv::pinst::session::InputStep& step : list.steps) {
     on_gui([&] {
       HWND window = window_handle();
-      if (window) pinst_driver::PageDriver::send(step, window);
+      if (window) nuv::pinst::session::PageDriver::send(step, window);
       else sent = false;
     });
     if (!sent) return false;

@@ -75,7 +75,7 @@ class WidgetSession {
 
   // --- Before a run, on the main thread.
 
-  // The page driver's input (tools/pinst_driver/InputSteps.h), given from
+  // The page driver's input (app/nuv/pinst/session/InputSteps.h), given from
   // the next run on. False, with the parse error in `error()`, when the
   // text does not parse.
   bool set_steps(const std::string& text);
@@ -115,7 +115,7 @@ class WidgetSession {
   // --- Any time on the GUI (main) thread; from the script thread through on_gui.
 
   nuv::pinst::Engine& engine() { return *_engine; }
-  pinst_driver::PageDriver& driver() { return *_driver; }
+  nuv::pinst::session::PageDriver& driver() { return *_driver; }
   GuiSession& gui() { return _gui; }
   // The Engine's current window, and its top-level window handle (null
   // when none is built).
@@ -135,13 +135,13 @@ class WidgetSession {
  private:
   bool run_on_thread(const std::function<void()>& script);
   void rescue(const std::shared_ptr<std::atomic<bool>>& done);
-  void make_driver(std::vector<pinst_driver::InputStep> steps);
+  void make_driver(std::vector<nuv::pinst::session::InputStep> steps);
 
   GuiSession _gui;
   double _watchdog_seconds;
   std::unique_ptr<nuv::pinst::Engine> _engine;
-  std::unique_ptr<pinst_driver::PageDriver> _driver;
-  std::vector<pinst_driver::InputStep> _steps;
+  std::unique_ptr<nuv::pinst::session::PageDriver> _driver;
+  std::vector<nuv::pinst::session::InputStep> _steps;
   std::string _picture_folder;
   std::vector<std::string> _picture_names;
   std::string _error;

@@ -14,6 +14,9 @@
 #include "nuv/ulix/win32/MenuBarImpl.h"
 #include "nuv/util/ArgcArgvParser.h"
 #include "nuv/util/LogMgr.h"
+#if defined(NUV_PINST_SESSION)
+#include "../session/install.h"
+#endif
 
 namespace {
 
@@ -26,6 +29,11 @@ void throw_bad_alloc() { throw std::bad_alloc(); }
 // scripts ended on their error road (nuv.console.error: a declined licence,
 // a cancel, a failed install).
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
+#if defined(NUV_PINST_SESSION)
+  // The installer program meets its user through its session; the test
+  // programs that share this entry bring their own, or none.
+  nuv::pinst::session::install();
+#endif
   std::set_new_handler(&throw_bad_alloc);
   nuv::util::LogMgr::open_log("Tarvel", "PluginInstaller", "log.txt");
 

@@ -14,11 +14,11 @@
 #include "XTestInput.h"
 #include "nuv/dravo/Animator.h"
 #include "nuv/ulix/VideoThread.h"
-#include "win32_testing.h"
+#include "win32/user_paths.h"
 #include "win32_testing_dialogs.h"
 #include "win32_testing_ui.h"
 
-namespace pinst_driver {
+namespace nuv::pinst::session {
 
 namespace {
 
@@ -109,7 +109,7 @@ void InstallerSession::attach(nuv::pinst::Engine& engine) {
     win32test::set_message_box_responder(&print_box);
   }
   _engine = &engine;
-  engine.set_user_paths({&win32test::path_for_user, &win32test::path_from_user});
+  engine.set_user_paths({&win32::path_for_user, &win32::path_from_user});
   _driver->attach(engine);
 }
 
@@ -189,4 +189,4 @@ bool InstallerSession::done_looking() {
   return true;
 }
 
-}  // namespace pinst_driver
+}  // namespace nuv::pinst::session

@@ -12,7 +12,7 @@
 //   no step for it (the steps are spent, or a batch's click missed) ends
 //   the run with exit code 1 and one line naming the page and the line.
 // - Either way the folder field shows and takes folders in the user's own
-//   form (win32test::path_for_user): Linux paths outside the emulated world.
+//   form (win32::path_for_user): Linux paths outside the emulated world.
 //
 // Environment: VELBRIN_INSTALLER_INPUT names the input file (InputSteps.h);
 // VELBRIN_INSTALLER_PAGES, when set, the folder of the pictures
@@ -20,7 +20,9 @@
 // page is pictured. A picture that cannot be written is a warning on
 // standard error and changes nothing else. GUI thread.
 //
-//   static pinst_driver::InstallerSession session;
+// The program's entry sets one up for the process (install.h):
+//
+//   static nuv::pinst::session::InstallerSession session;
 //   nuv::pinst::Application::set_engine_attendant(&session);
 #pragma once
 
@@ -34,7 +36,7 @@
 
 struct HWND__;
 
-namespace pinst_driver {
+namespace nuv::pinst::session {
 
 class XTestInput;
 
@@ -78,4 +80,4 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   std::uint64_t _same_since_frame = 0;  // _last_pixels first seen settled
 };
 
-}  // namespace pinst_driver
+}  // namespace nuv::pinst::session

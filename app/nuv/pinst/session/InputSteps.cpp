@@ -7,7 +7,7 @@
 
 #include "nuv/txt/fnc.h"
 
-namespace pinst_driver {
+namespace nuv::pinst::session {
 
 namespace {
 
@@ -281,4 +281,4 @@ std::string describe(const InputStep& step) {
   return {};
 }
 
-}  // namespace pinst_driver
+}  // namespace nuv::pinst::session

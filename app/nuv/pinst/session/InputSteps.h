@@ -34,7 +34,7 @@
 // delete, insert, home, end, pageup, pagedown, left, right, up, down, space;
 // modifiers shift, ctrl, alt.
 //
-//   pinst_driver::StepList list = pinst_driver::load_steps("accept.txt");
+//   nuv::pinst::session::StepList list = nuv::pinst::session::load_steps("accept.txt");
 //   if (!list.error.empty()) { std::fprintf(stderr, "%s\n", list.error.c_str()); return; }
 #pragma once
 
@@ -42,7 +42,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pinst_driver {
+namespace nuv::pinst::session {
 
 struct InputStep {
   enum class Kind { kMove, kPress, kRelease, kClick, kDrag, kWheel, kKey, kType, kClipboard, kClose, kWait };
@@ -74,4 +74,4 @@ StepList load_steps(const std::string& path);
 // text as UTF-8): "click 10 20 left", "key ctrl+a".
 std::string describe(const InputStep& step);
 
-}  // namespace pinst_driver
+}  // namespace nuv::pinst::session

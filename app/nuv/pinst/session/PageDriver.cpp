@@ -17,7 +17,7 @@
 #include "win32_testing_keyboard.h"
 #include "win32_testing_ui.h"
 
-namespace pinst_driver {
+namespace nuv::pinst::session {
 
 namespace {
 
@@ -365,4 +365,4 @@ void PageDriver::fail(const std::string& why) {
   if (_on_failure) _on_failure(why);
 }
 
-}  // namespace pinst_driver
+}  // namespace nuv::pinst::session

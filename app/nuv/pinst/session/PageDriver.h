@@ -8,7 +8,7 @@
 // script's state from the Engine as its listener. GUI thread, but for
 // on_progress_posted.
 //
-//   pinst_driver::PageDriver driver(pinst_driver::load_steps(path).steps, "build/installer-pages");
+//   nuv::pinst::session::PageDriver driver(nuv::pinst::session::load_steps(path).steps, "build/installer-pages");
 //   driver.set_picture_names({"welcome.png", "licence.png"});
 //   driver.attach(engine);             // before the GUI loop runs
 //   ...                                // the loop runs; the driver acts
@@ -32,7 +32,7 @@
 
 struct HWND__;
 
-namespace pinst_driver {
+namespace nuv::pinst::session {
 
 class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineAttendant {
  public:
@@ -139,7 +139,7 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   std::function<void(const std::string&)> _on_warning;
   bool _stop_when_exhausted = false;
   nuv::pinst::Engine* _engine = nullptr;
-  nuv::task::Observer _observer{"pinst_driver.PageDriver"};
+  nuv::task::Observer _observer{"pinst.session.PageDriver"};
 
   size_t _next = 0;        // the next step to send
   bool _waiting = true;    // for the script's next wait for a click
@@ -175,4 +175,4 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   bool _waker_stop = false;
 };
 
-}  // namespace pinst_driver
+}  // namespace nuv::pinst::session

@@ -10,7 +10,7 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
-namespace pinst_driver {
+namespace nuv::pinst::session {
 
 namespace {
 
@@ -207,4 +207,4 @@ bool XTestInput::send(const InputStep& step, unsigned long window) {
   return false;
 }
 
-}  // namespace pinst_driver
+}  // namespace nuv::pinst::session

@@ -1,0 +1,19 @@
+// Folders as the program's user reads and types them. Outside the emulated
+// world (VELBRIN_WORLD unset) the user is on Linux and reads Linux paths;
+// inside it, paths are shown and taken as the system writes them.
+#pragma once
+
+#include <string>
+
+namespace win32 {
+
+// A folder as the user reads it: outside the emulated world a drive path
+// ("Z:\home\me\.vst", "C:\...") is the Linux path it names; inside it,
+// and for any other text, the text as it is.
+std::string path_for_user(const std::string& windows_path);
+// A folder as the user typed it, in the system's form: an absolute Linux
+// path becomes the drive path it is, and outside the world a leading "~/"
+// (or "~" alone) is the home folder first; any other text stays as it is.
+std::string path_from_user(const std::string& text);
+
+}  // namespace win32
