@@ -31,6 +31,7 @@
 #include "golden.h"
 #include "plugin_suite.h"
 #include "sys/PersistentKeyList.h"
+#include "win32/user_paths.h"
 #include "win32_testing.h"
 
 // After the test framework, whose names X's macros would replace.
@@ -423,7 +424,7 @@ TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
     autoload.get_value("LatestConfigFile", value);
     return value;
   };
-  const std::string recorded = win32test::path_from_user(settings);
+  const std::string recorded = win32::path_from_user(settings);
   typed = false;
   EXPECT_TRUE(through_setup_menu(
       [&](User& u) {
