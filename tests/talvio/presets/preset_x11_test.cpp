@@ -450,14 +450,23 @@ TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
       [&](User& u) {
         ::Window popup = u.wait_popup();
         if (!popup) return;
-        const vsthost::Picture menu = u.picture(popup);
-        const int top = kMenuPadding + kAutoloadLine * kMenuLine;
-        if (menu.height >= top + kMenuLine) {
+        // The popup's margin is drawn before the rest of its face reaches the
+        // server: the line is read until it stands and shows the caption (or
+        // the wait's limit passes, and the comparison below tells what it
+        // showed).
+        std::vector<uint32_t> before;
+        x11_waits::until([&] {
+          before = line.pixels;
+          const vsthost::Picture menu = u.picture(popup);
+          const int top = kMenuPadding + kAutoloadLine * kMenuLine;
+          if (menu.height < top + kMenuLine) return false;
           line.width = menu.width;
           line.height = kMenuLine;
           line.pixels.assign(menu.pixels.begin() + ptrdiff_t(top) * menu.width,
                              menu.pixels.begin() + ptrdiff_t(top + kMenuLine) * menu.width);
-        }
+          // Rewriting the golden takes a line read alike twice, not a half-drawn one.
+          return line.pixels == before && bool(golden::matches(line, GOLDEN_DIR, OUTPUT_DIR, "autoload_caption_beyond_ascii"));
+        });
         u.key(XK_Escape);
         closed = u.wait_gone(popup);
       },
