@@ -1,10 +1,45 @@
 // Every test process runs in a world folder of its own, so that no test
 // touches the user's registry, folders or MIDI ports, or another test's.
+//
+// A run passes only when its tests ran to their end: ctest runs each case as
+// the program with a filter naming it, and takes an exit status of 0 for a
+// pass. A filter that names no test of the program (a case renamed or gone
+// since ctest listed it) would run nothing and exit with 0, and code under
+// test that ends the process with exit(0) would cut the case short with 0
+// too; both end with a status of their own here instead.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+
+namespace {
+
+// The status of a run that ran no test, or that ended before its tests'
+// end.
+constexpr int kNotRunToTheEnd = 3;
+
+std::atomic<bool> g_tests_ended{false};
+pid_t g_main_process = 0;
+
+// At exit (or quick_exit) before RUN_ALL_TESTS returned. A death test's child
+// ends this way by design: it is either another process (forked) or the
+// program run again to be that child.
+void on_exit_before_the_end() {
+  if (g_tests_ended.load() || getpid() != g_main_process || testing::internal::InDeathTestChild()) return;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name =
+      test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("(between tests)");
+  std::fflush(stdout);
+  std::fprintf(stderr, "\ntest main: the process ended in %s, before the test's end; the run fails\n", name.c_str());
+  std::fflush(nullptr);
+  _exit(kNotRunToTheEnd);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -15,8 +50,17 @@ int main(int argc, char** argv) {
   // Top-level windows stay headless even where a display is reachable (the
   // X server of the test run); the tests of the X11 presenter ask for it.
   setenv("VELBRIN_HEADLESS", "1", 0);
+  g_main_process = getpid();
+  std::atexit(on_exit_before_the_end);
+  std::at_quick_exit(on_exit_before_the_end);
   int result = RUN_ALL_TESTS();
+  g_tests_ended.store(true);
   std::error_code ignored;
   std::filesystem::remove_all(made, ignored);
+  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+  if (result == 0 && !GTEST_FLAG_GET(list_tests) && unit.test_to_run_count() == 0) {
+    std::fprintf(stderr, "test main: no test ran (filter '%s'); the run fails\n", GTEST_FLAG_GET(filter).c_str());
+    return kNotRunToTheEnd;
+  }
   return result;
 }

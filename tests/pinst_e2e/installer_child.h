@@ -15,6 +15,8 @@
 #include <map>
 #include <string>
 
+#include "hang_limit.h"
+
 namespace installer_e2e {
 
 struct ChildOptions {
@@ -54,11 +56,11 @@ class Child {
   bool started() const { return _pid > 0; }
   // Waits for the end; a child still running after `limit_s` is killed (a
   // hung installer fails its case rather than the whole run).
-  ChildEnd wait(double limit_s = 300);
+  ChildEnd wait(double limit_s = testsupport::kHangSeconds);
   // Whether the child has ended (it is then reaped; `wait` answers at once).
   bool ended();
   // Waits until the child stops (SIGSTOP) or ends; whether it stopped.
-  bool wait_stopped(double limit_s = 300);
+  bool wait_stopped(double limit_s = testsupport::kHangSeconds);
   void kill_now();
 
  private:

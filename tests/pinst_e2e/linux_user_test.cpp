@@ -113,7 +113,7 @@ ChildEnd run(ChildOptions options) {
   options.world = scratch() / "run";
   installer_e2e::Child child(options);
   EXPECT_TRUE(child.started());
-  return child.wait(300);
+  return child.wait();
 }
 
 TEST(InstallerAsLinuxUser, TypedLinuxFolderOverAnOlderPluginAndProposedSoAgain) {
@@ -212,7 +212,7 @@ TEST(InstallerAsLinuxUser, TypedLinuxFolderOverAnOlderPluginAndProposedSoAgain) 
   fs::remove_all(in_world.world);
   fs::create_directories(in_world.world);
   installer_e2e::Child child(in_world);
-  const ChildEnd fourth = child.wait(300);
+  const ChildEnd fourth = child.wait();
   ASSERT_EQ(fourth.exit_code, 0) << fourth.output;
   EXPECT_NE(folder_field(in_world.pages), remembered);
   EXPECT_EQ(fourth.output, "opening log C:\\Users\\user\\AppData\\Roaming\\Tarvel\\PluginInstaller\\log.txt\n");
@@ -284,82 +284,46 @@ std::map<std::string, fs::path> trash_items(const fs::path& trash, std::string& 
 }
 
 // What was at the plug-in's place before a typed install into its folder,
-// and what the trash must keep of it. Each install runs with umask 077; the
-// last as another user than the owner of the old plug-in and of the shared
-// folder, where the system refuses a hard link of that file
-// (fs.protected_hardlinks).
-TEST(InstallerAsLinuxUser, WhateverIsAtThePluginsPlaceGoesWholeToTheTrash) {
-  // The test runs are root's (as the project's CI); the other user's case
-  // needs the installer started as nobody.
-  if (getuid() != 0) GTEST_SKIP() << "the other user's case runs the installer as nobody: run as root";
-  struct passwd* nobody = getpwnam("nobody");
-  ASSERT_NE(nobody, nullptr);
-  EXPECT_EQ(installer_e2e::read_text("/proc/sys/fs/protected_hardlinks"), "1\n");
-  const Target* plugin = nullptr;
-  for (const Target& t : installer_e2e::targets())
-    if (t.is_plugin) plugin = &t;
-  ASSERT_NE(plugin, nullptr);
-  const std::string plugin_name = in_folder("", *plugin).filename().string();
+// and what the trash must keep of it.
+struct PlaceCase {
+  const char* name;
+  // Makes what is at `place`, with `outside` beside the chosen folder.
+  std::function<void(const fs::path& place, const fs::path& outside)> make;
+  // What is wrong with the trash's item (empty when nothing is).
+  std::function<std::string(const fs::path& kept, const fs::path& outside)> kept_fault;
+  // The install runs as nobody, another user than the owner of the old
+  // plug-in and of the shared folder, where the system refuses a hard link
+  // of that file (fs.protected_hardlinks).
+  bool other_user = false;
+};
 
-  struct Case {
-    const char* name;
-    // Makes what is at `place`, with `outside` beside the chosen folder.
-    std::function<void(const fs::path& place, const fs::path& outside)> make;
-    // What is wrong with the trash's item (empty when nothing is).
-    std::function<std::string(const fs::path& kept, const fs::path& outside)> kept_fault;
-    bool other_user = false;
-  };
-  const auto same_link = [](const fs::path& kept, const fs::path& to) {
-    return fs::is_symlink(kept) && fs::read_symlink(kept) == to ? std::string() : "not the link to " + to.string();
-  };
-  const std::string old_bytes = plugin->old_bytes;
-  const std::vector<Case> cases = {
-      {"a folder",
-       [](const fs::path& place, const fs::path&) { write_text(place / "inside.txt", "a folder's own\n"); },
-       [](const fs::path& kept, const fs::path&) {
-         return fs::is_directory(fs::symlink_status(kept)) &&
-                        installer_e2e::read_text(kept / "inside.txt") == "a folder's own\n"
-                    ? std::string()
-                    : "not the folder whole";
-       }},
-      {"a link to a folder outside",
-       [](const fs::path& place, const fs::path& outside) { fs::create_directory_symlink(outside, place); },
-       [&](const fs::path& kept, const fs::path& outside) { return same_link(kept, outside); }},
-      {"a link to a file outside",
-       [](const fs::path& place, const fs::path& outside) { fs::create_symlink(outside / "theirs.so", place); },
-       [&](const fs::path& kept, const fs::path& outside) { return same_link(kept, outside / "theirs.so"); }},
-      {"a dangling link",
-       [](const fs::path& place, const fs::path& outside) { fs::create_symlink(outside / "gone.so", place); },
-       [&](const fs::path& kept, const fs::path& outside) { return same_link(kept, outside / "gone.so"); }},
-      {"a read-only older plug-in",
-       [&](const fs::path& place, const fs::path&) {
-         write_text(place, old_bytes);
-         fs::permissions(place, static_cast<fs::perms>(0555));
-       },
-       [&](const fs::path& kept, const fs::path&) {
-         return fs::is_regular_file(fs::symlink_status(kept)) && installer_e2e::read_bytes(kept) == old_bytes
-                    ? std::string()
-                    : "not the old plug-in";
-       }},
-      {"another user's older plug-in in a shared folder",
-       [&](const fs::path& place, const fs::path&) {
-         write_text(place, old_bytes);
-         fs::permissions(place.parent_path(), static_cast<fs::perms>(0777));
-       },
-       [&](const fs::path& kept, const fs::path&) {
-         return fs::is_regular_file(fs::symlink_status(kept)) && installer_e2e::read_bytes(kept) == old_bytes
-                    ? std::string()
-                    : "not the old plug-in";
-       },
-       true},
-  };
-  // Below a folder every user may enter: the other user reaches its home,
-  // the input and the shared folder there.
+const Target& plugin_target() {
+  for (const Target& t : installer_e2e::targets())
+    if (t.is_plugin) return t;
+  ADD_FAILURE() << "no target is the plug-in";
+  return installer_e2e::targets().front();
+}
+
+std::string same_link(const fs::path& kept, const fs::path& to) {
+  return fs::is_symlink(kept) && fs::read_symlink(kept) == to ? std::string() : "not the link to " + to.string();
+}
+
+std::string kept_old_plugin(const fs::path& kept) {
+  return fs::is_regular_file(fs::symlink_status(kept)) && installer_e2e::read_bytes(kept) == plugin_target().old_bytes
+             ? std::string()
+             : "not the old plug-in";
+}
+
+// Each case's install runs with umask 077, typed into a folder below a
+// folder every user may enter (the other user reaches its home, the input
+// and the shared folder there).
+void check_place_cases(const std::vector<PlaceCase>& cases) {
+  const std::string plugin_name = in_folder("", plugin_target()).filename().string();
   const fs::path base = fs::temp_directory_path() / ("velbrin-place-" + std::to_string(getpid()));
   fs::remove_all(base);
   fs::create_directories(base);
   fs::permissions(base, static_cast<fs::perms>(0755));
-  for (const Case& c : cases) {
+  for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path root = base / std::to_string(&c - cases.data());
     const fs::path home = root / "home", folder = root / "vst", outside = root / "outside";
@@ -373,6 +337,8 @@ TEST(InstallerAsLinuxUser, WhateverIsAtThePluginsPlaceGoesWholeToTheTrash) {
     const fs::path input = root / "typed.txt";
     write_text(input, typing_input({folder.string()}));
     if (c.other_user) {
+      struct passwd* nobody = getpwnam("nobody");
+      ASSERT_NE(nobody, nullptr);
       for (const fs::path& own : {home, root / "tmp"}) ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     const std::map<std::string, std::string> before = snapshot(root, {home, folder, root / "tmp", input});
@@ -403,6 +369,50 @@ TEST(InstallerAsLinuxUser, WhateverIsAtThePluginsPlaceGoesWholeToTheTrash) {
     EXPECT_EQ(snapshot(root, {home, folder, root / "tmp", input}), before);
   }
   fs::remove_all(base);
+}
+
+TEST(InstallerAsLinuxUser, WhateverIsAtThePluginsPlaceGoesWholeToTheTrash) {
+  check_place_cases({
+      {"a folder",
+       [](const fs::path& place, const fs::path&) { write_text(place / "inside.txt", "a folder's own\n"); },
+       [](const fs::path& kept, const fs::path&) {
+         return fs::is_directory(fs::symlink_status(kept)) &&
+                        installer_e2e::read_text(kept / "inside.txt") == "a folder's own\n"
+                    ? std::string()
+                    : "not the folder whole";
+       }},
+      {"a link to a folder outside",
+       [](const fs::path& place, const fs::path& outside) { fs::create_directory_symlink(outside, place); },
+       [](const fs::path& kept, const fs::path& outside) { return same_link(kept, outside); }},
+      {"a link to a file outside",
+       [](const fs::path& place, const fs::path& outside) { fs::create_symlink(outside / "theirs.so", place); },
+       [](const fs::path& kept, const fs::path& outside) { return same_link(kept, outside / "theirs.so"); }},
+      {"a dangling link",
+       [](const fs::path& place, const fs::path& outside) { fs::create_symlink(outside / "gone.so", place); },
+       [](const fs::path& kept, const fs::path& outside) { return same_link(kept, outside / "gone.so"); }},
+      {"a read-only older plug-in",
+       [](const fs::path& place, const fs::path&) {
+         write_text(place, plugin_target().old_bytes);
+         fs::permissions(place, static_cast<fs::perms>(0555));
+       },
+       [](const fs::path& kept, const fs::path&) { return kept_old_plugin(kept); }},
+  });
+}
+
+// The installer started as nobody over another user's older plug-in in a
+// shared folder. The test runs are root's (as the project's CI); starting
+// the installer as another user needs root.
+TEST(InstallerAsLinuxUser, AnotherUsersPluginInASharedFolderGoesWholeToTheTrash) {
+  if (getuid() != 0) GTEST_SKIP() << "the installer runs as nobody here: run as root";
+  EXPECT_EQ(installer_e2e::read_text("/proc/sys/fs/protected_hardlinks"), "1\n");
+  check_place_cases({
+      {"another user's older plug-in in a shared folder",
+       [](const fs::path& place, const fs::path&) {
+         write_text(place, plugin_target().old_bytes);
+         fs::permissions(place.parent_path(), static_cast<fs::perms>(0777));
+       },
+       [](const fs::path& kept, const fs::path&) { return kept_old_plugin(kept); }, true},
+  });
 }
 
 // A folder typed relative to wherever the installer runs is refused with
@@ -446,7 +456,7 @@ TEST(InstallerHeadlessEnds, PicturesThatCannotBeWrittenChangeNothing) {
   options.world = world;
   options.pages = scratch() / "not-a-folder" / "pages";
   installer_e2e::Child child(options);
-  const ChildEnd end = child.wait(300);
+  const ChildEnd end = child.wait();
   ASSERT_EQ(end.exit_code, 0) << end.output;
   EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world)), "");
   EXPECT_EQ(lines_starting(end.output, "installer: ").size(), 1u) << end.output;
@@ -480,8 +490,7 @@ TEST(InstallerHeadlessEnds, ABatchThatLeavesItsPageWaitingEndsTheRun) {
     options.world = world;
     options.input = scratch() / "input.txt";
     installer_e2e::Child child(options);
-    // Generous: a run that ends on its own takes seconds.
-    const ChildEnd end = child.wait(120);
+    const ChildEnd end = child.wait();
     EXPECT_EQ(end.exit_code, 1) << end.output;
     EXPECT_EQ(lines_starting(end.output, "installer: "), std::vector<std::string>{c.line}) << end.output;
     // Beside the log's line nothing else: the script the run ended says nothing more.

@@ -13,20 +13,34 @@
 
 namespace {
 
+// The clocks held, so that they move only as the test moves them: every
+// read is exact, however long the machine takes between reads.
+struct HeldClock {
+  HeldClock() : offset(win32test::clock_offset_ms()) { win32test::hold_clock(true); }
+  ~HeldClock() {
+    win32test::advance_clock_ms(offset - win32test::clock_offset_ms());
+    win32test::hold_clock(false);
+  }
+  const int64_t offset;
+};
+
 TEST(Time, TimeGetTimeWrapsAtTwoToThe32) {
-  const int64_t before = win32test::clock_offset_ms();
-  DWORD now = timeGetTime();
+  HeldClock held;
+  const DWORD now = timeGetTime();
   // Move the clock to 100 ms before the wrap.
   win32test::advance_clock_ms(static_cast<int64_t>(0xFFFFFFFFu - now) - 100);
-  DWORD near_end = timeGetTime();
-  EXPECT_GE(near_end, 0xFFFFFFFFu - 110);
+  const DWORD near_end = timeGetTime();
+  EXPECT_EQ(near_end, 0xFFFFFFFFu - 100);
+  EXPECT_EQ(GetTickCount(), near_end);
+  const ULONGLONG near_end_64 = GetTickCount64();
+  EXPECT_EQ(static_cast<DWORD>(near_end_64), near_end);
   win32test::advance_clock_ms(200);
-  DWORD after = timeGetTime();
-  EXPECT_LT(after, 1000u);
-  EXPECT_EQ(static_cast<DWORD>(after - near_end), 200u + (after - near_end - 200u));
-  EXPECT_GE(static_cast<DWORD>(after - near_end), 200u);
-  EXPECT_LT(static_cast<DWORD>(after - near_end), 300u);
-  win32test::advance_clock_ms(before - win32test::clock_offset_ms());
+  const DWORD after = timeGetTime();
+  EXPECT_EQ(after, 99u);
+  EXPECT_EQ(static_cast<DWORD>(after - near_end), 200u);
+  EXPECT_EQ(GetTickCount(), after);
+  // The 64-bit count does not wrap.
+  EXPECT_EQ(GetTickCount64(), near_end_64 + 200);
 }
 
 TEST(Time, PerformanceCounterFollowsTheClock) {

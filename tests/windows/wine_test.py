@@ -29,7 +29,9 @@ import sys
 import tempfile
 import zlib
 
-TIMEOUT_S = 600
+# A program still running after this long hangs: the tests' one margin for
+# a hang (tests/common/hang_limit.h), below each test's own time limit.
+TIMEOUT_S = 300
 
 
 class Failure(Exception):
@@ -58,7 +60,7 @@ class Xvfb:
 
     def __exit__(self, *exc):
         self.proc.terminate()
-        self.proc.wait(timeout=30)
+        self.proc.wait(timeout=TIMEOUT_S)
 
 
 class Wine:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fresh_process.h"
+#include "hang_limit.h"
 #include "log_capture.h"
 #include "nuv/sys/ThreadMgr.h"
 #include "nuv/sys/TimerReliable.h"
@@ -75,7 +76,7 @@ struct GuiLoop {
     RunLoopManager::use_instance().unregister_run_loop(&loop);
     loop.shutdown();
   }
-  bool run(double watchdog_seconds = 10.0) {
+  bool run(double watchdog_seconds = testsupport::kHangSeconds) {
     Watchdog watchdog(watchdog_seconds);
     return loop.run();
   }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "hang_limit.h"
 #include "win32_testing.h"
 
 namespace nuv_test {
@@ -40,7 +41,7 @@ inline std::string read_text(const std::string& host) {
 // the test child writes it), once there; none after a generous while.
 inline std::vector<std::string> wait_for_lines(const std::string& host) {
   std::vector<std::string> lines;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto limit = std::chrono::steady_clock::now() + testsupport::kHangLimit;
   while (lines.empty() && std::chrono::steady_clock::now() < limit) {
     std::ifstream in(host);
     std::string line;

@@ -21,6 +21,7 @@
 
 #include "Engine.h"
 #include "WidgetFactory.h"
+#include "hang_limit.h"
 #include "nuv/task/Observer.h"
 
 namespace nuv::task {
@@ -90,11 +91,8 @@ class FakeGui : public nuv::pinst::WidgetFactory {
 // and a watchdog that ends a loop left running.
 class GuiSession {
  public:
-  // The watchdog only detects a hang: a run on a processor saturated by
-  // other work can take many times its usual second or two, and must not be
-  // ended for that; yet it fires inside the test's own time limit, so that
-  // a hung case fails alone, with its output.
-  static constexpr double kHangSeconds = 300.0;
+  // The watchdog only detects a hang (hang_limit.h).
+  static constexpr double kHangSeconds = testsupport::kHangSeconds;
 
   explicit GuiSession(FakeGui& gui, double watchdog_seconds = kHangSeconds);
   // Without fakes (the real widgets): no clicks by kind and key, no texts.

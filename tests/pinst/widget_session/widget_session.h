@@ -56,13 +56,8 @@ class WidgetWindow;
 
 namespace pinst_test {
 
-// The watchdog only ends runs that hang; sanitizer builds run the same
-// scripts several times slower, beside other tests.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-inline constexpr double kWatchdogSeconds = 600.0;
-#else
-inline constexpr double kWatchdogSeconds = 60.0;
-#endif
+// The watchdog only ends runs that hang (hang_limit.h), in every build.
+inline constexpr double kWatchdogSeconds = testsupport::kHangSeconds;
 
 class WidgetSession {
  public:

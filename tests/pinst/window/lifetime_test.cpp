@@ -42,7 +42,7 @@ std::vector<int> create_every_kind(Engine& engine) {
 }
 
 TEST(WidgetLifetime, EveryKindMadeAndReleasedAHundredTimesLeavesNothing) {
-  WidgetSession session(300.0);
+  WidgetSession session;
   size_t windows_before = 0, windows_after = 0;
   int editing = 0, typed = 0;
   long frames_before = 0, frames_after = 0, primitives_before = 0, primitives_after = 0;

@@ -11,6 +11,7 @@
 
 #include "basic/ConfKeyData.h"
 #include "basic/ConfKeyMulti.h"
+#include "hang_limit.h"
 #include "midi_fixture.h"
 #include "mppi/MciMidiDevSelComp.h"
 #include "mppi/MciMidiIn.h"
@@ -22,10 +23,10 @@ namespace {
 using midi_test::Effect;
 using midi_test::RecordingReceiver;
 
-// Waits until the condition holds, at most a few seconds (a loaded machine).
+// Waits until the condition holds; false only after a hang (hang_limit.h).
 template <typename Condition>
 bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::kHangLimit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -10,6 +10,7 @@
 #include "mppi/HeadlessEditorWindow.h"
 #include "mppi/Vst2WinEditor.h"
 #include "fresh_world.h"
+#include "hang_limit.h"
 #include "param_plugin.h"
 #include "sys/fnc.h"
 
@@ -157,7 +158,7 @@ TEST_F(HostAdapters, DspBackgroundTaskIsRegisteredOnce) {
   EXPECT_EQ(host.start_bkg_task(), 0);
   EXPECT_EQ(host.start_bkg_task(), -1);
   EXPECT_EQ(container.get_nbr_tasks(), 2);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::kHangLimit;
   while (e.dsp->_task_ptr->get_nbr_runs() < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -9,6 +9,7 @@
 
 #include "mppi/BkgContainer.h"
 #include "mppi/BkgThreadWin32.h"
+#include "hang_limit.h"
 #include "win32_testing.h"
 
 namespace {
@@ -18,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 template <class Pred>
-bool wait_until(Pred pred, double timeout_s = 10.0) {
+bool wait_until(Pred pred, double timeout_s = testsupport::kHangSeconds) {
   const auto start = Clock::now();
   while (!pred()) {
     if (seconds_since(start) > timeout_s) return false;

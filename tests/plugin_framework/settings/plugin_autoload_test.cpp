@@ -14,6 +14,7 @@
 
 #include "VstHost.h"
 #include "fresh_world.h"
+#include "hang_limit.h"
 #include "sys/PersistentKeyList.h"
 #include "plugin_suite.h"
 
@@ -68,7 +69,7 @@ class PluginAutoload : public PluginSuiteOn<FreshWorld> {
 struct PipeWriter {
   explicit PipeWriter(const std::string& path, std::string text) {
     thread = std::thread([this, path, text] {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      const auto deadline = std::chrono::steady_clock::now() + testsupport::kHangLimit;
       while (!stop && std::chrono::steady_clock::now() < deadline) {
         const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) {
