@@ -283,8 +283,12 @@ struct Unnamed {
 };
 
 int open_unnamed(const TrashFolder& trash, int folder, Unnamed& file) {
-  file.fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (file.fd >= 0) return 0;
+  if (injected_failure("SHFileOperationW.unnamed")) {
+    errno = EOPNOTSUPP;
+  } else {
+    file.fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (file.fd >= 0) return 0;
+  }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = temporary_name(attempt);

@@ -294,14 +294,19 @@ TEST(PrivilegedOp, ReplaceActsOnTheNameWhateverIsThere) {
 // is copied into the trash before the one rename; where it cannot be copied
 // either, it is renamed into the trash right before. Either way the update
 // goes through and the old file is in the trash; an entry an ended replace
-// left as a copy is taken again.
+// left as a copy is taken again. On a file system without unnamed files the
+// copy and the info are written under temporary names, none of them left.
 TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
   const fs::path dir = drive_c() / "nolink";
   const fs::path files = install_test::trash_folder() / "files";
   const fs::path infos = install_test::trash_folder() / "info";
   PrivilegedOp op;
-  for (const bool copy_refused : {false, true}) {
-    SCOPED_TRACE(copy_refused ? "nor a copy" : "a copy");
+  for (const char* way : {"a copy", "a copy without unnamed files", "nor a copy"}) {
+    SCOPED_TRACE(way);
+    const bool copy_refused = std::string(way) == "nor a copy";
+    if (std::string(way) == "a copy without unnamed files") {
+      win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
+    }
     fs::remove_all(dir);
     fs::remove_all(install_test::trash_folder());
     write_file(dir / "plug.so", "old");
@@ -318,6 +323,10 @@ TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
     // The copy is another file; the old file itself when it was renamed.
     EXPECT_EQ(inode_of(files / "plug.so") == old_inode, copy_refused);
     EXPECT_NE(info_of("plug.so").find("/drive_c/nolink/plug.so\n"), std::string::npos);
+    // Nothing but the entry.
+    EXPECT_EQ(std::distance(fs::directory_iterator(install_test::trash_folder()), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(files), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(infos), fs::directory_iterator()), 1);
   }
   // A replace ended after its copy: the old file still in place, its copy
   // in the trash; the next replace takes that entry again.
