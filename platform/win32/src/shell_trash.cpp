@@ -57,7 +57,6 @@
 #include "file_internal.h"
 #include "shellapi.h"
 #include "trash_internal.h"
-#include "win32_testing.h"
 
 namespace win32 {
 namespace {
