@@ -38,7 +38,8 @@ Child::Child(const ChildOptions& options) {
     if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
   }
   for (const char* name : {"VELBRIN_INSTALLER_INPUT", "VELBRIN_INSTALLER_PAGES", "VELBRIN_EXIT_AT",
-                           "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV", "VELBRIN_STOP_AT", "VELBRIN_EXIT_NAMED"})
+                           "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV", "VELBRIN_STOP_AT", "VELBRIN_EXIT_NAMED",
+                           "VELBRIN_FORCE_TRASH_COPY"})
     vars.erase(name);
   vars["VELBRIN_WORLD"] = options.world.string();
   if (!options.home.empty()) {

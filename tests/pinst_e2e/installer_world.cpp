@@ -66,6 +66,8 @@ const std::vector<Target>& targets() {
       t.pattern = f.pattern;
       t.new_bytes = read_bytes(f.built);
       t.old_bytes = "an older release's " + f.rc_id + "\n";
+      // The old plug-in as large as a real one: a copy of it takes several chunks.
+      while (t.is_plugin && t.old_bytes.size() < (5u << 19)) t.old_bytes += t.old_bytes;
       list.push_back(std::move(t));
     }
     return list;
@@ -158,6 +160,27 @@ std::vector<std::string> trash_faults(const fs::path& world) {
       faults.push_back("the trash info " + name + " is not the plug-in's: " + info);
   }
   if (files.size() > 2) faults.push_back("the trash holds " + std::to_string(files.size()) + " items");
+  return faults;
+}
+
+std::vector<std::string> listed_entry_faults(const fs::path& world) {
+  std::vector<std::string> faults;
+  const fs::path trash = world / "Trash";
+  const Target& plugin = *std::find_if(targets().begin(), targets().end(), [](const Target& t) { return t.is_plugin; });
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(trash, error)) {
+    const std::string name = e.path().filename();
+    if (name != "files" && name != "info") faults.push_back("the trash holds " + name + " beside its entries");
+  }
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "files", error)) {
+    const std::string bytes = read_bytes(e.path());
+    if (bytes != plugin.old_bytes && bytes != plugin.new_bytes)
+      faults.push_back("the trash lists " + e.path().filename().string() + " torn (" + std::to_string(bytes.size()) +
+                       " bytes)");
+  }
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error))
+    if (e.path().extension() != ".trashinfo" || read_bytes(e.path()).rfind("[Trash Info]\nPath=", 0) != 0)
+      faults.push_back("the trash's info " + e.path().filename().string() + " is torn");
   return faults;
 }
 

@@ -45,6 +45,11 @@ std::vector<std::string> old_or_new_faults(const std::filesystem::path& world, l
 // new one a rerun replaced in turn), each with an info file a desktop trash
 // reader takes: the plug-in's original path and the deletion date.
 std::vector<std::string> trash_faults(const std::filesystem::path& world);
+// What a trash reader would find torn after an end: every file in the trash
+// is the old plug-in whole (or the new one, which a rerun replaced in turn),
+// and nothing but entries is there. An info may name a file not yet made:
+// the next run completes that entry.
+std::vector<std::string> listed_entry_faults(const std::filesystem::path& world);
 // Every target new in `folder`, readable by all, executable by all when it
 // is the plug-in and by none otherwise, writable by no other.
 std::vector<std::string> all_new_faults(const std::filesystem::path& world, const std::string& folder = kProposed);

@@ -73,6 +73,7 @@ constexpr size_t kSanitizedKills = 10;
 constexpr int kShardsOnOneFileSystem = 2;
 constexpr int kShardsAcrossFileSystems = 2;
 constexpr int kSeededShards = 2;
+constexpr int kCopyShards = 1;
 #else
 constexpr size_t kSanitizedKills = 0;  // none: every chosen kill
 // About 200 kills on one file system, a quarter of that across file systems
@@ -81,6 +82,9 @@ constexpr size_t kSanitizedKills = 0;  // none: every chosen kill
 constexpr int kShardsOnOneFileSystem = 12;
 constexpr int kShardsAcrossFileSystems = 6;
 constexpr int kSeededShards = 8;
+// The old plug-in's copy into the trash: each of its steps ended, and three
+// SIGKILLs inside each of its chunks, each followed by a rerun.
+constexpr int kCopyShards = 3;
 #endif
 
 fs::path base() { return fs::path(win32test::world_folder()) / "kills"; }
@@ -121,10 +125,13 @@ void remove_world(const fs::path& world) {
   fs::remove_all(world, ignored);
 }
 
-ChildOptions options_for(const fs::path& world, bool cross_device) {
+// `trash_copy`: the trash refuses to link the old plug-in, as the system
+// does for another user's file, and it is copied there instead.
+ChildOptions options_for(const fs::path& world, bool cross_device, bool trash_copy = false) {
   ChildOptions options;
   options.world = world;
   if (cross_device && !tmpfs_available()) options.environment["VELBRIN_FORCE_EXDEV"] = "1";
+  if (trash_copy) options.environment["VELBRIN_FORCE_TRASH_COPY"] = "1";
   return options;
 }
 
@@ -150,9 +157,9 @@ std::vector<std::string> run_jobs(size_t count, const std::function<std::string(
 
 // After an end: old or new everywhere, then a rerun completes. "" when all holds.
 // `killed_pid`: the process a signal killed (see old_or_new_faults).
-std::string check_and_rerun(const fs::path& world, bool cross_device, long killed_pid = 0) {
+std::string check_and_rerun(const fs::path& world, bool cross_device, long killed_pid = 0, bool trash_copy = false) {
   std::string faults = installer_e2e::join(installer_e2e::old_or_new_faults(world, killed_pid));
-  installer_e2e::Child rerun(options_for(world, cross_device));
+  installer_e2e::Child rerun(options_for(world, cross_device, trash_copy));
   const ChildEnd end = rerun.wait();
   if (end.exit_code != 0) faults += "the rerun ended with " + std::to_string(end.exit_code) + ":\n" + end.output;
   faults += installer_e2e::join(installer_e2e::all_new_faults(world));
@@ -162,10 +169,10 @@ std::string check_and_rerun(const fs::path& world, bool cross_device, long kille
 }
 
 // One whole install, its steps listed: their kinds in order.
-std::vector<std::string> traced_steps(bool cross_device) {
-  const fs::path world = base() / (cross_device ? "traced-exdev" : "traced");
+std::vector<std::string> traced_steps(bool cross_device, bool trash_copy = false) {
+  const fs::path world = base() / (trash_copy ? "traced-copy" : cross_device ? "traced-exdev" : "traced");
   make_world(world, cross_device);
-  ChildOptions options = options_for(world, cross_device);
+  ChildOptions options = options_for(world, cross_device, trash_copy);
   options.trace = world.string() + ".trace";
   // The trace is appended to: an earlier traced run of this process (the
   // seeded kills trace the same install) must not lengthen this one.
@@ -430,6 +437,85 @@ TEST_P(InstallerSeededKills, SigkillAtSeededMomentsLeavesThePluginAndARerunCompl
 INSTANTIATE_TEST_SUITE_P(Sigkill, InstallerSeededKills, testing::Range(0, kSeededShards),
                          [](const testing::TestParamInfo<int>& info) {
                            return shard_name("Seeds", info.param, kSeededShards);
+                         });
+
+// The steps of copying the old plug-in into the trash in a traced install:
+// from its trash step (the entry reserved) to the rename that puts the new
+// plug-in in its place, which the copy's chunks lie between.
+std::vector<long> copy_window(const std::vector<std::string>& kinds) {
+  std::vector<long> window;
+  const auto trash = std::find(kinds.begin(), kinds.end(), "trash");
+  for (auto it = trash; it != kinds.end(); ++it) {
+    window.push_back(static_cast<long>(it - kinds.begin()) + 1);
+    if (*it == "rename") break;
+  }
+  return window;
+}
+
+// The old plug-in copied into the trash (the trash refuses its hard link, as
+// for another user's file), the install ended at each step of the copy and
+// killed by SIGKILL at moments inside its chunks: the name holds the old
+// plug-in, the trash never lists a torn copy, and a rerun completes with
+// each listed entry whole. The shards share the kills out as above.
+class InstallerCopyKills : public testing::TestWithParam<int> {};
+
+TEST_P(InstallerCopyKills, EndedWhileTheOldPluginIsCopiedIntoTheTrashListsNoTornEntry) {
+  const std::vector<std::string> kinds = traced_steps(false, true);
+  const std::vector<long> window = copy_window(kinds);
+  // The trash step, the old plug-in's chunks and the rename.
+  ASSERT_GE(window.size(), 4u);
+  ASSERT_EQ(kinds[static_cast<size_t>(window.back() - 1)], "rename");
+  for (size_t i = 1; i + 1 < window.size(); ++i) ASSERT_EQ(kinds[static_cast<size_t>(window[i] - 1)], "copy");
+
+  struct CopyKill {
+    long k;
+    int delay_us;  // < 0: ended by the injected end at step k
+  };
+  std::vector<CopyKill> all;
+  for (long k : window) all.push_back({k, -1});
+  for (size_t i = 1; i + 1 < window.size(); ++i)
+    for (int delay_us : {0, 400, 1500}) all.push_back({window[i], delay_us});
+  const std::vector<CopyKill> kills =
+      share_of(sampled(all, kSanitizedKills / 2), GetParam(), kCopyShards);
+  const std::vector<std::string> faults = run_jobs(kills.size(), [&](size_t i) -> std::string {
+    const CopyKill& kill = kills[i];
+    const fs::path world = base() / ("c" + std::to_string(i));
+    make_world(world, false);
+    ChildOptions options = options_for(world, false, true);
+    std::string fault;
+    long killed_pid = 0;
+    if (kill.delay_us < 0) {
+      options.exit_at = kill.k;
+      installer_e2e::Child child(options);
+      const ChildEnd end = child.wait();
+      if (end.exit_code != kInjectedEnd)
+        fault = "not ended (exit code " + std::to_string(end.exit_code) + "):\n" + end.output;
+    } else {
+      options.environment["VELBRIN_STOP_AT"] = std::to_string(kill.k) + "," + std::to_string(kill.k + 1);
+      installer_e2e::Child victim(options);
+      if (!victim.wait_stopped()) return "never reached step " + std::to_string(kill.k) + ":\n" + victim.wait().output;
+      ::kill(victim.pid(), SIGCONT);
+      std::this_thread::sleep_for(std::chrono::microseconds(kill.delay_us));
+      if (victim.ended()) fault = "ended before it was killed:\n" + victim.wait().output;
+      victim.kill_now();
+      if (victim.wait().signal != SIGKILL) fault += "not running when killed\n";
+      killed_pid = victim.pid();
+    }
+    fault += installer_e2e::join(installer_e2e::listed_entry_faults(world));
+    fault += check_and_rerun(world, false, killed_pid, true);
+    remove_world(world);
+    return fault.empty() ? fault
+                         : "ended at step " + std::to_string(kill.k) + " (" + kinds[static_cast<size_t>(kill.k - 1)] +
+                               (kill.delay_us < 0 ? ")" : ") and " + std::to_string(kill.delay_us) + " us") +
+                               ":\n" + fault;
+  });
+  EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kills.size() << " ends failed; the first:\n"
+                              << (faults.empty() ? "" : faults[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrashCopy, InstallerCopyKills, testing::Range(0, kCopyShards),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return shard_name("Copy", info.param, kCopyShards);
                          });
 
 }  // namespace

@@ -78,6 +78,7 @@ DWORD error_from_errno(int err) {
     case ENOSYS:
     case ENOTSUP: return ERROR_NOT_SUPPORTED;
     case ETIMEDOUT: return ERROR_TIMEOUT;
+    case ENOMEDIUM: return ERROR_CANNOT_MAKE;  // no trash can keep the item
     default: return ERROR_INVALID_FUNCTION;
   }
 }

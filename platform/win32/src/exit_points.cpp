@@ -11,6 +11,9 @@
 // systems has its staged name beside the target and is not yet renamed
 // over it: the one moment a copy lies there under a name of its own, which
 // no counted step reaches (the rename step comes before the naming).
+// VELBRIN_FORCE_TRASH_COPY=1 makes the trash refuse every hard link of an
+// item it keeps beside the item's name, as the system does for another
+// user's file: the item is copied into the trash instead.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -108,6 +111,14 @@ void named_point() {
 bool forced_cross_device() {
   static const bool forced = [] {
     const char* value = std::getenv("VELBRIN_FORCE_EXDEV");
+    return value && value[0] == '1';
+  }();
+  return forced;
+}
+
+bool forced_trash_copy() {
+  static const bool forced = [] {
+    const char* value = std::getenv("VELBRIN_FORCE_TRASH_COPY");
     return value && value[0] == '1';
   }();
   return forced;

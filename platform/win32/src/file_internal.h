@@ -63,6 +63,10 @@ bool deletable_now(const struct stat& st);
 // partial target is removed after a failure.
 int copy_file_contents(const std::string& from, const std::string& to, bool fail_if_exists);
 
+// Copies what is left to read of `in` to `out`, one counted step a chunk;
+// 0 or an errno.
+int copy_data(int in, int out);
+
 // A copy across file systems staged in the target's folder, unnamed where
 // the file system allows (see file_stage.cpp): `stage_copy` writes the
 // source's data, mode, times and creation time into it (0 or an errno; on a
@@ -98,6 +102,8 @@ void named_point();
 // Whether any of those asks for steps (only then is a step's kind worth finding).
 bool steps_watched();
 bool forced_cross_device();
+// Whether VELBRIN_FORCE_TRASH_COPY=1 makes the trash refuse hard links.
+bool forced_trash_copy();
 
 // The user's temporary folder (host path, created when the world is set).
 std::string temp_folder_host();

@@ -78,6 +78,8 @@ long staged_owner(const std::string& entry, const std::string& leaf) {
   return pid;
 }
 
+}  // namespace
+
 int copy_data(int in, int out) {
   std::vector<char> buffer(1 << 20);
   for (;;) {
@@ -94,8 +96,6 @@ int copy_data(int in, int out) {
     }
   }
 }
-
-}  // namespace
 
 int sync_data(int fd) {
   if (!g_durable.load(std::memory_order_relaxed)) return 0;

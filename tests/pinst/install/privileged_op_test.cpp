@@ -3,13 +3,19 @@
 // recycle bin as the desktop trash.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -288,14 +294,19 @@ TEST(PrivilegedOp, ReplaceActsOnTheNameWhateverIsThere) {
 // is copied into the trash before the one rename; where it cannot be copied
 // either, it is renamed into the trash right before. Either way the update
 // goes through and the old file is in the trash; an entry an ended replace
-// left as a copy is taken again.
+// left as a copy is taken again. On a file system without unnamed files the
+// copy and the info are written under temporary names, none of them left.
 TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
   const fs::path dir = drive_c() / "nolink";
   const fs::path files = install_test::trash_folder() / "files";
   const fs::path infos = install_test::trash_folder() / "info";
   PrivilegedOp op;
-  for (const bool copy_refused : {false, true}) {
-    SCOPED_TRACE(copy_refused ? "nor a copy" : "a copy");
+  for (const char* way : {"a copy", "a copy without unnamed files", "nor a copy"}) {
+    SCOPED_TRACE(way);
+    const bool copy_refused = std::string(way) == "nor a copy";
+    if (std::string(way) == "a copy without unnamed files") {
+      win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
+    }
     fs::remove_all(dir);
     fs::remove_all(install_test::trash_folder());
     write_file(dir / "plug.so", "old");
@@ -312,6 +323,10 @@ TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
     // The copy is another file; the old file itself when it was renamed.
     EXPECT_EQ(inode_of(files / "plug.so") == old_inode, copy_refused);
     EXPECT_NE(info_of("plug.so").find("/drive_c/nolink/plug.so\n"), std::string::npos);
+    // Nothing but the entry.
+    EXPECT_EQ(std::distance(fs::directory_iterator(install_test::trash_folder()), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(files), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(infos), fs::directory_iterator()), 1);
   }
   // A replace ended after its copy: the old file still in place, its copy
   // in the trash; the next replace takes that entry again.
@@ -327,6 +342,31 @@ TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
   win32test::clear_injected_failures();
   EXPECT_EQ(read_file(dir / "plug.so"), "newer");
   EXPECT_EQ(read_file(files / "plug.so"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(files), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(infos), fs::directory_iterator()), 1);
+
+  // A replace ended while it copied: its entry's info reserved without a
+  // file, and (where the file system has no unnamed files) the copy half
+  // written under a temporary name of a process that no longer runs. The
+  // next replace completes that entry and removes the temporary name.
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const fs::path temporary = install_test::trash_folder() / (".velbrin-" + std::to_string(ended) + "-0");
+  fs::remove_all(install_test::trash_folder());
+  fs::create_directories(files);
+  write_file(infos / "plug.so.trashinfo",
+             "[Trash Info]\nPath=" + (dir / "plug.so").string() + "\nDeletionDate=2026-01-01T00:00:00\n");
+  write_file(temporary, "new");
+  write_file(drive_c() / "newest", "newest");
+  win32test::inject_failure("SHFileOperationW.link", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(op.replace("C:\\nolink\\plug.so", "C:\\newest"), 0);
+  win32test::clear_injected_failures();
+  EXPECT_EQ(read_file(dir / "plug.so"), "newest");
+  EXPECT_EQ(read_file(files / "plug.so"), "newer");
+  EXPECT_NE(info_of("plug.so").find("\nPath=" + (dir / "plug.so").string() + "\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(temporary));
   EXPECT_EQ(std::distance(fs::directory_iterator(files), fs::directory_iterator()), 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(infos), fs::directory_iterator()), 1);
 }
@@ -470,6 +510,138 @@ TEST(PrivilegedOp, DesktopTrashOnEachFileSystem) {
   fs::remove(other_trash / "info" / (tag + ".so.trashinfo"), ignored);
   fs::remove_all(there_folder, ignored);
   for (const fs::path& folder : {other_trash / "files", other_trash / "info", other_trash}) fs::remove(folder, ignored);
+}
+
+// A tmpfs mounted at `at` in a mount namespace of this process's own: no
+// other process sees it, and it goes with the process. Only root may; the
+// reason it could not be made, or "".
+std::string private_tmpfs(const fs::path& at) {
+  static const bool unshared =
+      unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  if (!unshared) return std::string("no mount namespace of its own: ") + std::strerror(errno);
+  fs::create_directories(at);
+  if (mount("tmpfs", at.c_str(), "tmpfs", 0, "size=8m,mode=0755") != 0)
+    return "no tmpfs at " + at.string() + ": " + std::strerror(errno);
+  return {};
+}
+
+// Each item below `root` (links not followed): its kind, mode, owner and
+// content or link text.
+std::map<std::string, std::string> items_below(const fs::path& root) {
+  std::map<std::string, std::string> items;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    struct stat st {};
+    lstat(it->path().c_str(), &st);
+    std::string item = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " ";
+    if (S_ISLNK(st.st_mode)) item += fs::read_symlink(it->path()).string();
+    if (S_ISREG(st.st_mode)) item += read_file(it->path());
+    items[it->path().string()] = item;
+  }
+  return items;
+}
+
+// The trash of an item on another disk, the folder typed as a link to it:
+// found at that disk's top (never in the folder), the shared sticky
+// ".Trash/$uid" first, then ".Trash-$uid"; nothing made or changed through
+// a link or in another user's folder planted at those names, the item then
+// kept by a copy in the home trash. A folder that no trash can keep is
+// refused with its reason and stays.
+TEST(PrivilegedOp, TrashOfAnotherDiskIsAtItsTopAndNeverMadeThroughALink) {
+  if (getuid() != 0) GTEST_SKIP() << "the test mounts a disk of its own: run as root";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const fs::path world = win32test::world_folder();
+  const fs::path disk = world / "disk", home = world / "home", outside = world / "outside";
+  const fs::path typed = home / "vst";
+  const fs::path home_trash = home / ".local/share/Trash";
+  if (const std::string why = private_tmpfs(disk); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* name;
+    std::function<void()> plant;  // what is at the disk's top beforehand
+    fs::path trash;               // where the entry must be
+    bool linked;                  // the entry is the old file itself, not a copy
+  };
+  const std::vector<Case> cases = {
+      {"nothing at the top", [] {}, disk / ".Trash-0", true},
+      {"a shared sticky .Trash",
+       [&] {
+         fs::create_directory(disk / ".Trash");
+         fs::permissions(disk / ".Trash", static_cast<fs::perms>(01777));
+       },
+       disk / ".Trash/0", true},
+      {"a .Trash without the sticky bit",
+       [&] {
+         fs::create_directory(disk / ".Trash");
+         fs::permissions(disk / ".Trash", static_cast<fs::perms>(0777));
+       },
+       disk / ".Trash-0", true},
+      {"a .Trash that is a link to a sticky folder",
+       [&] {
+         fs::create_directories(disk / "elsewhere");
+         fs::permissions(disk / "elsewhere", static_cast<fs::perms>(01777));
+         fs::create_directory_symlink(disk / "elsewhere", disk / ".Trash");
+       },
+       disk / ".Trash-0", true},
+      {"a .Trash-0 that is a link to a folder outside",
+       [&] { fs::create_directory_symlink(outside, disk / ".Trash-0"); }, home_trash, false},
+      {"a .Trash-0 of another user",
+       [&] {
+         fs::create_directory(disk / ".Trash-0");
+         ASSERT_EQ(chown((disk / ".Trash-0").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+       },
+       home_trash, false},
+      {"a .Trash-0 whose files folder is a link outside",
+       [&] {
+         fs::create_directories(disk / ".Trash-0");
+         fs::create_directory_symlink(outside, disk / ".Trash-0/files");
+       },
+       home_trash, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& p : {home, outside}) fs::remove_all(p);
+    for (const fs::directory_entry& e : fs::directory_iterator(disk)) fs::remove_all(e.path());
+    write_file(disk / "vst" / "plug.so", "old");
+    write_file(outside / "theirs.txt", "theirs");
+    fs::create_directories(home);
+    fs::create_directory_symlink(disk / "vst", typed);
+    c.plant();
+    const std::map<std::string, std::string> outside_before = items_below(outside);
+    const ino_t old_inode = inode_of(disk / "vst" / "plug.so");
+    write_file(world / "new", "new");
+    {
+      DesktopScope desktop(home);
+      PrivilegedOp op;
+      ASSERT_EQ(op.replace(windows_path_of(typed / "plug.so"), windows_path_of(world / "new")), 0);
+    }
+    EXPECT_EQ(read_file(disk / "vst" / "plug.so"), "new");
+    EXPECT_EQ(read_file(c.trash / "files" / "plug.so"), "old");
+    EXPECT_EQ(inode_of(c.trash / "files" / "plug.so") == old_inode, c.linked);
+    EXPECT_EQ(read_file(c.trash / "info" / "plug.so.trashinfo").rfind("[Trash Info]\nPath=" + (typed / "plug.so").string() + "\n", 0), 0u);
+    if (c.trash != home_trash) {
+      EXPECT_EQ(mode_of(c.trash), 0700u);
+      EXPECT_FALSE(fs::exists(home_trash / "files" / "plug.so"));
+    }
+    // Nothing of a trash in the plug-in's folder; nothing changed through the links.
+    for (const fs::directory_entry& e : fs::directory_iterator(disk / "vst"))
+      EXPECT_EQ(e.path().filename().string().rfind(".Trash", 0), std::string::npos) << e.path();
+    EXPECT_EQ(items_below(outside), outside_before);
+  }
+
+  // With no trash on the disk a file sent to the trash is copied into the
+  // home trash and goes; a folder, which no copy keeps, stays.
+  write_file(disk / "vst" / "gone.so", "gone");
+  write_file(disk / "vst" / "folder" / "inside.txt", "in");
+  DesktopScope desktop(home);
+  PrivilegedOp op;
+  EXPECT_EQ(op.trash(windows_path_of(typed / "gone.so")), 0);
+  EXPECT_FALSE(fs::exists(disk / "vst" / "gone.so"));
+  EXPECT_EQ(read_file(home_trash / "files" / "gone.so"), "gone");
+  EXPECT_EQ(op.trash(windows_path_of(typed / "folder")), ERROR_CANNOT_MAKE);
+  EXPECT_EQ(read_file(disk / "vst" / "folder" / "inside.txt"), "in");
+  EXPECT_FALSE(fs::exists(home_trash / "info" / "folder.trashinfo"));
+  EXPECT_EQ(items_below(outside).size(), 1u);
 }
 
 }  // namespace

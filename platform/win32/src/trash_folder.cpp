@@ -1,0 +1,571 @@
+// Where an item's trash is, and how its entries are made.
+//
+// The trash is found from the disk the item truly lives on: the device of
+// its folder's descriptor, and that device's mount point from the mount
+// table (the longest mount point of the device above the folder's resolved
+// path; where the table does not tell, the resolved path walked up while
+// the device stays the same). A folder typed as a link to another disk thus
+// gets that disk's trash, never one inside the folder. In the order the
+// desktop's trash readers look:
+//
+//  1. the home trash, when it is on the item's disk;
+//  2. "$topdir/.Trash/$uid", where "$topdir/.Trash" is a folder (no link)
+//     with the sticky bit, as an administrator makes it for every user;
+//  3. "$topdir/.Trash-$uid", made for the user;
+//  4. the home trash on another disk: the item is kept there by a copy, the
+//     way a replace keeps another user's file; a folder cannot be kept so,
+//     and fails with kNoTrash.
+//
+// Below "$topdir" nothing is followed: each folder of 2 and 3 is made with
+// mkdirat relative to its parent's descriptor, opened O_NOFOLLOW and
+// checked (a folder; for "$uid" and ".Trash-$uid" the user's own, its mode
+// set to 0700 on that descriptor) before anything is made inside it, so a
+// link planted at one of those names gets nothing made where it points.
+//
+// An entry is whole or absent. Its info file reserves its name, as the
+// trash readers expect: it is written unnamed (O_TMPFILE in "info", or
+// under a temporary name in the trash folder where the file system has no
+// unnamed files), synced, and given its name by a link that fails when the
+// name is taken, so the name is reserved atomically and the info a reader
+// finds is always whole. The item follows under the same name in "files":
+// a hard link or a rename of the item (atomic), or a copy written unnamed
+// the same way, synced, and only then named. Between the info and its item
+// a reader may find an info whose file is missing, never a torn file. A
+// process ended there leaves that info reserved: the next entry for the
+// same path takes it and completes it; a copy ended half written leaves
+// nothing named (an unnamed file goes with the process, a temporary name of
+// a process that no longer runs is removed by the next entry in that
+// trash). An entry whose file an ended run already made (the item itself or
+// its whole copy) is taken as it is.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "file_internal.h"
+#include "trash_internal.h"
+#include "win32_testing.h"
+
+namespace win32 {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int kTemporaryPrefixLength = 9;  // ".velbrin-"
+
+void close_fd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+std::string percent_encoded(const std::string& path) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += digits[byte >> 4];
+      out += digits[byte & 15];
+    }
+  }
+  return out;
+}
+
+std::string parent_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string deletion_date() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+std::string home_trash() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/Trash";
+  const char* home = std::getenv("HOME");
+  return std::string(home && home[0] ? home : "/tmp") + "/.local/share/Trash";
+}
+
+// The resolved path of an open folder ("" where the system does not tell).
+std::string path_of_folder(int fd) {
+  std::string text(PATH_MAX, '\0');
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = readlink(self.c_str(), text.data(), text.size());
+  if (n <= 0 || static_cast<size_t>(n) >= text.size() || text[0] != '/') return {};
+  text.resize(static_cast<size_t>(n));
+  if (text.size() > 10 && text.compare(text.size() - 10, 10, " (deleted)") == 0) return {};
+  return text;
+}
+
+bool is_octal(char c) { return c >= '0' && c <= '7'; }
+
+// A mount table's path: spaces, tabs, line breaks and backslashes come as
+// three octal digits after a backslash.
+std::string unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 3 < text.size() && is_octal(text[i + 1]) && is_octal(text[i + 2]) &&
+        is_octal(text[i + 3])) {
+      out += static_cast<char>(std::strtol(text.substr(i + 1, 3).c_str(), nullptr, 8));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool is_within(const std::string& path, const std::string& folder) {
+  if (folder == "/") return path[0] == '/';
+  return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// The mount point of `device` that holds the folder at `resolved`: from the
+// mount table, else the resolved path walked up while the device holds.
+std::string top_dir_of(const std::string& resolved, dev_t device) {
+  std::string top;
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers, root, point;
+    if (!(fields >> id >> parent >> numbers >> root >> point)) continue;
+    unsigned major_number = 0, minor_number = 0;
+    if (std::sscanf(numbers.c_str(), "%u:%u", &major_number, &minor_number) != 2) continue;
+    if (makedev(major_number, minor_number) != device) continue;
+    point = unescaped(point);
+    if (point.size() > top.size() && is_within(resolved, point)) top = point;
+  }
+  if (!top.empty()) return top;
+  top = resolved;
+  while (top != "/") {
+    std::string up = parent_of(top);
+    struct stat st;
+    if (stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
+    top = up;
+  }
+  return top;
+}
+
+// Makes (where missing) and opens the folder `name` in `parent`, no link
+// followed; -1 with errno set when it is no folder. `owned`: it must be the
+// user's own, and is made private.
+int folder_in(int parent, const std::string& name, bool owned) {
+  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  int fd = openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : !S_ISDIR(st.st_mode) ? ENOTDIR : 0;
+  if (!err && owned && st.st_uid != getuid()) err = EACCES;
+  if (!err && owned && (st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) err = errno;
+  if (err) {
+    close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+// Opens "files" and "info" in the trash whose folder is open as `root`.
+int open_parts(TrashFolder& trash) {
+  trash.files = folder_in(trash.root, "files", false);
+  if (trash.files < 0) return errno;
+  trash.info = folder_in(trash.root, "info", false);
+  return trash.info < 0 ? errno : 0;
+}
+
+// A trash the user's own settings place (the home trash, the emulated
+// world's): its path is followed as the user set it.
+int open_named_trash(const std::string& path, dev_t device, TrashFolder& trash) {
+  make_folders(path);
+  trash.root = open(path.c_str(), kFolderFlags);
+  struct stat st;
+  if (trash.root < 0 || fstat(trash.root, &st) != 0) return errno;
+  trash.path = path;
+  trash.on_item_disk = st.st_dev == device;
+  return open_parts(trash);
+}
+
+// The trash at the top of the item's disk (2 and 3 of the file's comment).
+int open_top_trash(int item_dirfd, dev_t device, TrashFolder& trash) {
+  std::string resolved = path_of_folder(item_dirfd);
+  if (resolved.empty()) return ENOENT;
+  const std::string top = top_dir_of(resolved, device);
+  const int top_fd = open(top.c_str(), kFolderFlags);
+  struct stat st;
+  if (top_fd < 0 || fstat(top_fd, &st) != 0 || st.st_dev != device) {
+    if (top_fd >= 0) close(top_fd);
+    return ENOENT;
+  }
+  const std::string uid = std::to_string(getuid());
+  const std::string base = top == "/" ? std::string() : top;
+  int shared = openat(top_fd, ".Trash", kFolderFlags | O_NOFOLLOW);
+  if (shared >= 0) {
+    if (fstat(shared, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+      trash.root = folder_in(shared, uid, true);
+      trash.path = base + "/.Trash/" + uid;
+    }
+    close(shared);
+    if (trash.root >= 0 && open_parts(trash) != 0) trash = TrashFolder();
+  }
+  if (trash.root < 0) {
+    trash.root = folder_in(top_fd, ".Trash-" + uid, true);
+    trash.path = base + "/.Trash-" + uid;
+    if (trash.root >= 0 && open_parts(trash) != 0) trash = TrashFolder();
+  }
+  close(top_fd);
+  if (trash.root < 0) return EACCES;
+  trash.on_item_disk = fstat(trash.root, &st) == 0 && st.st_dev == device;
+  return 0;
+}
+
+std::string temporary_name(int attempt) {
+  return ".velbrin-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+// Removes the temporary names that processes no longer running left in the
+// trash folder.
+void remove_stale_temporaries(const TrashFolder& trash) {
+  const int fd = dup(trash.root);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, kTemporaryPrefixLength, ".velbrin-") != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + kTemporaryPrefixLength, &end, 10);
+    if (pid <= 0 || *end != '-' || pid == static_cast<long>(getpid())) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : stale) {
+    struct stat st;
+    if (fstatat(trash.root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(trash.root, name.c_str(), 0);
+  }
+}
+
+// A file being written for the trash: unnamed in its folder, or under a
+// temporary name in the trash folder (`temporary` not empty).
+struct Unnamed {
+  int fd = -1;
+  std::string temporary;
+};
+
+int open_unnamed(const TrashFolder& trash, int folder, Unnamed& file) {
+  if (injected_failure("SHFileOperationW.unnamed")) {
+    errno = EOPNOTSUPP;
+  } else {
+    file.fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (file.fd >= 0) return 0;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temporary_name(attempt);
+    file.fd = openat(trash.root, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file.fd >= 0) {
+      file.temporary = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+void drop_unnamed(const TrashFolder& trash, Unnamed& file) {
+  close_fd(file.fd);
+  if (!file.temporary.empty()) unlinkat(trash.root, file.temporary.c_str(), 0);
+  file.temporary.clear();
+}
+
+// Names the written file `name` in `folder`, never over another item there
+// (EEXIST when the name is taken), and closes it. Where a file system can
+// neither link nor rename without replacing, ENOTSUP.
+int name_unnamed(const TrashFolder& trash, Unnamed& file, int folder, const std::string& name) {
+  int err = 0;
+  if (file.temporary.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      err = errno;
+      if (err != EEXIST && linkat(file.fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) err = 0;
+    }
+  } else if (linkat(trash.root, file.temporary.c_str(), folder, name.c_str(), 0) == 0) {
+    unlinkat(trash.root, file.temporary.c_str(), 0);
+    file.temporary.clear();
+  } else if (errno == EEXIST) {
+    err = EEXIST;
+  } else if (renameat2(trash.root, file.temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+    file.temporary.clear();
+  } else {
+    err = errno == EINVAL || errno == ENOSYS ? ENOTSUP : errno;
+  }
+  if (err) {
+    drop_unnamed(trash, file);
+    return err;
+  }
+  return close(std::exchange(file.fd, -1)) == 0 ? 0 : errno;
+}
+
+bool write_all(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes the info file `name` whole (see the file's comment); EEXIST when
+// the name is taken.
+int place_info(const TrashFolder& trash, const std::string& name, const std::string& text) {
+  Unnamed file;
+  int err = open_unnamed(trash, trash.info, file);
+  if (!err && !write_all(file.fd, text)) err = errno ? errno : EIO;
+  if (!err) err = sync_data(file.fd);
+  if (!err) return name_unnamed(trash, file, trash.info, name);
+  drop_unnamed(trash, file);
+  if (err != ENOTSUP) return err;
+  // A file system without links or a rename that keeps what is there: the
+  // name is reserved as it is created, and written after.
+  const int fd = openat(trash.info, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  err = write_all(fd, text) ? sync_data(fd) : EIO;
+  if (close(fd) != 0 && !err) err = errno;
+  if (err) unlinkat(trash.info, name.c_str(), 0);
+  return err;
+}
+
+std::string read_at(int folder, const std::string& name) {
+  std::string text;
+  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1 << 16);)
+    text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
+std::string link_text_at(int folder, const std::string& name) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t n = readlinkat(folder, name.c_str(), text.data(), text.size());
+  return n <= 0 || static_cast<size_t>(n) >= text.size() ? std::string() : text.substr(0, static_cast<size_t>(n));
+}
+
+bool same_bytes(int fa, int fb) {
+  bool same = fa >= 0 && fb >= 0;
+  std::vector<char> x(1 << 16), y(1 << 16);
+  while (same) {
+    const ssize_t n = read(fa, x.data(), x.size());
+    const ssize_t m = n <= 0 ? n : read(fb, y.data(), static_cast<size_t>(n));
+    if (n < 0 || m != n) same = false;
+    if (!same || n == 0) break;
+    same = std::memcmp(x.data(), y.data(), static_cast<size_t>(n)) == 0;
+  }
+  return same;
+}
+
+// Whether the trash's `name` (status `taken`) already keeps the item: the
+// item itself (a link of it), or a whole copy an ended run made.
+bool keeps_item(int item_dirfd, const std::string& leaf, const struct stat& st, int files, const std::string& name,
+                const struct stat& taken) {
+  if (taken.st_dev == st.st_dev && taken.st_ino == st.st_ino) return true;
+  if (S_ISREG(st.st_mode) && S_ISREG(taken.st_mode)) {
+    if (taken.st_size != st.st_size) return false;
+    const int fa = openat(item_dirfd, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fb = openat(files, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool same = same_bytes(fa, fb);
+    if (fa >= 0) close(fa);
+    if (fb >= 0) close(fb);
+    return same;
+  }
+  if (S_ISLNK(st.st_mode) && S_ISLNK(taken.st_mode)) {
+    const std::string text = link_text_at(item_dirfd, leaf);
+    return !text.empty() && text == link_text_at(files, name);
+  }
+  return false;
+}
+
+// Whether a refused hard link is one the system may refuse for a file it
+// still lets be copied (another user's file, no links, another disk).
+bool link_refused(int err) {
+  return err == EPERM || err == EACCES || err == EXDEV || err == EMLINK || err == ENOTSUP || err == EOPNOTSUPP ||
+         err == ENOSYS;
+}
+
+}  // namespace
+
+TrashFolder::~TrashFolder() {
+  close_fd(root);
+  close_fd(files);
+  close_fd(info);
+}
+
+TrashFolder& TrashFolder::operator=(TrashFolder&& other) noexcept {
+  if (this != &other) {
+    close_fd(root);
+    close_fd(files);
+    close_fd(info);
+    root = std::exchange(other.root, -1);
+    files = std::exchange(other.files, -1);
+    info = std::exchange(other.info, -1);
+    path = std::move(other.path);
+    on_item_disk = other.on_item_disk;
+  }
+  return *this;
+}
+
+int trash_for(int item_dirfd, TrashFolder& trash) {
+  struct stat folder;
+  if (fstat(item_dirfd, &folder) != 0) return errno;
+  const std::string world = win32test::world_folder();
+  if (!world.empty()) return open_named_trash(world + "/Trash", folder.st_dev, trash);
+  TrashFolder home;
+  const int home_err = open_named_trash(home_trash(), folder.st_dev, home);
+  if (!home_err && home.on_item_disk) {
+    trash = std::move(home);
+    return 0;
+  }
+  if (open_top_trash(item_dirfd, folder.st_dev, trash) == 0) return 0;
+  if (home_err) return kNoTrash;
+  trash = std::move(home);
+  return 0;
+}
+
+int reserve_entry(int item_dirfd, const std::string& leaf, const std::string& item_path, const struct stat& item_st,
+                  TrashEntry& entry) {
+  entry.kept = Kept::kNothing;
+  if (int err = trash_for(item_dirfd, entry.trash)) return err;
+  const TrashFolder& trash = entry.trash;
+  remove_stale_temporaries(trash);
+  const std::string path_line = "\nPath=" + percent_encoded(item_path) + "\n";
+  const std::string info = "[Trash Info]" + path_line + "DeletionDate=" + deletion_date() + "\n";
+  for (int n = 1; n < 10000; ++n) {
+    const std::string chosen = n == 1 ? leaf : leaf + "." + std::to_string(n);
+    const std::string info_name = chosen + ".trashinfo";
+    struct stat taken;
+    const bool file_taken = fstatat(trash.files, chosen.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0;
+    const int err = place_info(trash, info_name, info);
+    if (err == EEXIST) {
+      // An ended run's entry for the same path: completed, or taken as it is.
+      if (read_at(trash.info, info_name).find(path_line) == std::string::npos) continue;
+      if (file_taken && !keeps_item(item_dirfd, leaf, item_st, trash.files, chosen, taken)) continue;
+      entry.name = chosen;
+      entry.kept = file_taken ? Kept::kAlready : Kept::kNothing;
+      return 0;
+    }
+    if (err) return err;
+    if (file_taken) {
+      // A file without an info holds that name.
+      unlinkat(trash.info, info_name.c_str(), 0);
+      continue;
+    }
+    entry.name = chosen;
+    // The reservation reaches the disk before any item is kept under it.
+    sync_data(trash.info);
+    return 0;
+  }
+  return EEXIST;
+}
+
+int keep_beside(int item_dirfd, const std::string& leaf, const struct stat& item_st, TrashEntry& entry) {
+  if (!S_ISREG(item_st.st_mode) && !S_ISLNK(item_st.st_mode)) return kNoTrash;
+  int err = injected_failure("SHFileOperationW.link") || forced_trash_copy() ? EPERM : 0;
+  if (!err && linkat(item_dirfd, leaf.c_str(), entry.trash.files, entry.name.c_str(), 0) != 0) err = errno;
+  if (!err) {
+    entry.kept = Kept::kLinked;
+    return 0;
+  }
+  return link_refused(err) ? copy_into_trash(item_dirfd, leaf, item_st, entry) : err;
+}
+
+int copy_into_trash(int item_dirfd, const std::string& leaf, const struct stat& item_st, TrashEntry& entry) {
+  const TrashFolder& trash = entry.trash;
+  if (S_ISLNK(item_st.st_mode)) {
+    // A link is made whole at once.
+    const std::string text = link_text_at(item_dirfd, leaf);
+    if (text.empty()) return EINVAL;
+    if (symlinkat(text.c_str(), trash.files, entry.name.c_str()) != 0) return errno;
+    entry.kept = Kept::kCopied;
+    return 0;
+  }
+  if (!S_ISREG(item_st.st_mode)) return kNoTrash;
+  if (injected_failure("SHFileOperationW.copy")) return EACCES;
+  const int in = openat(item_dirfd, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st;
+  int err = fstat(in, &st) != 0 ? errno : st.st_ino != item_st.st_ino || st.st_dev != item_st.st_dev ? EAGAIN : 0;
+  Unnamed copy;
+  if (!err) err = open_unnamed(trash, trash.files, copy);
+  if (!err) err = copy_data(in, copy.fd);
+  close(in);
+  if (!err) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (fchmod(copy.fd, st.st_mode & 07777) != 0 || futimens(copy.fd, times) != 0) err = errno;
+  }
+  if (!err) err = sync_data(copy.fd);
+  if (err) {
+    drop_unnamed(trash, copy);
+    return err;
+  }
+  err = name_unnamed(trash, copy, trash.files, entry.name);
+  if (err) return err;
+  entry.kept = Kept::kCopied;
+  return 0;
+}
+
+int move_into_trash(int item_dirfd, const std::string& leaf, TrashEntry& entry) {
+  if (!entry.trash.on_item_disk) return kNoTrash;
+  if (renameat(item_dirfd, leaf.c_str(), entry.trash.files, entry.name.c_str()) != 0)
+    return errno == EXDEV ? kNoTrash : errno;
+  entry.kept = Kept::kMovedAway;
+  return 0;
+}
+
+int sync_entry(const TrashEntry& entry) { return sync_data(entry.trash.files); }
+
+void release_entry(int item_dirfd, const std::string& leaf, TrashEntry& entry) {
+  const TrashFolder& trash = entry.trash;
+  if (trash.files < 0 || entry.name.empty()) return;
+  if (entry.kept == Kept::kMovedAway) {
+    // Where the item cannot go back it stays whole in the trash, listed.
+    if (renameat(trash.files, entry.name.c_str(), item_dirfd, leaf.c_str()) != 0) return;
+  } else if (entry.kept != Kept::kNothing) {
+    unlinkat(trash.files, entry.name.c_str(), 0);
+  }
+  unlinkat(trash.info, (entry.name + ".trashinfo").c_str(), 0);
+  entry.kept = Kept::kNothing;
+}
+
+}  // namespace win32

@@ -1,0 +1,246 @@
+// The built installer updating a plug-in folder on another disk than the
+// user's home, typed into the folder page as a Linux user types it: the old
+// plug-in goes to the trash a desktop trash reader finds for that disk (its
+// top's, or the home trash by a copy where the top is not the user's to
+// write), from where it can be restored to its path; never to a trash made
+// inside the plug-in folder. The disks are tmpfs mounts in a mount
+// namespace of the test's own, so only root runs these.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "installer_child.h"
+#include "installer_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using installer_e2e::ChildEnd;
+using installer_e2e::ChildOptions;
+using installer_e2e::Target;
+
+// A tmpfs mounted at `at` (made owned by root, mode 0755) that only this
+// process and its children see, gone with them; the reason it could not be
+// made, or "".
+std::string private_tmpfs(const fs::path& at) {
+  static const bool unshared =
+      unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  if (!unshared) return std::string("no mount namespace of its own: ") + std::strerror(errno);
+  fs::create_directories(at);
+  if (mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64m,mode=0755") != 0)
+    return "no tmpfs at " + at.string() + ": " + std::strerror(errno);
+  return {};
+}
+
+const Target& plugin() {
+  for (const Target& t : installer_e2e::targets())
+    if (t.is_plugin) return t;
+  throw std::runtime_error("no plug-in among the targets");
+}
+
+// A target's place below a folder given as a Linux path.
+fs::path in_folder(const fs::path& folder, const Target& target) {
+  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  return fs::path(folder.string() + rest);
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every target new below `folder`.
+std::string new_faults(const fs::path& folder) {
+  std::string faults;
+  for (const Target& t : installer_e2e::targets())
+    if (installer_e2e::read_bytes(in_folder(folder, t)) != t.new_bytes)
+      faults += in_folder(folder, t).string() + " is not the new file\n";
+  return faults;
+}
+
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+struct Listed {
+  fs::path item;       // in the trash
+  fs::path original;   // where it was
+};
+
+// What a desktop trash reader lists of `trash`: each info well formed and
+// naming its item, which is there. The faults found go to `faults`.
+std::vector<Listed> trash_list(const fs::path& trash, std::string& faults) {
+  std::vector<Listed> listed;
+  static const std::regex info_text("\\[Trash Info\\]\nPath=(/[^\n]*)\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T"
+                                    "[0-9]{2}:[0-9]{2}:[0-9]{2}\n");
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error)) {
+    const std::string name = e.path().filename().string();
+    const std::string text = installer_e2e::read_bytes(e.path());
+    std::smatch m;
+    const fs::path item = trash / "files" / e.path().stem();
+    if (e.path().extension() != ".trashinfo" || !std::regex_match(text, m, info_text)) {
+      faults += name + " is no trash info: " + text + "\n";
+    } else if (!fs::exists(fs::symlink_status(item))) {
+      faults += name + " names no item\n";
+    } else {
+      listed.push_back({item, percent_decoded(m[1])});
+    }
+  }
+  return listed;
+}
+
+// Restores a listed item to its path as a trash reader does: a rename, or
+// across disks a copy and the item's removal; its info goes.
+void restore(const Listed& entry) {
+  std::error_code error;
+  fs::rename(entry.item, entry.original, error);
+  if (error) {
+    fs::copy_file(entry.item, entry.original, error);
+    fs::remove(entry.item);
+  }
+  fs::remove(entry.item.parent_path().parent_path() / "info" / (entry.item.filename().string() + ".trashinfo"));
+}
+
+// Every name below `folder` that starts with ".Trash".
+std::string trash_folders_below(const fs::path& folder) {
+  std::string found;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename().string().rfind(".Trash", 0) == 0) found += e.path().string() + "\n";
+  return found;
+}
+
+// One install typing `typed` into the folder page as `user` ("" root), with
+// its home and temporary folder below `root`.
+ChildEnd install(const fs::path& root, const fs::path& home, const fs::path& typed, const std::string& user) {
+  const fs::path input = root / "typed.txt";
+  write_text(input, "click 10 10\nwait\nclick 384 286\nwait\nclick 66 203\nkey ctrl+a\ntype " + typed.string() +
+                        "\nclick 384 306\nwait\nclick 384 306\n");
+  ChildOptions options;
+  options.world = root / "run";
+  options.home = home;
+  options.input = input;
+  options.pages = home / "pages";
+  options.environment["TMPDIR"] = (home / "tmp").string();
+  fs::create_directories(home / "tmp");
+  options.user = user;
+  installer_e2e::Child child(options);
+  EXPECT_TRUE(child.started());
+  return child.wait(300);
+}
+
+// After an install over the old release in `folder`, typed as `typed`: the
+// old plug-in alone listed in `trash`, restorable to its path, and no trash
+// below the folder.
+void expect_old_plugin_in(const fs::path& trash, const fs::path& folder, const fs::path& typed) {
+  EXPECT_EQ(new_faults(folder), "");
+  EXPECT_EQ(trash_folders_below(folder), "");
+  std::string faults;
+  const std::vector<Listed> listed = trash_list(trash, faults);
+  EXPECT_EQ(faults, "");
+  ASSERT_EQ(listed.size(), 1u) << trash;
+  const fs::path place = in_folder(typed, plugin());
+  EXPECT_EQ(listed[0].original, place);
+  EXPECT_EQ(installer_e2e::read_bytes(listed[0].item), plugin().old_bytes);
+  // Restored where it was (the new one moved aside first).
+  fs::remove(place);
+  restore(listed[0]);
+  EXPECT_EQ(installer_e2e::read_bytes(in_folder(folder, plugin())), plugin().old_bytes);
+  EXPECT_TRUE(trash_list(trash, faults).empty());
+}
+
+class InstallerOnAnotherDisk : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (getuid() != 0) GTEST_SKIP() << "the test mounts disks of its own: run as root";
+    // Below a folder every user may enter, beside the disk it mounts.
+    _base = fs::temp_directory_path() / ("velbrin-disk-" + std::to_string(getpid()));
+    fs::remove_all(_base);
+    fs::create_directories(_base);
+    fs::permissions(_base, static_cast<fs::perms>(0755));
+    if (const std::string why = private_tmpfs(_base / "data"); !why.empty()) GTEST_SKIP() << why;
+  }
+  void TearDown() override {
+    if (_base.empty()) return;
+    umount2((_base / "data").c_str(), MNT_DETACH);
+    std::error_code ignored;
+    fs::remove_all(_base, ignored);
+  }
+
+  fs::path _base;
+};
+
+// The common case: "~/.vst" a link to the plug-ins' folder on a data disk.
+// The old plug-in goes to that disk's trash, found from where the folder
+// really is, not to one made inside the folder the link names.
+TEST_F(InstallerOnAnotherDisk, AFolderTypedAsALinkToAnotherDiskKeepsTheOldPluginInThatDisksTrash) {
+  const fs::path folder = _base / "data" / "vst", home = _base / "home", typed = home / ".vst";
+  for (const Target& t : installer_e2e::targets()) write_text(in_folder(folder, t), t.old_bytes);
+  fs::create_directories(home);
+  fs::create_directory_symlink(folder, typed);
+  const ChildEnd end = install(_base, home, typed, "");
+  ASSERT_EQ(end.exit_code, 0) << end.output;
+  expect_old_plugin_in(_base / "data" / ".Trash-0", folder, typed);
+  std::string faults;
+  EXPECT_TRUE(trash_list(home / ".local/share/Trash", faults).empty());
+}
+
+// A user's own folder on a disk whose top only root may write: with an
+// administrator's sticky ".Trash" there the old plug-in goes to the user's
+// folder in it; without one (no ".Trash-$uid" can be made) it is kept in
+// the home trash by a copy, and the update goes through either way.
+TEST_F(InstallerOnAnotherDisk, AUserUpdatesOnADiskWhoseTopOnlyRootMayWrite) {
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const std::string uid = std::to_string(nobody->pw_uid);
+  for (const bool shared_trash : {false, true}) {
+    SCOPED_TRACE(shared_trash ? "a sticky .Trash at the top" : "nothing at the top");
+    const fs::path data = _base / "data", folder = data / "vst", home = _base / "home";
+    for (const fs::directory_entry& e : fs::directory_iterator(data)) fs::remove_all(e.path());
+    fs::remove_all(home);
+    for (const Target& t : installer_e2e::targets()) write_text(in_folder(folder, t), t.old_bytes);
+    fs::create_directories(home / "tmp");
+    for (const fs::path& own : {folder, home})
+      for (const fs::directory_entry& e : fs::recursive_directory_iterator(own))
+        ASSERT_EQ(lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    for (const fs::path& own : {folder, home}) ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    if (shared_trash) {
+      fs::create_directory(data / ".Trash");
+      fs::permissions(data / ".Trash", static_cast<fs::perms>(01777));
+    }
+    const ChildEnd end = install(_base, home, folder, "nobody");
+    ASSERT_EQ(end.exit_code, 0) << end.output;
+    const fs::path home_trash = home / ".local/share/Trash";
+    expect_old_plugin_in(shared_trash ? data / ".Trash" / uid : home_trash, folder, folder);
+    EXPECT_FALSE(fs::exists(data / (".Trash-" + uid)));
+    if (shared_trash) {
+      std::string faults;
+      EXPECT_TRUE(trash_list(home_trash, faults).empty());
+    }
+  }
+}
+
+}  // namespace
