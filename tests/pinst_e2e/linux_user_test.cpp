@@ -448,6 +448,32 @@ TEST(InstallerAsLinuxUser, ARelativeFolderIsRefusedAndAHomeFolderIsMadeAbsolute)
       << entry;
 }
 
+// A typed folder whose name holds a backslash would be another folder in
+// the system's form (there a backslash separates: a\b is a/b, which exists
+// here): it is refused with its own message and nothing is written there,
+// and the next folder typed installs.
+TEST(InstallerAsLinuxUser, ATypedFolderNameHoldingABackslashIsRefused) {
+  const fs::path home = scratch() / "backslash-home";
+  fs::remove_all(home);
+  fs::create_directories(home / "a" / "b");
+  fs::create_directories(home / "vst");
+  const fs::path input = scratch() / "backslash.txt";
+  write_text(input, typing_input({(home / "a\\b").string(), "~/vst"}));
+  ChildOptions options;
+  options.home = home;
+  options.input = input;
+  options.pages = scratch() / "pages-backslash";
+  const ChildEnd end = run(options);
+  ASSERT_EQ(end.exit_code, 0) << end.output;
+  EXPECT_NE(end.output.find("\n[Invalid path]\nA folder name in the installation directory holds a backslash (\\), "
+                            "which would be read as a separator and lead to another directory."),
+            std::string::npos)
+      << end.output;
+  EXPECT_TRUE(fs::is_empty(home / "a" / "b"));
+  EXPECT_FALSE(fs::exists(home / "a\\b"));
+  EXPECT_EQ(new_faults(home / "vst"), "");
+}
+
 TEST(InstallerHeadlessEnds, PicturesThatCannotBeWrittenChangeNothing) {
   const fs::path world = scratch() / "world";
   installer_e2e::make_world(world);

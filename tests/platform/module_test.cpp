@@ -4,6 +4,7 @@
 #include <win32_testing.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -81,6 +82,58 @@ TEST(Resources, FoundInsideALoadedLibraryThroughItsModuleHandle) {
   EXPECT_EQ(dlsym(library, "DllMain"), nullptr);
   EXPECT_EQ(dlsym(library, "FindResourceA"), nullptr);
   dlclose(library);
+}
+
+// The library loaded from a copy at `folder`; what its own GetModuleFileNameA
+// answered, and the error it left.
+struct Answered {
+  std::string path;
+  bool loaded = false;
+};
+Answered module_name_from(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path copy = folder / "module.so";
+  std::filesystem::copy_file(TEST_MODULE_PATH, copy, std::filesystem::copy_options::overwrite_existing);
+  Answered answered;
+  void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) return answered;
+  auto entry = reinterpret_cast<void* (*)(void*)>(dlsym(library, "main"));
+  ModuleReport report{};
+  std::strcpy(report.path, "untouched");
+  if (entry) entry(&report);
+  answered.loaded = entry != nullptr;
+  answered.path = report.path;
+  dlclose(library);
+  return answered;
+}
+
+// A library installed in a folder whose name the Windows form cannot carry
+// back (a backslash separates there; a name that is not UTF-8 would become
+// another name) has no file name, rather than that of another file in the
+// folder the form names (here a/b, which exists).
+TEST(Module, AFileNameTheWindowsFormCannotCarryIsNone) {
+  const std::string world = win32test::world_folder();
+  const std::filesystem::path base =
+      std::filesystem::path(world.empty() ? std::filesystem::temp_directory_path().string() : world) /
+      "module_names";
+  std::filesystem::create_directories(base / "a" / "b");
+  const struct {
+    const char* folder;
+    const char* expected;  // after the base's Windows form; "" for none
+  } cases[] = {
+      {"a\\b", ""},
+      {"B\xE4nke", ""},
+      {"B\u00e4nke", "\\B\u00e4nke\\module.so"},
+      {"a/b", "\\a\\b\\module.so"},
+  };
+  std::string base_windows = "Z:";
+  for (char c : base.string()) base_windows += c == '/' ? '\\' : c;
+  for (const auto& c : cases) {
+    const Answered answered = module_name_from(base / c.folder);
+    ASSERT_TRUE(answered.loaded) << c.folder;
+    EXPECT_EQ(answered.path, std::string(c.expected).empty() ? "" : base_windows + c.expected) << c.folder;
+  }
+  std::filesystem::remove_all(base);
 }
 
 TEST(Module, ExecutableFileNameInWindowsForm) {

@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ui_fixture.h"
 #include "win32_testing_desktop.h"
@@ -663,6 +665,107 @@ TEST(DesktopDialogs, WideFileDialogsAndFolderBrowser) {
   allocator->Free(item);
   EXPECT_TRUE(win32test::folder_browser_requests().back().wide);
   win32test::set_folder_browser_responder(nullptr);
+}
+
+// Choosers answered as a Linux user answers (zenity's chooser, the
+// terminal): a path the Windows form carries back unchanged comes in that
+// form; one it cannot (a name holding a backslash, which would separate
+// there, or a name that is not UTF-8) is refused with a box titled as the
+// chooser, and the user is asked again, as the system's dialog does.
+TEST(DesktopDialogs, LinuxAnswersTheWindowsFormCannotCarryAreAskedAgain) {
+  const std::string backslash =
+      "A name in this path holds a backslash (\\), which would be read as a folder separator and lead to another "
+      "place. Please choose a name without a backslash.";
+  const std::string not_utf8 = "A name in this path is not valid UTF-8 text, so it cannot be used. Please choose another name.";
+  const struct {
+    std::string refused;
+    std::string shown;
+    std::string why;
+  } cases[] = {
+      {"/home/me/back/a\\b.pbk", "/home/me/back/a\\b.pbk", backslash},
+      {"/home/me/a\\b/c.pbk", "/home/me/a\\b/c.pbk", backslash},
+      {"/home/me/\\", "/home/me/\\", backslash},
+      {"/home/me/B\xE4nk.pbk", "/home/me/B\uFFFDnk.pbk", not_utf8},
+  };
+  std::vector<std::string> answers;
+  win32test::set_message_box_responder([](const win32test::MessageBoxRequest&) { return IDOK; });
+  win32test::set_file_dialog_responder([&answers](const win32test::FileDialogRequest&) {
+    win32test::FileDialogAnswer a;
+    if (answers.empty()) return a;
+    a.kind = win32test::FileDialogAnswer::kChosenOnLinux;
+    a.file = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  });
+  win32test::set_folder_browser_responder([&answers](const win32test::FolderBrowserRequest&) {
+    win32test::FolderBrowserAnswer a;
+    if (answers.empty()) return a;
+    a.kind = win32test::FolderBrowserAnswer::kChosenOnLinux;
+    a.folder = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  });
+  for (const auto& c : cases) {
+    for (int chooser = 0; chooser < 3; ++chooser) {
+      SCOPED_TRACE(c.refused + " in chooser " + std::to_string(chooser));
+      win32test::clear_dialog_requests();
+      answers = {c.refused, "/home/me/\u00e9t\u00e9 x"};
+      std::string chosen;
+      std::string title;
+      if (chooser == 0) {
+        char buffer[1024] = "";
+        OPENFILENAMEA ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = sizeof buffer;
+        ofn.lpstrTitle = title.assign("Save preset bank").c_str();
+        ASSERT_TRUE(GetSaveFileNameA(&ofn));
+        chosen = buffer;
+      } else if (chooser == 1) {
+        std::vector<char16_t> buffer(1024, 0);
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFile = buffer.data();
+        ofn.nMaxFile = 1024;
+        title = "Open";
+        ASSERT_TRUE(GetOpenFileNameW(&ofn));
+        for (size_t i = 0; buffer[i]; ++i) chosen += char(buffer[i] < 0x80 ? buffer[i] : '?');
+      } else {
+        BROWSEINFOA info{};
+        info.lpszTitle = title.assign("Locate your folder").c_str();
+        LPITEMIDLIST item = SHBrowseForFolderA(&info);
+        ASSERT_NE(item, nullptr);
+        char path[MAX_PATH] = "";
+        ASSERT_TRUE(SHGetPathFromIDListA(item, path));
+        chosen = path;
+        IMalloc* allocator = nullptr;
+        ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+        allocator->Free(item);
+      }
+      EXPECT_TRUE(answers.empty()) << "asked again";
+      const std::string good = chooser == 1 ? "Z:\\home\\me\\?t? x" : "Z:\\home\\me\\\u00e9t\u00e9 x";
+      EXPECT_EQ(chosen, good);
+      const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].title, title);
+      EXPECT_EQ(boxes[0].text, c.shown + "\n\n" + c.why);
+    }
+  }
+  // Cancelled after a refusal: nothing chosen, no failure.
+  win32test::clear_dialog_requests();
+  answers = {cases[0].refused};
+  char buffer[1024] = "kept";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = sizeof buffer;
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_STREQ(buffer, "kept");
+  EXPECT_EQ(win32test::message_box_requests().size(), 1u);
+  win32test::set_file_dialog_responder(nullptr);
+  win32test::set_folder_browser_responder(nullptr);
+  win32test::set_message_box_responder(nullptr);
 }
 
 TEST(DesktopUrls, FileUrlsOfPaths) {

@@ -1,6 +1,9 @@
 #include "vst2/AudioEffect.h"
 
 #include "EditorPump.h"
+#ifndef _WIN32
+#include "HostNames.h"
+#endif
 
 #include <cstring>
 
@@ -143,10 +146,28 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetProgram:
       return getProgram();
     case effSetProgramName:
-      if (ptr) setProgramName(static_cast<char*>(ptr));
+      if (ptr) {
+#ifdef _WIN32
+        setProgramName(static_cast<char*>(ptr));
+#else
+        std::string name = vst2::name_from_host(static_cast<const char*>(ptr));
+        setProgramName(name.data());
+#endif
+      }
       return 0;
     case effGetProgramName:
-      if (ptr) getProgramName(static_cast<char*>(ptr));
+      if (ptr) {
+#ifdef _WIN32
+        getProgramName(static_cast<char*>(ptr));
+#else
+        // The current program's name keeps within one byte less than the
+        // interface's room, as the effect keeps it.
+        char name[vst2::kNameScratch] = {};
+        getProgramName(name);
+        name[sizeof name - 1] = '\0';
+        vst2::name_to_host(name, static_cast<char*>(ptr), kVstMaxProgNameLen - 1);
+#endif
+      }
       return 0;
     case effGetParamLabel:
       if (ptr) getParameterLabel(index, static_cast<char*>(ptr));

@@ -1,5 +1,9 @@
 #include "vst2/AudioEffectX.h"
 
+#ifndef _WIN32
+#include "HostNames.h"
+#endif
+
 AudioEffectX::AudioEffectX(audioMasterCallback audio_master, VstInt32 nbr_programs, VstInt32 nbr_params)
     : AudioEffect(audio_master, nbr_programs, nbr_params) {}
 
@@ -16,8 +20,18 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
       return canParameterBeAutomated(index) ? 1 : 0;
     case effString2Parameter:
       return string2parameter(index, text_ptr) ? 1 : 0;
-    case effGetProgramNameIndexed:
-      return (ptr && getProgramNameIndexed(static_cast<VstInt32>(value), index, text_ptr)) ? 1 : 0;
+    case effGetProgramNameIndexed: {
+      if (!ptr) return 0;
+#ifdef _WIN32
+      return getProgramNameIndexed(static_cast<VstInt32>(value), index, text_ptr) ? 1 : 0;
+#else
+      char name[vst2::kNameScratch] = {};
+      if (!getProgramNameIndexed(static_cast<VstInt32>(value), index, name)) return 0;
+      name[sizeof name - 1] = '\0';
+      vst2::name_to_host(name, text_ptr, kVstMaxProgNameLen);
+      return 1;
+#endif
+    }
     case effGetInputProperties:
       return (ptr && getInputProperties(index, static_cast<VstPinProperties*>(ptr))) ? 1 : 0;
     case effGetOutputProperties:

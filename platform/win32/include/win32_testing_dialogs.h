@@ -28,7 +28,10 @@ struct FileDialogRequest {
 };
 
 struct FileDialogAnswer {
-  enum Kind { kChosen, kCancelled, kFailed };
+  // kChosenOnLinux: chosen as a Linux user chooses (zenity's chooser, the
+  // terminal), `file` holding the Linux path; it is taken into the Windows
+  // form as those answers are, or refused with a box and asked again.
+  enum Kind { kChosen, kCancelled, kFailed, kChosenOnLinux };
   Kind kind = kCancelled;
   std::string file;          // kChosen: the full path
   uint32_t filter_index = 0; // kChosen: the filter the user left selected, 1-based; 0 keeps the record's
@@ -80,7 +83,7 @@ struct FolderBrowserRequest {
 };
 
 struct FolderBrowserAnswer {
-  enum Kind { kChosen, kCancelled };
+  enum Kind { kChosen, kCancelled, kChosenOnLinux };  // kChosenOnLinux: as for file dialogs
   Kind kind = kCancelled;
   std::string folder;  // kChosen: the folder; empty: an item with no file-system path
 };

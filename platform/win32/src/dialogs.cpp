@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialogs_display.h"
+#include "dialogs_paths.h"
 #include "stand_in.h"
 #include "win32/user_paths.h"
 #include "win32_testing_dialogs.h"
@@ -119,7 +120,8 @@ win32test::FileDialogAnswer terminal_file_dialog(const win32test::FileDialogRequ
   if (!ask_terminal(prompt, typed) || typed.empty()) return answer;
   answer.kind = win32test::FileDialogAnswer::kChosen;
   if (typed[0] == '/') {
-    answer.file = win32::to_windows_path(typed);
+    answer.kind = win32test::FileDialogAnswer::kChosenOnLinux;
+    answer.file = typed;
   } else if (typed.size() >= 2 && typed[1] == ':') {
     answer.file = typed;
   } else {
@@ -144,6 +146,30 @@ template <typename Char>
 const Char* next_string(const Char* p) {
   while (*p) ++p;
   return p + 1;
+}
+
+// The user's answer: the test's responder, else zenity's chooser (the
+// one-line dialog where zenity is missing) on a display, else the terminal.
+win32test::FileDialogAnswer ask_file(HWND owner, const win32test::FileDialogRequest& request,
+                                     const win32test::FileDialogResponder& responder) {
+  if (responder) return responder(request);
+  win32test::FileDialogAnswer answer;
+  std::string chosen;
+  win32::dialogs::FileDialogResult result = win32::dialogs::zenity_file_dialog(owner, request, &chosen);
+  if (result == win32::dialogs::FileDialogResult::kMissing) {
+    result = win32::dialogs::line_file_dialog(owner, request, &chosen);
+  }
+  switch (result) {
+    case win32::dialogs::FileDialogResult::kChosen:
+      answer.kind =
+          chosen[0] == '/' ? win32test::FileDialogAnswer::kChosenOnLinux : win32test::FileDialogAnswer::kChosen;
+      answer.file = chosen;
+      break;
+    case win32::dialogs::FileDialogResult::kCancelled: answer.kind = win32test::FileDialogAnswer::kCancelled; break;
+    case win32::dialogs::FileDialogResult::kFailed: answer.kind = win32test::FileDialogAnswer::kFailed; break;
+    default: answer = terminal_file_dialog(request); break;
+  }
+  return answer;
 }
 
 template <typename Record>
@@ -199,23 +225,14 @@ BOOL run_file_dialog(Record* ofn, bool save) {
     d.file_requests.push_back(request);
     responder = d.file_responder;
   }
-  win32test::FileDialogAnswer answer;
-  if (responder) {
-    answer = responder(request);
-  } else {
-    std::string chosen;
-    win32::dialogs::FileDialogResult result = win32::dialogs::zenity_file_dialog(ofn->hwndOwner, request, &chosen);
-    if (result == win32::dialogs::FileDialogResult::kMissing) {
-      result = win32::dialogs::line_file_dialog(ofn->hwndOwner, request, &chosen);
-    }
-    switch (result) {
-      case win32::dialogs::FileDialogResult::kChosen:
-        answer.kind = win32test::FileDialogAnswer::kChosen;
-        answer.file = chosen;
-        break;
-      case win32::dialogs::FileDialogResult::kCancelled: answer.kind = win32test::FileDialogAnswer::kCancelled; break;
-      case win32::dialogs::FileDialogResult::kFailed: answer.kind = win32test::FileDialogAnswer::kFailed; break;
-      default: answer = terminal_file_dialog(request); break;
+  // As the system's dialog does, a name it cannot take is explained and the
+  // user chooses again.
+  win32test::FileDialogAnswer answer = ask_file(ofn->hwndOwner, request, responder);
+  while (answer.kind == win32test::FileDialogAnswer::kChosenOnLinux) {
+    if (win32::dialogs::take_chosen_path(ofn->hwndOwner, request.title, answer.file, &answer.file)) {
+      answer.kind = win32test::FileDialogAnswer::kChosen;
+    } else {
+      answer = ask_file(ofn->hwndOwner, request, responder);
     }
   }
   if (answer.kind == win32test::FileDialogAnswer::kCancelled) return FALSE;
@@ -225,8 +242,9 @@ BOOL run_file_dialog(Record* ofn, bool save) {
   }
   std::basic_string<Char> chosen;
   // The answer is UTF-8, the ANSI code page's form: a narrow record gets its
-  // bytes as they are, so a name the file system gave that is not UTF-8
-  // reaches the file functions, which refuse it, rather than another name.
+  // bytes as they are, so a name that is not UTF-8 (a chooser's was refused
+  // above) reaches the file functions, which refuse it, rather than another
+  // name.
   if constexpr (wide) chosen = win32::utf8_to_utf16(answer.file);
   else chosen = answer.file;
   if (chosen.size() + 1 > ofn->nMaxFile) {
@@ -345,15 +363,39 @@ win32test::DialogRect child_rect(HWND dialog, HWND child) {
   return r;
 }
 
-std::string terminal_folder(const win32test::FolderBrowserRequest& request) {
+win32test::FolderBrowserAnswer terminal_folder(const win32test::FolderBrowserRequest& request) {
+  win32test::FolderBrowserAnswer answer;
   std::string prompt = "\n[" + request.title + "]\n";
   // The user reads and types folders in their own form.
   if (!request.selection.empty()) prompt += "Proposed: " + win32::path_for_user(request.selection) + "\n";
   prompt += "Folder (Enter takes the proposal, '-' cancels): ";
   std::string typed;
-  if (!ask_terminal(prompt, typed) || typed == "-") return std::string();
-  if (typed.empty()) return request.selection;
-  return win32::path_from_user(typed);
+  if (!ask_terminal(prompt, typed) || typed == "-") return answer;
+  if (typed.empty()) typed = request.selection;
+  if (typed.empty()) return answer;
+  answer.folder = win32::expand_home(typed);
+  answer.kind = answer.folder[0] == '/' ? win32test::FolderBrowserAnswer::kChosenOnLinux
+                                        : win32test::FolderBrowserAnswer::kChosen;
+  return answer;
+}
+
+// The user's answer: the test's responder, else zenity's folder chooser on a
+// display, else the terminal.
+win32test::FolderBrowserAnswer ask_folder(HWND owner, const win32test::FolderBrowserRequest& request,
+                                          const win32test::FolderBrowserResponder& responder) {
+  if (responder) return responder(request);
+  win32test::FolderBrowserAnswer answer;
+  std::string folder;
+  const win32::dialogs::FileDialogResult result =
+      win32::dialogs::zenity_folder_dialog(owner, request.title, request.selection, &folder);
+  if (result == win32::dialogs::FileDialogResult::kMissing || result == win32::dialogs::FileDialogResult::kNoDisplay) {
+    return terminal_folder(request);
+  }
+  if (result == win32::dialogs::FileDialogResult::kChosen) {
+    answer.kind = win32test::FolderBrowserAnswer::kChosenOnLinux;
+    answer.folder = folder;
+  }
+  return answer;
 }
 
 template <typename Info>
@@ -414,22 +456,12 @@ LPITEMIDLIST browse_for_folder(Info* info) {
     d.folder_requests.push_back(request);
     responder = d.folder_responder;
   }
-  win32test::FolderBrowserAnswer answer;
-  if (responder) {
-    answer = responder(request);
-  } else {
-    std::string folder;
-    const win32::dialogs::FileDialogResult result =
-        win32::dialogs::zenity_folder_dialog(info->hwndOwner, request.title, request.selection, &folder);
-    if (result == win32::dialogs::FileDialogResult::kMissing ||
-        result == win32::dialogs::FileDialogResult::kNoDisplay) {
-      folder = terminal_folder(request);
-    } else if (result != win32::dialogs::FileDialogResult::kChosen) {
-      folder.clear();
-    }
-    if (!folder.empty()) {
+  win32test::FolderBrowserAnswer answer = ask_folder(info->hwndOwner, request, responder);
+  while (answer.kind == win32test::FolderBrowserAnswer::kChosenOnLinux) {
+    if (win32::dialogs::take_chosen_path(info->hwndOwner, request.title, answer.folder, &answer.folder)) {
       answer.kind = win32test::FolderBrowserAnswer::kChosen;
-      answer.folder = folder;
+    } else {
+      answer = ask_folder(info->hwndOwner, request, responder);
     }
   }
   if (answer.kind != win32test::FolderBrowserAnswer::kChosen) return nullptr;

@@ -56,8 +56,8 @@ std::string zenity_filter(const std::pair<std::string, std::string>& filter) {
   return description + " | " + patterns;
 }
 
-// Runs zenity with `args` and reads the path it prints: kChosen with the
-// path in its Windows form.
+// Runs zenity with `args` and reads the path it prints: kChosen with that
+// host path.
 FileDialogResult run_zenity(std::vector<std::string>& args, std::string* path) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -99,7 +99,7 @@ FileDialogResult run_zenity(std::vector<std::string>& args, std::string* path) {
   if (WEXITSTATUS(status) != 0) return FileDialogResult::kCancelled;
   while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
   if (chosen.empty() || chosen[0] != '/') return FileDialogResult::kCancelled;
-  *path = to_windows_path(chosen);
+  *path = chosen;
   return FileDialogResult::kChosen;
 }
 
@@ -145,7 +145,7 @@ FileDialogResult line_file_dialog(HWND owner, const win32test::FileDialogRequest
   if (!presenter->ask_line(utf8_to_utf16(title), &line)) return FileDialogResult::kCancelled;
   const std::string typed = utf16_to_utf8(line);
   if (typed.empty()) return FileDialogResult::kCancelled;
-  *file = typed[0] == '/' ? to_windows_path(typed) : typed;
+  *file = typed;
   return FileDialogResult::kChosen;
 }
 

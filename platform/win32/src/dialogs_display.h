@@ -18,15 +18,17 @@ bool display_box(HWND owner, const std::string& title, const std::string& text,
                  int* answer);
 
 enum class FileDialogResult { kChosen, kCancelled, kFailed, kMissing, kNoDisplay };
-// zenity's file chooser; kMissing when zenity cannot be started.
+// zenity's file chooser: kChosen with the host path the user chose; kMissing
+// when zenity cannot be started.
 FileDialogResult zenity_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file);
 
-// zenity's folder chooser, opened on `proposed` (a Windows or host path).
+// zenity's folder chooser, opened on `proposed` (a Windows or host path):
+// kChosen with the host path of the folder.
 FileDialogResult zenity_folder_dialog(HWND owner, const std::string& title, const std::string& proposed,
                                       std::string* folder);
 
 // The presenter's own one-line path dialog, for where zenity is missing:
-// kChosen with the typed path (a host path gets the Windows form).
+// kChosen with the path as typed.
 FileDialogResult line_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file);
 
 }  // namespace win32::dialogs

@@ -646,13 +646,12 @@ std::string path_for_user(const std::string& path) {
 }
 
 std::string path_from_user(const std::string& text) {
-  std::string typed = text;
   // "~/" is the user's home, as a shell reads it; expanded once, here.
-  if (win32test::world_folder().empty() && (typed == "~" || typed.rfind("~/", 0) == 0)) {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') typed = std::string(home) + typed.substr(1);
-  }
-  return !typed.empty() && typed[0] == '/' ? to_windows_path(typed) : typed;
+  const std::string typed = expand_home(text);
+  if (typed.empty() || typed[0] != '/') return typed;
+  // A path the Windows form would turn into another stays as typed: no
+  // system path, so nothing takes it for a folder.
+  return fault_of_host_path(typed) == HostPathFault::kNone ? to_windows_path(typed) : typed;
 }
 
 }  // namespace win32

@@ -201,6 +201,14 @@ DWORD module_file_name(HMODULE module, Char* out, DWORD size) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
+  // A module whose file the Windows form cannot name has no file name here,
+  // rather than the name of another file (and another folder beside it).
+  const win32::HostPathFault fault = win32::fault_of_host_path(search.path);
+  if (fault != win32::HostPathFault::kNone) {
+    if (size > 0) out[0] = 0;
+    SetLastError(fault == win32::HostPathFault::kNotUtf8 ? ERROR_NO_UNICODE_TRANSLATION : ERROR_INVALID_NAME);
+    return 0;
+  }
   return copy_path(win32::to_windows_path(search.path), out, size);
 }
 
@@ -241,6 +249,18 @@ std::string to_host_path(std::string_view path) {
   for (char c : path) out += c == '\\' ? '/' : c;
   if (out.empty() && !path.empty()) out = "/";
   return out;
+}
+
+HostPathFault fault_of_host_path(std::string_view path) {
+  if (!is_valid_ansi(path)) return HostPathFault::kNotUtf8;
+  if (path.find('\\') != std::string_view::npos) return HostPathFault::kBackslash;
+  return to_host_path(to_windows_path(path)) == path ? HostPathFault::kNone : HostPathFault::kChanged;
+}
+
+std::string expand_home(const std::string& typed) {
+  if (!win32test::world_folder().empty() || (typed != "~" && typed.rfind("~/", 0) != 0)) return typed;
+  const char* home = std::getenv("HOME");
+  return home && home[0] == '/' ? std::string(home) + typed.substr(1) : typed;
 }
 
 std::string to_windows_path(std::string_view path) {

@@ -25,6 +25,18 @@ int64_t now_ms();
 std::string to_host_path(std::string_view windows_path);
 std::string to_windows_path(std::string_view host_path);
 
+// Whether a host path a user gave (a chooser's answer, a typed folder, the
+// module's own file) can be taken into the Windows form: only one that the
+// form carries back to the same path, or it would stand for another file.
+// A '\' in a name would separate there; a name that is not UTF-8 would
+// become another name (narrow texts are UTF-8).
+enum class HostPathFault { kNone, kNotUtf8, kBackslash, kChanged };
+HostPathFault fault_of_host_path(std::string_view host_path);
+// A folder as the user typed it with a leading "~/" (or "~" alone) made the
+// home folder, outside the emulated world, as a shell reads it; any other
+// text as it is.
+std::string expand_home(const std::string& typed);
+
 // Whether the calling thread is in a COM apartment (CoCreateInstance needs one).
 bool com_initialised_on_this_thread();
 // Whether OleInitialize holds on the calling thread (drag and drop needs it).

@@ -46,13 +46,25 @@ void PotControl::set_opacity(float opacity) {
 void PotControl::stop_interaction() {
   _pot.stop();
   _released = false;
+  if (_tail_held) {
+    _tail_held = false;
+    end_gesture(200);
+  }
+}
+
+void PotControl::let_go() {
+  if (_pot.get_mode() == PotBehaviour::kIdle) {
+    end_gesture(200);
+  } else {
+    _tail_held = true;
+  }
 }
 
 bool PotControl::begin_press(MouseClick& msg) {
   _held = msg.get_buttons() != 0;
   if (msg.get_buttons() == 0) {
-    end_gesture(200);
     const int mode = _pot.get_mode();
+    let_go();
     before_release();
     _pot.release_capture();
     _released = true;
@@ -60,6 +72,9 @@ bool PotControl::begin_press(MouseClick& msg) {
     return false;
   }
   if (msg.get_dbl() != 0) {
+    // The first click's glide would hold the value against the reset and
+    // then carry it away again.
+    if (_released) stop_interaction();
     reset_value(1);
     return false;
   }
@@ -95,19 +110,18 @@ int32_t PotControl::handle_notify(Notify& msg) {
     if (_released && !changed) stop_interaction();
     return 0;
   }
-  const int32_t code = (_held || _pot.is_steered()) ? 200 : 50;
-  if (!set_value_by_user(v, code)) stop_interaction();
+  // The glide or jog after the release is still the user's gesture.
+  if (!set_value_by_user(v, 200)) stop_interaction();
   return 0;
 }
 
 int32_t PotControl::handle_mouse_capture_lost(MouseCaptureLost&) {
   _pot.forget_capture();
-  // Taken away with the button still down: the gesture ends here as at a
-  // release, so the value settles, the next press starts afresh and the
-  // listeners' claim on the value is given back.
+  // Taken away with the button still down: as at a release, the value
+  // settles, the gesture ends with it and the next press starts afresh.
   if (_held) {
     _held = false;
-    end_gesture(200);
+    let_go();
   }
   if (_pot.get_mode() != PotBehaviour::kIdle && !_released) {
     const int mode = _pot.get_mode();

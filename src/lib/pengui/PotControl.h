@@ -1,9 +1,14 @@
 // What the knob and the fader share: the embedded PotBehaviour that runs
 // their drags and jogs, the press, release and capture bookkeeping around it,
-// the timer tick that moves the value (code 200 while the user holds or
-// steers, 50 for the tail after the release), and the back, front, selected
-// and arrow layers with their opacity. Each control keeps its own layer bits
-// and tells them at construction. GUI thread.
+// the timer tick that moves the value, and the back, front, selected and
+// arrow layers with their opacity. Each control keeps its own layer bits and
+// tells them at construction. GUI thread.
+//
+// One press is one gesture towards the listeners, with code 200 throughout:
+// it begins with the press and ends when the interaction stops, so the glide
+// (or jog) the release leaves running belongs to it. Ended at the release, the
+// parameter would be free between the release and the glide's next step, and
+// whoever watches for free parameters would see two gestures in one drag.
 //
 //   class Dial : public PotControl {
 //    public:
@@ -95,9 +100,15 @@ class PotControl : public PotInterface, public HighlightMixin {
   float _jog_speed = 0;
 
  private:
+  // The button went up or the capture was taken away: the gesture ends now
+  // when nothing runs on, else when the interaction stops.
+  void let_go();
+
   const LayerBits _bits;
   bool _released = false;
   bool _held = false;
+  // Released while the interaction runs on: stop_interaction ends the gesture.
+  bool _tail_held = false;
 };
 
 }  // namespace pengui

@@ -229,6 +229,28 @@ TEST(StandInUserPaths, LinuxPathsOutsideTheWorldWindowsFormsInside) {
   EXPECT_EQ(win32::path_from_user("~vst"), "~vst");
 }
 
+// A typed Linux path whose drive form would name another folder (a name
+// holding '\\', which separates there) stays the Linux path it is, inside
+// the world and outside: no system path, so nothing takes it for a folder.
+// A Windows form typed as such keeps its separators.
+TEST(StandInUserPaths, ATypedLinuxNameHoldingABackslashStaysAsTyped) {
+  const struct {
+    std::string typed, in_world, outside;
+  } cases[] = {
+      {"/home/me/a\\b", "/home/me/a\\b", "/home/me/a\\b"},
+      {"/a\\", "/a\\", "/a\\"},
+      {"/home/me/a/b", "Z:\\home\\me\\a\\b", "Z:\\home\\me\\a\\b"},
+      {"Z:\\home\\me\\a\\b", "Z:\\home\\me\\a\\b", "Z:\\home\\me\\a\\b"},
+      {"~/a\\b", "~/a\\b", ""},  // outside: the home folder's path and a\\b
+  };
+  for (const auto& c : cases) EXPECT_EQ(win32::path_from_user(c.typed), c.in_world) << c.typed;
+  LinuxUser user(win32test::world_folder() + "/user-paths-backslash");
+  const std::string home = std::getenv("HOME");
+  for (const auto& c : cases) {
+    EXPECT_EQ(win32::path_from_user(c.typed), c.outside.empty() ? home + "/a\\b" : c.outside) << c.typed;
+  }
+}
+
 TEST(StandInShellLink, AProgramsMenuLinkOutsideTheWorldIsADesktopEntry) {
   const std::string home = win32test::world_folder() + "/menu-home";
   const std::string odd = home + "/odd \"q\" $x `y` 100%";

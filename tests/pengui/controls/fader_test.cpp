@@ -3,6 +3,7 @@
 // the capture taken away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,9 @@ TEST(Fader, CaptureTakenAwayMidDrag) {
   w.take_capture_away();
   w.run_to(1000);
   for (const auto& line : s.listener.log) EXPECT_NE(line, "begin 200");
-  EXPECT_EQ(s.listener.log.front(), "end 200");
+  ASSERT_FALSE(s.listener.log.empty());
+  EXPECT_EQ(s.listener.log.back(), "end 200") << "the gesture ends once the value has settled";
+  EXPECT_EQ(std::count(s.listener.log.begin(), s.listener.log.end(), "end 200"), 1);
   EXPECT_NEAR(s.fader.get_value(), 0.6, 1e-12);
   EXPECT_EQ(w.ups_of({"clear", "release"}), (Log{"clear"}));
 

@@ -3,6 +3,7 @@
 // taken away, double clicks, disabled knobs and refused values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -162,11 +163,13 @@ TEST(Knob, DragTimelineWithGesturesAndTail) {
   w.clock.set_ms(50);
   w.ups.clear();
   w.release(s.centre);
-  EXPECT_EQ(s.listener.log, (Log{"begin 200", "user 0.5172 200", "begin 200", "user 0.5432 200", "end 200"}));
+  EXPECT_EQ(s.listener.log, (Log{"begin 200", "user 0.5172 200", "begin 200", "user 0.5432 200"}))
+      << "the glide after the release is still the gesture";
   EXPECT_EQ(w.ups, (Log{"release", "invalidate 35,35,66,66"})) << "the arrow goes";
 
-  // After the release the value goes on to the target with code 50, faster
-  // as the target comes closer, and the timer stops once it has settled.
+  // After the release the value goes on to the target, faster as the target
+  // comes closer, and once it has settled the timer stops and the gesture
+  // ends.
   s.listener.log.clear();
   s.listener.values.clear();
   s.listener.codes.clear();
@@ -175,11 +178,14 @@ TEST(Knob, DragTimelineWithGesturesAndTail) {
   ASSERT_GE(s.listener.values.size(), 3u);
   EXPECT_EQ(fmt(s.listener.values[0]), "0.5677");
   for (size_t i = 0; i < s.listener.values.size(); ++i) {
-    EXPECT_EQ(s.listener.codes[i], 50) << i;
+    EXPECT_EQ(s.listener.codes[i], 200) << i;
     if (i > 0) {
       EXPECT_GT(s.listener.values[i], s.listener.values[i - 1]) << i;
     }
   }
+  ASSERT_FALSE(s.listener.log.empty());
+  EXPECT_EQ(s.listener.log.back(), "end 200");
+  EXPECT_EQ(std::count(s.listener.log.begin(), s.listener.log.end(), "end 200"), 1);
   EXPECT_EQ(s.listener.values.back(), s.knob.use_behaviour().get_target()) << "the last step lands on the target";
   EXPECT_NEAR(s.knob.get_value(), 0.6, 1e-12);
   EXPECT_LT(s.listener.values.size(), 20u);
@@ -199,12 +205,13 @@ TEST(Knob, CaptureTakenAwayMidDrag) {
   w.ups.clear();
   s.listener.log.clear();
   w.take_capture_away();
-  EXPECT_EQ(s.listener.log, (Log{"end 200"})) << "the gesture ends with the capture";
+  EXPECT_TRUE(s.listener.log.empty()) << "the gesture goes on while the value settles";
 
   s.listener.log.clear();
   w.run_to(1000);
-  ASSERT_FALSE(s.listener.log.empty());
-  for (const auto& line : s.listener.log) EXPECT_EQ(line.substr(line.size() - 3), " 50") << line;
+  ASSERT_GE(s.listener.log.size(), 2u);
+  for (const auto& line : s.listener.log) EXPECT_EQ(line.substr(line.size() - 4), " 200") << line;
+  EXPECT_EQ(s.listener.log.back(), "end 200") << "and ends once it has settled";
   EXPECT_NEAR(s.knob.get_value(), 0.6, 1e-12) << "smoothing still settles";
   EXPECT_EQ(w.ups_of({"clear", "release", "capture"}), (Log{"clear"})) << "no release for a capture already gone";
   // Moves over the knob after that are not a drag any more.
@@ -218,6 +225,39 @@ TEST(Knob, CaptureTakenAwayMidDrag) {
   EXPECT_EQ(w.ups_of({"capture", "timer", "clear", "release"}), (Log{"capture 2", "timer 0.03"}));
   w.run_to(1010);
   EXPECT_EQ(s.listener.log, (Log{"begin 200"}));
+}
+
+// A press during the glide a release left running ends that gesture before
+// its own begins; a double click stops the glide, which would otherwise carry
+// the value away from the reset again.
+TEST(Knob, APressDuringTheGlideEndsItsGestureFirst) {
+  for (bool double_click : {false, true}) {
+    KnobScene s;
+    ControlWindow& w = s.window;
+    w.press(s.centre);
+    w.run_to(10);
+    w.clock.set_ms(20);
+    w.move(Point(0, -10));  // target 0.6
+    w.clock.set_ms(25);
+    w.release(s.centre);
+    w.run_to(70);  // a glide step or two
+    ASSERT_NE(s.knob.use_behaviour().get_mode(), PotBehaviour::kIdle) << double_click;
+    s.listener.log.clear();
+    w.clock.set_ms(75);
+    w.press(s.centre, double_click ? 1 : 0);
+    ASSERT_FALSE(s.listener.log.empty()) << double_click;
+    EXPECT_EQ(s.listener.log.front(), "end 200") << double_click;
+    EXPECT_EQ(std::count(s.listener.log.begin(), s.listener.log.end(), "end 200"), 1) << double_click;
+    if (double_click) {
+      EXPECT_EQ(s.listener.log, (Log{"end 200", "user 0.5000 1"}));
+      EXPECT_EQ(s.knob.use_behaviour().get_mode(), PotBehaviour::kIdle);
+      w.run_to(1000);
+      EXPECT_EQ(s.knob.get_value(), 0.5) << "the reset stays";
+    } else {
+      w.run_to(100);
+      EXPECT_EQ(s.listener.log, (Log{"end 200", "begin 200"})) << "the new press holds its own gesture";
+    }
+  }
 }
 
 TEST(Knob, LowerCornersJogBySweepSign) {
@@ -285,7 +325,8 @@ TEST(Knob, JogAccelerationSteeringAndTails) {
   for (int code : s.listener.codes) EXPECT_EQ(code, 200);
   EXPECT_EQ(w.timers.get_nbr_timers(), 0) << "stopped at the end of the range";
 
-  // Unsteered and released: the speed decays at 8 per second, code 50.
+  // Unsteered and released: the speed decays at 8 per second, still the
+  // gesture (code 200), which ends when the value stops.
   KnobScene u;
   u.window.press(Point(63, 64));
   u.window.run_to(1000);
@@ -295,7 +336,8 @@ TEST(Knob, JogAccelerationSteeringAndTails) {
   u.listener.codes.clear();
   u.window.run_to(3000);
   ASSERT_GE(u.listener.values.size(), 3u);
-  for (int code : u.listener.codes) EXPECT_EQ(code, 50);
+  for (int code : u.listener.codes) EXPECT_EQ(code, 200);
+  EXPECT_EQ(u.listener.log.back(), "end 200");
   const double first = u.listener.values[0] - at_release, second = u.listener.values[1] - u.listener.values[0];
   EXPECT_NEAR(second / first, 0.76, 1e-6);
   EXPECT_EQ(u.window.timers.get_nbr_timers(), 0);

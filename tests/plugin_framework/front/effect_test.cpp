@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "VstHost.h"
 #include "mppi/BankManager.h"
@@ -82,6 +84,102 @@ TEST_F(EffectTest, ProgramsNamesAndSelection) {
   EXPECT_EQ(fx->get_text(effGetProgramName), std::string(name).substr(0, 22));
   // The bank keeps the whole name; the host's room for it is 24 bytes.
   EXPECT_EQ(fx->program_name_indexed(3), std::string(name).substr(0, 23));
+}
+
+// Whether a text is well-formed UTF-8 throughout.
+bool is_utf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b < 0xE0) ? 2 : (b >= 0xE0 && b < 0xF0) ? 3 : (b >= 0xF0 && b < 0xF5) ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// The current program's name as the host reads it by both opcodes, in
+// rooms with guard bytes behind them: 23 bytes for the current one, the
+// interface's 24 by index.
+struct HostNames {
+  std::string current;
+  std::string indexed;
+};
+HostNames host_names(vsthost::HostedEffect& fx) {
+  const vsthost::GuardedText current = fx.get_text_guarded(effGetProgramName, 0, kVstMaxProgNameLen - 1);
+  const vsthost::GuardedText indexed =
+      fx.get_text_guarded(effGetProgramNameIndexed, VstInt32(fx.dispatch(effGetProgram)), kVstMaxProgNameLen, -1);
+  EXPECT_TRUE(current.terminated && !current.overrun);
+  EXPECT_TRUE(indexed.terminated && !indexed.overrun);
+  EXPECT_TRUE(is_utf8(current.text)) << current.text;
+  EXPECT_TRUE(is_utf8(indexed.text)) << indexed.text;
+  return {current.text, indexed.text};
+}
+
+// The name field of the current program's record, as banks and chunks hold it.
+std::string stored_name(vsthost::HostedEffect& fx) {
+  const std::vector<uint8_t> chunk = fx.get_chunk(true);
+  return std::string(reinterpret_cast<const char*>(chunk.data() + 12));
+}
+
+// A Linux host reads program names as UTF-8, cut at a character within its
+// room, whether the name came in a bank (stored in 1252, as banks hold
+// names) or from the host itself; what the host wrote reads back as it was
+// (within the cut), and the bank stores it in 1252, with '?' for a
+// character 1252 lacks.
+TEST_F(EffectTest, ProgramNamesReachTheHostAsUtf8CutAtCharacters) {
+  struct BankCase {
+    const char* stored;  // 1252
+    const char* current;
+    const char* indexed;
+  } bank_cases[] = {
+      {"B\xE4nk Init", "B\u00e4nk Init", "B\u00e4nk Init"},
+      {"\x80 and \x93quotes\x94", "\u20ac and \u201cquotes\u201d", "\u20ac and \u201cquotes\u201d"},
+      // 28 characters, cut to 22 and 23 by the effect, then by bytes.
+      {"Sehr sch\xF6ne Kl\xE4nge f\xFCr B\xE4sse", "Sehr sch\u00f6ne Kl\u00e4nge f", "Sehr sch\u00f6ne Kl\u00e4nge f"},
+      {"Bass\xE4\xE4\xE4\xE4\xE4\xE4\xE4\xE4\xE4", "Bass\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4",
+       "Bass\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4"},
+      {"Bassy\xE4\xE4\xE4\xE4\xE4\xE4\xE4\xE4\xE4", "Bassy\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4",
+       "Bassy\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4"},
+  };
+  for (const BankCase& c : bank_cases) {
+    auto fx = make();
+    std::vector<uint8_t> preset = fx->get_chunk(true);
+    std::memset(&preset[12], 0, 64);
+    std::memcpy(&preset[12], c.stored, std::strlen(c.stored));
+    ASSERT_TRUE(fx->set_chunk(preset, true));
+    const HostNames names = host_names(*fx);
+    EXPECT_EQ(names.current, c.current) << c.current;
+    EXPECT_EQ(names.indexed, c.indexed) << c.indexed;
+    EXPECT_EQ(stored_name(*fx), c.stored) << "reading leaves the bank's bytes as they were";
+  }
+
+  struct HostCase {
+    const char* written;  // what the host writes
+    const char* current;
+    const char* indexed;
+    const char* stored;  // 1252
+  } host_cases[] = {
+      {"B\u00e4nk Init", "B\u00e4nk Init", "B\u00e4nk Init", "B\xE4nk Init"},
+      {"\u00dcn\u00efc\u00f6d\u00e9 \u20ac", "\u00dcn\u00efc\u00f6d\u00e9 \u20ac", "\u00dcn\u00efc\u00f6d\u00e9 \u20ac",
+       "\xDCn\xEF" "c\xF6" "d\xE9 \x80"},
+      {"Sehr sch\u00f6ne Kl\u00e4nge f\u00fcr B\u00e4sse", "Sehr sch\u00f6ne Kl\u00e4nge f",
+       "Sehr sch\u00f6ne Kl\u00e4nge f", "Sehr sch\xF6ne Kl\xE4nge f\xFCr B\xE4sse"},
+      {"\u65e5\u672c\u8a9e Pad", "??? Pad", "??? Pad", "??? Pad"},
+      {"\U0001F600 Lead", "? Lead", "? Lead", "? Lead"},
+      // Not UTF-8: an 8-bit host text, taken as the 1252 it most likely is.
+      {"B\xE4nk", "B\u00e4nk", "B\u00e4nk", "B\xE4nk"},
+  };
+  for (const HostCase& c : host_cases) {
+    auto fx = make();
+    std::string written = c.written;
+    fx->dispatch(effSetProgramName, 0, 0, written.data());
+    const HostNames names = host_names(*fx);
+    EXPECT_EQ(names.current, c.current) << c.written;
+    EXPECT_EQ(names.indexed, c.indexed) << c.written;
+    EXPECT_EQ(stored_name(*fx), c.stored) << c.written;
+  }
 }
 
 TEST_F(EffectTest, ParametersGoThroughTheCommandRoad) {

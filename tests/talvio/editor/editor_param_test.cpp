@@ -47,16 +47,6 @@ bool ended(vsthost::HostedEffect& fx) {
       10.0);
 }
 
-// The cutoff's edits are one or more begin, automations, end: a release may
-// end one before the glide after it begins the next.
-bool is_cutoff_gestures(const std::string& folded) {
-  if (folded.empty() || folded.size() % 6 != 0) return false;
-  for (size_t i = 0; i < folded.size(); i += 6) {
-    if (folded.substr(i, 6) != "B0A0E0") return false;
-  }
-  return true;
-}
-
 TEST_F(ParamTravel, DragOnKnobAReachesTheDspAndTheHost) {
   ASSERT_TRUE(open());
   TalGuiMain& main = gui->use_main_part();
@@ -74,12 +64,30 @@ TEST_F(ParamTravel, DragOnKnobAReachesTheDspAndTheHost) {
   EXPECT_NEAR(main.use_knob_a().get_value(), param(0), 1e-6);
   EXPECT_EQ(std::string(main.use_text_a().get_text()), display(0));
   EXPECT_NE(std::string(main.use_text_a().get_text()), text);
-  EXPECT_TRUE(is_cutoff_gestures(cutoff_edits(*fx))) << fx->log().edits();
+  EXPECT_EQ(cutoff_edits(*fx), "B0A0E0") << fx->log().edits();
   // Knob and field redrew; the rest of the panel did not change.
   const vsthost::Picture after = shown();
   EXPECT_GT(count_differences(crop(before, 100, 163, 100, 100), crop(after, 100, 163, 100, 100)), 50);
   EXPECT_GT(count_differences(crop(before, 108, 267, 72, 12), crop(after, 108, 267, 72, 12)), 5);
   EXPECT_EQ(count_differences(crop(before, 0, 280, 90, 55), crop(after, 0, 280, 90, 55)), 0);
+}
+
+// The background probe that ends the host's gestures runs exactly between
+// the release and the glide's first step (the clock stands still there):
+// the glide is still the drag's gesture, and the host hears one begin and
+// one end for the whole press, release and glide.
+TEST_F(ParamTravel, AProbeBetweenTheReleaseAndTheGlideEndsNoGesture) {
+  ASSERT_TRUE(open());
+  fx->clear_log();
+  drag(knob_a(), POINT{knob_a().x, knob_a().y - 40});
+  const float released = param(0);
+  plugin->flush_gestures();
+  EXPECT_TRUE(fx->log().end_edit_arr.empty()) << fx->log().edits();
+  run_ms(1200);
+  ASSERT_TRUE(ended(*fx));
+  EXPECT_GT(param(0), released) << "the glide went on after the probe";
+  EXPECT_EQ(cutoff_edits(*fx), "B0A0E0") << fx->log().edits();
+  EXPECT_NEAR(gui->use_main_part().use_knob_a().get_value(), param(0), 1e-6);
 }
 
 TEST_F(ParamTravel, HostValuesAtOnceOnTheEditorsThreadAtTheNextPassFromAnother) {

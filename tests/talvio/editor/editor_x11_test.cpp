@@ -1,11 +1,12 @@
 // The built plug-in's editor embedded in an X11 window of the host, as Linux
 // hosts embed it, under the test run's Xvfb: the window shows what the
 // headless editor shows, a drag made with XTest on the cutoff knob
-// changes the cutoff and reaches the host as begin, automate and end edit,
-// and keys typed with XTest select in a number field as they do in a text
-// field. And the plug-in as a guest in the host's process: the host's X
-// error handler stays the host's, and the keyboard goes back to the host's
-// window when a number field ends its edit.
+// changes the cutoff and reaches the host as begin, automate and end edit
+// (one begin and one end for each press, release and glide, however the
+// background thread's passes fall), and keys typed with XTest select in a
+// number field as they do in a text field. And the plug-in as a guest in the
+// host's process: the host's X error handler stays the host's, and the
+// keyboard goes back to the host's window when a number field ends its edit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -101,6 +102,58 @@ TEST_F(EditorX11, EmbeddedItShowsTheHeadlessPictureAndADragReachesTheHost) {
   for (const auto& a : log.automate_arr) EXPECT_EQ(a.first, 0);
   EXPECT_EQ(log.edits().substr(0, 5), "B0 A0");
   EXPECT_EQ(log.edits().substr(log.edits().size() - 2), "E0");
+  fx->close_editor();
+}
+
+// The edits' letters with runs of automations folded: "B0 A0 A0 E0" -> "BAE".
+std::string folded_edits(const vsthost::HostLog& log) {
+  std::string folded;
+  for (char c : log.edits()) {
+    if ((c == 'B' || c == 'A' || c == 'E') && !(c == 'A' && !folded.empty() && folded.back() == 'A')) folded += c;
+  }
+  return folded;
+}
+
+// Drags on the cutoff knob, each released while the knob still glides after
+// it: the host hears each press, release and glide as one gesture, begun
+// once and ended once, wherever the background thread's pass falls between
+// the release and the glide. Each drag waits for its gesture's end first, so
+// that the next press cannot join it.
+TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
+  std::string error;
+  auto window = vsthost::X11HostWindow::create(300, 335, &error);
+  ASSERT_TRUE(window) << error;
+  auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
+  ASSERT_TRUE(fx);
+  ASSERT_TRUE(fx->open_editor(window->id(), 300, 335));
+  idle_for(*fx, *window, 6);
+  fx->clear_log();
+  constexpr int kDrags = 50;
+  for (int drag = 1; drag <= kDrags; ++drag) {
+    const int direction = drag % 2 ? -1 : 1;  // up, then back down
+    window->move(150, 213);
+    // The wait for the last gesture's end ties the drags to the background
+    // thread's passes: a pause that grows from drag to drag moves each
+    // release to another point of the pass's period.
+    idle_for(*fx, *window, 2 + drag % 11);
+    window->button(1, true);
+    idle_for(*fx, *window, 2);
+    for (int step = 1; step <= 4; ++step) {
+      window->move(150, 213 + direction * 5 * step);
+      idle_for(*fx, *window, 2);
+    }
+    window->button(1, false);
+    ASSERT_TRUE(idle_until(*fx, *window, [&] {
+      const vsthost::HostLog log = fx->log();
+      return log.end_edit_arr.size() >= size_t(drag) && log.end_edit_arr.size() == log.begin_edit_arr.size();
+    })) << "drag " << drag << ": " << fx->log().edits();
+  }
+  const vsthost::HostLog log = fx->log();
+  std::string expected;
+  for (int drag = 0; drag < kDrags; ++drag) expected += "BAE";
+  EXPECT_EQ(folded_edits(log), expected) << log.edits();
+  EXPECT_EQ(log.begin_edit_arr.size(), size_t(kDrags));
   fx->close_editor();
 }
 

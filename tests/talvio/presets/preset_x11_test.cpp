@@ -408,8 +408,9 @@ TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
       << "the bank is written";
   EXPECT_TRUE(typed);
 
-  // Memory 1 renamed in the file, in 1252 as banks hold names, and with
-  // another cutoff (the first value, big-endian, after the 64-byte name).
+  // Memory 1 renamed in the file, in 1252 as banks hold names (the host
+  // reads it in UTF-8), and with another cutoff (the first value,
+  // big-endian, after the 64-byte name).
   std::string bytes;
   {
     std::ifstream in(bank, std::ios::binary);
@@ -430,7 +431,7 @@ TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
   click(68, 15);
   EXPECT_TRUE(idle_until([&] {
     return fx->effect()->getParameter(fx->effect(), 0) == 0.25f &&
-           fx->get_text(effGetProgramName) == "B\xE4nk Init";
+           fx->get_text(effGetProgramName) == "B\u00e4nk Init";
   }, 10))
       << "the bank is loaded: " << fx->effect()->getParameter(fx->effect(), 0) << " \""
       << fx->get_text(effGetProgramName) << "\"";

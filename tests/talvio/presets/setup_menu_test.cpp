@@ -8,11 +8,14 @@
 
 #include <mmsystem.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
+#include "mppi/BankManager.h"
 #include "mppi/HostGuiInterface.h"
 #include "mppi/MidiMgr.h"
 #include "mppi/SettingAutoload.h"
@@ -248,6 +251,99 @@ TEST_F(SetupMenu, AFolderAndFilesNamedBeyondAscii) {
   const std::string end = "\\B\u00e4nke\\\u00dc\u2013\u00f6\u00df settings.cfg.txt]";
   ASSERT_GT(caption.size(), end.size());
   EXPECT_EQ(caption.substr(caption.size() - end.size()), end);
+}
+
+// Every file below a folder, with its bytes, to see that nothing changed.
+std::map<std::string, std::string> files_below(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(dir)) {
+    files[item.path().string()] = item.is_regular_file() ? read_file(item.path().string()) : std::string("folder");
+  }
+  return files;
+}
+
+// A Linux user chooses in the bank and settings choosers a name the
+// plug-in's (Windows) form cannot carry: one holding a backslash, which
+// would separate there and name the decoy a/b.pbk, or one that is not UTF-8.
+// The chooser refuses it with a box that says why, titled as the chooser,
+// and asks again (cancelled here): no box of the plug-in's own, nothing read
+// or written, the memories, the settings and the Autoload record as they were.
+TEST_F(SetupMenu, ChosenNamesTheWindowsFormCannotCarryAreRefused) {
+  ASSERT_TRUE(open());
+  answer_boxes(IDOK);
+  const std::string dir = make_folder("back");
+  make_folder("back/a");
+  // The decoys, written as a user would: a bank and settings files.
+  choose(win_path(dir + "/a/b.pbk"));
+  click(save_button());
+  run_ms(300);
+  choose(win_path(dir + "/a/b.cfg.txt"));
+  pop("Save...");
+  write_file(dir + "/a.pbk", read_file(dir + "/a/b.pbk"));
+  write_file(dir + "/a.cfg.txt", read_file(dir + "/a/b.cfg.txt"));
+  ASSERT_FALSE(read_file(dir + "/a/b.pbk").empty());
+  ASSERT_FALSE(read_file(dir + "/a/b.cfg.txt").empty());
+  const std::string latest = dsp->use_setting_mgr().use_autoload().get_latest_config_file();
+  ASSERT_EQ(latest, win_path(dir + "/a/b.cfg.txt"));
+  // What a load would change: another memory bank and another sound.
+  fx->effect()->setParameter(fx->effect(), 0, 0.125f);
+  const mppi::BankManager memories = gui->use_preset_part().use_presets().use_bank();
+  const std::vector<uint8_t> sound = fx->get_chunk(false);
+
+  const std::string backslash =
+      "A name in this path holds a backslash (\\), which would be read as a folder separator and lead to another "
+      "place. Please choose a name without a backslash.";
+  const std::string not_utf8 = "A name in this path is not valid UTF-8 text, so it cannot be used. Please choose another name.";
+  const struct {
+    const char* title;
+    std::string chosen;
+    std::string shown;  // in the box
+    std::string why;
+  } cases[] = {
+      {"Save preset bank", dir + "/a\\b.pbk", dir + "/a\\b.pbk", backslash},
+      {"Load preset bank", dir + "/a\\b.pbk", dir + "/a\\b.pbk", backslash},
+      {"Save preset bank", dir + "/a\\b", dir + "/a\\b", backslash},
+      {"Save Setting File", dir + "/a\\b.cfg.txt", dir + "/a\\b.cfg.txt", backslash},
+      {"Load Setting File", dir + "/a\\b.cfg.txt", dir + "/a\\b.cfg.txt", backslash},
+      {"Save preset bank", dir + "/B\xE4nk.pbk", dir + "/B\uFFFDnk.pbk", not_utf8},
+      {"Load Setting File", dir + "/a/b\xE4.cfg.txt", dir + "/a/b\uFFFD.cfg.txt", not_utf8},
+  };
+  for (const auto& c : cases) {
+    const std::map<std::string, std::string> before = files_below(dir);
+    int asked = 0;
+    win32test::set_file_dialog_responder([&](const win32test::FileDialogRequest&) {
+      win32test::FileDialogAnswer answer;
+      if (++asked == 1) {
+        answer.kind = win32test::FileDialogAnswer::kChosenOnLinux;
+        answer.file = c.chosen;
+      }
+      return answer;
+    });
+    win32test::clear_dialog_requests();
+    const std::string title = c.title;
+    if (title == "Save preset bank") {
+      click(save_button());
+      run_ms(300);
+    } else if (title == "Load preset bank") {
+      click(load_button());
+      run_ms(300);
+    } else {
+      pop(title == "Save Setting File" ? "Save..." : "Load...");
+    }
+    EXPECT_EQ(asked, 2) << title << ": asked again after the box";
+    const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
+    ASSERT_EQ(boxes.size(), 1u) << title;
+    EXPECT_EQ(boxes[0].title, title);
+    EXPECT_EQ(boxes[0].text, c.shown + "\n\n" + c.why) << title;
+    EXPECT_EQ(boxes[0].style & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_EQ(files_below(dir), before) << title << ": nothing written";
+    EXPECT_EQ(fx->get_chunk(false), sound) << title << ": nothing loaded";
+    const mppi::BankManager& now = gui->use_preset_part().use_presets().use_bank();
+    for (int i = 0; i < memories.get_nbr_programs(); ++i) {
+      EXPECT_STREQ(now.use_program(i).get_name(), memories.use_program(i).get_name()) << title;
+    }
+    EXPECT_EQ(dsp->use_setting_mgr().use_autoload().get_latest_config_file(), latest) << title;
+  }
 }
 
 TEST_F(SetupMenu, EnhancedMouseModeTwiceAndTheNextDrag) {

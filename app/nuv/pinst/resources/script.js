@@ -157,7 +157,13 @@ var installer = {
             break;
           }
         } else if (signal === next) {
-          if (value !== "" && !this.is_absolute(value)) {
+          // A typed Linux path that the system's form would turn into another
+          // folder comes back as typed.
+          if (/^\//.test(value) && value.indexOf("\\") >= 0) {
+            this.dialog("Invalid path", "A folder name in the installation directory holds a backslash (\\), " +
+                        "which would be read as a separator and lead to another directory. " +
+                        "Please select a directory without one.", "OK");
+          } else if (value !== "" && !this.is_absolute(value)) {
             this.dialog("Invalid path", "The installation directory must be an absolute path, such as /home/me/vst. " +
                         "Please select a directory.", "OK");
           } else if (nuv.sys.check_dir_path({path: value})) {

@@ -14,6 +14,9 @@ std::string path_for_user(const std::string& windows_path);
 // A folder as the user typed it, in the system's form: an absolute Linux
 // path becomes the drive path it is, and outside the world a leading "~/"
 // (or "~" alone) is the home folder first; any other text stays as it is.
+// A Linux path that the drive path would not carry back unchanged (a name
+// holding '\', which separates there) stays the Linux path: no drive path
+// stands for another folder.
 std::string path_from_user(const std::string& text);
 
 }  // namespace win32

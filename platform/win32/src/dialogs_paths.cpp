@@ -1,0 +1,34 @@
+#include "dialogs_paths.h"
+
+namespace win32::dialogs {
+
+std::string refusal_text(const std::string& host_path, HostPathFault fault) {
+  std::string why;
+  switch (fault) {
+    case HostPathFault::kBackslash:
+      why = "A name in this path holds a backslash (\\), which would be read as a folder separator and lead to "
+            "another place. Please choose a name without a backslash.";
+      break;
+    case HostPathFault::kNotUtf8:
+      why = "A name in this path is not valid UTF-8 text, so it cannot be used. Please choose another name.";
+      break;
+    default:
+      why = "This path cannot be used as it is. Please choose another one.";
+      break;
+  }
+  // The box shows a name that is not UTF-8 with a replacement character.
+  return ansi_to_utf8(host_path) + "\n\n" + why;
+}
+
+bool take_chosen_path(HWND owner, const std::string& title, const std::string& host_path, std::string* windows_path) {
+  const HostPathFault fault = fault_of_host_path(host_path);
+  if (fault == HostPathFault::kNone) {
+    *windows_path = to_windows_path(host_path);
+    return true;
+  }
+  MessageBoxA(owner, refusal_text(host_path, fault).c_str(), title.empty() ? "Error" : title.c_str(),
+              MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+}  // namespace win32::dialogs
