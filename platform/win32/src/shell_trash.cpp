@@ -55,6 +55,7 @@
 #include <string>
 #include <vector>
 
+#include "confined_path.h"
 #include "file_internal.h"
 #include "shellapi.h"
 #include "win32_testing.h"
@@ -230,16 +231,21 @@ void release_entry(const TrashEntry& entry) {
   unlink(entry.info.c_str());
 }
 
-// Renames the item into the trash; answers 0 or an errno.
-int trash_one(const std::string& item) {
+// Renames the item into the trash; answers 0 or an errno. The item is
+// reached as confined_path.h has it: below a chosen folder, what goes to the
+// trash is what is there, never what a link there points to.
+int trash_one(const std::string& path) {
+  ItemPlace item;
+  if (int err = item.reach(path)) return err;
   struct stat st;
-  if (lstat(item.c_str(), &st) != 0) return errno;
+  if (int err = item.status(st, false)) return err;
   if (!deletable_now(st)) return EBUSY;
   TrashEntry entry;
-  if (int err = reserve_entry(item, st, entry)) return err;
+  if (int err = reserve_entry(path, st, entry)) return err;
   exit_point(StepKind::kTrash);
   // An entry that already keeps the item (a link or copy of it) leaves only its name to go.
-  if (entry.holds_item ? unlink(item.c_str()) != 0 : rename(item.c_str(), entry.file.c_str()) != 0) {
+  if (entry.holds_item ? unlinkat(item.dir(), item.leaf().c_str(), 0) != 0
+                       : renameat(item.dir(), item.leaf().c_str(), AT_FDCWD, entry.file.c_str()) != 0) {
     const int err = errno;
     if (!entry.holds_item) unlink(entry.info.c_str());
     return err;
@@ -277,10 +283,10 @@ enum class Kept { kAlready, kLinked, kCopied, kMovedAway };
 // Puts `from` in the place of the existing item at `to`, which goes to the
 // trash (see the file's comment); 0 or an errno, and on a failure both are
 // as they were.
-int replace_recycling(const std::string& from, const std::string& to, const struct stat& source,
+int replace_recycling(const ItemPlace& from, const ItemPlace& to, const struct stat& source,
                       const struct stat& old) {
   struct stat folder;
-  if (stat(parent_of(to).c_str(), &folder) != 0) return errno;
+  if (fstat(to.dir(), &folder) != 0) return errno;
   remove_stale_staged(to);
   bool across = forced_cross_device() || injected_failure("MoveFileExW.cross_device") || folder.st_dev != source.st_dev;
   StagedFile staged;
@@ -290,28 +296,29 @@ int replace_recycling(const std::string& from, const std::string& to, const stru
     return err;
   }
   TrashEntry entry;
-  if (int err = reserve_entry(to, old, entry)) {
+  if (int err = reserve_entry(to.path(), old, entry)) {
     drop_staged(staged);
     return err;
   }
+  const char* name = to.leaf().c_str();
   Kept kept = Kept::kAlready;
   if (!entry.holds_item) {
     exit_point(StepKind::kTrash);
     kept = Kept::kMovedAway;
     if (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode)) {
       int err = injected_failure("SHFileOperationW.link") ? EPERM : 0;
-      if (!err && link(to.c_str(), entry.file.c_str()) != 0) err = errno;
+      if (!err && linkat(to.dir(), name, AT_FDCWD, entry.file.c_str(), 0) != 0) err = errno;
       if (!err) {
         kept = Kept::kLinked;
-      } else if (link_refused(err) && copy_into_trash(to, old, entry.file) == 0) {
+      } else if (link_refused(err) && copy_into_trash(to.path(), old, entry.file) == 0) {
         kept = Kept::kCopied;
       }
     }
     int err = 0;
-    if (kept == Kept::kMovedAway && rename(to.c_str(), entry.file.c_str()) != 0) err = errno;
+    if (kept == Kept::kMovedAway && renameat(to.dir(), name, AT_FDCWD, entry.file.c_str()) != 0) err = errno;
     // The kept item is on the disk before the name stops being it.
     if (!err && (err = sync_folder_of(entry.file)) != 0 && kept == Kept::kMovedAway)
-      rename(entry.file.c_str(), to.c_str());
+      renameat(AT_FDCWD, entry.file.c_str(), to.dir(), name);
     if (err) {
       if (kept == Kept::kMovedAway) {
         unlink(entry.info.c_str());
@@ -324,7 +331,7 @@ int replace_recycling(const std::string& from, const std::string& to, const stru
   }
   exit_point(StepKind::kRename);
   int err = 0;
-  if (!across && rename(from.c_str(), to.c_str()) != 0) {
+  if (!across && renameat(from.dir(), from.leaf().c_str(), to.dir(), name) != 0) {
     err = errno;
     if (err == EXDEV) {
       across = true;
@@ -336,13 +343,13 @@ int replace_recycling(const std::string& from, const std::string& to, const stru
   if (err) {
     if (kept != Kept::kMovedAway) {
       release_entry(entry);
-    } else if (rename(entry.file.c_str(), to.c_str()) == 0) {
+    } else if (renameat(AT_FDCWD, entry.file.c_str(), to.dir(), name) == 0) {
       unlink(entry.info.c_str());
     }
     return err;
   }
   sync_folder_of(to);
-  if (across && unlink(from.c_str()) != 0) return errno;
+  if (across && unlinkat(from.dir(), from.leaf().c_str(), 0) != 0) return errno;
   return 0;
 }
 
@@ -356,19 +363,31 @@ namespace {
 // One item of a move: onto `pTo` itself, or into it as a folder unless
 // FOF_MULTIDESTFILES names the new item itself.
 DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
-  const std::string from = host_path_of(item);
-  std::string to = host_path_of(destination);
-  while (to.size() > 1 && to.back() == '/') to.pop_back();
+  ItemPlace from, to;
+  std::string target = host_path_of(destination);
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
   struct stat source, old;
-  if (lstat(from.c_str(), &source) != 0) {
-    set_error_for(errno, from);
+  int err = from.reach(host_path_of(item));
+  if (!err) err = from.status(source, false);
+  if (err) {
+    set_error_at(err, from);
     return GetLastError();
   }
-  if (!(flags & FOF_MULTIDESTFILES) && stat(to.c_str(), &old) == 0 && S_ISDIR(old.st_mode))
-    to += from.substr(from.find_last_of('/'));
-  const bool replaces = lstat(to.c_str(), &old) == 0;
+  if ((err = to.reach(target)) != 0) {
+    set_error_at(err, to);
+    return GetLastError();
+  }
+  // Into a folder at the destination, unless the destination names the new item itself.
+  if (!(flags & FOF_MULTIDESTFILES) && to.status(old, true) == 0 && S_ISDIR(old.st_mode)) {
+    target += "/" + from.leaf();
+    if ((err = to.reach(target)) != 0) {
+      set_error_at(err, to);
+      return GetLastError();
+    }
+  }
+  const bool replaces = to.status(old, false) == 0;
   if (!replaces || !(flags & FOF_ALLOWUNDO) || (old.st_dev == source.st_dev && old.st_ino == source.st_ino)) {
-    const std::u16string wide_to = utf8_to_utf16(to);
+    const std::u16string wide_to = utf8_to_utf16(target);
     if (!MoveFileExW(item, reinterpret_cast<LPCWSTR>(wide_to.c_str()),
                      MOVEFILE_COPY_ALLOWED | (replaces ? MOVEFILE_REPLACE_EXISTING : 0)))
       return GetLastError();
@@ -377,8 +396,8 @@ DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
   // Only a file is put in place; what it replaces may be anything.
   if (!S_ISREG(source.st_mode)) return ERROR_ACCESS_DENIED;
   if (!deletable_now(source) || !deletable_now(old)) return ERROR_SHARING_VIOLATION;
-  if (int err = replace_recycling(from, to, source, old)) {
-    set_error_for(err, to);
+  if ((err = replace_recycling(from, to, source, old)) != 0) {
+    set_error_at(err, to);
     return GetLastError();
   }
   return 0;
@@ -406,7 +425,9 @@ extern "C" int WINAPI SHFileOperationW(LPSHFILEOPSTRUCTW op) {
     while (host.size() > 1 && host.back() == '/') host.pop_back();
     int err = trash_one(host);
     if (err) {
-      set_error_for(err, host);
+      ItemPlace place;
+      place.reach(host);
+      set_error_at(err, place);
       return static_cast<int>(GetLastError());
     }
   }
