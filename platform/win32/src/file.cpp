@@ -134,6 +134,12 @@ HANDLE create_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, D
   struct stat before;
   const int missing = place.status(before, true);
   const bool existed = missing == 0;
+  // There a link is opened as itself only when asked so; else the open
+  // stops at it rather than follow it.
+  if (existed && place.confined() && S_ISLNK(before.st_mode) && !(flags & FILE_FLAG_OPEN_REPARSE_POINT)) {
+    SetLastError(ERROR_STOPPED_ON_SYMLINK);
+    return INVALID_HANDLE_VALUE;
+  }
   if (existed) {
     if (S_ISDIR(before.st_mode)) {
       if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_NEW || truncates || wants_data_write) {
