@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,7 @@ struct Scene {
     write_text(decoy / "secret", "root's secret\n");
     fs::permissions(decoy / "secret", static_cast<fs::perms>(0600));
   }
-  ~Scene() { if (!getenv("KEEP_SCENE")) fs::remove_all(base); }
+  ~Scene() { fs::remove_all(base); }
 
   // Everything but what the install may change: the chosen folder and root's home (its trash, log, menu).
   std::map<std::string, std::string> outside() const { return snapshot(base, {chosen, home, tmp, work}); }
