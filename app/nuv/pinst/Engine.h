@@ -160,11 +160,18 @@ class Engine : public sys::ThreadBase {
   // input shows `for_user` of what the script sets and gives the script
   // `from_user` of what it holds, so every later step sees one form. Unset:
   // the text as it is. Set before the loop handles the Engine's requests.
+  // `chosen` is told each folder the scripts substitute into the described
+  // paths (under the substitution's pattern): the folder the user chose,
+  // below which the system may keep the install's writes from leaving it.
   struct UserPaths {
     std::function<std::string(const std::string&)> for_user;
     std::function<std::string(const std::string&)> from_user;
+    std::function<void(const std::string& pattern, const std::string& folder)> chosen;
   };
   void set_user_paths(UserPaths paths) { _user_paths = std::move(paths); }
+  void folder_chosen(const std::string& pattern, const std::string& folder) const {
+    if (_user_paths.chosen) _user_paths.chosen(pattern, folder);
+  }
   // A path of the system as the user reads it (`for_user`; unset: as it is).
   std::string path_for_user(const std::string& path) const {
     return _user_paths.for_user ? _user_paths.for_user(path) : path;

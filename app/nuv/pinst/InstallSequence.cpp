@@ -22,6 +22,9 @@ void InstallSequence::describe(const std::string& pack, const std::string& path,
 
 void InstallSequence::substitute(const std::string& pattern, const std::string& replacement) {
   _substitution_map[pattern] = replacement;
+  // What a pattern stands for is a folder chosen outside the install; the
+  // names the described paths add below it are the install's own.
+  _engine_ptr->folder_chosen(pattern, replacement);
 }
 
 void InstallSequence::trash(const std::string& pack, const std::string& path) { _trash_map[pack].push_back(path); }
@@ -223,20 +226,25 @@ bool InstallSequence::complete(const FileDesc& file) {
       ok = false;
     }
   }
+  // The rights go to the file the install wrote, while it is still its own
+  // private temporary file with one name: granted at the target, after the
+  // move, they would go to whatever another user had put at that name by
+  // then. The move keeps them, and a file refused its rights never reaches
+  // its target.
   if (ok) {
-    const int code = move(target, temporary);
+    const int code = set_rights(temporary, file.rights);
     if (code != 0) {
       reason = PrivilegedOp::system_reason(PrivilegedOp::last_system_error());
-      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "move %1% to %2% failed with error %3%", temporary.c_str(),
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "set_rights %1% to %2% failed with error %3%", file.rights.c_str(),
                     target.c_str(), code);
       ok = false;
     }
   }
   if (ok) {
-    const int code = set_rights(target, file.rights);
+    const int code = move(target, temporary);
     if (code != 0) {
       reason = PrivilegedOp::system_reason(PrivilegedOp::last_system_error());
-      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "set_rights %1% to %2% failed with error %3%", file.rights.c_str(),
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "move %1% to %2% failed with error %3%", temporary.c_str(),
                     target.c_str(), code);
       ok = false;
     }
@@ -325,6 +333,14 @@ int InstallSequence::move(const std::string& target, const std::string& source) 
       util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : move to trash failed for %1%", target.c_str());
   } else {
     code = op.move(target, source);
+    // A read-only old document is refused to a plain move, as the system
+    // keeps read-only files; where the user may replace it (its folder is
+    // writable) it is replaced as the plug-in is, the old one kept in the
+    // recycle bin.
+    if (code != 0 && PrivilegedOp::read_only(target)) {
+      util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Moving %1% over the read-only %2%", source.c_str(), target.c_str());
+      code = op.replace(target, source);
+    }
   }
   if (code != 0)
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "Moving %1% to %2% failed with error %3%", source.c_str(), target.c_str(),

@@ -286,6 +286,13 @@ bool PrivilegedOp::occupied(const std::string& path) {
   return GetFileAttributesW(reinterpret_cast<LPCWSTR>(wide.c_str())) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool PrivilegedOp::read_only(const std::string& path) {
+  std::u16string wide;
+  if (txt::conv_utf8_to_utf16(wide, path.c_str()) != 0) return false;
+  const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(wide.c_str()));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 unsigned long PrivilegedOp::last_system_error() { return GetLastError(); }
 
 std::string PrivilegedOp::system_reason(unsigned long code) {

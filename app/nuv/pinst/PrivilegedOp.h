@@ -67,6 +67,8 @@ class PrivilegedOp {
   // Whether anything is at the path itself (a link, even a dangling one,
   // is something; it is not followed).
   static bool occupied(const std::string& path);
+  // Whether the item at the path carries the read-only attribute.
+  static bool read_only(const std::string& path);
   // The system's error of the last failed operation of this thread, and its
   // text (one line, no end of line).
   static unsigned long last_system_error();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "confined_path.h"
 #include "file_internal.h"
 
 namespace win32 {
@@ -124,8 +125,21 @@ HANDLE create_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, D
   const bool wants_data_write = use.access.write;
   const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
 
+  // Below a chosen folder no link is followed, the name's own included.
+  ItemPlace place;
+  if (const int err = place.reach(host)) {
+    set_error_at(err, place);
+    return INVALID_HANDLE_VALUE;
+  }
   struct stat before;
-  const bool existed = stat(host.c_str(), &before) == 0;
+  const int missing = place.status(before, true);
+  const bool existed = missing == 0;
+  // There a link is opened as itself only when asked so; else the open
+  // stops at it rather than follow it.
+  if (existed && place.confined() && S_ISLNK(before.st_mode) && !(flags & FILE_FLAG_OPEN_REPARSE_POINT)) {
+    SetLastError(ERROR_STOPPED_ON_SYMLINK);
+    return INVALID_HANDLE_VALUE;
+  }
   if (existed) {
     if (S_ISDIR(before.st_mode)) {
       if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_NEW || truncates || wants_data_write) {
@@ -143,7 +157,7 @@ HANDLE create_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, D
       }
     }
   } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
-    SetLastError(errno == ENOENT ? missing_error(host) : error_from_errno(errno));
+    SetLastError(missing == ENOENT ? missing_error(host) : error_from_errno(missing));
     return INVALID_HANDLE_VALUE;
   }
 
@@ -164,9 +178,9 @@ HANDLE create_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, D
   // and never follows a link planted under its name.
   if (disposition == CREATE_NEW) oflags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : disposition == CREATE_NEW ? 0600 : 0666;
-  int fd = open(host.c_str(), oflags, mode);
+  int fd = place.open(oflags, mode);
   if (fd < 0) {
-    set_error_for(errno, host);
+    set_error_at(errno, place);
     return INVALID_HANDLE_VALUE;
   }
   struct stat st;

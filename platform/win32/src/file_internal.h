@@ -71,15 +71,21 @@ int copy_data(int in, int out);
 // the file system allows (see file_stage.cpp): `stage_copy` writes the
 // source's data, mode, times and creation time into it (0 or an errno; on a
 // failure nothing is left), `place_staged` names it and renames it over the
-// target, `drop_staged` discards what is left of it.
+// target, `drop_staged` discards what is left of it. The target is reached
+// as confined_path.h has it; the forms taking paths reach it first.
+class ItemPlace;
 struct StagedFile {
   int fd = -1;
-  std::string named;  // its name beside the target, once it has one
+  int dir = -1;       // the folder it is staged in
+  std::string named;  // its name there, once it has one
 };
+int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged);
 int stage_copy(const std::string& from, const std::string& to, StagedFile& staged);
+int place_staged(StagedFile& staged, const ItemPlace& to);
 int place_staged(StagedFile& staged, const std::string& to);
 void drop_staged(StagedFile& staged);
 // Removes the staged names beside `to` of processes that no longer run.
+void remove_stale_staged(const ItemPlace& to);
 void remove_stale_staged(const std::string& to);
 
 // Durable moves: a file's data reaches the disk before the rename that
@@ -87,7 +93,9 @@ void remove_stale_staged(const std::string& to);
 // Both answer 0 or an errno; a file system that cannot sync the kind of
 // item answers 0.
 int sync_data(int fd);
+int sync_data_of(const ItemPlace& item);
 int sync_data_of(const std::string& host_path);
+int sync_folder_of(const ItemPlace& item);
 int sync_folder_of(const std::string& host_path);
 
 // Kill tests: ends the process at the step VELBRIN_EXIT_AT names (counting

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "confined_path.h"
 #include "file_internal.h"
 #include "win32/user_paths.h"
 #include "win32_testing.h"
@@ -321,17 +322,20 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string host = host_path_of(name);
+  ItemPlace place;
+  int err = place.reach(host_path_of(name));
+  const int fd = err ? -1 : place.open(O_PATH);
+  if (!err && fd < 0) err = errno;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) {
-    set_error_for(errno, host);
-    return FALSE;
+  if (!err && fstat(fd, &st) != 0) err = errno;
+  if (!err && !S_ISDIR(st.st_mode)) {
+    mode_t mode = st.st_mode & 07777;
+    mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
+    if (mode != (st.st_mode & 07777)) err = set_mode_of(fd, mode);
   }
-  if (S_ISDIR(st.st_mode)) return TRUE;
-  mode_t mode = st.st_mode & 07777;
-  mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
-  if (chmod(host.c_str(), mode) != 0) {
-    set_error_for(errno, host);
+  if (fd >= 0) close(fd);
+  if (err) {
+    set_error_at(err, place);
     return FALSE;
   }
   return TRUE;
@@ -343,9 +347,15 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string host = host_path_of(name);
-  if (mkdir(host.c_str(), 0777) != 0) {
-    SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : error_from_errno(errno));
+  ItemPlace place;
+  int err = place.reach(host_path_of(name));
+  if (!err && mkdirat(place.dir(), place.leaf().c_str(), 0777) != 0) err = errno;
+  if (err) {
+    if (err == ENOENT || err == ENOTDIR) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+    } else {
+      set_error_at(err, place);
+    }
     return FALSE;
   }
   return TRUE;
@@ -357,15 +367,17 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string host = host_path_of(name);
-  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  ItemPlace place;
   struct stat link, target;
-  if (lstat(host.c_str(), &link) != 0) {
-    set_error_for(errno, host);
+  int err = place.reach(host_path_of(name));
+  if (!err) err = place.status(link, false);
+  if (err) {
+    set_error_at(err, place);
     return FALSE;
   }
   const bool is_link = S_ISLNK(link.st_mode);
-  if (!(is_link ? stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode) : S_ISDIR(link.st_mode))) {
+  if (!(is_link ? fstatat(place.dir(), place.leaf().c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode)
+                : S_ISDIR(link.st_mode))) {
     SetLastError(ERROR_DIRECTORY);
     return FALSE;
   }
@@ -374,8 +386,8 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
     return FALSE;
   }
   // A link to a folder goes alone; what it points to stays.
-  if ((is_link ? unlink(host.c_str()) : rmdir(host.c_str())) != 0) {
-    set_error_for(errno == EEXIST ? ENOTEMPTY : errno, host);
+  if (unlinkat(place.dir(), place.leaf().c_str(), is_link ? 0 : AT_REMOVEDIR) != 0) {
+    set_error_at(errno == EEXIST ? ENOTEMPTY : errno, place);
     return FALSE;
   }
   return TRUE;
@@ -387,10 +399,12 @@ BOOL WINAPI DeleteFileW(LPCWSTR name) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string host = host_path_of(name);
+  ItemPlace place;
   struct stat st;
-  if (lstat(host.c_str(), &st) != 0) {
-    set_error_for(errno, host);
+  int err = place.reach(host_path_of(name));
+  if (!err) err = place.status(st, false);
+  if (err) {
+    set_error_at(err, place);
     return FALSE;
   }
   if (S_ISDIR(st.st_mode) || is_read_only_mode(st.st_mode)) {
@@ -401,31 +415,39 @@ BOOL WINAPI DeleteFileW(LPCWSTR name) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
-  if (unlink(host.c_str()) != 0) {
-    set_error_for(errno, host);
+  if (unlinkat(place.dir(), place.leaf().c_str(), 0) != 0) {
+    set_error_at(errno, place);
     return FALSE;
   }
   if (st.st_nlink <= 1) forget_creation_ticks(st);
   return TRUE;
 }
 
+// Both names are reached as confined_path.h has it: below a chosen folder
+// the move never leaves it, whatever is swapped meanwhile.
 BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   if (injected_failure("MoveFileExW")) return FALSE;
   if (!existing || !existing[0] || !target || !target[0]) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  std::string from = host_path_of(existing), to = host_path_of(target);
+  ItemPlace from, to;
   struct stat source, old;
-  if (lstat(from.c_str(), &source) != 0) {
-    set_error_for(errno, from);
+  int err = from.reach(host_path_of(existing));
+  if (!err) err = from.status(source, false);
+  if (err) {
+    set_error_at(err, from);
     return FALSE;
   }
   if (!deletable_now(source)) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
-  const bool replaces = lstat(to.c_str(), &old) == 0;
+  if ((err = to.reach(host_path_of(target))) != 0) {
+    set_error_at(err, to);
+    return FALSE;
+  }
+  const bool replaces = to.status(old, false) == 0;
   const bool same_item = replaces && old.st_dev == source.st_dev && old.st_ino == source.st_ino;
   if (replaces && !same_item) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
@@ -441,18 +463,18 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
       return FALSE;
     }
   }
-  int err = 0;
   // A file's move finds the copies an ended move staged beside its target,
   // whichever file system it comes from (see file_stage.cpp).
   if (S_ISREG(source.st_mode)) remove_stale_staged(to);
   // Known to be across file systems before trying: the rename is one step.
   struct stat folder;
   if (injected_failure("MoveFileExW.cross_device") || forced_cross_device() ||
-      (stat(parent_of(to).c_str(), &folder) == 0 && folder.st_dev != source.st_dev)) {
+      (fstat(to.dir(), &folder) == 0 && folder.st_dev != source.st_dev)) {
     err = EXDEV;
   } else if ((err = sync_data_of(from)) != 0) {
     // Not renamed: a name over data that may not be on the disk.
-  } else if (exit_point(StepKind::kRename), rename(from.c_str(), to.c_str()) != 0) {
+  } else if (exit_point(StepKind::kRename),
+             renameat(from.dir(), from.leaf().c_str(), to.dir(), to.leaf().c_str()) != 0) {
     err = errno;
   }
   if (err == EXDEV) {
@@ -470,10 +492,10 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
       err = place_staged(staged, to);
     }
     drop_staged(staged);
-    if (!err && unlink(from.c_str()) != 0) err = errno;
+    if (!err && unlinkat(from.dir(), from.leaf().c_str(), 0) != 0) err = errno;
   }
   if (err) {
-    set_error_for(err, err == ENOENT ? to : from);
+    set_error_at(err, err == ENOENT ? to : from);
     return FALSE;
   }
   // The new name itself is durable too; the move is done whatever this answers.

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "confined_path.h"
 #include "file_internal.h"
 #include "win32_testing.h"
 
@@ -36,27 +37,16 @@ std::atomic<bool> g_durable{true};
 
 constexpr const char* kCreationAttribute = "user.velbrin.creation";
 
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string leaf_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string staged_name(const std::string& to, long pid, int attempt) {
-  return to + ".mv" + std::to_string(pid) + "-" + std::to_string(attempt);
+std::string staged_name(const std::string& leaf, long pid, int attempt) {
+  return leaf + ".mv" + std::to_string(pid) + "-" + std::to_string(attempt);
 }
 
 // A free staged name of this process beside `to` ("" when none is free).
-std::string free_staged_name(const std::string& to) {
+std::string free_staged_name(const ItemPlace& to) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = staged_name(to, static_cast<long>(getpid()), attempt);
+    std::string name = staged_name(to.leaf(), static_cast<long>(getpid()), attempt);
     struct stat taken;
-    if (lstat(name.c_str(), &taken) != 0 && errno == ENOENT) return name;
+    if (fstatat(to.dir(), name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return name;
   }
   return {};
 }
@@ -107,10 +97,10 @@ int sync_data(int fd) {
   return 0;
 }
 
-int sync_data_of(const std::string& host_path) {
+int sync_data_of(const ItemPlace& item) {
   if (!g_durable.load(std::memory_order_relaxed)) return 0;
   // Read-only is enough to sync; a link is not followed (what it points to is not being moved).
-  const int fd = open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = item.open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return errno == ELOOP || errno == EACCES ? 0 : errno;
   struct stat st;
   const int err = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? sync_data(fd) : 0;
@@ -118,9 +108,16 @@ int sync_data_of(const std::string& host_path) {
   return err;
 }
 
-int sync_folder_of(const std::string& host_path) {
+int sync_data_of(const std::string& host_path) {
   if (!g_durable.load(std::memory_order_relaxed)) return 0;
-  const int fd = open(folder_of(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ItemPlace item;
+  if (int err = item.reach(host_path)) return err;
+  return sync_data_of(item);
+}
+
+int sync_folder_of(const ItemPlace& item) {
+  if (!g_durable.load(std::memory_order_relaxed)) return 0;
+  const int fd = openat(item.dir(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int err = 0;
   while (fsync(fd) != 0) {
@@ -132,29 +129,45 @@ int sync_folder_of(const std::string& host_path) {
   return err;
 }
 
-void remove_stale_staged(const std::string& to) {
-  const std::string leaf = leaf_of(to);
-  const std::string folder = folder_of(to);
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
+int sync_folder_of(const std::string& host_path) {
+  if (!g_durable.load(std::memory_order_relaxed)) return 0;
+  ItemPlace item;
+  if (int err = item.reach(host_path)) return err;
+  return sync_folder_of(item);
+}
+
+void remove_stale_staged(const ItemPlace& to) {
+  const int listing = openat(to.dir(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return;
+  }
   std::vector<std::string> stale;
   while (dirent* entry = readdir(dir)) {
-    const long pid = staged_owner(entry->d_name, leaf);
+    const long pid = staged_owner(entry->d_name, to.leaf());
     if (pid <= 0 || pid == static_cast<long>(getpid())) continue;
     // A process that still runs may still rename its copy.
     if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    stale.push_back(folder + "/" + entry->d_name);
+    stale.push_back(entry->d_name);
   }
   closedir(dir);
-  for (const std::string& path : stale) {
+  for (const std::string& name : stale) {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    if (fstatat(to.dir(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(to.dir(), name.c_str(), 0);
   }
 }
 
-int stage_copy(const std::string& from, const std::string& to, StagedFile& staged) {
+void remove_stale_staged(const std::string& to) {
+  ItemPlace place;
+  if (place.reach(to) == 0) remove_stale_staged(place);
+}
+
+int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged) {
   remove_stale_staged(to);
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = from.open(O_RDONLY);
   if (in < 0) return errno;
   struct stat st;
   if (fstat(in, &st) != 0) {
@@ -162,19 +175,27 @@ int stage_copy(const std::string& from, const std::string& to, StagedFile& stage
     close(in);
     return err;
   }
-  staged.fd = open(folder_of(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  staged.dir = fcntl(to.dir(), F_DUPFD_CLOEXEC, 0);
+  if (staged.dir < 0) {
+    const int err = errno;
+    close(in);
+    return err;
+  }
+  staged.fd = openat(to.dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (staged.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     staged.named = free_staged_name(to);
     if (staged.named.empty()) {
       close(in);
+      drop_staged(staged);
       return EEXIST;
     }
-    staged.fd = open(staged.named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    staged.fd = openat(to.dir(), staged.named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (staged.fd < 0) staged.named.clear();
   }
   if (staged.fd < 0) {
     const int err = errno;
     close(in);
+    drop_staged(staged);
     return err;
   }
   int err = copy_data(in, staged.fd);
@@ -193,14 +214,23 @@ int stage_copy(const std::string& from, const std::string& to, StagedFile& stage
   return err;
 }
 
-int place_staged(StagedFile& staged, const std::string& to) {
+int stage_copy(const std::string& from, const std::string& to, StagedFile& staged) {
+  ItemPlace source, target;
+  if (int err = source.reach(from)) return err;
+  if (int err = target.reach(to)) return err;
+  return stage_copy(source, target, staged);
+}
+
+int place_staged(StagedFile& staged, const ItemPlace& to) {
   if (staged.fd < 0) return EBADF;
+  // The folder the copy was staged in: the target's, as it was reached then.
+  if (staged.dir < 0 && (staged.dir = fcntl(to.dir(), F_DUPFD_CLOEXEC, 0)) < 0) return errno;
   if (staged.named.empty()) {
     std::string name = free_staged_name(to);
     if (name.empty()) return EEXIST;
     const std::string self = "/proc/self/fd/" + std::to_string(staged.fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        linkat(staged.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) != 0)
+    if (linkat(AT_FDCWD, self.c_str(), staged.dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        linkat(staged.fd, "", staged.dir, name.c_str(), AT_EMPTY_PATH) != 0)
       return errno;
     staged.named = name;
   }
@@ -210,16 +240,24 @@ int place_staged(StagedFile& staged, const std::string& to) {
     return errno;
   }
   staged.fd = -1;
-  if (rename(staged.named.c_str(), to.c_str()) != 0) return errno;
+  if (renameat(staged.dir, staged.named.c_str(), to.dir(), to.leaf().c_str()) != 0) return errno;
   staged.named.clear();
   return 0;
+}
+
+int place_staged(StagedFile& staged, const std::string& to) {
+  ItemPlace target;
+  if (int err = target.reach(to)) return err;
+  return place_staged(staged, target);
 }
 
 void drop_staged(StagedFile& staged) {
   if (staged.fd >= 0) close(staged.fd);
   staged.fd = -1;
-  if (!staged.named.empty()) unlink(staged.named.c_str());
+  if (!staged.named.empty() && staged.dir >= 0) unlinkat(staged.dir, staged.named.c_str(), 0);
   staged.named.clear();
+  if (staged.dir >= 0) close(staged.dir);
+  staged.dir = -1;
 }
 
 }  // namespace win32

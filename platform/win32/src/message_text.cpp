@@ -50,6 +50,31 @@ constexpr ErrorText kTexts[] = {
     {ERROR_INVALID_INDEX, "The index is not valid."},
     {ERROR_INVALID_THREAD_ID, "The thread identifier is not valid."},
     {ERROR_TIMEOUT, "The wait timed out."},
+    // What a file operation can meet on Linux (errno as error_from_errno maps it).
+    {ERROR_NOT_SAME_DEVICE, "The item cannot be moved to a different disk."},
+    {ERROR_NO_MORE_FILES, "There are no more files."},
+    {ERROR_WRITE_PROTECT, "The disk is write-protected."},
+    {ERROR_NOT_READY, "The device is not ready."},
+    {ERROR_LOCK_VIOLATION, "Another process has locked a part of the file."},
+    {ERROR_HANDLE_DISK_FULL, "The disk is full."},
+    {ERROR_CANNOT_MAKE, "The folder or file cannot be created."},
+    {ERROR_BROKEN_PIPE, "The other end of the pipe was closed."},
+    {ERROR_NEGATIVE_SEEK, "The position asked for is before the start of the file."},
+    {ERROR_BAD_PATHNAME, "The path is not valid."},
+    {ERROR_BUSY, "The item is in use."},
+    {ERROR_FILENAME_EXCED_RANGE, "The file name or path is too long."},
+    {ERROR_NO_DATA, "The pipe is being closed."},
+    {ERROR_DIRECTORY, "The name is not that of a folder."},
+    {ERROR_NOT_OWNER, "The caller does not own it."},
+    {ERROR_STOPPED_ON_SYMLINK,
+     "A link stands where the install needs a folder or a file of its own; links below the chosen folder are not "
+     "followed."},
+    {ERROR_NOACCESS, "The memory given cannot be accessed."},
+    {ERROR_CANTOPEN, "The item cannot be opened."},
+    {ERROR_CANTREAD, "The item cannot be read."},
+    {ERROR_CANTWRITE, "The item cannot be written."},
+    {ERROR_ENVVAR_NOT_FOUND, "The environment variable was not found."},
+    {ERROR_CANT_RESOLVE_FILENAME, "The name cannot be resolved: it leads through too many links."},
 };
 
 }  // namespace

@@ -4,14 +4,26 @@
 // libraries (a text granted execute stays a text to Linux users). Rights are
 // only added, and write is never given to others: a shared folder must not
 // become writable by every account.
+//
+// Rights are set on what the name holds when it is opened, never by a path
+// a link could redirect: the item is reached as confined_path.h has it, its
+// own name opened with O_NOFOLLOW (a link there is refused, whoever planted
+// it), and the mode changed on that descriptor. A regular file with more
+// than one name is left alone: a hard link of another user's file planted
+// under an installed name would otherwise give their file our rights (where
+// fs.protected_hardlinks is off). The installer grants rights to the files
+// it wrote before they take their names (its temporary file, a single
+// name), and to the folders it made.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "aclapi.h"
+#include "confined_path.h"
 #include "file_internal.h"
 
 // Descriptors and lists alike: what LocalFree releases.
@@ -34,8 +46,10 @@ mode_t bits_for(DWORD mask) {
 
 // Whether a regular file is something to run or load: an ELF object, a
 // script with its interpreter line, or a Windows program or library.
-bool is_program(const std::string& host) {
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+bool is_program(int item) {
+  // The descriptor may be for the path only: read through its own entry.
+  const std::string self = "/proc/self/fd/" + std::to_string(item);
+  const int fd = open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   unsigned char head[4] = {};
   const ssize_t n = read(fd, head, sizeof head);
@@ -56,10 +70,12 @@ DWORD WINAPI GetNamedSecurityInfoW(LPCWSTR name, SE_OBJECT_TYPE type, SECURITY_I
   if (injected_failure("GetNamedSecurityInfoW")) return GetLastError();
   if (!name || type != SE_FILE_OBJECT || !(info & DACL_SECURITY_INFORMATION) || !dacl || !descriptor)
     return ERROR_INVALID_PARAMETER;
-  const std::string host = host_path_of(name);
+  ItemPlace place;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) {
-    set_error_for(errno, host);
+  int err = place.reach(host_path_of(name));
+  if (!err) err = place.status(st, false);
+  if (err) {
+    set_error_at(err, place);
     return GetLastError();
   }
   auto* list = new _ACL{};
@@ -108,17 +124,28 @@ DWORD WINAPI SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_IN
                                    PACL) {
   if (injected_failure("SetNamedSecurityInfoW")) return GetLastError();
   if (!name || type != SE_FILE_OBJECT || !(info & DACL_SECURITY_INFORMATION) || !dacl) return ERROR_INVALID_PARAMETER;
-  const std::string host = host_path_of(name);
+  ItemPlace place;
+  int err = place.reach(host_path_of(name));
+  const int fd = err ? -1 : place.open(O_PATH | O_NOFOLLOW);
+  if (!err && fd < 0) err = errno;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) {
-    set_error_for(errno, host);
+  if (!err && fstat(fd, &st) != 0) err = errno;
+  if (!err && S_ISLNK(st.st_mode)) err = ELOOP;
+  if (!err && S_ISREG(st.st_mode) && st.st_nlink > 1) err = EPERM;
+  if (!err) {
+    mode_t add = dacl->add;
+    if ((add & 0111) && S_ISREG(st.st_mode) && !is_program(fd)) add &= ~static_cast<mode_t>(0111);
+    const mode_t wanted = (st.st_mode & 07777) | add;
+    if (wanted != (st.st_mode & 07777)) err = set_mode_of(fd, wanted);
+  }
+  if (fd >= 0) close(fd);
+  if (err == ELOOP) {
+    // A link's rights are its target's: not ours to change through it.
+    SetLastError(ERROR_STOPPED_ON_SYMLINK);
     return GetLastError();
   }
-  mode_t add = dacl->add;
-  if ((add & 0111) && S_ISREG(st.st_mode) && !is_program(host)) add &= ~static_cast<mode_t>(0111);
-  const mode_t wanted = (st.st_mode & 07777) | add;
-  if (wanted != (st.st_mode & 07777) && chmod(host.c_str(), wanted) != 0) {
-    set_error_for(errno, host);
+  if (err) {
+    set_error_at(err, place);
     return GetLastError();
   }
   return ERROR_SUCCESS;

@@ -13,12 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "confined_path.h"
 #include "file_internal.h"
 #include "shlobj.h"
 
@@ -124,21 +126,34 @@ int write_whole(const std::string& host, const std::string& content, bool make_p
   const size_t slash = host.rfind('/');
   if (make_parent && slash != std::string::npos && !make_folders(host.substr(0, slash)))
     return errno ? errno : ENOENT;
-  std::string temporary = host + ".velbrin-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return errno;
+  // Reached as every write is (confined_path.h): a link swapped into the
+  // path below a chosen folder cannot take the file elsewhere.
+  ItemPlace place;
+  if (int err = place.reach(host)) return err;
+  static std::atomic<unsigned> g_serial{0};
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = place.leaf() + ".velbrin-" + std::to_string(getpid()) + "-" + std::to_string(g_serial++);
+    fd = openat(place.dir(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
   bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
   int err = ok ? 0 : errno ? errno : ENOSPC;
   fchmod(fd, 0644);
+  // Like every replace: the data on the disk before the name, the name after.
+  if (ok && (err = sync_data(fd)) != 0) ok = false;
   if (::close(fd) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  if (ok && rename(temporary.c_str(), host.c_str()) != 0) {
+  if (ok && renameat(place.dir(), temporary.c_str(), place.dir(), place.leaf().c_str()) != 0) {
     ok = false;
     err = errno;
   }
-  if (!ok) unlink(temporary.c_str());
+  if (!ok) unlinkat(place.dir(), temporary.c_str(), 0);
+  if (ok) sync_folder_of(place);
   return err;
 }
 

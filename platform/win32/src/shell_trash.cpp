@@ -54,6 +54,7 @@
 #include <cerrno>
 #include <string>
 
+#include "confined_path.h"
 #include "file_internal.h"
 #include "shellapi.h"
 #include "trash_internal.h"
@@ -83,13 +84,15 @@ int trash_one(int dirfd, const std::string& leaf, const std::string& item) {
   return err;
 }
 
-// Puts `from` in the place of the existing item `leaf` of the folder
-// `to_dirfd` (host path `to`), which goes to the trash (see the file's
-// comment); 0 or an errno, and on a failure both are as they were.
-int replace_recycling(const std::string& from, int to_dirfd, const std::string& leaf, const std::string& to,
-                      const struct stat& source, const struct stat& old) {
+// Puts `from` in the place of the existing item at `to`, which goes to the
+// trash (see the file's comment); 0 or an errno, and on a failure both are
+// as they were. Both are reached as confined_path.h has them: below a chosen
+// folder, what is kept and replaced is what is at the name, never what a
+// link there points to.
+int replace_recycling(const ItemPlace& from, const ItemPlace& to, const struct stat& source,
+                      const struct stat& old) {
   struct stat folder;
-  if (fstat(to_dirfd, &folder) != 0) return errno;
+  if (fstat(to.dir(), &folder) != 0) return errno;
   remove_stale_staged(to);
   bool across = forced_cross_device() || injected_failure("MoveFileExW.cross_device") || folder.st_dev != source.st_dev;
   StagedFile staged;
@@ -99,25 +102,25 @@ int replace_recycling(const std::string& from, int to_dirfd, const std::string& 
     return err;
   }
   TrashEntry entry;
-  if (int err = reserve_entry(to_dirfd, leaf, to, old, entry)) {
+  if (int err = reserve_entry(to.dir(), to.leaf(), to.path(), old, entry)) {
     drop_staged(staged);
     return err;
   }
   if (entry.kept != Kept::kAlready) {
     exit_point(StepKind::kTrash);
-    int err = keep_beside(to_dirfd, leaf, old, entry);
-    if (err && entry.trash.on_item_disk) err = move_into_trash(to_dirfd, leaf, entry);
+    int err = keep_beside(to.dir(), to.leaf(), old, entry);
+    if (err && entry.trash.on_item_disk) err = move_into_trash(to.dir(), to.leaf(), entry);
     // The kept item is on the disk before the name stops being it.
     if (!err) err = sync_entry(entry);
     if (err) {
-      release_entry(to_dirfd, leaf, entry);
+      release_entry(to.dir(), to.leaf(), entry);
       drop_staged(staged);
       return err;
     }
   }
   exit_point(StepKind::kRename);
   int err = 0;
-  if (!across && rename(from.c_str(), to.c_str()) != 0) {
+  if (!across && renameat(from.dir(), from.leaf().c_str(), to.dir(), to.leaf().c_str()) != 0) {
     err = errno;
     if (err == EXDEV) {
       across = true;
@@ -127,20 +130,12 @@ int replace_recycling(const std::string& from, int to_dirfd, const std::string& 
   if (across && !err) err = place_staged(staged, to);
   drop_staged(staged);
   if (err) {
-    release_entry(to_dirfd, leaf, entry);
+    release_entry(to.dir(), to.leaf(), entry);
     return err;
   }
   sync_folder_of(to);
-  if (across && unlink(from.c_str()) != 0) return errno;
+  if (across && unlinkat(from.dir(), from.leaf().c_str(), 0) != 0) return errno;
   return 0;
-}
-
-// The folder holding `path`, opened, and the name in it.
-int open_parent(const std::string& path, std::string& leaf) {
-  const size_t slash = path.find_last_of('/');
-  leaf = path.substr(slash + 1);
-  return open(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash).c_str(),
-              O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -153,19 +148,31 @@ namespace {
 // One item of a move: onto `pTo` itself, or into it as a folder unless
 // FOF_MULTIDESTFILES names the new item itself.
 DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
-  const std::string from = host_path_of(item);
-  std::string to = host_path_of(destination);
-  while (to.size() > 1 && to.back() == '/') to.pop_back();
+  ItemPlace from, to;
+  std::string target = host_path_of(destination);
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
   struct stat source, old;
-  if (lstat(from.c_str(), &source) != 0) {
-    set_error_for(errno, from);
+  int err = from.reach(host_path_of(item));
+  if (!err) err = from.status(source, false);
+  if (err) {
+    set_error_at(err, from);
     return GetLastError();
   }
-  if (!(flags & FOF_MULTIDESTFILES) && stat(to.c_str(), &old) == 0 && S_ISDIR(old.st_mode))
-    to += from.substr(from.find_last_of('/'));
-  const bool replaces = lstat(to.c_str(), &old) == 0;
+  if ((err = to.reach(target)) != 0) {
+    set_error_at(err, to);
+    return GetLastError();
+  }
+  // Into a folder at the destination, unless the destination names the new item itself.
+  if (!(flags & FOF_MULTIDESTFILES) && to.status(old, true) == 0 && S_ISDIR(old.st_mode)) {
+    target += "/" + from.leaf();
+    if ((err = to.reach(target)) != 0) {
+      set_error_at(err, to);
+      return GetLastError();
+    }
+  }
+  const bool replaces = to.status(old, false) == 0;
   if (!replaces || !(flags & FOF_ALLOWUNDO) || (old.st_dev == source.st_dev && old.st_ino == source.st_ino)) {
-    const std::u16string wide_to = utf8_to_utf16(to);
+    const std::u16string wide_to = utf8_to_utf16(target);
     if (!MoveFileExW(item, reinterpret_cast<LPCWSTR>(wide_to.c_str()),
                      MOVEFILE_COPY_ALLOWED | (replaces ? MOVEFILE_REPLACE_EXISTING : 0)))
       return GetLastError();
@@ -174,12 +181,8 @@ DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
   // Only a file is put in place; what it replaces may be anything.
   if (!S_ISREG(source.st_mode)) return ERROR_ACCESS_DENIED;
   if (!deletable_now(source) || !deletable_now(old)) return ERROR_SHARING_VIOLATION;
-  std::string leaf;
-  const int dirfd = open_parent(to, leaf);
-  const int err = dirfd < 0 ? errno : replace_recycling(from, dirfd, leaf, to, source, old);
-  if (dirfd >= 0) close(dirfd);
-  if (err) {
-    set_error_for(err, to);
+  if ((err = replace_recycling(from, to, source, old)) != 0) {
+    set_error_at(err, to);
     return GetLastError();
   }
   return 0;
@@ -205,12 +208,11 @@ extern "C" int WINAPI SHFileOperationW(LPSHFILEOPSTRUCTW op) {
   for (LPCWSTR item = op->pFrom; item[0]; item += std::char_traits<char16_t>::length(item) + 1) {
     std::string host = host_path_of(item);
     while (host.size() > 1 && host.back() == '/') host.pop_back();
-    std::string leaf;
-    const int dirfd = open_parent(host, leaf);
-    const int err = dirfd < 0 ? errno : trash_one(dirfd, leaf, host);
-    if (dirfd >= 0) close(dirfd);
+    ItemPlace place;
+    int err = place.reach(host);
+    if (!err) err = trash_one(place.dir(), place.leaf(), host);
     if (err) {
-      set_error_for(err, host);
+      set_error_at(err, place);
       return static_cast<int>(GetLastError());
     }
   }

@@ -1,5 +1,6 @@
 // The stand-in's files, folders and paths, through the wide Windows functions.
 #include <gtest/gtest.h>
+#include <aclapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 #include <sys/stat.h>
@@ -9,11 +10,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "system_test_util.h"
+#include "win32/chosen_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -237,6 +240,80 @@ TEST_F(StandInFiles, MovesAndCopies) {
     EXPECT_EQ(read_text(drive_c() + "/t/from_shm"), "shm");
     EXPECT_FALSE(fs::exists(outside));
   }
+}
+
+// Below a chosen folder every write stops at a link, at a folder of the
+// path or at the item's own name, and leaves what the link points to alone;
+// the chosen folder itself may be named through a link, and elsewhere links
+// are followed as Windows follows them.
+TEST_F(StandInFiles, BelowAChosenFolderNoLinkIsFollowed) {
+  const std::string t = drive_c() + "/t";
+  fs::create_directories(t + "/chosen");
+  fs::create_directories(t + "/outside");
+  write_text(t + "/outside/secret", "theirs");
+  fs::permissions(t + "/outside/secret", static_cast<fs::perms>(0600));
+  fs::create_directory_symlink(t + "/outside", t + "/chosen/sub");
+  fs::create_symlink(t + "/outside/secret", t + "/chosen/name");
+  fs::create_directory_symlink(t + "/chosen", t + "/via");
+  fs::create_directory_symlink(t + "/outside", t + "/free");
+  write_text(t + "/source", "new");
+  win32::choose_folder("test", "C:\\t\\via");
+
+  const auto world_grant = [](const char16_t* path) {
+    PACL list = nullptr;
+    EXPLICIT_ACCESS_A entry = {};
+    unsigned char sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof sid;
+    CreateWellKnownSid(WinWorldSid, nullptr, sid, &size);
+    entry.grfAccessPermissions = GENERIC_READ;
+    entry.grfAccessMode = GRANT_ACCESS;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.ptstrName = reinterpret_cast<LPSTR>(sid);
+    SetEntriesInAclA(1, &entry, nullptr, &list);
+    std::u16string name = path;
+    const DWORD status = SetNamedSecurityInfoW(reinterpret_cast<LPWSTR>(name.data()), SE_FILE_OBJECT,
+                                               DACL_SECURITY_INFORMATION, nullptr, nullptr, list, nullptr);
+    LocalFree(list);
+    return status;
+  };
+  struct Step {
+    const char* name;
+    std::function<bool()> run;  // whether the call succeeded
+  };
+  const std::vector<Step> steps = {
+      {"a folder through a link", [] { return CreateDirectoryW(u"C:\\t\\via\\sub\\made", nullptr) != 0; }},
+      {"a new file through a link",
+       [] {
+         HANDLE h = open("C:\\t\\via\\sub\\made.txt", GENERIC_WRITE, 0, CREATE_NEW);
+         return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+       }},
+      {"a file opened at a link's name",
+       [] {
+         HANDLE h = open("C:\\t\\via\\name", GENERIC_WRITE, 0, TRUNCATE_EXISTING);
+         return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+       }},
+      {"a move through a link", [] { return MoveFileExW(u"C:\\t\\source", u"C:\\t\\via\\sub\\secret",
+                                                        MOVEFILE_REPLACE_EXISTING) != 0; }},
+      {"a delete through a link", [] { return DeleteFileW(u"C:\\t\\via\\sub\\secret") != 0; }},
+      {"rights at a link's name", [&] { return world_grant(u"C:\\t\\via\\name") == ERROR_SUCCESS; }},
+      {"rights through a link", [&] { return world_grant(u"C:\\t\\via\\sub\\secret") == ERROR_SUCCESS; }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_FALSE(step.run());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_STOPPED_ON_SYMLINK));
+  }
+  EXPECT_EQ(read_text(t + "/outside/secret"), "theirs");
+  EXPECT_EQ(fs::status(t + "/outside/secret").permissions(), static_cast<fs::perms>(0600));
+  EXPECT_EQ(std::distance(fs::directory_iterator(t + "/outside"), fs::directory_iterator()), 1);
+
+  // The chosen folder named through its link, and a link elsewhere: written as asked.
+  EXPECT_TRUE(CreateDirectoryW(u"C:\\t\\via\\made", nullptr));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(t + "/chosen/made")));
+  EXPECT_TRUE(CreateDirectoryW(u"C:\\t\\free\\made", nullptr));
+  EXPECT_TRUE(fs::is_directory(t + "/outside/made"));
+  win32::choose_folder("test", "");
+  EXPECT_TRUE(CreateDirectoryW(u"C:\\t\\via\\sub\\again", nullptr));
 }
 
 TEST_F(StandInFiles, FindListsSortedWithDotEntries) {

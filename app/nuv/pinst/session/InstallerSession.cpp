@@ -14,6 +14,7 @@
 #include "XTestInput.h"
 #include "nuv/dravo/Animator.h"
 #include "nuv/ulix/VideoThread.h"
+#include "win32/chosen_folder.h"
 #include "win32/user_paths.h"
 #include "win32_testing_dialogs.h"
 #include "win32_testing_ui.h"
@@ -109,7 +110,7 @@ void InstallerSession::attach(nuv::pinst::Engine& engine) {
     win32test::set_message_box_responder(&print_box);
   }
   _engine = &engine;
-  engine.set_user_paths({&win32::path_for_user, &win32::path_from_user});
+  engine.set_user_paths({&win32::path_for_user, &win32::path_from_user, &win32::choose_folder});
   _driver->attach(engine);
 }
 

@@ -97,12 +97,20 @@ int LogMgr::print_entry(int level, const char* message, const char* source, cons
   return write_formatted(_name, level, message, cut_source, function, line, no_flush);
 }
 
+// Logging leaves the thread's last system error as it found it: a failure
+// is logged where it happens, and the caller reads why afterwards.
 int LogMgr::print(int level, const char* message, const char* source, const char* function, int line) {
-  return use_record().print_entry(level, message, source, function, line, false);
+  const DWORD error = GetLastError();
+  const int result = use_record().print_entry(level, message, source, function, line, false);
+  SetLastError(error);
+  return result;
 }
 
 int LogMgr::print_no_flush(int level, const char* message, const char* source, const char* function, int line) {
-  return use_record().print_entry(level, message, source, function, line, true);
+  const DWORD error = GetLastError();
+  const int result = use_record().print_entry(level, message, source, function, line, true);
+  SetLastError(error);
+  return result;
 }
 
 void LogMgr::print_fatal(int level, const char* message, const char* source, const char* function, int line) {

@@ -90,10 +90,13 @@ FileRefSPtr move_or_copy(const FileRef& source, const FileRef& dest_dir, const s
   const BOOL done = move ? MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)
                          : CopyFileW(from.c_str(), target.c_str(), FALSE);
   if (!done) {
+    const unsigned error = last_error();
     util::log_fmt(2, NUV_LOG_SRC, __LINE__,
                   move ? "mv(): Failed to copy %1% to %2%. Returned Windows error code 0x%3lm8X%."
                        : "cp(): Failed to copy %1% to %2%. Returned Windows error code 0x%3lm8X%.",
-                  source.get_impl().path.c_str(), target_utf8.c_str(), last_error());
+                  source.get_impl().path.c_str(), target_utf8.c_str(), error);
+    // The caller reads why (the log's own writing may have set another error).
+    SetLastError(error);
     return FileRefSPtr();
   }
   return FileRefFactory::from_utf8_path(target_utf8);
@@ -120,6 +123,7 @@ FileRefSPtr mkdir(const FileRef& parent, const std::string& name) {
       util::log_fmt(2, NUV_LOG_SRC, __LINE__,
                     "mkdir(): Failed to create directory \"%1%\". Returned Windows error code 0x%2lm8X%.",
                     path.c_str(), error);
+      SetLastError(error);
       throw std::runtime_error("nuv::sys::FileRefOp::mkdir(): Failed to create directory.");
     }
   }

@@ -1,0 +1,60 @@
+// Reaching an item by its host path (see win32/chosen_folder.h): a
+// descriptor of the folder that holds it and its name there. Every write
+// of the file group acts relative to that descriptor (mkdirat, renameat,
+// linkat, unlinkat, openat), so what was checked is what is changed.
+//
+// Below a chosen folder the walk starts at the descriptor taken when the
+// folder was chosen and opens each folder of the rest with O_NOFOLLOW and
+// O_DIRECTORY: a link or a file where a folder must be ends the walk (ELOOP,
+// ENOTDIR) before anything is written, and the item's own name is never
+// followed either (`open` adds O_NOFOLLOW, `status` never follows). ".."
+// below a chosen folder is refused, so the walk cannot climb out of it.
+// Elsewhere the folder is opened by its path as Windows has it, links and
+// all, and the item's name follows a link where the operation would.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace win32 {
+
+class ItemPlace {
+ public:
+  ItemPlace() = default;
+  ~ItemPlace();
+  ItemPlace(const ItemPlace&) = delete;
+  ItemPlace& operator=(const ItemPlace&) = delete;
+
+  // Reaches the folder of `host`: 0 or an errno (nothing held then).
+  int reach(const std::string& host);
+
+  int dir() const { return _dir; }
+  const std::string& leaf() const { return _leaf; }
+  const std::string& path() const { return _path; }
+  bool confined() const { return _confined; }
+
+  // The item's status (0 or an errno); `follow` follows a link at the name
+  // only where no chosen folder holds it.
+  int status(struct stat& st, bool follow) const;
+  // Opens the item: a descriptor, or -1 with errno set. O_CLOEXEC is added,
+  // and O_NOFOLLOW below a chosen folder.
+  int open(int flags, mode_t mode = 0) const;
+
+ private:
+  int _dir = -1;
+  std::string _leaf;
+  std::string _path;
+  bool _confined = false;
+};
+
+// Sets the last error for a failed step on `place`: a link met below a
+// chosen folder is named as such, the rest as set_error_for has it.
+void set_error_at(int err, const ItemPlace& place);
+
+// Adds or sets a mode on what `fd` holds, also a descriptor opened for its
+// path only (O_PATH): 0 or an errno. Never a link's target.
+int set_mode_of(int fd, mode_t mode);
+
+}  // namespace win32

@@ -1,0 +1,305 @@
+// The installer run by root into a folder another local user may write:
+// whatever that user puts below the chosen folder (links at the install's
+// folders and names, swapped in a tight loop during the install), nothing
+// outside the chosen folder and root's own trash changes, neither contents
+// nor modes. The other user is nobody; the cases need the test run as root
+// (as the project's CI runs it).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "installer_child.h"
+#include "installer_world.h"
+#include "win32_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using installer_e2e::ChildEnd;
+using installer_e2e::ChildOptions;
+using installer_e2e::Target;
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A target's place below a folder given as a Linux path.
+fs::path in_folder(const fs::path& folder, const Target& target) {
+  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  return fs::path(folder.string() + rest);
+}
+
+std::string typing_input(const fs::path& folder) {
+  return "click 10 10\nwait\nclick 384 286\nwait\nclick 66 203\nkey ctrl+a\ntype " + folder.string() +
+         "\nclick 384 306\nwait\nclick 384 306\n";
+}
+
+// Every item below `root` but those below `skipped`, links not followed:
+// its kind, mode, owner and content (a link's text).
+std::map<std::string, std::string> snapshot(const fs::path& root, const std::vector<fs::path>& skipped) {
+  std::map<std::string, std::string> items;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    bool skip = false;
+    for (const fs::path& s : skipped) skip = skip || it->path() == s;
+    if (skip) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    struct stat st {};
+    lstat(it->path().c_str(), &st);
+    std::string item = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " ";
+    if (S_ISLNK(st.st_mode)) item += "-> " + fs::read_symlink(it->path()).string();
+    if (S_ISREG(st.st_mode)) item += installer_e2e::read_bytes(it->path());
+    items[it->path().string()] = item;
+  }
+  return items;
+}
+
+// What differs between two snapshots, one line per item.
+std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+  std::string out;
+  for (const auto& [path, item] : before) {
+    auto found = after.find(path);
+    if (found == after.end()) {
+      out += path + " is gone\n";
+    } else if (found->second != item) {
+      out += path + " changed\n";
+    }
+  }
+  for (const auto& [path, item] : after)
+    if (!before.count(path)) out += path + " is new\n";
+  return out;
+}
+
+// Every target new below `folder`, each folder on its way a real folder (no link).
+std::string placed_faults(const fs::path& folder) {
+  std::string faults;
+  for (const Target& t : installer_e2e::targets()) {
+    const fs::path path = in_folder(folder, t);
+    for (fs::path up = path.parent_path(); up != folder && up.string().size() > folder.string().size();
+         up = up.parent_path())
+      if (!fs::is_directory(fs::symlink_status(up))) faults += up.string() + " is no real folder\n";
+    if (!fs::is_regular_file(fs::symlink_status(path)) || installer_e2e::read_bytes(path) != t.new_bytes)
+      faults += path.string() + " is not the new file\n";
+  }
+  return faults;
+}
+
+struct Nobody {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+bool find_nobody(Nobody& out) {
+  const struct passwd* nobody = getpwnam("nobody");
+  if (!nobody) return false;
+  out = {nobody->pw_uid, nobody->pw_gid};
+  return true;
+}
+
+void own(const fs::path& path, const Nobody& user) { ASSERT_EQ(lchown(path.c_str(), user.uid, user.gid), 0) << path; }
+
+// A place the test's users share: a base every user may enter, holding
+// root's home and temporary folder, root's decoy folder (what a link would
+// send the install to: a readme and a file only root may read), and the
+// chosen folder, which every user may write.
+struct Scene {
+  fs::path base, home, tmp, decoy, chosen, work;
+
+  explicit Scene(const std::string& name) {
+    base = fs::temp_directory_path() / ("velbrin-links-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(base);
+    home = base / "home";
+    tmp = base / "tmp";
+    decoy = base / "decoy";
+    chosen = base / "shared";
+    work = base / "test";  // the run's input and output
+    for (const fs::path& p : {home, tmp, decoy, chosen, work}) fs::create_directories(p);
+    fs::permissions(base, static_cast<fs::perms>(0755));
+    fs::permissions(tmp, static_cast<fs::perms>(0700));
+    fs::permissions(chosen, static_cast<fs::perms>(0777));
+    write_text(decoy / "readme.txt", "root's own readme\n");
+    write_text(decoy / "secret", "root's secret\n");
+    fs::permissions(decoy / "secret", static_cast<fs::perms>(0600));
+  }
+  ~Scene() { fs::remove_all(base); }
+
+  // Everything but what the install may change: the chosen folder and root's home (its trash, log, menu).
+  std::map<std::string, std::string> outside() const { return snapshot(base, {chosen, home, tmp, work}); }
+
+  ChildEnd install() const {
+    write_text(work / "typed.txt", typing_input(chosen));
+    ChildOptions options;
+    options.world = work / "run";
+    options.home = home;
+    options.input = work / "typed.txt";
+    options.pages = home / "pages";
+    options.environment["TMPDIR"] = tmp.string();
+    installer_e2e::Child child(options);
+    EXPECT_TRUE(child.started());
+    return child.wait(300);
+  }
+};
+
+const Target& plugin_target() {
+  for (const Target& t : installer_e2e::targets())
+    if (t.is_plugin) return t;
+  throw std::runtime_error("no plug-in among the targets");
+}
+
+// What another user planted below the chosen folder before root's install,
+// and what the install must do about it: install everything into real
+// folders, or refuse with the reason in words. Either way nothing outside
+// the chosen folder and root's trash changes.
+TEST(InstallerAmongLinks, WhatAnotherUserPlantedNeverSendsTheInstallOutside) {
+  if (getuid() != 0) GTEST_SKIP() << "the other user's links need a second user: run as root";
+  Nobody nobody;
+  ASSERT_TRUE(find_nobody(nobody));
+  const fs::path notes = fs::path("Tarvel") / "Velbrin VST2";
+  struct Case {
+    const char* name;
+    std::function<void(const Scene&)> plant;
+    bool installs;  // else refused with the reason
+  };
+  const std::vector<Case> cases = {
+      {"the product's folder a link to a folder of root's",
+       [&](const Scene& s) {
+         fs::create_directories(s.chosen / "Tarvel");
+         own(s.chosen / "Tarvel", nobody);
+         fs::create_directory_symlink(s.decoy, s.chosen / notes);
+         own(s.chosen / notes, nobody);
+       },
+       false},
+      {"the maker's folder a link to a folder of root's",
+       [&](const Scene& s) {
+         fs::create_directories(s.decoy / "Velbrin VST2");
+         fs::create_directory_symlink(s.decoy, s.chosen / "Tarvel");
+         own(s.chosen / "Tarvel", nobody);
+       },
+       false},
+      {"a document's name a link to a file of root's",
+       [&](const Scene& s) {
+         fs::create_directories(s.chosen / notes);
+         for (const fs::path& p : {s.chosen / "Tarvel", s.chosen / notes}) own(p, nobody);
+         fs::create_symlink(s.decoy / "readme.txt", s.chosen / notes / "readme.txt");
+         fs::create_symlink(s.decoy / "secret", s.chosen / notes / "tell-me.pbk");
+         own(s.chosen / notes / "readme.txt", nobody);
+       },
+       true},
+      {"read-only old documents the user owns",
+       [&](const Scene& s) {
+         for (const Target& t : installer_e2e::targets()) {
+           write_text(in_folder(s.chosen, t), t.old_bytes);
+           fs::permissions(in_folder(s.chosen, t), static_cast<fs::perms>(0444));
+         }
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scene scene(std::to_string(&c - cases.data()));
+    c.plant(scene);
+    const auto before = scene.outside();
+    const ChildEnd end = scene.install();
+    const std::string log = installer_e2e::read_text(scene.home / ".config/Tarvel/PluginInstaller/log.txt");
+    if (c.installs) {
+      EXPECT_EQ(end.exit_code, 0) << end.output << log;
+      EXPECT_EQ(placed_faults(scene.chosen), "");
+    } else {
+      EXPECT_NE(end.exit_code, 0) << end.output;
+      EXPECT_NE(end.output.find("was not installed: A link stands where the install needs a folder or a file of its "
+                                "own; links below the chosen folder are not followed.\n"),
+                std::string::npos)
+          << end.output;
+      EXPECT_EQ(installer_e2e::read_bytes(in_folder(scene.chosen, plugin_target())), plugin_target().new_bytes);
+    }
+    EXPECT_EQ(changes(before, scene.outside()), "");
+  }
+}
+
+// Exchanges a name with a link to root's decoy in a loop until killed: the
+// name is the link, then the item, then the link again, as fast as the
+// system lets nobody do it.
+[[noreturn]] void swap_forever(const Nobody& nobody, const std::vector<std::pair<std::string, std::string>>& pairs) {
+  if (setgroups(0, nullptr) != 0 || setgid(nobody.gid) != 0 || setuid(nobody.uid) != 0) _exit(3);
+  for (;;) {
+    for (const auto& [name, link] : pairs) {
+      syscall(SYS_renameat2, AT_FDCWD, name.c_str(), AT_FDCWD, link.c_str(), 2 /* RENAME_EXCHANGE */);
+      // A name that was missing (the install's rename between the two) gets the link.
+      syscall(SYS_renameat2, AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), 1 /* RENAME_NOREPLACE */);
+    }
+  }
+}
+
+// While root installs, nobody swaps every installed name and folder with
+// links to root's folder and to a file only root may read. However the
+// swaps fall, nothing outside the chosen folder changes: the file only root
+// may read keeps its mode and content. A few runs; each passes or fails on
+// what the install did, not on when the swaps came.
+TEST(InstallerAmongLinks, NamesSwappedWithLinksDuringTheInstallChangeNothingOutside) {
+  if (getuid() != 0) GTEST_SKIP() << "the other user's swaps need a second user: run as root";
+  Nobody nobody;
+  ASSERT_TRUE(find_nobody(nobody));
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const Scene scene("race" + std::to_string(run));
+    // Nobody installed first: the folders and the older documents are theirs.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const auto swapped = [&](const fs::path& name, const fs::path& to) {
+      const fs::path link = name.string() + ".swap";
+      fs::create_symlink(to, link);
+      own(link, nobody);
+      pairs.emplace_back(name.string(), link.string());
+    };
+    for (const Target& t : installer_e2e::targets()) {
+      const fs::path path = in_folder(scene.chosen, t);
+      write_text(path, t.old_bytes);
+      own(path, nobody);
+      swapped(path, scene.decoy / "secret");
+    }
+    const fs::path maker = scene.chosen / "Tarvel", product = maker / "Velbrin VST2";
+    for (const fs::path& folder : {maker, product}) {
+      own(folder, nobody);
+      swapped(folder, scene.decoy);
+    }
+    const auto before = scene.outside();
+
+    const pid_t swapper = fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) swap_forever(nobody, pairs);
+    const ChildEnd end = scene.install();
+    kill(swapper, SIGKILL);
+    int status = 0;
+    waitpid(swapper, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the swapper ended on its own: " << status;
+
+    // The install may succeed or fail by file; it ends, and says why where it fails.
+    EXPECT_GE(end.exit_code, 0) << end.output;
+    EXPECT_EQ(changes(before, scene.outside()), "");
+    struct stat secret {};
+    ASSERT_EQ(lstat((scene.decoy / "secret").c_str(), &secret), 0);
+    EXPECT_EQ(secret.st_mode & 07777, 0600u);
+    EXPECT_EQ(secret.st_nlink, 1u);
+  }
+}
+
+}  // namespace
