@@ -19,6 +19,7 @@
 
 struct HWND__;
 struct HMENU__;
+struct _XDisplay;  // Xlib's Display
 
 namespace win32test {
 
@@ -111,5 +112,11 @@ unsigned long x11_window_of(HWND__* window);
 void set_x11_shared_memory(bool allowed);
 // Requests the program made for another X client's clipboard text.
 size_t x11_selection_reads();
+// Stops the clipboard bridge as an unload does (its thread joined); false
+// when none was running.
+bool stop_x11_clipboard_bridge();
+// Runs `calls` in the stand-in's X error trap on `display` (any client's
+// connection); false when one of their requests failed.
+bool x11_trapped(_XDisplay* display, const std::function<void()>& calls);
 
 }  // namespace win32test

@@ -34,6 +34,7 @@ using x11::trapped;
 
 constexpr int kReadWaitMs = 500;             // for an owner to answer
 constexpr size_t kLargestText = 1u << 20;  // bytes given in one property
+constexpr int kEventsPerTurn = 32;           // then commands and the stop flag are looked at
 
 class Bridge {
  public:
@@ -49,7 +50,7 @@ class Bridge {
 
   ~Bridge() {
     trapped(_display, [&] { lib()->XDestroyWindow(_display, _window); });
-    lib()->XCloseDisplay(_display);
+    x11::close_display(_display);
     for (int fd : _wake)
       if (fd >= 0) close(fd);
   }
@@ -74,11 +75,19 @@ class Bridge {
           }
         }
       }
-      while (lib()->XPending(_display)) {
+      // A turn answers a bounded number of events, and each is answered
+      // only while the bridge is not stopping: a client flooding the
+      // selection with requests neither holds up the program's own reads
+      // nor an unload, which waits for this thread.
+      int handled = 0;
+      while (handled < kEventsPerTurn && !_stop_seen.load() && lib()->XPending(_display)) {
         XEvent e;
         lib()->XNextEvent(_display, &e);
         handle(e);
+        ++handled;
       }
+      // Events left over wait in Xlib's queue, where the poll cannot see them.
+      if (handled == kEventsPerTurn || _stop_seen.load()) continue;
       pollfd fds[2] = {{ConnectionNumber(_display), POLLIN, 0}, {_wake[0], POLLIN, 0}};
       poll(fds, _wake[0] >= 0 ? 2 : 1, timeout);
       char drain[64];
@@ -90,6 +99,7 @@ class Bridge {
   void stop() {
     std::lock_guard<std::mutex> lock(_mutex);
     _stopping = true;
+    _stop_seen = true;
     wake();
   }
 
@@ -245,6 +255,7 @@ class Bridge {
   std::mutex _mutex;
   std::condition_variable _answered;
   bool _stopping = false;
+  std::atomic<bool> _stop_seen{false};  // _stopping, read between events without the lock
   bool _owned = false;
   bool _own_asked = false;
   bool _read_asked = false;
@@ -263,18 +274,21 @@ std::atomic<Bridge*> g_bridge{nullptr};
 // or the library is unloaded (its static objects go then).
 class BridgeOwner {
  public:
-  ~BridgeOwner() {
+  ~BridgeOwner() { stop(); }
+  // Answers whether a bridge was running.
+  bool stop() {
     Bridge* bridge = g_bridge.exchange(nullptr);
-    if (!bridge) return;
+    if (!bridge) return false;
     bridge->stop();
     // Xlib ends the program from the bridge's own thread when the server
     // goes away: that thread cannot wait for itself.
     if (_thread.get_id() == std::this_thread::get_id()) {
       _thread.detach();
-      return;
+      return true;
     }
     if (_thread.joinable()) _thread.join();
     delete bridge;
+    return true;
   }
   void start(Display* display) {
     auto* bridge = new Bridge(display);
@@ -301,7 +315,7 @@ void start_clipboard_bridge_on_host_display() {
   std::call_once(g_started, [] {
     // The host's display: the process's error handler stays the host's.
     if (!x11::lib()) return;
-    if (Display* display = lib()->XOpenDisplay(nullptr)) g_owner.start(display);
+    if (Display* display = x11::open_display(nullptr)) g_owner.start(display);
   });
 }
 
@@ -317,6 +331,8 @@ ReadResult read_display_clipboard(std::u16string* text) {
 }  // namespace win32::user::x11p
 
 namespace win32test {
+
+bool stop_x11_clipboard_bridge() { return win32::user::x11p::g_owner.stop(); }
 
 size_t x11_selection_reads() {
   auto* bridge = win32::user::x11p::g_bridge.load();

@@ -4,12 +4,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "win32_testing_ui.h"
 #include "windows.h"
 
 namespace win32::x11 {
@@ -73,47 +77,147 @@ int log_error(Display*, XErrorEvent* error) {
   return 0;
 }
 
+bool linked_into_program() {
+  static const bool in_program = [] {
+    HMODULE mine = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&log_error), &mine);
+    return mine != nullptr && mine == GetModuleHandleA(nullptr);
+  }();
+  return in_program;
+}
+
+namespace {
+
+// The connections this copy of the stand-in opened.
+struct Connections {
+  std::mutex mutex;
+  std::vector<Display*> open;
+};
+
+Connections& connections() {
+  static Connections* c = new Connections;  // lives until exit: the handler may ask late
+  return *c;
+}
+
+bool is_ours(Display* display) {
+  Connections& c = connections();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  return std::find(c.open.begin(), c.open.end(), display) != c.open.end();
+}
+
+// The calling thread's innermost trap.
+struct Trap {
+  int depth = 0;
+  Display* display = nullptr;
+  bool failed = false;
+};
+thread_local Trap t_trap;
+
+// Our handler is the process's while `users` traps are open in all threads.
+struct Handler {
+  std::mutex mutex;
+  int users = 0;
+  std::atomic<XErrorHandler> found{nullptr};  // the handler ours chains to
+  bool logger_kept = false;                  // a program keeps the logger between traps
+};
+
+Handler& handler() {
+  static Handler* h = new Handler;  // lives until exit, as a handler may be called late
+  return *h;
+}
+
+int on_error(Display* display, XErrorEvent* error) {
+  Handler& h = handler();
+  const XErrorHandler found = h.found.load();
+  if (t_trap.depth > 0 && display == t_trap.display) {
+    t_trap.failed = true;
+    // Where the process's handler is our logger, a trapped error is logged too.
+    if (found == log_error) log_error(display, error);
+    return 0;
+  }
+  // An error on our connection outside a trap of its thread: not the host's
+  // to hear (its handler may end the process on a connection it never knew).
+  if (is_ours(display)) return log_error(display, error);
+  return found ? found(display, error) : 0;
+}
+
+void hold_handler() {
+  Handler& h = handler();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  if (h.users++ > 0) return;
+  const XErrorHandler found = lib()->XSetErrorHandler(on_error);
+  // Ours still in place (another restored it after our last trap): the
+  // handler it chains to stays the one it found before.
+  if (found != on_error) h.found = found;
+}
+
+void release_handler() {
+  Handler& h = handler();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  if (--h.users > 0) return;
+  const XErrorHandler current = lib()->XSetErrorHandler(h.found.load());
+  // Another replaced ours while the traps were open: the process's handler
+  // is its choice now, and stays.
+  if (current != on_error) lib()->XSetErrorHandler(current);
+}
+
+}  // namespace
+
 void install_error_logger() {
-  XErrorHandler previous = lib()->XSetErrorHandler(log_error);
-  (void)previous;
+  Handler& h = handler();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  if (h.logger_kept) return;
+  h.logger_kept = true;
+  // While traps are open ours is in place: the logger follows it when the
+  // last of them ends.
+  if (h.users > 0) h.found = log_error;
+  else lib()->XSetErrorHandler(log_error);
+}
+
+Display* open_display(const char* name) {
+  Display* display = lib()->XOpenDisplay(name);
+  if (!display) return nullptr;
+  Connections& c = connections();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.open.push_back(display);
+  return display;
+}
+
+void close_display(Display* display) {
+  {
+    Connections& c = connections();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.open.erase(std::remove(c.open.begin(), c.open.end(), display), c.open.end());
+  }
+  lib()->XCloseDisplay(display);
 }
 
 namespace detail {
-namespace {
-thread_local bool t_failed = false;
-thread_local int t_depth = 0;
-thread_local XErrorHandler t_previous = nullptr;
-int on_error(Display* display, XErrorEvent* error) {
-  t_failed = true;
-  // Where the process's handler is ours, a trapped error is logged as well.
-  if (t_previous == log_error) log_error(display, error);
-  return 0;
-}
-}  // namespace
 
-bool begin_trap(Display* display) {
+Enclosing begin_trap(Display* display) {
+  hold_handler();
+  // Errors of requests made before the trap are not the trap's: they reach
+  // the handler now, as errors outside a trap.
   lib()->XSync(display, False);
-  const bool outer_failed = t_failed;
-  t_failed = false;
-  // Traps nest: the outermost one installs the handler and restores it.
-  if (t_depth++ == 0) t_previous = lib()->XSetErrorHandler(on_error);
-  return outer_failed;
+  const Enclosing enclosing{t_trap.display, t_trap.failed};
+  ++t_trap.depth;
+  t_trap.display = display;
+  t_trap.failed = false;
+  return enclosing;
 }
 
-bool end_trap(Display* display, bool outer_failed) {
+bool end_trap(Display* display, Enclosing enclosing) {
   lib()->XSync(display, False);
-  const bool failed = t_failed;
-  t_failed = outer_failed || failed;
-  if (--t_depth == 0) {
-    // The handler is the process's, not the thread's: another thread may
-    // have installed its own while this one trapped, and that one must stay.
-    XErrorHandler current = lib()->XSetErrorHandler(t_previous);
-    if (current != on_error) lib()->XSetErrorHandler(current);
-    t_previous = nullptr;
-    t_failed = false;
-  }
+  const bool failed = t_trap.failed;
+  --t_trap.depth;
+  // An enclosing trap on the same connection saw this one's error too.
+  t_trap.failed = enclosing.failed || (failed && enclosing.display == display);
+  t_trap.display = enclosing.display;
+  release_handler();
   return !failed;
 }
+
 }  // namespace detail
 
 bool top_windows_on_display() {
@@ -135,14 +239,24 @@ Display* open_display_for_top_windows() {
     std::lock_guard<std::mutex> lock(mutex);
     if (name == unreachable) return nullptr;
   }
-  Display* display = lib()->XOpenDisplay(nullptr);
+  Display* display = open_display(nullptr);
   if (!display) {
     std::lock_guard<std::mutex> lock(mutex);
     unreachable = name;
     return nullptr;
   }
-  install_error_logger();
+  // A module leaves the process's handler to its host: its errors are
+  // caught by its traps.
+  if (linked_into_program()) install_error_logger();
   return display;
 }
 
 }  // namespace win32::x11
+
+namespace win32test {
+
+bool x11_trapped(_XDisplay* display, const std::function<void()>& calls) {
+  return win32::x11::lib() && win32::x11::trapped(display, calls);
+}
+
+}  // namespace win32test

@@ -53,32 +53,55 @@ const RenderLib* render_lib();
 // (DISPLAY), the environment does not ask for headless windows
 // (VELBRIN_HEADLESS set to anything but "" or "0"), and the library loads.
 bool top_windows_on_display();
-// Opens a connection for top-level windows (the process's error handler is
-// then ours: it logs X errors and ends nothing); null when no display is
-// reachable, which is remembered.
+// Opens a connection for top-level windows; null when no display is
+// reachable, which is remembered. In a program of ours (not a module a host
+// loaded) the process's error handler is then our logger.
 Display* open_display_for_top_windows();
 
-// Our error handler: logs the error through the debug output.
+// Every connection of this copy of the stand-in is opened and closed
+// through these: an X error on one of them that no trap of its thread
+// catches is ours to log, never the host's to hear.
+Display* open_display(const char* name);
+void close_display(Display* display);
+
+// Whether this copy of the stand-in is linked into the program itself (the
+// installer, a test program) rather than into a module a host loaded. A
+// program owns its process's X state; a module is a guest in it.
+bool linked_into_program();
+
+// Our logger: logs the error through the debug output.
 int log_error(Display* display, XErrorEvent* error);
-// Makes log_error the process's handler unless it is already.
+// Makes log_error the process's handler for good (a program's choice).
 void install_error_logger();
 
-// Runs `calls` with X errors of the calling thread's requests caught instead
-// of ending the program; the process's error handler is restored before
-// returning. Answers false when an error occurred.
+// Runs `calls` with the X errors of their requests on `display` caught
+// instead of reaching the process's handler. Answers false when an error
+// occurred.
+//
+// Traps work per thread: while any thread traps, one handler of ours is the
+// process's, chained to the handler it found. It takes an error that
+// belongs to a trap of the thread reading it (the thread-local state of
+// that trap) and logs one on another connection of ours; every other
+// error goes on to the handler found. When the last trap ends the handler
+// found is the process's again, unless another replaced ours meanwhile:
+// that one stays.
 template <typename F>
 bool trapped(Display* display, F&& calls);
 
 namespace detail {
-bool begin_trap(Display* display);  // answers whether an enclosing trap saw an error
-bool end_trap(Display* display, bool outer_failed);
+struct Enclosing {
+  Display* display;
+  bool failed;
+};
+Enclosing begin_trap(Display* display);
+bool end_trap(Display* display, Enclosing enclosing);
 }  // namespace detail
 
 template <typename F>
 bool trapped(Display* display, F&& calls) {
-  const bool outer_failed = detail::begin_trap(display);
+  const detail::Enclosing enclosing = detail::begin_trap(display);
   calls();
-  return detail::end_trap(display, outer_failed);
+  return detail::end_trap(display, enclosing);
 }
 
 }  // namespace win32::x11

@@ -152,7 +152,7 @@ void X11Presenter::present(FrameBuffer& frame, const RECT& area) {
   std::lock_guard<std::mutex> lock(_render_mutex);
   if (_gone) return;
   if (!_render_display) {
-    _render_display = lib()->XOpenDisplay(lib()->XDisplayString(_display));
+    _render_display = x11::open_display(lib()->XDisplayString(_display));
     if (!_render_display) return;
     count_resources(1);
     _render_putter = std::make_unique<FramePutter>(_render_display, _window);
@@ -309,7 +309,7 @@ void X11Presenter::destroyed() {
     std::lock_guard<std::mutex> lock(_render_mutex);
     _render_putter.reset();
     if (_render_display) {
-      lib()->XCloseDisplay(_render_display);
+      x11::close_display(_render_display);
       _render_display = nullptr;
       count_resources(-1);
     }
@@ -327,7 +327,7 @@ void X11Presenter::destroyed() {
   if (_ic) lib()->XDestroyIC(_ic);
   if (_im) lib()->XCloseIM(_im);
   _gone = true;
-  lib()->XCloseDisplay(_display);
+  x11::close_display(_display);
   _display = nullptr;
   count_resources(-2);
 }
@@ -347,14 +347,17 @@ POINT X11Presenter::screen_origin() {
 
 void X11Presenter::capture_changed(bool held) {
   if (_gone) return;
-  if (held) {
-    _grabbed = lib()->XGrabPointer(_display, _window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                   GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
-  } else if (_grabbed) {
-    lib()->XUngrabPointer(_display, CurrentTime);
-    _grabbed = false;
-  }
-  lib()->XFlush(_display);
+  // A host may destroy its window, and ours with it, at any time.
+  trapped(_display, [&] {
+    if (held) {
+      _grabbed = lib()->XGrabPointer(_display, _window, False,
+                                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                     GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    } else if (_grabbed) {
+      lib()->XUngrabPointer(_display, CurrentTime);
+      _grabbed = false;
+    }
+  });
 }
 
 void X11Presenter::cursor_visibility(bool shown) {
@@ -364,9 +367,11 @@ void X11Presenter::cursor_visibility(bool shown) {
     apply_cursor();
     return;
   }
-  if (shown) {
-    lib()->XUndefineCursor(_display, _window);
-  } else {
+  trapped(_display, [&] {
+    if (shown) {
+      lib()->XUndefineCursor(_display, _window);
+      return;
+    }
     if (!_blank_cursor) {
       // An all-clear mask makes a cursor that shows nothing.
       static const char kZeros[8] = {};
@@ -376,8 +381,7 @@ void X11Presenter::cursor_visibility(bool shown) {
       lib()->XFreePixmap(_display, blank);
     }
     lib()->XDefineCursor(_display, _window, _blank_cursor);
-  }
-  lib()->XFlush(_display);
+  });
 }
 
 void X11Presenter::cursor_changed(HCURSOR cursor) {
@@ -414,15 +418,43 @@ bool X11Presenter::warp_pointer(POINT screen) {
 }
 
 void X11Presenter::focus_changed(bool focused) {
-  if (_gone || !focused) return;
+  if (_gone) return;
+  if (!focused) {
+    if (!_top_level) give_back_keyboard();
+    return;
+  }
   if (_top_level) {
     XWindowAttributes attributes{};
     // The server refuses the focus to a window that does not show.
     if (!trapped(_display, [&] { lib()->XGetWindowAttributes(_display, _window, &attributes); }) ||
         attributes.map_state != IsViewable)
       return;
+  } else {
+    // The window that has the keyboard now (the host's, as a rule) gets it
+    // back when the editor lets it go; taken from one of our windows, the
+    // one noted before stays.
+    ::Window now = None;
+    int revert = 0;
+    lib()->XGetInputFocus(_display, &now, &revert);
+    if (!owns_x_window(now)) _keyboard_before = now;
   }
   trapped(_display, [&] { lib()->XSetInputFocus(_display, _window, RevertToParent, CurrentTime); });
+}
+
+void X11Presenter::give_back_keyboard() {
+  // The keyboard moves to another window of this editor: it stays ours.
+  const HWND now_focused = focus_window();
+  if (now_focused && top_window_of(now_focused) == _hwnd) return;
+  const ::Window before = std::exchange(_keyboard_before, None);
+  ::Window now = None;
+  int revert = 0;
+  lib()->XGetInputFocus(_display, &now, &revert);
+  // A user who took the keyboard elsewhere meanwhile keeps it there.
+  if (!owns_x_window(now)) return;
+  // The window that had it (gone meanwhile: the host's window we live in).
+  if (before == None ||
+      !trapped(_display, [&] { lib()->XSetInputFocus(_display, before, RevertToParent, CurrentTime); }))
+    trapped(_display, [&] { lib()->XSetInputFocus(_display, _host_window, RevertToParent, CurrentTime); });
 }
 
 void X11Presenter::process_events() {
@@ -642,7 +674,7 @@ void pump_all() {
 
 std::shared_ptr<Presenter> make_x11_presenter(uintptr_t parent, HWND window, const RECT& rect) {
   if (!x11::lib() || parent > 0xFFFFFFFFu) return nullptr;
-  Display* display = lib()->XOpenDisplay(nullptr);
+  Display* display = x11::open_display(nullptr);
   if (!display) return nullptr;
   XWindowAttributes attributes{};
   ::Window child = 0;
@@ -655,11 +687,12 @@ std::shared_ptr<Presenter> make_x11_presenter(uintptr_t parent, HWND window, con
     lib()->XMapWindow(display, child);
   });
   if (!made || !child) {
-    lib()->XCloseDisplay(display);
+    x11::close_display(display);
     return nullptr;
   }
   count_resources(2);
   auto presenter = std::make_shared<X11Presenter>(display, child, window, false);
+  presenter->embedded_in(static_cast<::Window>(parent));
   x11p::add_presenter(presenter);
   set_pump_hook(pump_all);
   // A plug-in's editor in a host's window copies and pastes with the other
@@ -673,7 +706,7 @@ bool x11_top_screen_size(int* width, int* height) {
   if (!display) return false;
   *width = DisplayWidth(display, DefaultScreen(display));
   *height = DisplayHeight(display, DefaultScreen(display));
-  lib()->XCloseDisplay(display);
+  x11::close_display(display);
   return true;
 }
 
@@ -694,7 +727,7 @@ std::shared_ptr<Presenter> make_x11_top_presenter(HWND window, const Window& rec
     lib()->XSetWMProtocols(display, top, &close, 1);
   });
   if (!made || !top) {
-    lib()->XCloseDisplay(display);
+    x11::close_display(display);
     return nullptr;
   }
   count_resources(2);

@@ -41,6 +41,9 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
 
   // A top-level window's hints, title, keyboard and cursor, before it shows.
   void prepare(const Window& record);
+  // An embedded window's host window: the keyboard goes back there when
+  // none of the editor's windows holds it any more.
+  void embedded_in(::Window host) { _host_window = host; }
 
   DWORD thread() const { return _thread; }
   bool top_level() const { return _top_level; }
@@ -94,6 +97,9 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   void handle(const XEvent& e);
   void handle_key(const XEvent& e);
   void handle_focus(const XEvent& e);
+  // The X focus, where it is still ours, back to the window that had it
+  // before one of our windows took it, or to the host's window.
+  void give_back_keyboard();
   void handle_configure(const XEvent& e);
   void apply_cursor();
   void set_hints(DWORD style, DWORD ex_style, int width, int height);
@@ -101,6 +107,8 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   Display* _display;
   ::Window _window;
   ::Window _root = 0;
+  ::Window _host_window = 0;      // embedded: the host's window we live in
+  ::Window _keyboard_before = 0;  // embedded: the X focus before ours took it
   Visual* _visual = nullptr;
   int _depth = 0;
   GC _gc = nullptr;

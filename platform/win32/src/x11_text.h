@@ -1,7 +1,9 @@
 // Text in the X11 presenter's own windows (menus, message boxes, the
 // one-line dialog): drawn as written, in a real font (DejaVu Sans through
-// FreeType), smoothed over what lies below. Where the font cannot be had the
-// stand-in's fixed face draws instead. Any thread; glyphs are made under a lock.
+// FreeType), smoothed over what lies below. A character that face lacks (CJK,
+// emoji, other scripts) is drawn by a face of the system's font set that has
+// it, found through fontconfig. Where the font cannot be had the stand-in's
+// fixed face draws instead. Any thread; glyphs are made under a lock.
 #pragma once
 
 #include <cstdint>

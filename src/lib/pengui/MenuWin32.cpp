@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "mppi/FpuGuard.h"
 #include "pengui/MenuDelimiter.h"
@@ -30,13 +31,46 @@ std::string escape_caption(const std::string& caption) {
   return out;
 }
 
+// The escaped caption's first `characters` characters, in at most `bytes`
+// bytes. The caption is in the ANSI code page, where a character may take
+// more than one byte: characters are counted (in UTF-16, a pair of
+// surrogates as one), so that the cut falls between two of them, and never
+// between the two ampersands that stand for one.
+std::string cut_caption(const std::string& escaped, size_t characters, size_t bytes) {
+  if (escaped.size() <= characters && escaped.size() <= bytes) return escaped;
+  const int length = MultiByteToWideChar(CP_ACP, 0, escaped.data(), int(escaped.size()), nullptr, 0);
+  if (length <= 0) return std::string();
+  std::vector<WCHAR> wide(size_t(length) + 1);
+  MultiByteToWideChar(CP_ACP, 0, escaped.data(), int(escaped.size()), wide.data(), length);
+  // Characters are taken while they fit; `units` of the text are kept.
+  size_t units = 0, taken = 0, size = 0;
+  while (units < size_t(length) && taken < characters) {
+    const bool pair = units + 1 < size_t(length) && wide[units] >= 0xD800 && wide[units] <= 0xDBFF &&
+                      wide[units + 1] >= 0xDC00 && wide[units + 1] <= 0xDFFF;
+    const int n = pair ? 2 : 1;
+    const int more = WideCharToMultiByte(CP_ACP, 0, wide.data() + units, n, nullptr, 0, nullptr, nullptr);
+    if (more <= 0 || size + size_t(more) > bytes) break;
+    size += size_t(more);
+    units += size_t(n);
+    ++taken;
+  }
+  std::string out(size, '\0');
+  if (size > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), int(units), out.data(), int(size), nullptr, nullptr);
+  // An odd number of ampersands at the end: the cut fell inside a pair.
+  size_t ampersands = 0;
+  while (ampersands < out.size() && out[out.size() - 1 - ampersands] == '&') ++ampersands;
+  if (ampersands % 2 == 1) out.pop_back();
+  return out;
+}
+
 // "--- title ---...": 40 characters at least, the title from the fifth.
 std::string title_text(const std::string& caption) {
   char buf[128];
   std::memset(buf, 0, sizeof(buf));
   std::memset(buf, '-', kTitleDashes);
   buf[3] = ' ';
-  const std::string escaped = escape_caption(caption).substr(0, kMaxTitleLen);
+  // What follows the fourth byte fits the buffer with its terminator.
+  const std::string escaped = cut_caption(escape_caption(caption), kMaxTitleLen, sizeof(buf) - 5);
   std::memcpy(buf + 4, escaped.c_str(), escaped.size() + 1);
   const size_t len = std::strlen(buf);
   if (len < kTitleDashes) buf[len] = ' ';
@@ -69,7 +103,7 @@ HMENU MenuWin32::build_menu(const MenuList& list) {
         DestroyMenu(sub);
       }
     } else if (auto* item_ptr = dynamic_cast<MenuItem*>(node_ptr)) {
-      std::string text = escape_caption(item_ptr->use_caption()).substr(0, kMaxItemLen);
+      std::string text = cut_caption(escape_caption(item_ptr->use_caption()), kMaxItemLen, std::string::npos);
       MENUITEMINFOA info{};
       info.cbSize = sizeof(info);
       info.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | MIIM_DATA;
