@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ui_fixture.h"
 #include "win32_testing_desktop.h"
@@ -296,6 +298,156 @@ TEST_F(TopClipboard, AKeyWithoutAKnownSymbolTypesNothing) {
   for (const Seen& s : log())
     if (s.message == WM_CHAR) chars.push_back(s.wparam);
   EXPECT_EQ(chars, std::vector<WPARAM>{'q'});
+}
+
+// A client flooding the program's selection with requests: the bridge's
+// stop (what an unload or the program's exit does) still comes while the
+// flood goes on, not after the bridge has answered all of it.
+TEST_F(TopClipboard, AFloodOfRequestsDoesNotHoldUpTheBridgesStop) {
+  copy_text(top, u"flooded");
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
+  // The flood keeps a backlog of requests before the bridge until it is
+  // stopped, or until so many were answered that a bridge that never looks
+  // at its stop flag would have to come to it.
+  constexpr long kBacklog = 2000, kMostAnswers = 50000;
+  std::atomic<long> answered{0};
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> flood_over{false};
+  std::thread flood([&] {
+    Display* d = XOpenDisplay(nullptr);
+    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False), property = XInternAtom(d, "TEST_FLOOD", False);
+    long sent = 0;
+    while (!stopped && answered < kMostAnswers) {
+      if (sent - answered < kBacklog) {
+        for (int i = 0; i < 64; ++i) XConvertSelection(d, clipboard, utf8, property, w, CurrentTime);
+        sent += 64;
+        XFlush(d);
+      } else if (!XPending(d)) {
+        usleep(1000);
+      }
+      while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == SelectionNotify) ++answered;
+      }
+    }
+    flood_over = true;
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+  });
+  // The bridge is answering the flood.
+  const bool answering = x11_waits::until([&] { return answered >= 64 || flood_over; });
+  EXPECT_TRUE(answering && win32test::stop_x11_clipboard_bridge());
+  const bool flooding_when_stopped = !flood_over;
+  stopped = true;
+  flood.join();
+  EXPECT_TRUE(flooding_when_stopped) << "the stop came only after " << answered << " answers";
+}
+
+// Two threads trapping X errors on connections of their own at once, while
+// another client's connection in the process (the host's) makes errors of
+// its own: each trap sees only its own thread's errors, the host's handler
+// sees only the host's, and is the process's handler again afterwards.
+std::atomic<int> g_host_errors{0};
+Display* g_host_display = nullptr;
+std::atomic<int> g_strangers{0};  // errors on connections not the host's
+int host_handler(Display* display, XErrorEvent*) {
+  if (display == g_host_display) ++g_host_errors;
+  else ++g_strangers;
+  return 0;
+}
+
+// Both threads meet here, every round.
+class Meeting {
+ public:
+  explicit Meeting(int parties) : _parties(parties) {}
+  void meet() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    const long round = _round;
+    if (++_arrived == _parties) {
+      _arrived = 0;
+      ++_round;
+      _met.notify_all();
+      return;
+    }
+    _met.wait(lock, [&] { return _round != round; });
+  }
+
+ private:
+  const int _parties;
+  std::mutex _mutex;
+  std::condition_variable _met;
+  int _arrived = 0;
+  long _round = 0;
+};
+
+TEST(X11Traps, TwoThreadsTrappingAtOnceEachSeeOnlyTheirOwnErrors) {
+  g_host_display = XOpenDisplay(nullptr);
+  ASSERT_NE(g_host_display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
+  XSetErrorHandler(host_handler);
+  constexpr ::Window kNoWindow = 0x7FFFFFF0;  // no client's
+  const auto ask = [](Display* d, bool bad) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, bad ? kNoWindow : DefaultRootWindow(d), &a);
+  };
+  constexpr int kRounds = 40;
+  Meeting meeting(3);
+  // Each trapping thread's answers, round by round: whether the trap saw an error.
+  std::vector<bool> first_failed(kRounds), second_failed(kRounds);
+  const auto trapping = [&](bool first, std::vector<bool>* failed) {
+    Display* d = XOpenDisplay(nullptr);
+    for (int round = 0; round < kRounds; ++round) {
+      // The first errs in even rounds, the second in odd ones; in rounds of
+      // three the second makes its request after the first's trap has
+      // ended, and the host's error comes while both traps are open.
+      const bool bad = (round % 2 == 0) == first;
+      const bool after_the_first = round % 3 == 0;
+      meeting.meet();  // both start
+      const bool ok = win32test::x11_trapped(d, [&] {
+        meeting.meet();  // both traps are open
+        meeting.meet();  // the host has made its error
+        if (first || !after_the_first) ask(d, bad);
+        if (!after_the_first) return;
+        meeting.meet();  // the first's trap ends after this
+        if (first) return;
+        meeting.meet();  // it has ended
+        ask(d, bad);
+      });
+      if (first && after_the_first) meeting.meet();
+      (*failed)[size_t(round)] = !ok;
+    }
+    XCloseDisplay(d);
+  };
+  std::thread one(trapping, true, &first_failed);
+  std::thread two(trapping, false, &second_failed);
+  for (int round = 0; round < kRounds; ++round) {
+    meeting.meet();
+    meeting.meet();
+    ask(g_host_display, true);
+    XSync(g_host_display, False);
+    meeting.meet();
+    if (round % 3 == 0) {
+      meeting.meet();
+      meeting.meet();
+    }
+  }
+  one.join();
+  two.join();
+  for (int round = 0; round < kRounds; ++round) {
+    EXPECT_EQ(first_failed[size_t(round)], round % 2 == 0) << "round " << round;
+    EXPECT_EQ(second_failed[size_t(round)], round % 2 == 1) << "round " << round;
+  }
+  EXPECT_EQ(g_host_errors, kRounds) << "the host's own errors reach its handler";
+  EXPECT_EQ(g_strangers, 0) << "the traps' errors never do";
+  const XErrorHandler now = XSetErrorHandler(host_handler);
+  EXPECT_EQ(now, &host_handler);
+  // And it hears the host's next error.
+  ask(g_host_display, true);
+  XSync(g_host_display, False);
+  EXPECT_EQ(g_host_errors, kRounds + 1);
+  XCloseDisplay(g_host_display);
 }
 
 // An EDIT in a window embedded in this test's X window, as a host embeds a
