@@ -36,7 +36,7 @@ std::unique_ptr<X11HostWindow> X11HostWindow::create(int width, int height, std:
   Atom delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, w->_window, &delete_atom, 1);
   w->_delete_atom = delete_atom;
-  XSelectInput(display, w->_window, StructureNotifyMask);
+  XSelectInput(display, w->_window, StructureNotifyMask | KeyPressMask);
   XMapWindow(display, w->_window);
   // Wait until it is on the screen, so the editor can be shown at once.
   for (;;) {
@@ -63,6 +63,7 @@ void X11HostWindow::process_events() {
       XSync(d, False);
     }
     if (e.type == DestroyNotify && e.xdestroywindow.window == _window) _alive = false;
+    if (e.type == KeyPress && e.xkey.window == _window) ++_keys;
   }
 }
 
@@ -91,6 +92,19 @@ void X11HostWindow::key(unsigned long keysym, bool down) {
   Display* d = dpy(_display);
   XTestFakeKeyEvent(d, XKeysymToKeycode(d, static_cast<KeySym>(keysym)), down ? True : False, CurrentTime);
   XSync(d, False);
+}
+
+void X11HostWindow::take_focus() {
+  Display* d = dpy(_display);
+  XSetInputFocus(d, _window, RevertToParent, CurrentTime);
+  XSync(d, False);
+}
+
+bool X11HostWindow::has_focus() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy(_display), &focus, &revert);
+  return focus == _window;
 }
 
 Picture X11HostWindow::picture() {

@@ -32,6 +32,12 @@ class X11HostWindow {
   void key(unsigned long keysym, bool down);
   // What the window shows (children included).
   Picture picture();
+  // The keyboard focus to this window, as a window manager gives it to the
+  // window the user chose; whether the window holds it now.
+  void take_focus();
+  bool has_focus();
+  // Key presses this window itself received (read by process_events).
+  int keys_received() const { return _keys; }
 
  private:
   X11HostWindow() = default;
@@ -41,6 +47,7 @@ class X11HostWindow {
   int _width = 0;
   int _height = 0;
   bool _alive = true;
+  int _keys = 0;
 };
 
 }  // namespace vsthost
