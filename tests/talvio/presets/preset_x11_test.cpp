@@ -255,6 +255,36 @@ class PresetX11 : public PluginSuite {
     *typed = u.type_into(chooser, path, settled);
     if (!*typed) u.end_client(chooser);
   }
+  // The setup menu's Autoload line, read once the popup has drawn it: the
+  // popup's margin reaches the server before the rest of its face, so the
+  // line is read until it stands and matches `golden` (or the wait's limit
+  // passes, and the caller's comparison tells what it showed). Rewriting the
+  // golden takes a line read alike twice, not a half-drawn one.
+  vsthost::Picture autoload_line(const std::string& golden) {
+    vsthost::Picture line;
+    std::atomic<bool> closed{false};
+    EXPECT_TRUE(through_setup_menu(
+        [&](User& u) {
+          ::Window popup = u.wait_popup();
+          if (!popup) return;
+          std::vector<uint32_t> before;
+          x11_waits::until([&] {
+            before = line.pixels;
+            const vsthost::Picture menu = u.picture(popup);
+            const int top = kMenuPadding + kAutoloadLine * kMenuLine;
+            if (menu.height < top + kMenuLine) return false;
+            line.width = menu.width;
+            line.height = kMenuLine;
+            line.pixels.assign(menu.pixels.begin() + ptrdiff_t(top) * menu.width,
+                               menu.pixels.begin() + ptrdiff_t(top + kMenuLine) * menu.width);
+            return line.pixels == before && bool(golden::matches(line, GOLDEN_DIR, OUTPUT_DIR, golden));
+          });
+          u.key(XK_Escape);
+          closed = u.wait_gone(popup);
+        },
+        [&] { return closed.load(); }));
+    return line;
+  }
   static std::string folder(const std::string& name) {
     const std::string dir = win32test::world_folder() + "/" + name;
     mkdir(dir.c_str(), 0755);
@@ -444,36 +474,35 @@ TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
   EXPECT_EQ(names, (std::set<std::string>{"\u00dc\u2013\u00f6\u00df bank.pbk", "\u00dc\u2013\u00f6\u00df settings.cfg.txt"}))
       << "nothing left beside them";
 
-  vsthost::Picture line;
-  std::atomic<bool> closed{false};
-  EXPECT_TRUE(through_setup_menu(
-      [&](User& u) {
-        ::Window popup = u.wait_popup();
-        if (!popup) return;
-        // The popup's margin is drawn before the rest of its face reaches the
-        // server: the line is read until it stands and shows the caption (or
-        // the wait's limit passes, and the comparison below tells what it
-        // showed).
-        std::vector<uint32_t> before;
-        x11_waits::until([&] {
-          before = line.pixels;
-          const vsthost::Picture menu = u.picture(popup);
-          const int top = kMenuPadding + kAutoloadLine * kMenuLine;
-          if (menu.height < top + kMenuLine) return false;
-          line.width = menu.width;
-          line.height = kMenuLine;
-          line.pixels.assign(menu.pixels.begin() + ptrdiff_t(top) * menu.width,
-                             menu.pixels.begin() + ptrdiff_t(top + kMenuLine) * menu.width);
-          // Rewriting the golden takes a line read alike twice, not a half-drawn one.
-          return line.pixels == before && bool(golden::matches(line, GOLDEN_DIR, OUTPUT_DIR, "autoload_caption_beyond_ascii"));
-        });
-        u.key(XK_Escape);
-        closed = u.wait_gone(popup);
-      },
-      [&] { return closed.load(); }));
   EXPECT_EQ(latest(), recorded);
-  EXPECT_TRUE(golden::matches(line, GOLDEN_DIR, OUTPUT_DIR, "autoload_caption_beyond_ascii"))
+  EXPECT_TRUE(golden::matches(autoload_line("autoload_caption_beyond_ascii"), GOLDEN_DIR, OUTPUT_DIR,
+                              "autoload_caption_beyond_ascii"))
       << "the caption of " << recorded;
+}
+
+// Paths in CJK and with an emoji show in the Autoload caption in a face of
+// the system that has them (the setup installs one of each); a path too
+// long for the caption keeps its end and the caption its closing bracket
+// (golden pictures of the caption's line: VELBRIN_UPDATE_GOLDEN=1 rewrites them, then
+// look at them before committing).
+TEST_F(PresetX11, TheAutoloadCaptionShowsEveryScriptAndALongPathKeepsItsEnd) {
+  sys::PersistentKeyList autoload("Tarvel/Velbrin/Autoload", true);
+  const struct {
+    const char* golden;
+    std::string path;
+  } cases[] = {
+      {"autoload_caption_cjk", "Z:\\\u97f3\u8272\\\u591c\u306e\u96e8 \U0001F3B9.cfg.txt"},
+      {"autoload_caption_cjk_long",
+       "Z:\\\u97f3\u8272\u8a2d\u5b9a\u30d5\u30a1\u30a4\u30eb\u306e\u4fdd\u5b58\u5834\u6240\\"
+       "\u4eca\u5e74\u306e\u590f\u306b\u9332\u97f3\u3057\u305f\u30d4\u30a2\u30ce\u3068\u5f26\u697d"
+       "\u5668\u306e\u97f3\u8272\\\u591c\u306e\u96e8\u306b\u5408\u3046\u67d4\u3089\u304b\u3044"
+       "\u97ff\u304d\u306e\u8a2d\u5b9a \U0001F3B9 \u6700\u7d42\u7248.cfg.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    ASSERT_EQ(autoload.set_value("LatestConfigFile", c.path), 0);
+    EXPECT_TRUE(golden::matches(autoload_line(c.golden), GOLDEN_DIR, OUTPUT_DIR, c.golden));
+  }
 }
 
 TEST_F(PresetX11, AMemoryClickFadesTheDisplayedValues) {

@@ -196,9 +196,15 @@ TEST_F(SetupMenu, SettingFilesAndAutoload) {
   EXPECT_FALSE(entry(pop(), "Autoload").checked);
 
   // Captions of 63 and 64 characters, which are not bytes where a letter
-  // takes more than one.
+  // takes more than one; the whole caption ends with its closing bracket.
   mppi::SettingAutoload& autoload = dsp->use_setting_mgr().use_autoload();
   const std::string named = "\\B\u00e4nke\\\u00dc\u2013\u00f6\u00df settings.cfg.txt";  // 28 characters
+  // Characters of three bytes each: a caption of more than 126 bytes.
+  const auto cjk = [](int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "\u97f3";
+    return out;
+  };
   const struct {
     std::string path;
     bool whole;
@@ -207,6 +213,8 @@ TEST_F(SetupMenu, SettingFilesAndAutoload) {
       {"Z:\\b" + std::string(52, 'a') + ".cfg.txt", false},  // 64
       {"Z:\\" + std::string(32, 'a') + named, true},         // 63 in 69 bytes
       {"Z:\\" + std::string(33, 'a') + named, false},        // 64 in 70 bytes
+      {"Z:\\" + cjk(60), true},                              // 63 in 183 bytes
+      {"Z:\\" + cjk(61), false},                             // 64 in 186 bytes
   };
   for (const auto& c : cases) {
     autoload.set_latest_config_file(c.path);

@@ -19,11 +19,15 @@
 #include "mppi/WebSiteJumpInterface.h"
 #include "nuv/svnrev/SvnRev.h"
 #include "pengui/MenuDelimiter.h"
+#include "pengui/MenuItem.h"
+#include "pengui/MenuList.h"
+#include "pengui/MenuWin32.h"
 #include "pengui/PushButton.h"
 #include "pengui/TextBox.h"
 #include "preset_test_util.h"
 #include "sys/PersistentKeyList.h"
 #include "sys/fnc_shell.h"
+#include "win32_testing_desktop.h"
 
 namespace {
 
@@ -130,6 +134,47 @@ std::string describe(const pengui::MenuList& list) {
     }
   }
   return out;
+}
+
+// Captions longer than a popup's entry holds are cut after 126 characters
+// (a title after 122, within its 128-byte line), where a character takes
+// one to four bytes: the cut falls between characters, and never between
+// the two ampersands that show one.
+TEST(MenuCaptions, CutByCharacters) {
+  const auto times = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const std::string cjk = "\u97f3", emoji = "\U0001F3B9";
+  const struct {
+    std::string caption;
+    std::string entry;
+    bool title;
+  } cases[] = {
+      {times("a", 130), times("a", 126), false},
+      {times(cjk, 130), times(cjk, 126), false},
+      {times(emoji, 130), times(emoji, 126), false},
+      {times(cjk, 100) + "]", times(cjk, 100) + "]", false},  // 301 bytes, whole
+      {times("a", 125) + "&b", times("a", 125), false},
+      {times("a", 124) + "&b", times("a", 124) + "&&", false},
+      {times("a", 130), "--- " + times("a", 122), true},
+      {times(cjk, 130), "--- " + times(cjk, 41), true},  // 123 bytes
+      {times(emoji, 40), "--- " + times(emoji, 30), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    pengui::MenuList list;
+    pengui::MenuItem item(c.caption.c_str(), false, true, false);
+    pengui::MenuDelimiter title(c.caption.c_str());
+    list.push_back(c.title ? static_cast<pengui::MenuNodeInterface*>(&title) : &item);
+    HMENU menu = pengui::MenuWin32::build_menu(list);
+    ASSERT_NE(menu, nullptr);
+    const std::vector<win32test::MenuEntry> entries = win32test::menu_items(menu);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, c.entry);
+    DestroyMenu(menu);
+  }
 }
 
 TEST(SetupMenuStates, TreeOverTheStates) {
