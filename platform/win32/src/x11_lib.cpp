@@ -119,6 +119,7 @@ struct Handler {
   std::mutex mutex;
   int users = 0;
   std::atomic<XErrorHandler> found{nullptr};  // the handler ours chains to
+  bool installed = false;                    // ours was the process's handler at some time
   bool logger_kept = false;                  // a program keeps the logger between traps
 };
 
@@ -146,6 +147,7 @@ void hold_handler() {
   Handler& h = handler();
   std::lock_guard<std::mutex> lock(h.mutex);
   if (h.users++ > 0) return;
+  h.installed = true;
   const XErrorHandler found = lib()->XSetErrorHandler(on_error);
   // Ours still in place (another restored it after our last trap): the
   // handler it chains to stays the one it found before.
@@ -161,6 +163,21 @@ void release_handler() {
   // is its choice now, and stays.
   if (current != on_error) lib()->XSetErrorHandler(current);
 }
+
+// As the library holding this code goes: a toolkit that took the handler
+// while one of our traps was open puts ours back when its own trap ends,
+// after ours were over; our handler must not outlive our code.
+class UnloadSweep {
+ public:
+  ~UnloadSweep() {
+    Handler& h = handler();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    if (!h.installed || h.users > 0) return;
+    const XErrorHandler current = lib()->XSetErrorHandler(h.found.load());
+    if (current != on_error) lib()->XSetErrorHandler(current);
+  }
+};
+UnloadSweep g_unload_sweep;
 
 }  // namespace
 

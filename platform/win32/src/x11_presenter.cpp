@@ -451,7 +451,8 @@ void X11Presenter::give_back_keyboard() {
   lib()->XGetInputFocus(_display, &now, &revert);
   // A user who took the keyboard elsewhere meanwhile keeps it there.
   if (!owns_x_window(now)) return;
-  // The window that had it (gone meanwhile: the host's window we live in).
+  // To the window that had it; where there was none, or it went meanwhile,
+  // to the host's window we live in.
   if (before == None ||
       !trapped(_display, [&] { lib()->XSetInputFocus(_display, before, RevertToParent, CurrentTime); }))
     trapped(_display, [&] { lib()->XSetInputFocus(_display, _host_window, RevertToParent, CurrentTime); });
