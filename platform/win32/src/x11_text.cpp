@@ -38,12 +38,30 @@ struct Faces {
   // when no face of the system has them.
   std::unordered_map<char32_t, int> found;
   bool tried = false;
+  // The system's font set, in a configuration of our own: the process's
+  // default one is its program's (a host's) to set up and to end.
+  FcConfig* config = nullptr;
+  bool config_tried = false;
 };
 
 Faces& shared_faces() {
   static Faces* f = new Faces;  // lives until exit: glyphs may be asked for late
   return *f;
 }
+
+// The font set's configuration goes with the module; a face found before
+// stays, a character asked for later finds none.
+class ConfigRelease {
+ public:
+  ~ConfigRelease() {
+    Faces& f = shared_faces();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    if (f.config) FcConfigDestroy(f.config);
+    f.config = nullptr;
+    f.config_tried = true;
+  }
+};
+ConfigRelease g_config_release;
 
 // The main face, or null; the caller holds the lock.
 FT_Face main_face(Faces& f) {
@@ -85,6 +103,11 @@ bool shows_nothing(char32_t c) {
 // face of bitmaps does not scale to a menu's line): the first that
 // fontconfig ranks for a sans-serif text holding it. -1 when none has it.
 int find_face_for(Faces& f, char32_t c) {
+  if (!f.config_tried) {
+    f.config_tried = true;
+    f.config = FcInitLoadConfigAndFonts();
+  }
+  if (!f.config) return -1;
   FcPattern* pattern = FcPatternCreate();
   FcCharSet* wanted = FcCharSetCreate();
   if (!pattern || !wanted) {
@@ -96,10 +119,10 @@ int find_face_for(Faces& f, char32_t c) {
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
   FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
   FcCharSetDestroy(wanted);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(f.config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcFontSet* ranked = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  FcFontSet* ranked = FcFontSort(f.config, pattern, FcFalse, nullptr, &result);
   FcPatternDestroy(pattern);
   if (!ranked) return -1;
   int chosen = -1;
