@@ -15,7 +15,6 @@
 
 #include "file_internal.h"
 #include "win32/user_paths.h"
-#include "win32_testing.h"
 
 namespace win32 {
 namespace {
@@ -641,14 +640,14 @@ namespace win32 {
 std::string path_for_user(const std::string& path) {
   const bool drive_path = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
                           (path.size() == 2 || path[2] == '\\' || path[2] == '/');
-  if (!drive_path || !win32test::world_folder().empty()) return path;
+  if (!drive_path || !win32::world_folder().empty()) return path;
   return to_host_path(path);
 }
 
 std::string path_from_user(const std::string& text) {
   std::string typed = text;
   // "~/" is the user's home, as a shell reads it; expanded once, here.
-  if (win32test::world_folder().empty() && (typed == "~" || typed.rfind("~/", 0) == 0)) {
+  if (win32::world_folder().empty() && (typed == "~" || typed.rfind("~/", 0) == 0)) {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') typed = std::string(home) + typed.substr(1);
   }

@@ -10,7 +10,6 @@
 
 #include "stand_in.h"
 #include "win32_resources.h"
-#include "win32_testing.h"
 
 // Modules without embedded files link this empty table.
 extern "C" __attribute__((weak, visibility("hidden"))) const VelbrinResource* velbrin_module_resources(size_t* count) {
@@ -221,7 +220,7 @@ namespace {
 std::string drive_root(char letter) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (letter == 'Z') return "";
-  std::string world = win32test::world_folder();
+  std::string world = win32::world_folder();
   if (world.empty()) {
     const char* home = std::getenv("HOME");
     world = std::string(home ? home : "/tmp") + "/.local/share/velbrin";

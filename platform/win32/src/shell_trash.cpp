@@ -57,7 +57,6 @@
 
 #include "file_internal.h"
 #include "shellapi.h"
-#include "win32_testing.h"
 
 namespace win32 {
 namespace {
@@ -107,7 +106,7 @@ std::string home_trash() {
 
 // The trash folder for an item on `device`: empty when none can serve it.
 std::string trash_for(const std::string& item, dev_t device) {
-  const std::string world = win32test::world_folder();
+  const std::string world = win32::world_folder();
   if (!world.empty()) {
     std::string trash = world + "/Trash";
     make_folders(trash + "/files");
