@@ -17,6 +17,7 @@
 #include "mppi/PluginEntry.h"
 #include "mppi/Vst2WinPlugin.h"
 #include "pengui/WindowWin32.h"
+#include "win32/user_input.h"
 #include "win32_testing.h"
 #include "win32_testing_ui.h"
 
@@ -76,9 +77,9 @@ BENCHMARK(BM_WholeRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_KnobDragStep(benchmark::State& state) {
   Editor& e = editor();
-  win32test::move_to(e.frame, 150, 213);
+  win32::move_to(e.frame, 150, 213);
   e.pump();
-  win32test::press(win32test::Button::kLeft);
+  win32::press(win32::Button::kLeft);
   e.pump();
   win32test::advance_clock_ms(12);
   e.pump();
@@ -87,13 +88,13 @@ void BM_KnobDragStep(benchmark::State& state) {
     // Up and down by a pixel: the value moves every step and stays in range.
     int x = 0, y = 0;
     win32test::pointer_position(&x, &y);
-    win32test::move_pointer(x, y + dy);
+    win32::move_pointer(x, y + dy);
     dy = -dy;
     win32test::advance_clock_ms(3);
     e.pump();
     UpdateWindow(e.window);
   }
-  win32test::release(win32test::Button::kLeft);
+  win32::release(win32::Button::kLeft);
   e.pump();
 }
 BENCHMARK(BM_KnobDragStep)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "win32/user_input.h"
 #include "win32_testing_ui.h"
 
 namespace {
@@ -68,7 +69,7 @@ void present_frames(benchmark::State& state, bool on_display, bool shared_memory
   }
   win32test::set_x11_shared_memory(shared_memory);
   PumpedWindow window(on_display);
-  if (on_display && !win32test::x11_window_of(window.hwnd())) {
+  if (on_display && !win32::x11_window_of(window.hwnd())) {
     state.SkipWithError("the window is not on the display");
     return;
   }

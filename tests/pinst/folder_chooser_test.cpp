@@ -46,6 +46,7 @@ TEST(FolderChooser, Results) {
       {"the path of the item cannot be read", "C:\\Plugins", "SHGetPathFromIDListEx", chosen("C:\\Other"), -127,
        "C:\\Plugins", "C:\\Plugins"},
   };
+  win32test::DialogRecording recording;
   for (const ChooserCase& c : cases) {
     SCOPED_TRACE(c.name);
     win32test::clear_dialog_requests();
@@ -72,7 +73,7 @@ TEST(FolderChooser, Results) {
 }
 
 TEST(FolderChooser, CallbackLaysTheDialogOut) {
-  win32test::clear_dialog_requests();
+  win32test::DialogRecording recording;
   win32test::set_folder_browser_responder([](const win32test::FolderBrowserRequest&) {
     return win32test::FolderBrowserAnswer{};
   });

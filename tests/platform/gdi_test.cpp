@@ -3,6 +3,7 @@
 // context (as the editor's rendering buffer does), children drawing into their
 // parent's frame, and painting clipped to the update region.
 #include "ui_fixture.h"
+#include "win32/user_input.h"
 
 namespace {
 
@@ -90,14 +91,14 @@ TEST(Gdi, DrawingLandsInTheFrameBufferPixelForPixel) {
                                nullptr);
   ASSERT_NE(child, nullptr);
   pump();
-  win32test::Image shown = win32test::window_pixels(top);
+  win32::Image shown = win32::window_pixels(top);
   ASSERT_EQ(shown.width, 64);
   ASSERT_EQ(shown.height, 48);
   std::vector<uint32_t> expected = expected_frame();
   int differing = 0;
   for (size_t i = 0; i < expected.size(); ++i) differing += (shown.pixels[i] & 0xFFFFFF) != expected[i];
   EXPECT_EQ(differing, 0);
-  win32test::Image child_shown = win32test::window_pixels(child);
+  win32::Image child_shown = win32::window_pixels(child);
   EXPECT_EQ(child_shown.at(0, 0), kChild);
   EXPECT_EQ(child_shown.at(9, 9), kChild);
 
@@ -111,7 +112,7 @@ TEST(Gdi, DrawingLandsInTheFrameBufferPixelForPixel) {
   RECT part{4, 6, 8, 8};
   InvalidateRect(top, &part, FALSE);
   pump();
-  shown = win32test::window_pixels(top);
+  shown = win32::window_pixels(top);
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
       bool inside = x >= 4 && x < 8 && y >= 6 && y < 8;

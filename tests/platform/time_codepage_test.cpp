@@ -145,6 +145,7 @@ TEST(CodePage, AnsiIsUtf8And1252IsThereByItsNumber) {
 // file system's UTF-8 name. One that is not UTF-8 shows with U+FFFD and, as a
 // file's name, is refused rather than taken for another name.
 TEST(CodePage, NarrowNamesMeanOneThingInFilesAndMenus) {
+  win32test::DialogRecording recording;
   const std::string dir = win32test::world_folder() + "/narrow names";
   mkdir(dir.c_str(), 0755);
   struct Case {

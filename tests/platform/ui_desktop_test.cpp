@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "ui_fixture.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 #include "win32_testing_dialogs.h"
 #include "win32_testing_keyboard.h"
 
 namespace {
 
-using win32test::Button;
+using win32::Button;
 
 struct Msg {
   HWND hwnd;
@@ -269,9 +270,9 @@ TEST_F(Desktop, MessageSequences) {
   const std::vector<Step> steps = {
       {"a double click",
        [&] {
-         win32test::click(w, 10, 10);
+         win32::click(w, 10, 10);
          win32test::advance_clock_ms(200);
-         win32test::click(w, 10, 10);
+         win32::click(w, 10, 10);
        },
        {{w, WM_MOUSEMOVE, 0, at(10, 10)},
         {w, WM_LBUTTONDOWN, MK_LBUTTON, at(10, 10)},
@@ -282,10 +283,10 @@ TEST_F(Desktop, MessageSequences) {
       {"a drag with the capture, then the capture released",
        [&] {
          win32test::advance_clock_ms(1000);
-         win32test::press(Button::kLeft);
+         win32::press(Button::kLeft);
          SetCapture(w);
-         win32test::move_pointer(50, 60);  // outside the window
-         win32test::release(Button::kLeft);
+         win32::move_pointer(50, 60);  // outside the window
+         win32::release(Button::kLeft);
          pump();
          ReleaseCapture();
        },
@@ -295,10 +296,10 @@ TEST_F(Desktop, MessageSequences) {
         {w, WM_CAPTURECHANGED, 0, 0}}},
       {"Ctrl+C through TranslateMessage",
        [&] {
-         win32test::inject_key(w, VK_CONTROL, true);
-         win32test::inject_key(w, 'C', true);
-         win32test::inject_key(w, 'C', false);
-         win32test::inject_key(w, VK_CONTROL, false);
+         win32::inject_key(w, VK_CONTROL, true);
+         win32::inject_key(w, 'C', true);
+         win32::inject_key(w, 'C', false);
+         win32::inject_key(w, VK_CONTROL, false);
        },
        {{w, WM_KEYDOWN, VK_CONTROL, 0},
         {w, WM_KEYDOWN, 'C', 0},
@@ -307,12 +308,12 @@ TEST_F(Desktop, MessageSequences) {
         {w, WM_KEYUP, VK_CONTROL, 0}}},
       {"Shift with the wheel",
        [&] {
-         win32test::move_to(w, 20, 30);
-         win32test::inject_key(w, VK_SHIFT, true);
+         win32::move_to(w, 20, 30);
+         win32::inject_key(w, VK_SHIFT, true);
          pump();
-         win32test::turn_wheel(-120);
+         win32::turn_wheel(-120);
          pump();
-         win32test::inject_key(w, VK_SHIFT, false);
+         win32::inject_key(w, VK_SHIFT, false);
        },
        {{w, WM_MOUSEMOVE, 0, at(20, 30)},
         {w, WM_KEYDOWN, VK_SHIFT, 0},
@@ -322,10 +323,10 @@ TEST_F(Desktop, MessageSequences) {
        [&] {
          g_accel = CreateAcceleratorTableA(&save, 1);
          g_accel_window = w;
-         win32test::inject_key(w, VK_CONTROL, true);
-         win32test::inject_key(w, 'S', true);
-         win32test::inject_key(w, 'S', false);
-         win32test::inject_key(w, VK_CONTROL, false);
+         win32::inject_key(w, VK_CONTROL, true);
+         win32::inject_key(w, 'S', true);
+         win32::inject_key(w, 'S', false);
+         win32::inject_key(w, VK_CONTROL, false);
          pump();
          DestroyAcceleratorTable(g_accel);
          g_accel = nullptr;
@@ -339,9 +340,9 @@ TEST_F(Desktop, MessageSequences) {
          TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, w, HOVER_DEFAULT};
          ASSERT_TRUE(TrackMouseEvent(&track));
          pump();
-         win32test::move_pointer(20, 20);
+         win32::move_pointer(20, 20);
          pump();
-         win32test::move_pointer(10, 20);
+         win32::move_pointer(10, 20);
        },
        {{w, WM_MOUSELEAVE, 0, 0}}},
       {"an application switch and back",
@@ -362,7 +363,7 @@ TEST_F(Desktop, MessageSequences) {
         {w, WM_ACTIVATE, WA_CLICKACTIVE, 0},
         {w, WM_SETFOCUS, 0, 0}}},
       {"text: a character beyond U+FFFF arrives as one WM_UNICHAR",
-       [&] { win32test::type_text(u"a\U0001F600"); },
+       [&] { win32::type_text(u"a\U0001F600"); },
        {{w, WM_KEYDOWN, VK_PACKET, 0},
         {w, WM_CHAR, 'a', 0},
         {w, WM_KEYUP, VK_PACKET, 0},
@@ -375,7 +376,7 @@ TEST_F(Desktop, MessageSequences) {
        {{w, WM_SIZING, WMSZ_RIGHT, 0}, {w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(190, 167)}}},
       {"the close box asks; the window stays",
        [&] {
-         win32test::close_window(w);
+         win32::close_window(w);
          EXPECT_TRUE(IsWindow(w));
        },
        {{w, WM_CLOSE, 0, 0}}},
@@ -610,7 +611,7 @@ TEST(DesktopRecords, SizesOfTheX64Api) {
 }
 
 TEST(DesktopDialogs, WideFileDialogsAndFolderBrowser) {
-  win32test::clear_dialog_requests();
+  win32test::DialogRecording recording;
   win32test::set_file_dialog_responder([](const win32test::FileDialogRequest& r) {
     win32test::FileDialogAnswer a;
     if (r.title == "cancel") return a;

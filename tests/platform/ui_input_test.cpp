@@ -6,11 +6,12 @@
 #include <functional>
 
 #include "ui_fixture.h"
+#include "win32/user_input.h"
 
 namespace {
 
 using namespace ui_test;
-using win32test::Button;
+using win32::Button;
 
 struct Step {
   const char* what;
@@ -35,8 +36,8 @@ class InputTable : public ::testing::Test {
     log().clear();
   }
   void TearDown() override {
-    win32test::hold_key(VK_SHIFT, false);
-    win32test::hold_key(VK_CONTROL, false);
+    win32::hold_key(VK_SHIFT, false);
+    win32::hold_key(VK_CONTROL, false);
     DestroyWindow(top);
     pump();
     EXPECT_EQ(win32test::window_count(), 0u);
@@ -49,22 +50,22 @@ class InputTable : public ::testing::Test {
 TEST_F(InputTable, MessagesOfInjectedInput) {
   const WPARAM none = 0;
   std::vector<Step> steps = {
-      {"move", [] { win32test::move_pointer(110, 60); }, [&] { return std::vector<Seen>{mouse(top, WM_MOUSEMOVE, none, 10, 10)}; }},
+      {"move", [] { win32::move_pointer(110, 60); }, [&] { return std::vector<Seen>{mouse(top, WM_MOUSEMOVE, none, 10, 10)}; }},
       {"shift and press",
        [] {
-         win32test::hold_key(VK_SHIFT, true);
-         win32test::press(Button::kLeft);
+         win32::hold_key(VK_SHIFT, true);
+         win32::press(Button::kLeft);
        },
        [&] { return std::vector<Seen>{mouse(top, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 10, 10)}; }},
-      {"release", [] { win32test::release(Button::kLeft); },
+      {"release", [] { win32::release(Button::kLeft); },
        [&] { return std::vector<Seen>{mouse(top, WM_LBUTTONUP, MK_SHIFT, 10, 10)}; }},
       {"second press within 500 ms and 2 px is a double click",
        [] {
-         win32test::hold_key(VK_SHIFT, false);
+         win32::hold_key(VK_SHIFT, false);
          win32test::advance_clock_ms(499);
-         win32test::move_pointer(112, 62);
-         win32test::press(Button::kLeft);
-         win32test::release(Button::kLeft);
+         win32::move_pointer(112, 62);
+         win32::press(Button::kLeft);
+         win32::release(Button::kLeft);
        },
        [&] {
          return std::vector<Seen>{mouse(top, WM_MOUSEMOVE, none, 12, 12), mouse(top, WM_LBUTTONDBLCLK, MK_LBUTTON, 12, 12),
@@ -72,8 +73,8 @@ TEST_F(InputTable, MessagesOfInjectedInput) {
        }},
       {"a third press starts over",
        [] {
-         win32test::press(Button::kLeft);
-         win32test::release(Button::kLeft);
+         win32::press(Button::kLeft);
+         win32::release(Button::kLeft);
        },
        [&] {
          return std::vector<Seen>{mouse(top, WM_LBUTTONDOWN, MK_LBUTTON, 12, 12), mouse(top, WM_LBUTTONUP, none, 12, 12)};
@@ -81,18 +82,18 @@ TEST_F(InputTable, MessagesOfInjectedInput) {
       {"too late for a double click",
        [] {
          win32test::advance_clock_ms(501);
-         win32test::press(Button::kLeft);
-         win32test::release(Button::kLeft);
+         win32::press(Button::kLeft);
+         win32::release(Button::kLeft);
        },
        [&] {
          return std::vector<Seen>{mouse(top, WM_LBUTTONDOWN, MK_LBUTTON, 12, 12), mouse(top, WM_LBUTTONUP, none, 12, 12)};
        }},
       {"too far for a double click",
        [] {
-         win32test::move_pointer(115, 62);
-         win32test::press(Button::kRight);
-         win32test::move_pointer(118, 62);
-         win32test::press(Button::kLeft);
+         win32::move_pointer(115, 62);
+         win32::press(Button::kRight);
+         win32::move_pointer(118, 62);
+         win32::press(Button::kLeft);
        },
        [&] {
          return std::vector<Seen>{mouse(top, WM_MOUSEMOVE, none, 15, 12), mouse(top, WM_RBUTTONDOWN, MK_RBUTTON, 15, 12),
@@ -101,12 +102,12 @@ TEST_F(InputTable, MessagesOfInjectedInput) {
        }},
       {"buttons held show in the flags; control too",
        [] {
-         win32test::hold_key(VK_CONTROL, true);
-         win32test::release(Button::kRight);
-         win32test::release(Button::kLeft);
-         win32test::press(Button::kMiddle);
-         win32test::release(Button::kMiddle);
-         win32test::hold_key(VK_CONTROL, false);
+         win32::hold_key(VK_CONTROL, true);
+         win32::release(Button::kRight);
+         win32::release(Button::kLeft);
+         win32::press(Button::kMiddle);
+         win32::release(Button::kMiddle);
+         win32::hold_key(VK_CONTROL, false);
        },
        [&] {
          return std::vector<Seen>{mouse(top, WM_RBUTTONUP, MK_LBUTTON | MK_CONTROL, 18, 12),
@@ -116,10 +117,10 @@ TEST_F(InputTable, MessagesOfInjectedInput) {
        }},
       {"a class without CS_DBLCLKS never gets double clicks",
        [] {
-         win32test::move_pointer(260, 55);
-         win32test::press(Button::kLeft);
-         win32test::release(Button::kLeft);
-         win32test::press(Button::kLeft);
+         win32::move_pointer(260, 55);
+         win32::press(Button::kLeft);
+         win32::release(Button::kLeft);
+         win32::press(Button::kLeft);
        },
        [&] {
          return std::vector<Seen>{mouse(child, WM_MOUSEMOVE, none, 10, 5), mouse(child, WM_LBUTTONDOWN, MK_LBUTTON, 10, 5),
@@ -127,8 +128,8 @@ TEST_F(InputTable, MessagesOfInjectedInput) {
        }},
       {"the wheel carries screen coordinates; unhandled it goes to the parent",
        [] {
-         win32test::release(Button::kLeft);
-         win32test::turn_wheel(-240);
+         win32::release(Button::kLeft);
+         win32::turn_wheel(-240);
        },
        [&] {
          WPARAM wheel = MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(-240)));
@@ -138,15 +139,15 @@ TEST_F(InputTable, MessagesOfInjectedInput) {
       {"captured, moves outside arrive with negative coordinates",
        [&] {
          SetCapture(top);
-         win32test::move_pointer(40, 30);
-         win32test::press(Button::kLeft);
+         win32::move_pointer(40, 30);
+         win32::press(Button::kLeft);
        },
        [&] {
          return std::vector<Seen>{mouse(top, WM_MOUSEMOVE, none, -60, -20), mouse(top, WM_LBUTTONDOWN, MK_LBUTTON, -60, -20)};
        }},
       {"ReleaseCapture sends WM_CAPTURECHANGED before it returns",
        [&] {
-         win32test::release(Button::kLeft);
+         win32::release(Button::kLeft);
          pump();
          ReleaseCapture();
          log().push_back(Seen{nullptr, WM_USER + 99, 0, 0});  // marks the return
@@ -169,7 +170,7 @@ TEST_F(InputTable, MessagesOfInjectedInput) {
        [&] {
          SetCapture(top);
          win32test::steal_capture();
-         win32test::move_pointer(40, 31);  // outside again: nobody gets it
+         win32::move_pointer(40, 31);  // outside again: nobody gets it
        },
        [&] { return std::vector<Seen>{Seen{top, WM_CAPTURECHANGED, 0, 0}}; }},
       {"a cursor warp brings its own move", [] { SetCursorPos(130, 80); },
@@ -217,7 +218,7 @@ TEST_F(InputTable, NothingReachesADestroyedWindow) {
   SetTimer(child, 7, 10, nullptr);
   PostMessageW(child, WM_USER + 2, 0, 0);
   InvalidateRect(child, nullptr, FALSE);
-  win32test::move_to(child, 5, 5);
+  win32::move_to(child, 5, 5);
   DestroyWindow(child);
   win32test::advance_clock_ms(20);
   log().clear();

@@ -6,6 +6,7 @@
 
 #include "golden.h"
 #include "ui_fixture.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 #include "win32_testing_keyboard.h"
 
@@ -194,17 +195,17 @@ std::vector<Seen> typed(HWND edit, const std::u16string& text) {
 
 TEST_F(EditFixture, TypingEnterEscapeAndFocusLossInTheWindowsOrder) {
   EXPECT_EQ(GetFocus(), edit);
-  win32test::type_text(u"0.25\r");
+  win32::type_text(u"0.25\r");
   pump();
   EXPECT_EQ(log(), typed(edit, u"0.25\r"));
   EXPECT_EQ(text(), "0.25");  // the selection was replaced; Enter inserts nothing
   log().clear();
-  win32test::type_text(u"\x1b");
+  win32::type_text(u"\x1b");
   pump();
   EXPECT_EQ(log(), typed(edit, u"\x1b"));
   EXPECT_EQ(text(), "0.25");
   log().clear();
-  win32test::type_text(u"\b7");
+  win32::type_text(u"\b7");
   pump();
   EXPECT_EQ(text(), "0.27");
   log().clear();
@@ -219,7 +220,7 @@ TEST_F(EditFixture, TypingEnterEscapeAndFocusLossInTheWindowsOrder) {
 
 TEST_F(EditFixture, ClickingTheFieldFocusesItAndTextGoesThroughBothEntries) {
   SetFocus(host);
-  win32test::click(edit, 2, 2);
+  win32::click(edit, 2, 2);
   pump();
   EXPECT_EQ(GetFocus(), edit);
   EXPECT_EQ(GetWindowTextLengthW(edit), 3);
@@ -233,14 +234,14 @@ TEST_F(EditFixture, ClickingTheFieldFocusesItAndTextGoesThroughBothEntries) {
 
 TEST_F(EditFixture, AFocusedFieldWithItsTextSelectedLooksTheSame) {
   vsthost::Picture shown;
-  win32test::Image image = win32test::window_pixels(host);
+  win32::Image image = win32::window_pixels(host);
   shown.width = image.width;
   shown.height = image.height;
   shown.pixels = image.pixels;
   EXPECT_TRUE(golden::matches(shown, GOLDEN_DIR, OUT_DIR, "edit_selected"));
-  win32test::type_text(u"0.25");
+  win32::type_text(u"0.25");
   pump();
-  image = win32test::window_pixels(host);
+  image = win32::window_pixels(host);
   shown.pixels = image.pixels;
   EXPECT_TRUE(golden::matches(shown, GOLDEN_DIR, OUT_DIR, "edit_typed"));
 }
@@ -261,22 +262,22 @@ struct EditSelection : EditFixture {
   }
   static int at(int boundary) { return 10 + 8 * boundary; }
   void key(unsigned vk, unsigned modifier = 0) {
-    if (modifier) win32test::inject_key(edit, modifier, true);
-    win32test::inject_key(edit, vk, true);
-    win32test::inject_key(edit, vk, false);
-    if (modifier) win32test::inject_key(edit, modifier, false);
+    if (modifier) win32::inject_key(edit, modifier, true);
+    win32::inject_key(edit, vk, true);
+    win32::inject_key(edit, vk, false);
+    if (modifier) win32::inject_key(edit, modifier, false);
     pump();
   }
   // The left button pressed at x (null: released), or the pointer moved there.
-  void press(int x) { input(x, [] { win32test::press(win32test::Button::kLeft); }); }
+  void press(int x) { input(x, [] { win32::press(win32::Button::kLeft); }); }
   void move(int x) { input(x, [] {}); }
-  void release(int x) { input(x, [] { win32test::release(win32test::Button::kLeft); }); }
+  void release(int x) { input(x, [] { win32::release(win32::Button::kLeft); }); }
   void click(int x) {
     press(x);
     release(x);
   }
   void input(int x, const std::function<void()>& then) {
-    win32test::move_to(edit, x, 7);
+    win32::move_to(edit, x, 7);
     then();
     pump();
   }
@@ -292,7 +293,7 @@ struct EditSelection : EditFixture {
       bytes.push_back(static_cast<uint8_t>(c & 0xFF));
       bytes.push_back(static_cast<uint8_t>(c >> 8));
     }
-    win32test::set_clipboard_bytes(CF_UNICODETEXT, bytes);
+    win32::set_clipboard_bytes(CF_UNICODETEXT, bytes);
   }
 };
 
@@ -340,9 +341,9 @@ TEST_F(EditSelection, KeysMouseAndClipboardSelectWhatTypingReplaces) {
        [](EditSelection& f) {
          f.click(at(4));
          win32test::advance_clock_ms(1000);  // the next click is one of its own
-         win32test::inject_key(f.edit, VK_SHIFT, true);
+         win32::inject_key(f.edit, VK_SHIFT, true);
          f.click(at(1));
-         win32test::inject_key(f.edit, VK_SHIFT, false);
+         win32::inject_key(f.edit, VK_SHIFT, false);
        },
        u"7", "17B", nullptr},
       {"a double click selects a word",
@@ -398,7 +399,7 @@ TEST_F(EditSelection, KeysMouseAndClipboardSelectWhatTypingReplaces) {
     SendMessageW(edit, EM_SETSEL, 0, -1);
     win32test::advance_clock_ms(1000);  // no double click across cases
     c.steps(*this);
-    win32test::type_text(c.typed);
+    win32::type_text(c.typed);
     pump();
     EXPECT_EQ(text(), c.text);
     if (c.clipboard) {

@@ -17,6 +17,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "win32/user_input.h"
 #include "x11_waits.h"
 
 namespace {
@@ -91,7 +92,7 @@ class X11 : public ::testing::Test {
     return pixels;
   }
   std::vector<uint32_t> frame() {
-    std::vector<uint32_t> pixels = win32test::window_pixels(hwnd).pixels;
+    std::vector<uint32_t> pixels = win32::window_pixels(hwnd).pixels;
     for (uint32_t& p : pixels) p &= 0xFFFFFF;
     return pixels;
   }

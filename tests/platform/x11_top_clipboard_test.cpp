@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ui_fixture.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 #include <d3d9.h>
 // After the test framework: Xlib's macros (None, Bool) would break its names.
@@ -170,10 +171,10 @@ class TopClipboard : public ::testing::Test {
     top = CreateWindowExW(0, u"TopClip", u"", WS_POPUP | WS_VISIBLE, 40, 40, 120, 90, nullptr, nullptr, nullptr,
                           nullptr);
     ASSERT_NE(top, nullptr);
-    ASSERT_NE(win32test::x11_window_of(top), 0u);
+    ASSERT_NE(win32::x11_window_of(top), 0u);
     ASSERT_TRUE(pump_until([&] {
       XWindowAttributes a{};
-      return XGetWindowAttributes(display, static_cast<::Window>(win32test::x11_window_of(top)), &a) &&
+      return XGetWindowAttributes(display, static_cast<::Window>(win32::x11_window_of(top)), &a) &&
              a.map_state == IsViewable;
     }));
     win32test::set_debug_sink([this](const std::string& text) {
@@ -246,7 +247,7 @@ TEST_F(TopClipboard, AnOwnerThatNeverAnswersGivesNoTextAfterABoundedWait) {
 TEST_F(TopClipboard, ErrorsForAWindowAnotherClientDestroyedAreLogged) {
   HWND view = CreateWindowExW(0, u"TopClip", u"", WS_CHILD | WS_VISIBLE, 0, 0, 60, 40, top, nullptr, nullptr,
                               nullptr);
-  XDestroyWindow(display, static_cast<::Window>(win32test::x11_window_of(top)));
+  XDestroyWindow(display, static_cast<::Window>(win32::x11_window_of(top)));
   XSync(display, False);
   // The render thread presents before the window's thread hears of it.
   std::thread render([&] {
@@ -469,7 +470,7 @@ TEST(EmbeddedClipboard, AFieldCopiesToAndPastesFromTheSelection) {
   // The keyboard goes to a shown window only.
   ASSERT_TRUE(pump_until([&] {
     XWindowAttributes a{};
-    return XGetWindowAttributes(display, static_cast<::Window>(win32test::x11_window_of(view)), &a) &&
+    return XGetWindowAttributes(display, static_cast<::Window>(win32::x11_window_of(view)), &a) &&
            a.map_state == IsViewable;
   }));
   HWND edit = CreateWindowExA(0, "EDIT", "12.5", WS_CHILD | WS_VISIBLE | ES_CENTER, 10, 10, 80, 16, view, nullptr,

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ui_fixture.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 #include "win32_testing_keyboard.h"
 #include <d3d9.h>
@@ -84,7 +85,7 @@ std::vector<uint32_t> x_pixels(Display* d, ::Window w, int width, int height) {
 }
 
 std::vector<uint32_t> frame_pixels(HWND hwnd) {
-  std::vector<uint32_t> pixels = win32test::window_pixels(hwnd).pixels;
+  std::vector<uint32_t> pixels = win32::window_pixels(hwnd).pixels;
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }
@@ -142,7 +143,7 @@ class TopWindow : public ::testing::Test {
     // The pointer starts away from the windows.
     XTestFakeMotionEvent(display, -1, 900, 700, CurrentTime);
     XSync(display, False);
-    win32test::move_pointer(900, 700);
+    win32::move_pointer(900, 700);
     win32test::reset_keyboard();
     g_on_close = OnClose::kDefault;
     register_class(u"TopX11", CS_DBLCLKS, top_proc);
@@ -153,11 +154,11 @@ class TopWindow : public ::testing::Test {
                            nullptr, nullptr, nullptr);
     ASSERT_NE(view, nullptr);
     if (on_display) {
-      ASSERT_NE(win32test::x11_window_of(top), 0u);
-      ASSERT_NE(win32test::x11_window_of(view), 0u);
+      ASSERT_NE(win32::x11_window_of(top), 0u);
+      ASSERT_NE(win32::x11_window_of(view), 0u);
       ASSERT_TRUE(pump_until([&] { return map_state(top) == IsViewable; }));
     } else {
-      ASSERT_EQ(win32test::x11_window_of(top), 0u);
+      ASSERT_EQ(win32::x11_window_of(top), 0u);
     }
     SetFocus(view);
     pump();
@@ -179,15 +180,15 @@ class TopWindow : public ::testing::Test {
 
   int map_state(HWND hwnd) {
     XWindowAttributes a{};
-    if (!XGetWindowAttributes(display, static_cast<::Window>(win32test::x11_window_of(hwnd)), &a)) return -1;
+    if (!XGetWindowAttributes(display, static_cast<::Window>(win32::x11_window_of(hwnd)), &a)) return -1;
     return a.map_state;
   }
-  ::Window x_of(HWND hwnd) { return static_cast<::Window>(win32test::x11_window_of(hwnd)); }
+  ::Window x_of(HWND hwnd) { return static_cast<::Window>(win32::x11_window_of(hwnd)); }
 
   // Input as a user gives it: through the X server, or headless through the test API.
   void pointer_to(HWND hwnd, int x, int y) {
     if (!on_display) {
-      win32test::move_to(hwnd, x, y);
+      win32::move_to(hwnd, x, y);
       return;
     }
     POINT p{x, y};
@@ -202,19 +203,19 @@ class TopWindow : public ::testing::Test {
       return;
     }
     if (b <= 3) {
-      if (down) win32test::press(kButtons[b - 1]);
-      else win32test::release(kButtons[b - 1]);
+      if (down) win32::press(kButtons[b - 1]);
+      else win32::release(kButtons[b - 1]);
       return;
     }
     if (!down) return;
     // Headless, the horizontal wheel is the wheel turned with Shift held.
-    if (b >= 6) win32test::hold_key(VK_SHIFT, true);
-    win32test::turn_wheel(b == 4 || b == 6 ? WHEEL_DELTA : -WHEEL_DELTA);
-    if (b >= 6) win32test::hold_key(VK_SHIFT, false);
+    if (b >= 6) win32::hold_key(VK_SHIFT, true);
+    win32::turn_wheel(b == 4 || b == 6 ? WHEEL_DELTA : -WHEEL_DELTA);
+    if (b >= 6) win32::hold_key(VK_SHIFT, false);
   }
   void key(KeySym sym, UINT vk, bool down) {
     if (!on_display) {
-      win32test::inject_key(GetFocus(), vk, down);
+      win32::inject_key(GetFocus(), vk, down);
       return;
     }
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down, CurrentTime);
@@ -227,7 +228,7 @@ class TopWindow : public ::testing::Test {
   // in force.
   void type(const std::u16string& text) {
     if (!on_display) {
-      win32test::type_text(text);
+      win32::type_text(text);
       return;
     }
     size_t typed = only({WM_CHAR, WM_UNICHAR}).size();
@@ -249,8 +250,8 @@ class TopWindow : public ::testing::Test {
     }
   }
 
-  static constexpr win32test::Button kButtons[3] = {win32test::Button::kLeft, win32test::Button::kMiddle,
-                                                    win32test::Button::kRight};
+  static constexpr win32::Button kButtons[3] = {win32::Button::kLeft, win32::Button::kMiddle,
+                                                    win32::Button::kRight};
   Environment environment;
   const bool on_display;
   Display* display = nullptr;

@@ -1,6 +1,10 @@
 // PNG pictures of 32-bit BGRX pixels (what windows show): written as 8-bit
-// RGB, read back from any PNG libpng understands.
+// RGB, read back from any PNG libpng understands. On Linux the host writes
+// them with the stand-in's writer, the one the installer uses; the Windows
+// build writes its own (PngWriter.cpp) and reads none.
 #pragma once
+
+#if defined(_WIN32)
 
 #include <cstdint>
 #include <string>
@@ -19,3 +23,17 @@ bool write_png(const std::string& path, const Picture& picture, std::string* err
 bool read_png(const std::string& path, Picture& picture, std::string* error_ptr = nullptr);
 
 }  // namespace vsthost
+
+#else
+
+#include "win32/png_file.h"
+
+namespace vsthost {
+
+using Picture = win32::Image;
+using win32::read_png;
+using win32::write_png;
+
+}  // namespace vsthost
+
+#endif

@@ -1,7 +1,8 @@
 // Test controls of the desktop around top-level windows: the screen size,
-// switching to another program and back, a user dragging a window's edge or
-// closing it, the cursor shown, the clipboard's contents, menu bars and
-// files dropped on a window.
+// switching to another program and back, a user dragging a window's edge,
+// the cursor shown, the clipboard's contents, menu bars and files dropped on
+// a window. (Closing a window and filling the clipboard as its user:
+// win32/user_input.h.)
 //
 //   IDataObject* files = win32test::make_file_drop({u"C:\\a.txt", u"C:\\b c.txt"});
 //   auto result = win32test::drop(files, 100, 80);   // screen point
@@ -44,8 +45,6 @@ struct ScreenRect {
   int bottom = 0;
 };
 ScreenRect drag_window_edge(HWND__* window, int edge, ScreenRect proposed);
-// The user clicks the close box: WM_CLOSE is sent.
-void close_window(HWND__* window);
 
 // The cursor SetCursor last made current (null at start).
 HICON__* current_cursor();
@@ -57,9 +56,6 @@ std::vector<uint32_t> clipboard_formats();
 // CF_UNICODETEXT up to its terminating zero; false when the format is absent.
 bool clipboard_text(std::u16string* text);
 std::vector<uint8_t> clipboard_bytes(uint32_t format);
-// Puts bytes under a format, as another program would (the clipboard must
-// not be open).
-void set_clipboard_bytes(uint32_t format, const std::vector<uint8_t>& bytes);
 void clear_clipboard();
 // Global memory blocks alive (GlobalAlloc not yet freed), for leak checks.
 size_t global_memory_count();

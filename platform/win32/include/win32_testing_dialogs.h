@@ -1,5 +1,5 @@
 // Test controls of the dialogs: a responder answers file dialogs and message
-// boxes in place of a user, and every request is recorded.
+// boxes in place of a user, and a test that asks has every request recorded.
 //
 //   win32test::set_file_dialog_responder([](const win32test::FileDialogRequest& r) {
 //     return win32test::FileDialogAnswer{win32test::FileDialogAnswer::kChosen, "C:\\Banks\\mine"};
@@ -93,10 +93,22 @@ void set_folder_browser_responder(FolderBrowserResponder responder);
 // Whether the stand-in dialog has its tree view (it has, unless a test
 // wants a dialog that keeps its own layout).
 void set_folder_browser_tree(bool present);
+// The requests of file dialogs, message boxes and folder browsers, in order,
+// kept only while recording is on (it is off at start); switching it off
+// drops what was kept.
+void record_dialog_requests(bool on);
 std::vector<FolderBrowserRequest> folder_browser_requests();
-
 std::vector<FileDialogRequest> file_dialog_requests();
 std::vector<MessageBoxRequest> message_box_requests();
 void clear_dialog_requests();
+
+// Recording for as long as it lives (a test's or a fixture's member).
+class DialogRecording {
+ public:
+  DialogRecording() { record_dialog_requests(true); }
+  ~DialogRecording() { record_dialog_requests(false); }
+  DialogRecording(const DialogRecording&) = delete;
+  DialogRecording& operator=(const DialogRecording&) = delete;
+};
 
 }  // namespace win32test

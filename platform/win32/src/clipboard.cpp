@@ -11,6 +11,7 @@
 
 #include "stand_in.h"
 #include "user_internal.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 #include "x11_clipboard.h"
 
@@ -317,6 +318,20 @@ HWND WINAPI GetClipboardOwner(void) {
 
 }  // extern "C"
 
+namespace win32 {
+
+void set_clipboard_bytes(uint32_t format, const std::vector<uint8_t>& bytes) {
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!handle) return;
+  std::memcpy(GlobalLock(handle), bytes.data(), bytes.size());
+  GlobalUnlock(handle);
+  auto& c = clipboard();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  put_format_locked(c, format, handle);
+}
+
+}  // namespace win32
+
 namespace win32test {
 
 std::vector<uint32_t> clipboard_formats() {
@@ -344,16 +359,6 @@ bool clipboard_text(std::u16string* text) {
   if (!win32::user::stored_clipboard_text(&out)) return false;
   if (text) *text = out;
   return true;
-}
-
-void set_clipboard_bytes(uint32_t format, const std::vector<uint8_t>& bytes) {
-  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  if (!handle) return;
-  std::memcpy(GlobalLock(handle), bytes.data(), bytes.size());
-  GlobalUnlock(handle);
-  auto& c = clipboard();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  put_format_locked(c, format, handle);
 }
 
 void clear_clipboard() {

@@ -29,6 +29,7 @@ struct Dialogs {
   win32test::MessageBoxResponder box_responder;
   win32test::FolderBrowserResponder folder_responder;
   bool folder_tree = true;
+  bool recording = false;  // the requests below are kept only for a test that asks
   std::vector<win32test::FileDialogRequest> file_requests;
   std::vector<win32test::MessageBoxRequest> box_requests;
   std::vector<win32test::FolderBrowserRequest> folder_requests;
@@ -88,9 +89,18 @@ bool ask_terminal(const std::string& prompt, std::string& answer) {
   return true;
 }
 
+// A box with a choice is asked on the terminal; one that cannot be asked, or
+// offers nothing to choose, is written there with the answer it takes, so
+// that a program without a user at a display still tells its message.
 int terminal_box(const win32test::MessageBoxRequest& request) {
   const std::vector<int> buttons = buttons_of(request.style);
   const int fallback = win32test::message_box_default_answer(request.style);
+  if (buttons.size() == 1 || !isatty(STDIN_FILENO)) {
+    const int answer = buttons.size() == 1 ? buttons.front() : dismissed_answer(request.style);
+    std::fprintf(stderr, "\n[%s]\n%s\n  (%s)\n", request.title.c_str(), request.text.c_str(), button_text(answer));
+    std::fflush(stderr);
+    return answer;
+  }
   std::string prompt = "\n[" + request.title + "]\n" + request.text + "\n";
   for (size_t i = 0; i < buttons.size(); ++i) {
     prompt += "  " + std::to_string(i + 1) + ") " + button_text(buttons[i]);
@@ -222,7 +232,7 @@ BOOL run_file_dialog(Record* ofn, bool save) {
   {
     auto& d = dialogs();
     std::lock_guard<std::mutex> lock(d.mutex);
-    d.file_requests.push_back(request);
+    if (d.recording) d.file_requests.push_back(request);
     responder = d.file_responder;
   }
   // As the system's dialog does, a name it cannot take is explained and the
@@ -453,7 +463,7 @@ LPITEMIDLIST browse_for_folder(Info* info) {
   {
     auto& d = dialogs();
     std::lock_guard<std::mutex> lock(d.mutex);
-    d.folder_requests.push_back(request);
+    if (d.recording) d.folder_requests.push_back(request);
     responder = d.folder_responder;
   }
   win32test::FolderBrowserAnswer answer = ask_folder(info->hwndOwner, request, responder);
@@ -563,7 +573,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   {
     auto& d = dialogs();
     std::lock_guard<std::mutex> lock(d.mutex);
-    d.box_requests.push_back(request);
+    if (d.recording) d.box_requests.push_back(request);
     responder = d.box_responder;
   }
   if (responder) return responder(request);
@@ -627,6 +637,17 @@ std::vector<MessageBoxRequest> message_box_requests() {
   auto& d = dialogs();
   std::lock_guard<std::mutex> lock(d.mutex);
   return d.box_requests;
+}
+
+void record_dialog_requests(bool on) {
+  auto& d = dialogs();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.recording = on;
+  if (!on) {
+    d.file_requests.clear();
+    d.box_requests.clear();
+    d.folder_requests.clear();
+  }
 }
 
 void clear_dialog_requests() {

@@ -83,6 +83,11 @@ DWORD error_from_errno(int err) {
   }
 }
 
+std::string world_folder() {
+  const char* value = std::getenv(win32test::kWorldVariable);
+  return value ? std::string(value) : std::string();
+}
+
 }  // namespace win32
 
 namespace win32test {
@@ -107,10 +112,7 @@ void set_debug_sink(std::function<void(const std::string&)> sink) {
   c.debug_sink = std::move(sink);
 }
 
-std::string world_folder() {
-  const char* value = std::getenv(kWorldVariable);
-  return value ? std::string(value) : std::string();
-}
+std::string world_folder() { return win32::world_folder(); }
 
 }  // namespace win32test
 

@@ -16,7 +16,6 @@
 #include "confined_path.h"
 #include "file_internal.h"
 #include "win32/user_paths.h"
-#include "win32_testing.h"
 
 namespace win32 {
 namespace {
@@ -663,7 +662,7 @@ namespace win32 {
 std::string path_for_user(const std::string& path) {
   const bool drive_path = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
                           (path.size() == 2 || path[2] == '\\' || path[2] == '/');
-  if (!drive_path || !win32test::world_folder().empty()) return path;
+  if (!drive_path || !win32::world_folder().empty()) return path;
   return to_host_path(path);
 }
 

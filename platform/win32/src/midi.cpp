@@ -56,7 +56,7 @@ struct PortList {
 // Read at every call: the world may change between tests of one process.
 PortList read_ports() {
   PortList list;
-  const std::string world = win32test::world_folder();
+  const std::string world = win32::world_folder();
   if (world.empty()) return list;
   std::ifstream in(world + "/" + win32test::kMidiPortFile);
   std::string line;
@@ -92,7 +92,7 @@ struct Address {
 
 // The abstract socket of an input port of the current world.
 Address input_address(int device) {
-  std::string world = win32test::world_folder();
+  std::string world = win32::world_folder();
   if (char* real = realpath(world.c_str(), nullptr)) {
     world = real;
     free(real);

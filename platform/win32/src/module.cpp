@@ -10,7 +10,6 @@
 
 #include "stand_in.h"
 #include "win32_resources.h"
-#include "win32_testing.h"
 
 // Modules without embedded files link this empty table.
 extern "C" __attribute__((weak, visibility("hidden"))) const VelbrinResource* velbrin_module_resources(size_t* count) {
@@ -229,7 +228,7 @@ namespace {
 std::string drive_root(char letter) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (letter == 'Z') return "";
-  std::string world = win32test::world_folder();
+  std::string world = win32::world_folder();
   if (world.empty()) {
     const char* home = std::getenv("HOME");
     world = std::string(home ? home : "/tmp") + "/.local/share/velbrin";
@@ -258,7 +257,7 @@ HostPathFault fault_of_host_path(std::string_view path) {
 }
 
 std::string expand_home(const std::string& typed) {
-  if (!win32test::world_folder().empty() || (typed != "~" && typed.rfind("~/", 0) != 0)) return typed;
+  if (!win32::world_folder().empty() || (typed != "~" && typed.rfind("~/", 0) != 0)) return typed;
   const char* home = std::getenv("HOME");
   return home && home[0] == '/' ? std::string(home) + typed.substr(1) : typed;
 }

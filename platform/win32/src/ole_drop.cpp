@@ -10,6 +10,7 @@
 
 #include "stand_in.h"
 #include "user_internal.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 
 extern "C" {
@@ -247,7 +248,7 @@ IDataObject* make_data_without_files() { return new TestDataObject({}, false); }
 
 DropResult drop(IDataObject* data, int x, int y, uint32_t key_state) {
   DropResult result;
-  move_pointer(x, y);
+  win32::move_pointer(x, y);
   auto [hwnd, target] = target_for(win32::user::window_from_screen_point(POINT{x, y}));
   if (!target) return result;
   result.reached = true;

@@ -320,7 +320,7 @@ const char* hive_name(Hive hive) {
 }
 
 std::string folder() {
-  std::string world = win32test::world_folder();
+  std::string world = win32::world_folder();
   if (!world.empty()) return world + "/registry";
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home != nullptr && data_home[0] == '/') return std::string(data_home) + "/velbrin/registry";

@@ -7,7 +7,6 @@
 #include "file_internal.h"
 #include "stand_in.h"
 #include "shlobj.h"
-#include "win32_testing.h"
 
 namespace win32 {
 namespace {
@@ -71,7 +70,7 @@ std::string fold_ascii(std::string text) {
   return text;
 }
 
-bool in_world() { return !win32test::world_folder().empty(); }
+bool in_world() { return !win32::world_folder().empty(); }
 
 std::string home() {
   const char* value = std::getenv("HOME");

@@ -17,6 +17,10 @@ bool injected_failure(const char* function);
 DWORD error_from_errno(int err);
 inline void set_error_from_errno(int err) { SetLastError(error_from_errno(err)); }
 
+// The emulated world's folder (the variable VELBRIN_WORLD names it), empty
+// when the program runs in the user's own.
+std::string world_folder();
+
 // Monotonic milliseconds including the test offset.
 int64_t now_ms();
 

@@ -58,7 +58,6 @@
 
 #include "file_internal.h"
 #include "trash_internal.h"
-#include "win32_testing.h"
 
 namespace win32 {
 namespace {
@@ -449,7 +448,7 @@ TrashFolder& TrashFolder::operator=(TrashFolder&& other) noexcept {
 int trash_for(int item_dirfd, TrashFolder& trash) {
   struct stat folder;
   if (fstat(item_dirfd, &folder) != 0) return errno;
-  const std::string world = win32test::world_folder();
+  const std::string world = win32::world_folder();
   if (!world.empty()) return open_named_trash(world + "/Trash", folder.st_dev, trash);
   TrashFolder home;
   const int home_err = open_named_trash(home_trash(), folder.st_dev, home);

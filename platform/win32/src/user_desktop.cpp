@@ -8,6 +8,7 @@
 #include "stand_in.h"
 #include "user_frame.h"
 #include "user_internal.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 
 namespace win32::user {
@@ -342,6 +343,12 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT track) {
 
 }  // extern "C"
 
+namespace win32 {
+
+void close_window(HWND__* window) { SendMessageW(window, WM_CLOSE, 0, 0); }
+
+}  // namespace win32
+
 namespace win32test {
 
 void set_screen_size(int width, int height) {
@@ -384,8 +391,6 @@ ScreenRect drag_window_edge(HWND__* window, int edge, ScreenRect proposed) {
                SWP_NOZORDER | SWP_NOACTIVATE);
   return ScreenRect{rect.left, rect.top, rect.right, rect.bottom};
 }
-
-void close_window(HWND__* window) { SendMessageW(window, WM_CLOSE, 0, 0); }
 
 int menu_bar_draw_count(HWND__* window) {
   auto& d = desktop();

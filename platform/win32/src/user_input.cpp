@@ -9,6 +9,7 @@
 #include "stand_in.h"
 #include "user_frame.h"
 #include "user_internal.h"
+#include "win32/user_input.h"
 #include "win32_testing_ui.h"
 
 namespace win32::user {
@@ -422,7 +423,7 @@ BOOL WINAPI MessageBeep(UINT) { return TRUE; }
 
 }  // extern "C"
 
-namespace win32test {
+namespace win32 {
 
 void move_pointer(int x, int y) { inject_pointer_move(POINT{x, y}); }
 void press(Button button) { inject_button(static_cast<int>(button), true); }
@@ -442,14 +443,6 @@ void click(HWND__* window, int x, int y, Button button) {
   release(button);
 }
 
-void pointer_position(int* x, int* y) {
-  POINT p = cursor_position();
-  if (x) *x = p.x;
-  if (y) *y = p.y;
-}
-
-int cursor_count() { return cursor_show_count(); }
-
 void type_text(const std::u16string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
@@ -467,18 +460,16 @@ void type_text(const std::u16string& text) {
     }
     switch (c) {
       case u'\r':
-      case u'\n': inject_key(VK_RETURN, 0); break;
-      case u'\x1b': inject_key(VK_ESCAPE, 0); break;
-      case u'\b': inject_key(VK_BACK, 0); break;
-      case u'\t': inject_key(VK_TAB, 0); break;
-      default: inject_key(0, c); break;
+      case u'\n': user::inject_key(VK_RETURN, 0); break;
+      case u'\x1b': user::inject_key(VK_ESCAPE, 0); break;
+      case u'\b': user::inject_key(VK_BACK, 0); break;
+      case u'\t': user::inject_key(VK_TAB, 0); break;
+      default: user::inject_key(0, c); break;
     }
   }
 }
 
-void press_key(uint32_t vk) { inject_key(vk, 0); }
-
-void steal_capture() { cancel_capture(); }
+void press_key(uint32_t vk) { user::inject_key(vk, 0); }
 
 Image window_pixels(HWND__* window) {
   Image image;
@@ -498,6 +489,20 @@ Image window_pixels(HWND__* window) {
     }
   return image;
 }
+
+}  // namespace win32
+
+namespace win32test {
+
+void pointer_position(int* x, int* y) {
+  POINT p = cursor_position();
+  if (x) *x = p.x;
+  if (y) *y = p.y;
+}
+
+int cursor_count() { return cursor_show_count(); }
+
+void steal_capture() { cancel_capture(); }
 
 size_t gdi_object_count() { return win32::gdi::object_count(); }
 size_t device_context_count() { return win32::gdi::dc_count(); }

@@ -14,6 +14,7 @@
 #include "keyboard_internal.h"
 #include "stand_in.h"
 #include "user_internal.h"
+#include "win32/user_input.h"
 #include "win32_testing_keyboard.h"
 #include "windows.h"
 
@@ -423,9 +424,13 @@ int WINAPI GetKeyNameTextA(LONG lparam, LPSTR text, int size) {
 
 }  // extern "C"
 
-namespace win32test {
+namespace win32 {
 
-bool inject_key(HWND__* hwnd, unsigned vk, bool down) { return win32::user::send_key(hwnd, vk, down); }
+bool inject_key(HWND__* hwnd, unsigned vk, bool down) { return user::send_key(hwnd, vk, down); }
+
+}  // namespace win32
+
+namespace win32test {
 
 void set_key_down(unsigned vk, bool down) {
   update_key(g_sent_states, vk & 0xFF, down);

@@ -14,6 +14,7 @@
 #include "gdi_internal.h"
 #include "keyboard_internal.h"
 #include "stand_in.h"
+#include "win32/user_input.h"
 #include "win32_testing_ui.h"
 #include "x11_clipboard.h"
 
@@ -750,6 +751,10 @@ size_t x11_resource_count() {
   return r.resources;
 }
 
+}  // namespace win32test
+
+namespace win32 {
+
 unsigned long x11_window_of(HWND__* window) {
   HWND top = win32::user::top_window_of(window);
   if (!top) return 0;
@@ -757,4 +762,4 @@ unsigned long x11_window_of(HWND__* window) {
   return presenter ? presenter->x_window_of(window) : 0;
 }
 
-}  // namespace win32test
+}  // namespace win32

@@ -10,6 +10,7 @@
 #include "nuv/sys/FileRefFactory.h"
 #include "nuv/ulix/Application.h"
 #include "nuv/ulix/Data.h"
+#include "win32/user_input.h"
 #include "win32_testing.h"
 #include "win32_testing_desktop.h"
 
@@ -86,7 +87,7 @@ TEST_F(Clipboard, WhatPutsNothingEmptiesTheClipboard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    win32test::set_clipboard_bytes(CF_UNICODETEXT, utf16_bytes(u"old"));
+    win32::set_clipboard_bytes(CF_UNICODETEXT, utf16_bytes(u"old"));
     app.set_clipboard_data(c.data);
     EXPECT_TRUE(win32test::clipboard_formats().empty());
     EXPECT_EQ(app.get_clipboard_copy().get_items(), c.data.get_items());
@@ -110,7 +111,7 @@ TEST_F(Clipboard, ReadingGivesTextOnlyWhenThereIsText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     win32test::clear_clipboard();
-    win32test::set_clipboard_bytes(c.format, c.bytes);
+    win32::set_clipboard_bytes(c.format, c.bytes);
     Data data;
     app.get_clipboard_data(data);
     std::vector<std::string> texts;

@@ -24,6 +24,7 @@ class Dialogs : public ::testing::Test {
     win32test::set_file_dialog_responder(nullptr);
     win32test::set_folder_browser_responder(nullptr);
   }
+  win32test::DialogRecording recording;
   app_test::GuiLoop gui;
   Application& app = Application::use_instance();
 };

@@ -15,6 +15,7 @@
 #include "nuv/ulix/MenuStdIdLink.h"
 #include "nuv/ulix/win32/MenuBarImpl.h"
 #include "nuv/util/Delegate.h"
+#include "win32/user_input.h"
 #include "win32_testing.h"
 #include "win32_testing_desktop.h"
 #include "win32_testing_keyboard.h"
@@ -119,10 +120,10 @@ class Menus : public ::testing::Test {
     }
   }
   void press(unsigned vk, bool ctrl) {
-    if (ctrl) win32test::inject_key(window, VK_CONTROL, true);
-    win32test::inject_key(window, vk, true);
-    win32test::inject_key(window, vk, false);
-    if (ctrl) win32test::inject_key(window, VK_CONTROL, false);
+    if (ctrl) win32::inject_key(window, VK_CONTROL, true);
+    win32::inject_key(window, vk, true);
+    win32::inject_key(window, vk, false);
+    if (ctrl) win32::inject_key(window, VK_CONTROL, false);
     pump();
   }
 

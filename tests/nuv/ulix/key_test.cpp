@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nuv/ulix/Key.h"
+#include "win32/user_input.h"
 #include "win32_testing_keyboard.h"
 
 using nuv::ulix::Key;
@@ -185,12 +186,12 @@ TEST_F(KeyTest, TranslateMessageUsesTheUsLayout) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.modifier) {
-      ASSERT_TRUE(win32test::inject_key(hwnd, c.modifier, true));
+      ASSERT_TRUE(win32::inject_key(hwnd, c.modifier, true));
     }
-    ASSERT_TRUE(win32test::inject_key(hwnd, c.vk, true));
-    ASSERT_TRUE(win32test::inject_key(hwnd, c.vk, false));
+    ASSERT_TRUE(win32::inject_key(hwnd, c.vk, true));
+    ASSERT_TRUE(win32::inject_key(hwnd, c.vk, false));
     if (c.modifier) {
-      ASSERT_TRUE(win32test::inject_key(hwnd, c.modifier, false));
+      ASSERT_TRUE(win32::inject_key(hwnd, c.modifier, false));
     }
     std::vector<MSG> seen;
     MSG msg;

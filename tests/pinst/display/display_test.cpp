@@ -21,6 +21,7 @@
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/ImageLoader.h"
 #include "widget_session.h"
+#include "win32/user_input.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::ostream& operator<<(std::ostream& os, const Box& b) {
 }
 
 // The box around every pixel that is not white within `area` (empty: none).
-Box inked_box(const win32test::Image& image, const Box& area) {
+Box inked_box(const win32::Image& image, const Box& area) {
   int x0 = area.x + area.w, y0 = area.y + area.h, x1 = area.x - 1, y1 = area.y - 1;
   for (int y = area.y; y < area.y + area.h; ++y) {
     for (int x = area.x; x < area.x + area.w; ++x) {
@@ -57,7 +58,7 @@ Box inked_box(const win32test::Image& image, const Box& area) {
   return Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-int count_inked(const win32test::Image& image, const Box& area) {
+int count_inked(const win32::Image& image, const Box& area) {
   int n = 0;
   for (int y = area.y; y < area.y + area.h; ++y)
     for (int x = area.x; x < area.x + area.w; ++x) n += WidgetSession::rgb(image, x, y) != WHITE;
@@ -65,11 +66,11 @@ int count_inked(const win32test::Image& image, const Box& area) {
 }
 
 // Pixels outside `area` that are not white.
-int count_inked_outside(const win32test::Image& image, const Box& area) {
+int count_inked_outside(const win32::Image& image, const Box& area) {
   return count_inked(image, Box{0, 0, image.width, image.height}) - count_inked(image, area);
 }
 
-bool same_pixels(const win32test::Image& a, const win32test::Image& b) {
+bool same_pixels(const win32::Image& a, const win32::Image& b) {
   if (a.width != b.width || a.height != b.height) return false;
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x)
@@ -89,7 +90,7 @@ struct Reference {
   }
   // Whether the window shows the picture's opaque pixels with its top left
   // corner at (x, y).
-  ::testing::AssertionResult shown_in(const win32test::Image& image, int x, int y) const {
+  ::testing::AssertionResult shown_in(const win32::Image& image, int x, int y) const {
     int differing = 0;
     for (int row = 0; row < bitmap.get_height(); ++row)
       for (int col = 0; col < bitmap.get_width(); ++col)
@@ -115,12 +116,12 @@ std::string file_url(const std::string& name, const std::string& bytes) {
   return "file://" + (folder / name).string();
 }
 
-void save_for_a_person(const win32test::Image& image, const std::string& name) {
+void save_for_a_person(const win32::Image& image, const std::string& name) {
   std::filesystem::create_directories(OUT_DIR);
   vsthost::write_png(std::string(OUT_DIR) + "/" + name + ".png", pinst_test::to_picture(image));
 }
 
-::testing::AssertionResult matches_golden(const win32test::Image& image, const Box& area, const std::string& name) {
+::testing::AssertionResult matches_golden(const win32::Image& image, const Box& area, const std::string& name) {
   return golden::matches(pinst_test::to_picture(image, area.x, area.y, area.w, area.h), GOLDEN_DIR, OUT_DIR, name);
 }
 
@@ -159,7 +160,7 @@ TEST(DisplayWidgetsScript, APictureIsReplacedByWhatItsUrlHoldsKeptWhenNothingIsR
     // A second picture at a position of its own, above the first.
     engine.api_gui_create_image("rsrc://nuv.progress", 100, 50);
     engine.api_gui_synchronize();
-    win32test::Image shown = session.window_pixels();
+    win32::Image shown = session.window_pixels();
     ASSERT_EQ(shown.width, WINDOW_W);
     EXPECT_TRUE(bar_skin.shown_in(shown, 100, 50));
     const Box beside_bar{0, 0, WINDOW_W, 50};
@@ -172,7 +173,7 @@ TEST(DisplayWidgetsScript, APictureIsReplacedByWhatItsUrlHoldsKeptWhenNothingIsR
     save_for_a_person(shown, "picture");
 
     for (const auto& c : cases) {
-      const win32test::Image before = shown;
+      const win32::Image before = shown;
       engine.api_gui_set_image(back, c.path);
       engine.api_gui_synchronize();
       shown = session.window_pixels();
@@ -217,7 +218,7 @@ TEST(DisplayWidgetsScript, ALabelWrapsInsideItsWidthAndIsClippedToItsRectangle) 
       {"a word wider than the label is cut at its right", word, {20, 20, 100, 60}, 1, true},
   };
   WidgetSession session;
-  std::vector<win32test::Image> shown;
+  std::vector<win32::Image> shown;
   for (const auto& c : cases) {
     ASSERT_TRUE(session.run([&](Engine& engine) {
       const int window = engine.api_gui_create_window("Installer", WINDOW_W, WINDOW_H);
@@ -229,7 +230,7 @@ TEST(DisplayWidgetsScript, ALabelWrapsInsideItsWidthAndIsClippedToItsRectangle) 
       engine.api_gui_release(window);
       engine.api_gui_synchronize();
     })) << session.error();
-    const win32test::Image& image = shown.back();
+    const win32::Image& image = shown.back();
     ASSERT_EQ(image.width, WINDOW_W) << c.what;
     EXPECT_EQ(count_inked_outside(image, c.label), 0) << c.what;
     const Box ink = inked_box(image, c.label);
@@ -256,7 +257,7 @@ TEST(DisplayWidgetsScript, ALabelWrapsInsideItsWidthAndIsClippedToItsRectangle) 
 TEST(DisplayWidgetsScript, TheWelcomeTitleAndAWrappedLabelLookAsTheyShould) {
   WidgetSession session;
   testsupport::LogCapture log;
-  win32test::Image shown;
+  win32::Image shown;
   const Box title{21, 15, 400, 50};
   const Box wrapped{40, 120, 220, 90};
   ASSERT_TRUE(session.run([&](Engine& engine) {
@@ -311,7 +312,7 @@ TEST(DisplayWidgetsScript, TheBarTakesTheInstallsFractionOfItsWidthAndNeverLessT
     // The clock stands still: the glow stays at 0 and the bar opaque.
     for (const auto& c : cases) {
       engine.notify_progress(c.fraction);
-      const win32test::Image shown = session.window_pixels();
+      const win32::Image shown = session.window_pixels();
       EXPECT_EQ(inked_box(shown, bar.area()), c.drawn) << c.what;
       EXPECT_EQ(count_inked_outside(shown, bar.area()), 0) << c.what;
     }
@@ -341,7 +342,7 @@ TEST(DisplayWidgetsScript, StoppingTheGlowRightAfterTheShowFadesFromTheGlowReach
     engine.notify_progress(0.5f);
     engine.api_gui_synchronize();
     // Shown with the glow at 0: opaque.
-    const win32test::Image opaque = session.window_pixels();
+    const win32::Image opaque = session.window_pixels();
     // A spot of the bar's middle, where the skin is opaque and not white.
     const int sx = bar.x + 80, sy = bar.y + bar.h / 2;
     const uint32_t full = WidgetSession::rgb(opaque, sx, sy);
@@ -374,7 +375,7 @@ TEST(DisplayWidgetsScript, StoppingTheGlowRightAfterTheShowFadesFromTheGlowReach
     for (const auto& f : fade) {
       session.advance_clock_ms(f.ms - elapsed);
       elapsed = f.ms;
-      const win32test::Image shown = session.window_pixels();
+      const win32::Image shown = session.window_pixels();
       EXPECT_TRUE(Reference::near_rgb(WidgetSession::rgb(shown, sx, sy), at_glow(f.glow))) << "at " << f.ms << " ms";
       if (f.glow == 0.0) {
         EXPECT_TRUE(same_pixels(shown, opaque)) << "at " << f.ms << " ms";
@@ -386,7 +387,7 @@ TEST(DisplayWidgetsScript, StoppingTheGlowRightAfterTheShowFadesFromTheGlowReach
 TEST(DisplayWidgetsScript, TheBarAtHalfWithItsGlowAtHalf) {
   const Bar bar;
   WidgetSession session;
-  win32test::Image shown;
+  win32::Image shown;
   ASSERT_TRUE(session.run([&](Engine& engine) {
     engine.api_gui_create_window("Installer", WINDOW_W, WINDOW_H);
     bar.create(engine);
@@ -414,7 +415,7 @@ TEST(DisplayWidgetsScript, ReleasedWidgetsLeaveTheWindowAGlowingBarToo) {
     engine.api_gui_synchronize();
     // Mid-pulse: the bar's glow loops.
     session.advance_clock_ms(300);
-    const win32test::Image shown = session.window_pixels();
+    const win32::Image shown = session.window_pixels();
     EXPECT_GT(count_inked(shown, Box{100, 50, 49, 11}), 0);
     EXPECT_GT(count_inked(shown, Box{20, 100, 300, 60}), 0);
     EXPECT_GT(count_inked(shown, bar.area()), 0);

@@ -16,6 +16,7 @@
 #include "log_capture.h"
 #include "nuv/wexa/BundleView.h"
 #include "widget_session.h"
+#include "win32/user_input.h"
 #include "win32_testing_ui.h"
 #include <windows.h>
 
@@ -68,7 +69,7 @@ bool dragging(WidgetSession& session, int id) {
 
 // The rows the thumb covers in its column, as window rows: [first, last];
 // (-1, -1) when none does.
-std::pair<int, int> thumb_rows(const win32test::Image& shown) {
+std::pair<int, int> thumb_rows(const win32::Image& shown) {
   int first = -1, last = -1;
   for (int y = 0; y < shown.height; ++y) {
     if (WidgetSession::rgb(shown, BAR_X, y) == 0xFFFFFFu) continue;
@@ -88,7 +89,7 @@ TEST(ScrollImageScript, TheWheelActsOnlyOnceShownAndFortyNotchesReachTheEnd) {
   WidgetSession session;
   std::vector<float> positions;
   std::pair<int, int> at_top, at_end;
-  win32test::Image end_shown;
+  win32::Image end_shown;
   ASSERT_TRUE(session.run([&](Engine& engine) {
     engine.api_gui_create_window("Installer", 500, 350);
     engine.api_gui_synchronize();

@@ -22,6 +22,7 @@
 #include "nuv/wexa/BundleView.h"
 #include "WidgetWindow.h"
 #include "widget_session.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 
 using nuv::pinst::Engine;
@@ -335,15 +336,15 @@ TEST(TextSession, TheFieldScrolledToItsCaretWithSelectionAndCaret) {
     // A moment into the caret's shown half.
     session.advance_clock_ms(100);
     // The input with a pixel of the page around it.
-    const win32test::Image caret = session.window_pixels();
+    const win32::Image caret = session.window_pixels();
     EXPECT_TRUE(golden::matches(pinst_test::to_picture(caret, kX - 1, kY - 1, kWidth + 2, kHeight + 2),
                                 GOLDEN_DIR, OUT_DIR, "text_field_caret"));
     session.input("key shift+left\nkey shift+left\nkey shift+left\nkey shift+left\n");
-    const win32test::Image selection = session.window_pixels();
+    const win32::Image selection = session.window_pixels();
     EXPECT_TRUE(golden::matches(pinst_test::to_picture(selection, kX - 1, kY - 1, kWidth + 2, kHeight + 2),
                                 GOLDEN_DIR, OUT_DIR, "text_field_selection"));
     // Amber behind the selected characters: more amber than before.
-    const auto amber_count = [](const win32test::Image& image) {
+    const auto amber_count = [](const win32::Image& image) {
       int n = 0;
       for (int y = kY; y < kY + kHeight; ++y)
         for (int x = kX; x < kX + kWidth; ++x)

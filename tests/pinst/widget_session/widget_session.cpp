@@ -17,6 +17,7 @@
 #include "nuv/ulix/VideoThread.h"
 #include "nuv/ulix/Window.h"
 #include "nuv/wexa/WidgetLayoutManager.h"
+#include "win32/user_input.h"
 #include "win32_testing.h"
 
 namespace pinst_test {
@@ -69,7 +70,7 @@ bool presented() {
 WidgetSession::WidgetSession(double watchdog_seconds) : _gui(watchdog_seconds), _watchdog_seconds(watchdog_seconds) {
   win32test::hold_clock(true);
   // Away from where any window opens: a page starts with nothing hovered.
-  win32test::move_pointer(0, 0);
+  win32::move_pointer(0, 0);
   start_render_thread();
   nuv::wexa::WidgetLayoutManager::use_instance().start();
   _engine = std::make_unique<nuv::pinst::Engine>();
@@ -223,11 +224,11 @@ bool WidgetSession::input(const std::string& steps) {
   return true;
 }
 
-win32test::Image WidgetSession::window_pixels() {
+win32::Image WidgetSession::window_pixels() {
   settle();
-  win32test::Image image;
+  win32::Image image;
   on_gui([&] {
-    if (HWND window = window_handle()) image = win32test::window_pixels(window);
+    if (HWND window = window_handle()) image = win32::window_pixels(window);
   });
   return image;
 }
@@ -237,7 +238,7 @@ void WidgetSession::advance_clock_ms(int ms) {
   on_gui([] { nuv::dravo::TransactionMaster::use_instance().commit_and_wait(); });
 }
 
-vsthost::Picture to_picture(const win32test::Image& image, int x, int y, int width, int height) {
+vsthost::Picture to_picture(const win32::Image& image, int x, int y, int width, int height) {
   if (width < 0) width = image.width - x;
   if (height < 0) height = image.height - y;
   const int x0 = std::clamp(x, 0, image.width), y0 = std::clamp(y, 0, image.height);

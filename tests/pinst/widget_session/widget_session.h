@@ -24,7 +24,7 @@
 //     engine.api_gui_create_window("T", 500, 350);
 //     engine.api_gui_synchronize();
 //     session.input("move 10 10\npress\n");     // given now; returns once taken and drawn
-//     win32test::Image shown = session.window_pixels();
+//     win32::Image shown = session.window_pixels();
 //     session.advance_clock_ms(250);             // the drawing clock, then a frame drawn
 //   }));
 //
@@ -45,6 +45,7 @@
 #include "PageDriver.h"
 #include "PngFile.h"
 #include "fake_gui.h"
+#include "win32/user_input.h"
 #include "win32_testing_ui.h"
 
 struct HWND__;
@@ -102,7 +103,7 @@ class WidgetSession {
   bool input(const std::string& steps);
   // The current window's client area as presented (BGRX), after settling;
   // empty when no window is built.
-  win32test::Image window_pixels();
+  win32::Image window_pixels();
   // Moves the stand-in's clocks, the drawing clock among them, then
   // returns once a frame that began after the move has been drawn.
   void advance_clock_ms(int ms);
@@ -125,7 +126,7 @@ class WidgetSession {
   const std::string& error() const { return _error; }
 
   // The 0xRRGGBB colour of a pixel of a window picture.
-  static uint32_t rgb(const win32test::Image& image, int x, int y) { return image.at(x, y) & 0xFFFFFF; }
+  static uint32_t rgb(const win32::Image& image, int x, int y) { return image.at(x, y) & 0xFFFFFF; }
 
  private:
   bool run_on_thread(const std::function<void()>& script);
@@ -145,6 +146,6 @@ class WidgetSession {
 // A window picture, or the part of it within a rectangle (clipped to it),
 // as the PNG writer and the golden comparison (tests/platform/golden.h)
 // take it.
-vsthost::Picture to_picture(const win32test::Image& image, int x = 0, int y = 0, int width = -1, int height = -1);
+vsthost::Picture to_picture(const win32::Image& image, int x = 0, int y = 0, int width = -1, int height = -1);
 
 }  // namespace pinst_test

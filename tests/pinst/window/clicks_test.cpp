@@ -24,6 +24,7 @@
 #include "nuv/ulix/ImageLoader.h"
 #include "../pinst_test_util.h"
 #include "widget_session.h"
+#include "win32/user_input.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ Look load_look(const std::string& url) {
   return look;
 }
 
-bool shows(const win32test::Image& image, const Look& look) {
+bool shows(const win32::Image& image, const Look& look) {
   if (look.width == 0 || kAtX + look.width > image.width || kAtY + look.height > image.height) return false;
   for (int y = 0; y < look.height; ++y)
     for (int x = 0; x < look.width; ++x) {
@@ -92,7 +93,7 @@ bool shows(const win32test::Image& image, const Look& look) {
 
 // The name of the look the window shows at the widget's place: one of the
 // skins, "none" (white where the widget sits), or "other".
-std::string look_shown(const win32test::Image& image, const std::map<std::string, Look>& looks) {
+std::string look_shown(const win32::Image& image, const std::map<std::string, Look>& looks) {
   for (const auto& [name, look] : looks)
     if (shows(image, look)) return name;
   bool white = true;
@@ -294,7 +295,7 @@ TEST(ClickableWidgets, InputFrameIsTheUnionOfTheSkins) {
 // side: off, over, on.
 TEST(ClickableWidgets, ButtonLooksGolden) {
   WidgetSession session;
-  win32test::Image off, over, on, page;
+  win32::Image off, over, on, page;
   ASSERT_TRUE(session.run([&](Engine& engine) {
     engine.api_gui_create_window("Looks", 500, 350);
     engine.api_gui_create_button("rsrc://NUV.NEXT", kAtX, kAtY);
@@ -312,7 +313,7 @@ TEST(ClickableWidgets, ButtonLooksGolden) {
   strip.width = 3 * w;
   strip.height = h;
   strip.pixels.resize(size_t(strip.width) * h);
-  const win32test::Image* looks[] = {&off, &over, &on};
+  const win32::Image* looks[] = {&off, &over, &on};
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(looks[i]->width, 500);
     const vsthost::Picture part = pinst_test::to_picture(*looks[i], kAtX, kAtY, w, h);

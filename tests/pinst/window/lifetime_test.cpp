@@ -14,7 +14,7 @@
 #include "nuv/dravo/Primitive.h"
 #include "nuv/ulix/Frame.h"
 #include "widget_session.h"
-#include "win32_testing_ui.h"
+#include "win32/user_input.h"
 #include "win32_testing_user.h"
 
 namespace {
@@ -73,8 +73,8 @@ TEST(WidgetLifetime, EveryKindMadeAndReleasedAHundredTimesLeavesNothing) {
       engine.api_gui_synchronize();
       // Button 1 is let go of with the window gone.
       session.on_gui([] {
-        win32test::release(win32test::Button::kLeft);
-        win32test::move_pointer(0, 0);
+        win32::release(win32::Button::kLeft);
+        win32::move_pointer(0, 0);
       });
     }
     session.settle();

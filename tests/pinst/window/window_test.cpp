@@ -20,6 +20,7 @@
 #include "nuv/ulix/MenuItem.h"
 #include "nuv/ulix/Window.h"
 #include "widget_session.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST(WidgetWindowScript, HiddenUntilSynchronizedThenShownBeforeLaterWidgets) {
   ShowWitness witness;
   ShowWitness::current = &witness;
   bool visible_before = true, visible_after = false;
-  win32test::Image shown;
+  win32::Image shown;
   ASSERT_TRUE(session.run([&](Engine& engine) {
     engine.api_gui_create_window("Installer", 500, 350);
     const int button = engine.api_gui_create_button("rsrc://NUV.NEXT", 20, 20);
@@ -140,7 +141,7 @@ TEST(WidgetWindowScript, HiddenUntilSynchronizedThenShownBeforeLaterWidgets) {
 // away. Two buttons are shown and released, one on each side of x = 2000.
 TEST(WidgetWindowScript, NoBackgroundBeyond2000) {
   WidgetSession session;
-  win32test::Image shown, after;
+  win32::Image shown, after;
   ASSERT_TRUE(session.run([&](Engine& engine) {
     engine.api_gui_create_window("Wide", 2100, 40);
     const int inside = engine.api_gui_create_button("rsrc://NUV.NEXT", 1880, 5);

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "d3d9_fixture.h"
-#include "win32_testing_ui.h"
+#include "win32/user_input.h"
 
 namespace d3d9_test {
 namespace {
@@ -361,7 +361,7 @@ TEST_F(DeviceRules, PresentCopiesTheBackBufferIntoTheWindow) {
   fan(rect(2, 2, 5, 3, 0xFFFF8000));
   device->EndScene();
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  const win32test::Image whole = win32test::window_pixels(top);
+  const win32::Image whole = win32::window_pixels(top);
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 50; ++x) {
       uint32_t expected = 0;

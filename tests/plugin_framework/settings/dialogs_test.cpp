@@ -1,9 +1,11 @@
-// The file selector and the message box, answered by the dialogs' responder.
+// The file selector and the message box, answered by the dialogs' responder
+// or, without one, on the terminal.
 #include <commdlg.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "sys/FileSelector.h"
@@ -33,6 +35,8 @@ class Dialogs : public testing::Test {
   }
 
   static FileDialogRequest last_request() { return win32test::file_dialog_requests().back(); }
+
+  win32test::DialogRecording recording;
 };
 
 TEST_F(Dialogs, NewSelector) {
@@ -139,13 +143,43 @@ TEST_F(Dialogs, CancelAndFailureChangeNothing) {
   const int null_fd = open("/dev/null", O_RDONLY);
   dup2(null_fd, STDIN_FILENO);
   EXPECT_EQ(selector.select_load(), 1);
+  // A box is written where the program runs, with the answer it took.
   sys::SimpleMessageBox box;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(box.show("Conflict", "x", sys::SimpleMessageBox::kOkCancel, 0), 1);
   EXPECT_EQ(box.show("Question", "x", sys::SimpleMessageBox::kYesNo, 0), 1);
   EXPECT_EQ(box.show("Error", "x", sys::SimpleMessageBox::kOk, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\n[Conflict]\nx\n  (Cancel)\n\n[Question]\nx\n  (No)\n\n[Error]\nx\n  (OK)\n");
   dup2(saved_stdin, STDIN_FILENO);
   close(saved_stdin);
   close(null_fd);
+}
+
+// On a terminal a box with a choice is asked; one with a single button is
+// written and answered by it, reading nothing the user typed.
+TEST_F(Dialogs, OnATerminalOnlyAChoiceIsAsked) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const int saved_stdin = dup(STDIN_FILENO);
+  dup2(terminal, STDIN_FILENO);
+  const std::string typed = "2\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+
+  sys::SimpleMessageBox box;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(box.show("Error", "Cannot load.", sys::SimpleMessageBox::kOk, 0), 0);
+  EXPECT_EQ(box.show("Question", "Sure ?", sys::SimpleMessageBox::kYesNo, 0), 1) << "the typed 2 is No";
+  const std::string told = testing::internal::GetCapturedStderr();
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
+  close(terminal);
+  close(master);
+  EXPECT_EQ(told, "\n[Error]\nCannot load.\n  (OK)\n\n[Question]\nSure ?\n  1) Yes (Enter)  2) No\n> ");
 }
 
 TEST_F(Dialogs, MessageBoxAnswers) {
@@ -178,6 +212,25 @@ TEST_F(Dialogs, MessageBoxAnswers) {
 
   win32test::inject_failure("MessageBoxA", 0);
   EXPECT_EQ(box.show("Error", "x", sys::SimpleMessageBox::kOk, 0), -1);
+}
+
+// Requests are kept only while a test records them, and switching off
+// drops them.
+TEST(DialogRecording, OnlyWhileATestAsks) {
+  sys::SimpleMessageBox box;
+  win32test::set_message_box_responder([](const win32test::MessageBoxRequest&) { return IDOK; });
+  box.show("Before", "x", sys::SimpleMessageBox::kOk, 0);
+  EXPECT_TRUE(win32test::message_box_requests().empty());
+  {
+    win32test::DialogRecording recording;
+    box.show("During", "x", sys::SimpleMessageBox::kOk, 0);
+    ASSERT_EQ(win32test::message_box_requests().size(), 1u);
+    EXPECT_EQ(win32test::message_box_requests()[0].title, "During");
+  }
+  EXPECT_TRUE(win32test::message_box_requests().empty());
+  box.show("After", "x", sys::SimpleMessageBox::kOk, 0);
+  EXPECT_TRUE(win32test::message_box_requests().empty());
+  win32test::set_message_box_responder(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "mppi/EditorWindowFactory.h"
 #include "mppi/PluginEntry.h"
 #include "pengui/WindowWin32.h"
+#include "win32/user_input.h"
 
 namespace editor_test {
 
@@ -76,9 +77,9 @@ void EditorTest::run_ms(int ms, int step_ms) {
 }
 
 void EditorTest::drag(POINT a, POINT b) {
-  win32test::move_to(frame, a.x, a.y);
+  win32::move_to(frame, a.x, a.y);
   idle(1);
-  win32test::press(win32test::Button::kLeft);
+  win32::press(win32::Button::kLeft);
   idle(1);
   run_ms(10);
   int x = a.x;
@@ -86,20 +87,20 @@ void EditorTest::drag(POINT a, POINT b) {
   while (x != b.x || y != b.y) {
     x += std::clamp(b.x - x, -2, 2);
     y += std::clamp(b.y - y, -2, 2);
-    win32test::move_to(frame, x, y);
+    win32::move_to(frame, x, y);
     run_ms(4);
   }
-  win32test::release(win32test::Button::kLeft);
+  win32::release(win32::Button::kLeft);
   idle(1);
 }
 
 void EditorTest::click(POINT p) {
-  win32test::click(frame, p.x, p.y);
+  win32::click(frame, p.x, p.y);
   idle();
 }
 
 vsthost::Picture EditorTest::shown() {
-  win32test::Image image = win32test::window_pixels(frame);
+  win32::Image image = win32::window_pixels(frame);
   vsthost::Picture picture;
   picture.width = image.width;
   picture.height = image.height;

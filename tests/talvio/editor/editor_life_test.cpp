@@ -15,6 +15,7 @@
 #include "mppi/PluginEntry.h"
 #include "plugin_suite.h"
 #include "sys/fnc_plugin.h"
+#include "win32/user_input.h"
 #include "win32_testing_user.h"
 
 #ifndef EDITOR_CYCLES
@@ -68,16 +69,16 @@ TEST_F(EditorLife, OpenCloseCyclesLeaveNothingBehind) {
 TEST_F(EditorLife, EffectClosedDuringADrag) {
   const Alive before;
   ASSERT_TRUE(open());
-  win32test::move_to(frame, knob_a().x, knob_a().y);
+  win32::move_to(frame, knob_a().x, knob_a().y);
   idle(1);
-  win32test::press(win32test::Button::kLeft);
+  win32::press(win32::Button::kLeft);
   idle(1);
   run_ms(12);
-  win32test::move_to(frame, knob_a().x, knob_a().y - 10);
+  win32::move_to(frame, knob_a().x, knob_a().y - 10);
   run_ms(6);  // captured, its timer running, the cursor hidden
   EXPECT_LT(win32test::cursor_count(), 0);
   fx.reset();  // effClose without effEditClose
-  win32test::release(win32test::Button::kLeft);
+  win32::release(win32::Button::kLeft);
   for (int i = 0; i < 5; ++i) {
     win32test::advance_clock_ms(3);
     MSG msg;
@@ -127,7 +128,7 @@ class EditsEndAtClose : public EditorTest, public testing::WithParamInterface<Cl
   }
   void TearDown() override {
     if (effect) close_effect();
-    win32test::release(win32test::Button::kLeft);
+    win32::release(win32::Button::kLeft);
     pump_frame();
     g_record = nullptr;
     EditorTest::TearDown();
@@ -169,17 +170,17 @@ TEST_P(EditsEndAtClose, TheHostHearsEachBegunEditsEndOnceBeforeTheCloseReturns) 
   ASSERT_NE(call(effEditOpen, 0, frame), 0);
   run(9);
   if (GetParam().edit == Edit::kTyped) {
-    win32test::click(frame, text_a().x, text_a().y);
+    win32::click(frame, text_a().x, text_a().y);
     run(9);
-    win32test::type_text(u"440\r");
+    win32::type_text(u"440\r");
     run(30);
   } else {
-    win32test::move_to(frame, knob_a().x, knob_a().y);
+    win32::move_to(frame, knob_a().x, knob_a().y);
     call(effEditIdle);
-    win32test::press(win32test::Button::kLeft);
+    win32::press(win32::Button::kLeft);
     run(33);
     for (int dy = 2; dy <= 10; dy += 2) {
-      win32test::move_to(frame, knob_a().x, knob_a().y - dy);
+      win32::move_to(frame, knob_a().x, knob_a().y - dy);
       run(6);
     }
   }
@@ -199,7 +200,7 @@ TEST_P(EditsEndAtClose, TheHostHearsEachBegunEditsEndOnceBeforeTheCloseReturns) 
   // The button comes up over a frame whose editor is gone; and a background
   // thread left running would call within a few of its 50 ms periods. (A
   // slow machine can only let such a call go unseen, never invent one.)
-  win32test::release(win32test::Button::kLeft);
+  win32::release(win32::Button::kLeft);
   pump_frame();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::lock_guard<std::mutex> lock(record.mutex);
@@ -233,7 +234,7 @@ TEST_F(EditorLife, TwoInstancesOpenAtOnce) {
   EXPECT_GT(param(0), cutoff);
   EXPECT_EQ(other->effect()->getParameter(other->effect(), 0), other_cutoff);
   // The other editor still answers its own input.
-  win32test::click(other_frame, note_snap().x, note_snap().y);
+  win32::click(other_frame, note_snap().x, note_snap().y);
   other->dispatch(effEditIdle);
   auto* other_plugin = static_cast<mppi::Vst2WinPlugin*>(static_cast<AudioEffect*>(other->effect()->object));
   auto* other_gui = dynamic_cast<TalvioGui*>(other_plugin->use_gui());

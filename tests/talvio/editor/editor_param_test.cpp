@@ -15,6 +15,7 @@
 #include "mppi/MetaControl.h"
 #include "pengui/DefaultEventListener.h"
 #include "pengui/Messages.h"
+#include "win32/user_input.h"
 
 #ifndef HELD_TRIALS
 #define HELD_TRIALS 100
@@ -134,9 +135,9 @@ TEST_F(ParamTravel, HostValuesAtOnceOnTheEditorsThreadAtTheNextPassFromAnother) 
 TEST_F(ParamTravel, AHeldParameterRefusesTheHost) {
   ASSERT_TRUE(open());
   TalGuiMain& main = gui->use_main_part();
-  win32test::move_to(frame, knob_a().x, knob_a().y);
+  win32::move_to(frame, knob_a().x, knob_a().y);
   idle(1);
-  win32test::press(win32test::Button::kLeft);
+  win32::press(win32::Button::kLeft);
   idle(1);
   run_ms(10);  // the first tick claims the parameter for the gesture
   const double held = main.use_knob_a().get_value();
@@ -146,7 +147,7 @@ TEST_F(ParamTravel, AHeldParameterRefusesTheHost) {
   EXPECT_EQ(param(0), value) << "the priority list refuses the host";
   gui->set_param_val(0, 0.9f, 100);
   EXPECT_EQ(main.use_knob_a().get_value(), held) << "and so does the control";
-  win32test::release(win32test::Button::kLeft);
+  win32::release(win32::Button::kLeft);
   idle(1);
   run_ms(600);
   e->setParameter(e, 0, 0.9f);
@@ -194,16 +195,16 @@ TEST_F(ParamTravel, AHeldKnobShowsTheValueItRefusedOnceReleased) {
   int refused = 0, wrong_value = 0, carried_back = 0, wrong_picture = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     const float value = (trial % 2 == 0 ? 0.3f : 0.7f) + float(trial) / 1000.0f;
-    win32test::move_to(frame, knob_a().x, knob_a().y);
+    win32::move_to(frame, knob_a().x, knob_a().y);
     idle(1);
     host_change.arm(value);
-    win32test::press(win32test::Button::kLeft);
+    win32::press(win32::Button::kLeft);
     idle(1);
     run_ms(45);  // the first tick, then passes of the pending values
     ASSERT_FALSE(host_change.is_armed()) << trial;
     ASSERT_EQ(param(0), value) << "the host came before the claim, " << trial;
     if (std::fabs(knob.get_value() - double(value)) > 1e-6) ++refused;
-    win32test::release(win32test::Button::kLeft);
+    win32::release(win32::Button::kLeft);
     idle(1);
     run_ms(60);
     if (param(0) != value) ++carried_back;
@@ -231,7 +232,7 @@ TEST_F(ParamTravel, TypedValuesEnterEscapeAndNonsense) {
   TalGuiMain& main = gui->use_main_part();
   fx->clear_log();
   click(text_a());
-  win32test::type_text(u"440\r");
+  win32::type_text(u"440\r");
   idle();
   EXPECT_NEAR(dsp->use_param(0).get_nat_val(), 440.0, 0.05);
   EXPECT_EQ(display(0), "440.0");
@@ -243,13 +244,13 @@ TEST_F(ParamTravel, TypedValuesEnterEscapeAndNonsense) {
 
   const float value = param(0);
   click(text_a());
-  win32test::type_text(u"999\x1b");
+  win32::type_text(u"999\x1b");
   idle();
   EXPECT_EQ(param(0), value) << "Escape leaves the value";
   EXPECT_EQ(std::string(main.use_text_a().get_text()), "440.0") << "and the text";
 
   click(text_a());
-  win32test::type_text(u"loud\r");
+  win32::type_text(u"loud\r");
   idle();
   EXPECT_EQ(param(0), value) << "a text that is not a value changes nothing";
   EXPECT_EQ(std::string(main.use_text_a().get_text()), "loud") << "the field keeps it until the next value";

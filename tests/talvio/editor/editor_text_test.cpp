@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 #include "win32_testing_keyboard.h"
 #include "win32_testing_user.h"
@@ -79,7 +80,7 @@ TEST_F(TypedValues, FieldsOpenedAndLeftWithoutTypingTellTheHostNothing) {
   }
   // Enter on the text as it was opened: no change, no edit.
   click(text_a());
-  win32test::type_text(u"\r");
+  win32::type_text(u"\r");
   idle();
   EXPECT_EQ(fx->log().edits(), "");
   EXPECT_EQ(param(0), cutoff);
@@ -101,7 +102,7 @@ TEST_F(TypedValues, TypedTextAppliedOnceWhicheverWayTheEditEnds) {
     ASSERT_TRUE(open());
     fx->clear_log();
     click(text_a());
-    win32test::type_text(u"440");
+    win32::type_text(u"440");
     idle();
     if (c.closes) {
       close();
@@ -131,7 +132,7 @@ TEST_F(TypedValues, EffectClosedWithAnEditOpen) {
   ASSERT_TRUE(open());
   const size_t windows = win32test::window_count();
   click(text_a());
-  win32test::type_text(u"12.5");
+  win32::type_text(u"12.5");
   idle();
   EXPECT_EQ(win32test::window_count(), windows + 1) << "the field is open";
   // effClose without effEditClose, as hosts do: the edit goes unheard, and
@@ -144,7 +145,7 @@ TEST_F(TypedValues, ManyEditsLeaveNothingBehind) {
   ASSERT_TRUE(open());
   const auto edit = [&] {
     click(text_a());
-    win32test::type_text(u"1234\x1b");
+    win32::type_text(u"1234\x1b");
     idle();
   };
   for (int i = 0; i < 20; ++i) edit();
@@ -170,17 +171,17 @@ class FieldSelection : public EditorTest {
 
  public:  // for the steps of the table
   void type(const std::u16string& text) {
-    win32test::type_text(text);
+    win32::type_text(text);
     idle();
   }
   void click_at(POINT p) { click(p); }
   // A key with a modifier held, as the keyboard sends them to the field.
   void key(unsigned vk, unsigned modifier = 0) {
     HWND field = GetFocus();
-    if (modifier) win32test::inject_key(field, modifier, true);
-    win32test::inject_key(field, vk, true);
-    win32test::inject_key(field, vk, false);
-    if (modifier) win32test::inject_key(field, modifier, false);
+    if (modifier) win32::inject_key(field, modifier, true);
+    win32::inject_key(field, vk, true);
+    win32::inject_key(field, vk, false);
+    if (modifier) win32::inject_key(field, modifier, false);
     idle();
   }
   // Boundary k of the open field's text in frame coordinates, as the
@@ -198,11 +199,11 @@ class FieldSelection : public EditorTest {
     return p;
   }
   // The left button pressed at p, the pointer moved there, the button released there.
-  void press(POINT p) { input(p, [] { win32test::press(win32test::Button::kLeft); }); }
+  void press(POINT p) { input(p, [] { win32::press(win32::Button::kLeft); }); }
   void move(POINT p) { input(p, [] {}); }
-  void release(POINT p) { input(p, [] { win32test::release(win32test::Button::kLeft); }); }
+  void release(POINT p) { input(p, [] { win32::release(win32::Button::kLeft); }); }
   void input(POINT p, const std::function<void()>& then) {
-    win32test::move_to(frame, p.x, p.y);
+    win32::move_to(frame, p.x, p.y);
     then();
     idle();
   }

@@ -32,6 +32,7 @@ class BankFiles : public EditorTest {
     click(p);
     run_ms(400);
   }
+  win32test::DialogRecording recording;
 };
 
 TEST_F(BankFiles, SaveThenLoadRoundTrips) {

@@ -14,6 +14,7 @@
 #include "mppi/HostGuiInterface.h"
 #include "mppi/ProgramSlot.h"
 #include "preset_test_util.h"
+#include "win32/user_input.h"
 
 namespace editor_test {
 namespace {
@@ -42,7 +43,7 @@ class PresetBar : public EditorTest {
   std::string field_text() { return gui->use_preset_part().use_fade_field().get_text(); }
   void type_fade_time(const std::u16string& text) {
     click(fade_field());
-    win32test::type_text(text + u"\r");
+    win32::type_text(text + u"\r");
     idle();
   }
   bool stepped(int index) { return dsp->use_param(index).get_type() != 0; }

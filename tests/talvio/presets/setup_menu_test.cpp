@@ -23,6 +23,7 @@
 #include "pengui/MouseCompatibilitySetting.h"
 #include "preset_test_util.h"
 #include "sys/PersistentKeyList.h"
+#include "win32/user_input.h"
 #include "win32_testing_midi.h"
 
 namespace editor_test {
@@ -85,6 +86,7 @@ class SetupMenu : public EditorTest {
     std::vector<std::vector<float>> in(2, std::vector<float>(64, 0.0f)), out;
     fx->process(in, out);
   }
+  win32test::DialogRecording recording;
 };
 
 TEST_F(SetupMenu, TheTreeAsTheResponderSeesIt) {
@@ -360,27 +362,27 @@ TEST_F(SetupMenu, EnhancedMouseModeTwiceAndTheNextDrag) {
   EXPECT_EQ(registry_mode(), "1");
   EXPECT_FALSE(entry(pop(), "Enhanced mouse mode").checked);
   // Mode 1: the cursor stays shown during a knob drag.
-  win32test::move_to(frame, knob_a().x, knob_a().y);
+  win32::move_to(frame, knob_a().x, knob_a().y);
   idle(1);
-  win32test::press(win32test::Button::kLeft);
+  win32::press(win32::Button::kLeft);
   run_ms(20);
-  win32test::move_to(frame, knob_a().x, knob_a().y - 10);
+  win32::move_to(frame, knob_a().x, knob_a().y - 10);
   run_ms(20);
   EXPECT_GE(win32test::cursor_count(), 0);
-  win32test::release(win32test::Button::kLeft);
+  win32::release(win32::Button::kLeft);
   run_ms(600);
 
   pop("Enhanced mouse mode");
   EXPECT_EQ(registry_mode(), "0");
   EXPECT_TRUE(entry(pop(), "Enhanced mouse mode").checked);
-  win32test::move_to(frame, knob_a().x, knob_a().y);
+  win32::move_to(frame, knob_a().x, knob_a().y);
   idle(1);
-  win32test::press(win32test::Button::kLeft);
+  win32::press(win32::Button::kLeft);
   run_ms(20);
-  win32test::move_to(frame, knob_a().x, knob_a().y - 10);
+  win32::move_to(frame, knob_a().x, knob_a().y - 10);
   run_ms(20);
   EXPECT_LT(win32test::cursor_count(), 0) << "mode 0 hides the cursor during the drag";
-  win32test::release(win32test::Button::kLeft);
+  win32::release(win32::Button::kLeft);
   run_ms(600);
   EXPECT_GE(win32test::cursor_count(), 0);
 }

@@ -15,9 +15,8 @@
 #include "nuv/dravo/Animator.h"
 #include "nuv/ulix/VideoThread.h"
 #include "win32/chosen_folder.h"
+#include "win32/user_input.h"
 #include "win32/user_paths.h"
-#include "win32_testing_dialogs.h"
-#include "win32_testing_ui.h"
 
 namespace nuv::pinst::session {
 
@@ -32,14 +31,6 @@ constexpr std::uint64_t kUnsteadyFrames = 180;
 std::string env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-// Headless, nobody sees a box: it is written where the user runs the
-// program, and its only button answers.
-int print_box(const win32test::MessageBoxRequest& request) {
-  std::fprintf(stderr, "\n[%s]\n%s\n  (%s)\n", request.title.c_str(), request.text.c_str(), "OK");
-  std::fflush(stderr);
-  return win32test::message_box_default_answer(request.style);
 }
 
 }  // namespace
@@ -99,15 +90,15 @@ void InstallerSession::attach(nuv::pinst::Engine& engine) {
     _xtest = std::make_unique<XTestInput>();
     if (!_xtest->open()) _xtest.reset();
     _driver->set_sender([this](const InputStep& step, HWND window) {
-      const unsigned long x_window = win32test::x11_window_of(window);
+      const unsigned long x_window = win32::x11_window_of(window);
       return _xtest && x_window != 0 && _xtest->send(step, x_window);
     });
     // The pictures are what the display shows.
     _driver->set_picture_source([this](HWND window, PageDriver::Shot& shot) { return shoot(window, shot); });
   } else {
-    // Nobody else can click: a page left waiting ends the run.
+    // Nobody else can click: a page left waiting ends the run. A box, with
+    // no display to show it, is the terminal's.
     _driver->set_stop_when_exhausted(true);
-    win32test::set_message_box_responder(&print_box);
   }
   _engine = &engine;
   engine.set_user_paths({&win32::path_for_user, &win32::path_from_user, &win32::choose_folder});
@@ -118,7 +109,6 @@ void InstallerSession::detach() {
   if (!_driver) return;
   _driver->detach();
   if (_engine) _engine->set_user_paths({});
-  if (!_on_display) win32test::set_message_box_responder({});
   _driver.reset();
   _xtest.reset();
   _engine = nullptr;
@@ -146,9 +136,9 @@ bool InstallerSession::drawn() {
 }
 
 bool InstallerSession::shoot(HWND window, PageDriver::Shot& shot) {
-  const unsigned long x_window = win32test::x11_window_of(window);
+  const unsigned long x_window = win32::x11_window_of(window);
   if (_xtest && x_window != 0) return _xtest->grab(x_window, shot.width, shot.height, shot.pixels);
-  win32test::Image shown = win32test::window_pixels(window);
+  win32::Image shown = win32::window_pixels(window);
   shot.width = shown.width;
   shot.height = shown.height;
   shot.pixels = std::move(shown.pixels);

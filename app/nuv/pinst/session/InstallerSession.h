@@ -7,10 +7,11 @@
 //   window is an X window; the driver's steps, when a file is named, go to
 //   it as XTest events; message boxes and the folder chooser are windows.
 // - Headless: the steps (by default the accept input the program carries)
-//   are injected; message boxes are printed on the terminal and answered
-//   OK; the folder chooser asks on the terminal. A page left waiting with
-//   no step for it (the steps are spent, or a batch's click missed) ends
-//   the run with exit code 1 and one line naming the page and the line.
+//   are injected; message boxes and the folder chooser are the terminal's
+//   (a box with one button is printed there and answered by it). A page
+//   left waiting with no step for it (the steps are spent, or a batch's
+//   click missed) ends the run with exit code 1 and one line naming the
+//   page and the line.
 // - Either way the folder field shows and takes folders in the user's own
 //   form (win32::path_for_user): Linux paths outside the emulated world.
 //

@@ -8,14 +8,12 @@
 #include <system_error>
 
 #include "Engine.h"
-#include "PngFile.h"
 #include "WidgetWindow.h"
 #include "nuv/task/RunLoopGui.h"
 #include "nuv/util/Delegate.h"
 #include "nuv/util/log_fmt.h"
-#include "win32_testing_desktop.h"
-#include "win32_testing_keyboard.h"
-#include "win32_testing_ui.h"
+#include "win32/png_file.h"
+#include "win32/user_input.h"
 
 namespace nuv::pinst::session {
 
@@ -28,11 +26,11 @@ constexpr std::chrono::milliseconds kWakeDelay{2};
 // input's last events reach their widget within a pass or two.
 constexpr int kStallPasses = 10;
 
-win32test::Button to_button(InputStep::Button b) {
+win32::Button to_button(InputStep::Button b) {
   switch (b) {
-    case InputStep::Button::kRight: return win32test::Button::kRight;
-    case InputStep::Button::kMiddle: return win32test::Button::kMiddle;
-    default: return win32test::Button::kLeft;
+    case InputStep::Button::kRight: return win32::Button::kRight;
+    case InputStep::Button::kMiddle: return win32::Button::kMiddle;
+    default: return win32::Button::kLeft;
   }
 }
 
@@ -250,17 +248,17 @@ void PageDriver::start_batch(HWND window) {
 void PageDriver::send(const InputStep& step, HWND window) {
   using Kind = InputStep::Kind;
   switch (step.kind) {
-    case Kind::kMove: win32test::move_to(window, step.x, step.y); break;
-    case Kind::kPress: win32test::press(to_button(step.button)); break;
-    case Kind::kRelease: win32test::release(to_button(step.button)); break;
-    case Kind::kClick: win32test::click(window, step.x, step.y, to_button(step.button)); break;
+    case Kind::kMove: win32::move_to(window, step.x, step.y); break;
+    case Kind::kPress: win32::press(to_button(step.button)); break;
+    case Kind::kRelease: win32::release(to_button(step.button)); break;
+    case Kind::kClick: win32::click(window, step.x, step.y, to_button(step.button)); break;
     case Kind::kDrag:
-      win32test::move_to(window, step.x, step.y);
-      win32test::press(win32test::Button::kLeft);
-      win32test::move_to(window, step.x2, step.y2);
-      win32test::release(win32test::Button::kLeft);
+      win32::move_to(window, step.x, step.y);
+      win32::press(win32::Button::kLeft);
+      win32::move_to(window, step.x2, step.y2);
+      win32::release(win32::Button::kLeft);
       break;
-    case Kind::kWheel: win32test::turn_wheel(step.notches * kWheelNotch); break;
+    case Kind::kWheel: win32::turn_wheel(step.notches * kWheelNotch); break;
     case Kind::kKey: {
       // Keys go where the window system sends them: to the window that has
       // the keyboard focus, when it is this one or lies inside it.
@@ -272,18 +270,18 @@ void PageDriver::send(const InputStep& step, HWND window) {
           break;
         }
       }
-      for (unsigned vk : step.keys) win32test::inject_key(target, vk, true);
-      for (auto it = step.keys.rbegin(); it != step.keys.rend(); ++it) win32test::inject_key(target, *it, false);
+      for (unsigned vk : step.keys) win32::inject_key(target, vk, true);
+      for (auto it = step.keys.rbegin(); it != step.keys.rend(); ++it) win32::inject_key(target, *it, false);
       break;
     }
-    case Kind::kType: win32test::type_text(step.text); break;
+    case Kind::kType: win32::type_text(step.text); break;
     case Kind::kClipboard: {
       std::vector<uint8_t> bytes((step.text.size() + 1) * sizeof(char16_t), 0);
       std::memcpy(bytes.data(), step.text.data(), step.text.size() * sizeof(char16_t));
-      win32test::set_clipboard_bytes(CF_UNICODETEXT, bytes);
+      win32::set_clipboard_bytes(CF_UNICODETEXT, bytes);
       break;
     }
-    case Kind::kClose: win32test::close_window(window); break;
+    case Kind::kClose: win32::close_window(window); break;
     case Kind::kWait: break;
   }
 }
@@ -324,7 +322,7 @@ void PageDriver::save_picture(HWND window) {
       index < _picture_names.size() ? _picture_names[index] : "page-" + std::to_string(index + 1) + ".png";
   std::error_code ec;
   std::filesystem::create_directories(_picture_folder, ec);
-  vsthost::Picture picture;
+  win32::Image picture;
   Shot shot;
   if (_picture_source) {
     if (!_picture_source(window, shot)) {
@@ -332,7 +330,7 @@ void PageDriver::save_picture(HWND window) {
       return;
     }
   } else {
-    win32test::Image shown = win32test::window_pixels(window);
+    win32::Image shown = win32::window_pixels(window);
     shot.width = shown.width;
     shot.height = shown.height;
     shot.pixels = std::move(shown.pixels);
@@ -342,7 +340,7 @@ void PageDriver::save_picture(HWND window) {
   picture.pixels = std::move(shot.pixels);
   const std::string path = (std::filesystem::path(_picture_folder) / name).string();
   std::string why;
-  if (!vsthost::write_png(path, picture, &why)) {
+  if (!win32::write_png(path, picture, &why)) {
     warn("the " + page_name() + " page's picture was not written: " + why);
     return;
   }

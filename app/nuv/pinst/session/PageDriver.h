@@ -1,12 +1,12 @@
 // Acts for the user on the installer's pages: between GUI passes it sends
-// the input file's steps through the window system's test input (or a
-// sender of the caller's, such as XTest events on a display), a batch at a
-// time, each batch once the script waits for a click with its page on
-// screen, and saves a picture of the window for each new page, and of a page
-// whose progress bar has first moved: the install waits on the script thread
-// at its first progress until that page is drawn and pictured. It hears the
-// script's state from the Engine as its listener. GUI thread, but for
-// on_progress_posted.
+// the input file's steps through the stand-in's input for a user
+// (win32/user_input.h), or a sender of the caller's such as XTest events on
+// a display, a batch at a time, each batch once the script waits for a click
+// with its page on screen, and saves a picture of the window for each new
+// page, and of a page whose progress bar has first moved: the install waits
+// on the script thread at its first progress until that page is drawn and
+// pictured. It hears the script's state from the Engine as its listener. GUI
+// thread, but for on_progress_posted.
 //
 //   nuv::pinst::session::PageDriver driver(nuv::pinst::session::load_steps(path).steps, "build/installer-pages");
 //   driver.set_picture_names({"welcome.png", "licence.png"});
@@ -69,8 +69,8 @@ class PageDriver : public nuv::pinst::EngineListener, public nuv::pinst::EngineA
   // Where the pictures come from; false when it has none. None: the
   // window system's own copy of the window.
   void set_picture_source(std::function<bool(HWND__*, Shot&)> source) { _picture_source = std::move(source); }
-  // Sends a step to the window in place of the window system's test input;
-  // answers false to leave the step to that input.
+  // Sends a step to the window in place of the stand-in's input for a
+  // user; answers false to leave the step to that input.
   void set_sender(std::function<bool(const InputStep&, HWND__*)> sender) { _sender = std::move(sender); }
   // Told once, with the reason, when the driver stops early.
   void set_failure_handler(std::function<void(const std::string&)> handler) { _on_failure = std::move(handler); }

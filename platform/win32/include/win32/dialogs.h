@@ -1,7 +1,9 @@
 // Message boxes and the foreground window. Boxes (and the file dialogs of
 // commdlg.h) are answered by a responder that tests set
-// (win32_testing_dialogs.h); without one, on the terminal when standard input
-// is one, else they are cancelled.
+// (win32_testing_dialogs.h); without one, on the display of the owner's
+// windows when they show on one, else on the terminal: a box with a choice
+// is asked there when standard input is one; others are written there with
+// the answer they take (the only button, else the one that closes the box).
 #pragma once
 
 #include "win32/types.h"

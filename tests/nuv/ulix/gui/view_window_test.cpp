@@ -12,6 +12,7 @@
 #include "nuv/ulix/FrameSignal.h"
 #include "nuv/ulix/Key.h"
 #include "view_fixture.h"
+#include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 #include "win32_testing_keyboard.h"
 #include "win32_testing_ui.h"
@@ -19,7 +20,7 @@
 namespace view_test {
 namespace {
 
-using win32test::Button;
+using win32::Button;
 
 class ViewInput : public ViewTest {
  protected:
@@ -43,13 +44,13 @@ class ViewInput : public ViewTest {
     recorder = nullptr;
   }
   void press_at(int x, int y, Button b = Button::kLeft) {
-    win32test::move_to(child(), x, y);
-    win32test::press(b);
-    win32test::release(b);
+    win32::move_to(child(), x, y);
+    win32::press(b);
+    win32::release(b);
     pump();
   }
   void key(unsigned vk, bool down) {
-    win32test::inject_key(child(), vk, down);
+    win32::inject_key(child(), vk, down);
     pump();
   }
   // Drops the data on the view's (60, 50) as a user dragging from another
@@ -95,12 +96,12 @@ TEST_F(ViewInput, TheRightButtonCountsItsOwnClicks) {
 }
 
 TEST_F(ViewInput, AMiddlePressOnlyCaptures) {
-  win32test::move_to(child(), 40, 40);
-  win32test::press(Button::kMiddle);
+  win32::move_to(child(), 40, 40);
+  win32::press(Button::kMiddle);
   pump();
   EXPECT_EQ(GetCapture(), child());
   EXPECT_EQ(GetFocus(), child());
-  win32test::release(Button::kMiddle);
+  win32::release(Button::kMiddle);
   pump();
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(log, Log{});
@@ -110,11 +111,11 @@ TEST_F(ViewInput, TheFirstPressOnAJustShownWindowTakesTheCapture) {
   // The window was only shown, never clicked or brought forward by hand.
   ASSERT_EQ(GetActiveWindow(), window->get_handle());
   testsupport::LogCapture logged;
-  win32test::move_to(child(), 40, 40);
-  win32test::press(Button::kLeft);
+  win32::move_to(child(), 40, 40);
+  win32::press(Button::kLeft);
   pump();
   EXPECT_EQ(GetCapture(), child());
-  win32test::release(Button::kLeft);
+  win32::release(Button::kLeft);
   pump();
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(log, (Log{"press b1 c1", "release b1 p1"}));
@@ -144,14 +145,14 @@ TEST_F(ViewInput, NoTextFollowsAHandledKey) {
 }
 
 TEST_F(ViewInput, ShiftTurnsTheWheelHorizontal) {
-  win32test::move_to(child(), 50, 50);
-  win32test::turn_wheel(240);
+  win32::move_to(child(), 50, 50);
+  win32::turn_wheel(240);
   pump();
-  win32test::hold_key(VK_SHIFT, true);
-  win32test::turn_wheel(-120);
+  win32::hold_key(VK_SHIFT, true);
+  win32::turn_wheel(-120);
   pump();
-  win32test::hold_key(VK_SHIFT, false);
-  win32test::turn_wheel(60);
+  win32::hold_key(VK_SHIFT, false);
+  win32::turn_wheel(60);
   pump();
   EXPECT_EQ(log, (Log{"wheel 0,2", "wheel -1,0", "wheel 0,0.5"}));
 }
@@ -271,7 +272,7 @@ TEST_F(ViewInput, CharactersBeyondU0000FFFFArriveWhole) {
   // Typed, the stand-in sends such a character as one WM_UNICHAR.
   log.clear();
   SetFocus(child());
-  win32test::type_text(u"\U0001F600");
+  win32::type_text(u"\U0001F600");
   pump();
   EXPECT_EQ(log, (Log{"text \xF0\x9F\x98\x80"}));
 }
@@ -282,13 +283,13 @@ TEST_F(ViewInput, CaptureReachesTheHolderInPassZeroAwayFromIt) {
   recorder->set_size(wexa::Size(20, 20));
   recorder->_log_moves = true;
   recorder->_on_press = [this](ulix::Event&) { recorder->capture_mouse(); };
-  win32test::move_to(child(), 10, 10);
-  win32test::press(Button::kLeft);
+  win32::move_to(child(), 10, 10);
+  win32::press(Button::kLeft);
   pump();
   EXPECT_EQ(GetCapture(), child());
   log.clear();
-  win32test::move_pointer(600, 400);  // beyond the 200 x 150 window
-  win32test::release(Button::kLeft);
+  win32::move_pointer(600, 400);  // beyond the 200 x 150 window
+  win32::release(Button::kLeft);
   pump();
   EXPECT_EQ(log, (Log{"move 600,400 p0", "release b1 p0"}));
   EXPECT_EQ(GetCapture(), nullptr);
@@ -296,8 +297,8 @@ TEST_F(ViewInput, CaptureReachesTheHolderInPassZeroAwayFromIt) {
 
 TEST_F(ViewInput, ARecaptureFirstTellsTheHolderItLostTheCapture) {
   recorder->_on_press = [this](ulix::Event&) { recorder->capture_mouse(); };
-  win32test::move_to(child(), 10, 10);
-  win32test::press(Button::kLeft);
+  win32::move_to(child(), 10, 10);
+  win32::press(Button::kLeft);
   pump();
   // Taken again while held: the holder is told first, then holds it anew.
   recorder->_on_key = [this](ulix::Event&) {
@@ -329,8 +330,8 @@ TEST_F(ViewInput, TheWin32CaptureTakenAwayEndsTheHoldWithoutClick) {
   signal->set_size(wexa::Size(40, 20));
   views[0]->get_root().push_back(*signal);
   SignalLog signals(*signal);
-  win32test::move_to(child(), 20, 15);
-  win32test::press(Button::kLeft);
+  win32::move_to(child(), 20, 15);
+  win32::press(Button::kLeft);
   pump();
   ASSERT_EQ(GetCapture(), child());
   ASSERT_EQ(views[0]->get_mouse_capture_holder(), signal.get());
@@ -339,7 +340,7 @@ TEST_F(ViewInput, TheWin32CaptureTakenAwayEndsTheHoldWithoutClick) {
   pump();
   EXPECT_EQ(log, Log{"lost"});
   EXPECT_EQ(views[0]->get_mouse_capture_holder(), nullptr);
-  win32test::release(Button::kLeft);
+  win32::release(Button::kLeft);
   pump();
   EXPECT_EQ(signals.log, (Log{"press", "release"}));
 }
@@ -360,7 +361,7 @@ TEST_F(ViewInput, GiveKeyboardFocusReleasesAtOnceAndGrantsThroughTheLoop) {
 TEST_F(ViewInput, ALayoutChangeGivesOneSyntheticMoveAndNoneWhileAButtonIsHeld) {
   ulix::AutoFramePtr<ulix::Frame> other(new ulix::Frame("other"));
   views[0]->get_root().push_back(*other);
-  win32test::move_to(child(), 50, 40);
+  win32::move_to(child(), 50, 40);
   pump();
   recorder->_log_moves = true;
   log.clear();
@@ -372,20 +373,20 @@ TEST_F(ViewInput, ALayoutChangeGivesOneSyntheticMoveAndNoneWhileAButtonIsHeld) {
   EXPECT_EQ(log, (Log{"key+ L7+C66", "move 50,40 p1", "text h"}));
   log.clear();
   recorder->_on_press = [&](ulix::Event&) { other->set_size(wexa::Size(6, 6)); };
-  win32test::press(Button::kLeft);
+  win32::press(Button::kLeft);
   pump();
   EXPECT_EQ(log, (Log{"move 50,40 p1", "press b1 c1"}));
-  win32test::release(Button::kLeft);
+  win32::release(Button::kLeft);
   pump();
 }
 
 TEST_F(ViewInput, ThePointerLeavingTheWindowExitsItsFrames) {
   recorder->_log_hover = true;
-  win32test::move_to(child(), 50, 40);
+  win32::move_to(child(), 50, 40);
   pump();
-  win32test::move_pointer(600, 400);  // beyond the 200 x 150 window
+  win32::move_pointer(600, 400);  // beyond the 200 x 150 window
   pump();
-  win32test::move_to(child(), 52, 40);
+  win32::move_to(child(), 52, 40);
   pump();
   EXPECT_EQ(log, (Log{"enter", "exit", "enter"}));
 }

@@ -7,6 +7,7 @@
 #include "nuv/ulix/Key.h"
 #include "nuv/ulix/MenuBar.h"
 #include "nuv/ulix/MenuItem.h"
+#include "win32/user_input.h"
 #include "win32_testing_keyboard.h"
 #include "window_fixture.h"
 
@@ -110,11 +111,11 @@ class WindowMenus : public WindowTest {
     return 0;
   }
   void type(unsigned vk, bool with_ctrl) {
-    if (with_ctrl) win32test::inject_key(view_hwnd(), VK_CONTROL, true);
-    win32test::inject_key(view_hwnd(), vk, true);
+    if (with_ctrl) win32::inject_key(view_hwnd(), VK_CONTROL, true);
+    win32::inject_key(view_hwnd(), vk, true);
     pump();
-    win32test::inject_key(view_hwnd(), vk, false);
-    if (with_ctrl) win32test::inject_key(view_hwnd(), VK_CONTROL, false);
+    win32::inject_key(view_hwnd(), vk, false);
+    if (with_ctrl) win32::inject_key(view_hwnd(), VK_CONTROL, false);
     pump();
   }
   // A field in the view takes the keyboard focus (granted after the event).

@@ -14,6 +14,7 @@
 #include "nuv/ulix/Window.h"
 #include "nuv/ulix/win32/WindowImpl.h"
 #include "nuv/util/Delegate.h"
+#include "win32/user_input.h"
 #include "win32_testing.h"
 #include "win32_testing_desktop.h"
 
@@ -172,7 +173,7 @@ TEST(Window, AUserClosingAsksTheDelegateAndOnlyHides) {
     journal.veto = c.veto;
     if (c.with_delegate) window->set_close_delegate(Delegate::bind<&CloseJournal::on_close>(&journal));
     ShowWindow(window->get_handle(), SW_SHOW);
-    win32test::close_window(window->get_handle());
+    win32::close_window(window->get_handle());
     EXPECT_EQ(journal.phases, c.phases);
     EXPECT_EQ(IsWindowVisible(window->get_handle()) != FALSE, c.shown_after);
     EXPECT_TRUE(IsWindow(window->get_handle()));  // never destroyed by a close

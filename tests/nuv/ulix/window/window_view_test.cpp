@@ -2,6 +2,7 @@
 // their held input when the user switches to another program, and the view
 // that last had the keyboard focus gets it back when the window is
 // activated again.
+#include "win32/user_input.h"
 #include "window_fixture.h"
 
 namespace window_test {
@@ -38,8 +39,8 @@ TEST_F(WindowTest, SwitchingAwayDropsHeldButtonsInEveryView) {
   add_view();
 
   // A press held in the view on top.
-  win32test::move_to(window->get_handle(), 50, 50);
-  win32test::press(win32test::Button::kLeft);
+  win32::move_to(window->get_handle(), 50, 50);
+  win32::press(win32::Button::kLeft);
   pump();
   Log& pressed = log(0).empty() ? log(1) : log(0);
   EXPECT_EQ(pressed, (Log{"press b1 c1"}));

@@ -21,6 +21,7 @@
 #include "nuv/ulix/Color.h"
 #include "nuv/ulix/FrameSignal.h"
 #include "nuv/ulix/ImageLoader.h"
+#include "win32/user_input.h"
 #include "win32_testing_keyboard.h"
 #include "window_fixture.h"
 #include "win32_testing_ui.h"
@@ -90,11 +91,11 @@ class WindowX11 : public WindowTest {
   HWND child() { return view_hwnd(); }
   int map_state() {
     XWindowAttributes a{};
-    if (!XGetWindowAttributes(display, static_cast<::Window>(win32test::x11_window_of(window->get_handle())), &a))
+    if (!XGetWindowAttributes(display, static_cast<::Window>(win32::x11_window_of(window->get_handle())), &a))
       return -1;
     return a.map_state;
   }
-  ::Window x_child() { return static_cast<::Window>(win32test::x11_window_of(child())); }
+  ::Window x_child() { return static_cast<::Window>(win32::x11_window_of(child())); }
 
   // Generous: a busy machine may take its time, the answer is what counts.
   bool pump_until(const std::function<bool()>& done) {
@@ -288,7 +289,7 @@ TEST_F(WindowX11, FocusTakenByAnotherClientEndsWhatTheUserHeld) {
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
-    return focus == static_cast<::Window>(win32test::x11_window_of(window->get_handle()));
+    return focus == static_cast<::Window>(win32::x11_window_of(window->get_handle()));
   }));
   pointer_to(40, 40);
   button(1, true);
@@ -325,7 +326,7 @@ TEST_F(WindowX11, TheCloseProtocolAsksTheDelegateAndOnlyHides) {
   CloseJournal journal;
   window->set_close_delegate(nuv::util::Delegate::bind<&CloseJournal::on_close>(&journal));
   auto ask_to_close = [&] {
-    const ::Window top = static_cast<::Window>(win32test::x11_window_of(window->get_handle()));
+    const ::Window top = static_cast<::Window>(win32::x11_window_of(window->get_handle()));
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = top;
@@ -355,7 +356,7 @@ TEST_F(WindowX11, AResizeFromOutsideReachesTheViewWhichPresentsAtItsNewSize) {
   };
   ulix::View& shown = open_shown(200, 150);
   shown.set_drawer(drawer);
-  const ::Window top = static_cast<::Window>(win32test::x11_window_of(window->get_handle()));
+  const ::Window top = static_cast<::Window>(win32::x11_window_of(window->get_handle()));
   XResizeWindow(display, top, 260, 170);
   XSync(display, False);
   ASSERT_TRUE(pump_until([&] { return shown.get_size() == wexa::Size(260, 170); }));

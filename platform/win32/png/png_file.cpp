@@ -1,15 +1,29 @@
-#include "PngFile.h"
+#include "win32/png_file.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <memory>
 
-#include "FileSupport.h"
+namespace win32 {
 
-namespace vsthost {
+namespace {
 
-bool write_png(const std::string& path, const Picture& picture, std::string* error_ptr) {
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+
+// Puts the text where the caller asked for it (if it did); always false.
+bool fail(std::string* error_ptr, const std::string& text) {
+  if (error_ptr) *error_ptr = text;
+  return false;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const Image& picture, std::string* error_ptr) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height)
     return fail(error_ptr, "empty or inconsistent picture");
@@ -31,7 +45,7 @@ bool write_png(const std::string& path, const Picture& picture, std::string* err
   return true;
 }
 
-bool read_png(const std::string& path, Picture& picture, std::string* error_ptr) {
+bool read_png(const std::string& path, Image& picture, std::string* error_ptr) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str()))
@@ -50,4 +64,4 @@ bool read_png(const std::string& path, Picture& picture, std::string* error_ptr)
   return true;
 }
 
-}  // namespace vsthost
+}  // namespace win32
