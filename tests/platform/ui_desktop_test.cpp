@@ -674,6 +674,7 @@ TEST(DesktopDialogs, WideFileDialogsAndFolderBrowser) {
 // there, or a name that is not UTF-8) is refused with a box titled as the
 // chooser, and the user is asked again, as the system's dialog does.
 TEST(DesktopDialogs, LinuxAnswersTheWindowsFormCannotCarryAreAskedAgain) {
+  win32test::DialogRecording recording;
   const std::string backslash =
       "A name in this path holds a backslash (\\), which would be read as a folder separator and lead to another "
       "place. Please choose a name without a backslash.";
