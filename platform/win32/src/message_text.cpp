@@ -57,7 +57,7 @@ constexpr ErrorText kTexts[] = {
     {ERROR_NOT_READY, "The device is not ready."},
     {ERROR_LOCK_VIOLATION, "Another process has locked a part of the file."},
     {ERROR_HANDLE_DISK_FULL, "The disk is full."},
-    {ERROR_CANNOT_MAKE, "The folder or file cannot be created."},
+    {ERROR_CANNOT_MAKE, "The file cannot be put in place: no trash on its disk can keep the old one."},
     {ERROR_BROKEN_PIPE, "The other end of the pipe was closed."},
     {ERROR_NEGATIVE_SEEK, "The position asked for is before the start of the file."},
     {ERROR_BAD_PATHNAME, "The path is not valid."},
