@@ -1,8 +1,8 @@
 // Hand-overs between a test's threads that wake the side waiting rather
 // than leave it to the scheduler: a count that one thread raises and another
-// waits for. The waiter spins a little first, so that where both threads
-// run at once they still meet in the code under test; then it sleeps in the
-// kernel (a futex on the count) until the count moves. No wait depends on a
+// waits for. The waiter spins a little first (Spin), so that where both
+// threads run at once they still meet in the code under test; then it
+// sleeps in the kernel (a futex on the count) until the count moves. No wait depends on a
 // time slice coming, however busy the machine: a loaded machine only slows
 // the hand-over down by its wake-ups. Every wait has a generous limit, a
 // hang detector, and answers whether the count came.
@@ -26,9 +26,12 @@
 #pragma once
 
 #include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -39,15 +42,41 @@ namespace thread_waits {
 
 // A hang detector, not a time anything is expected to take.
 constexpr std::chrono::seconds kLimit{120};
-// About some tens of microseconds of spinning: the other side's usual
-// distance between two hand-overs, where both threads have a processor.
-constexpr int kSpins = 2000;
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
 }
+
+// How long a waiter spins before it sleeps, learnt from its waits before.
+// Where the other side has a processor of its own, a wait mostly ends while
+// spinning (some tens of microseconds at most) and the spin stays long;
+// where both share one, spinning only keeps the other side off it, and the
+// spin shrinks to a few turns.
+class Spin {
+ public:
+  template <typename Done>
+  bool until(Done done) {
+    const int budget = _budget.load(std::memory_order_relaxed);
+    for (int spin = 0; spin < budget; ++spin) {
+      if (done()) {
+        _budget.store(std::min(kLongest, budget * 2), std::memory_order_relaxed);
+        return true;
+      }
+      relax();
+    }
+    // Slowly: a wait missed now and then (the other side preempted) does
+    // not make the next ones miss.
+    _budget.store(std::max(kShortest, budget - budget / 8), std::memory_order_relaxed);
+    return false;
+  }
+
+ private:
+  static constexpr int kLongest = 2000;
+  static constexpr int kShortest = 8;
+  std::atomic<int> _budget{kLongest};
+};
 
 class Count {
  public:
@@ -68,17 +97,14 @@ class Count {
   }
 
   // Until the count reaches `target`; false after `limit`.
-  bool wait_for(int target, int spins = kSpins, std::chrono::milliseconds limit = kLimit) {
-    return wait_until([&] { return get() >= target; }, spins, limit);
+  bool wait_for(int target, std::chrono::milliseconds limit = kLimit) {
+    return wait_until([&] { return get() >= target; }, limit);
   }
   // Until `done` holds, looked at each time the count moves (whoever makes
   // it hold raises the count after); false after `limit`.
   template <typename Done>
-  bool wait_until(Done done, int spins = kSpins, std::chrono::milliseconds limit = kLimit) {
-    for (int spin = 0; spin < spins; ++spin) {
-      if (done()) return true;
-      relax();
-    }
+  bool wait_until(Done done, std::chrono::milliseconds limit = kLimit) {
+    if (_spin.until(done)) return true;
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
       // Announced before the last look: a raise after it sees the sleeper
@@ -107,6 +133,7 @@ class Count {
   static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
   std::atomic<int> _value;
   std::atomic<int> _sleepers{0};
+  Spin _spin;
 };
 
 class Bell {
@@ -127,11 +154,8 @@ class Bell {
   // Until `done` holds, looked at while spinning, then at each ring; false
   // after `limit`. `done` may take what it finds (a cell popped).
   template <typename Done>
-  bool wait_until(Done done, int spins = kSpins, std::chrono::milliseconds limit = kLimit) {
-    for (int spin = 0; spin < spins; ++spin) {
-      if (done()) return true;
-      relax();
-    }
+  bool wait_until(Done done, std::chrono::milliseconds limit = kLimit) {
+    if (_spin.until(done)) return true;
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
       // Read before the announcement: a ring that sees the sleeper comes
@@ -153,6 +177,54 @@ class Bell {
  private:
   std::atomic<int> _rings{0};
   std::atomic<int> _sleepers{0};
+  Spin _spin;
+};
+
+// Two different processors of those the process may use, for two threads
+// that hand work to each other: threads that hand over through sleeps are
+// otherwise woken beside each other on one processor, where they never run
+// at once. Where the process may use only one, nobody is moved.
+//
+//   const thread_waits::TwoProcessors apart;
+//   std::thread other([&] { apart.take(1); ... });
+//   apart.take(0);   // the maker gets its own set back when `apart` goes
+class TwoProcessors {
+ public:
+  TwoProcessors() : _maker(pthread_self()) {
+    CPU_ZERO(&_saved);
+    if (pthread_getaffinity_np(_maker, sizeof _saved, &_saved) != 0) return;
+    const int here = sched_getcpu();
+    if (here >= 0 && CPU_ISSET(here, &_saved)) _cpu[0] = here;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &_saved) || cpu == _cpu[0]) continue;
+      if (_cpu[0] < 0) {
+        _cpu[0] = cpu;
+      } else if (_cpu[1] < 0) {
+        _cpu[1] = cpu;
+      }
+    }
+  }
+  ~TwoProcessors() {
+    if (_maker_moved) pthread_setaffinity_np(_maker, sizeof _saved, &_saved);
+  }
+  TwoProcessors(const TwoProcessors&) = delete;
+  TwoProcessors& operator=(const TwoProcessors&) = delete;
+
+  // The calling thread goes to the first (0) or the second (1).
+  void take(int which) const {
+    if (_cpu[1] < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(_cpu[which], &one);
+    if (pthread_equal(pthread_self(), _maker)) _maker_moved = true;
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+  }
+
+ private:
+  const pthread_t _maker;
+  cpu_set_t _saved;
+  int _cpu[2] = {-1, -1};
+  mutable bool _maker_moved = false;
 };
 
 // Until `done` holds, looked at every millisecond; false after `limit`.

@@ -28,18 +28,20 @@ using midi_test::Effect;
 
 // The producer waits, after each batch, until the consumer has emptied the
 // ring, and the consumer, finding it empty, until the producer pushes: so
-// the two meet about two hundred times however they are scheduled, and
-// where each has a processor they run at once, each spinning a little on
+// the two meet about two hundred times however they are scheduled, and on
+// two processors of their own they run at once, each spinning a little on
 // the ring before it sleeps.
 TEST(MidiThreads, TheRingKeepsOrderAndDropsOnlyWhenFull) {
   basic::LockFreeRingFifo<mppi::MciMidiIn::Event> ring(64);
   constexpr int kCount = 200000;
   constexpr int kBatch = 1024;
   thread_waits::Bell filled, drained;
+  const thread_waits::TwoProcessors apart;
   std::atomic<bool> done{false};
   std::atomic<bool> producer_stalled{false};
   int pushed = 0;
   std::thread producer([&] {
+    apart.take(1);
     mppi::MciMidiIn::Event event;
     for (int index = 0; index < kCount; ++index) {
       event.time = index;
@@ -54,6 +56,7 @@ TEST(MidiThreads, TheRingKeepsOrderAndDropsOnlyWhenFull) {
     done.store(true);
     filled.ring();
   });
+  apart.take(0);
   int popped = 0, disorder = 0;
   int last = -1;
   bool consumer_stalled = false;

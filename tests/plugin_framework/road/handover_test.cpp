@@ -177,8 +177,8 @@ struct Payload {
 // The writer writes in short runs and after each waits until the audio side
 // has taken the run's last value; the audio side, finding nothing to take,
 // waits until the writer wrote. So the two meet thousands of times however
-// they are scheduled, and where each has a processor they run at once, each
-// spinning a little on the buffer before it sleeps.
+// they are scheduled, and on two processors of their own they run at once,
+// each spinning a little on the buffer before it sleeps.
 TEST(HandOverStress, OneWriterAgainstTheAudioThread) {
   constexpr uint64_t MIN_WRITES = 20000;
   constexpr uint64_t MIN_TAKEN = 2000;
@@ -188,6 +188,7 @@ TEST(HandOverStress, OneWriterAgainstTheAudioThread) {
   buf.set_all(initial);
   thread_waits::Count go;
   thread_waits::Bell written, taken;
+  const thread_waits::TwoProcessors apart;
   std::atomic<bool> writer_done{false};
   std::atomic<bool> writer_stalled{false}, audio_stalled{false};
   std::atomic<uint64_t> nbr_taken{0};
@@ -205,6 +206,7 @@ TEST(HandOverStress, OneWriterAgainstTheAudioThread) {
     nbr_taken.fetch_add(1, std::memory_order_relaxed);
   };
   std::thread audio([&] {
+    apart.take(1);
     if (!go.wait_for(1)) return;
     while (!writer_done.load(std::memory_order_acquire)) {
       if (buf.take_pending(consume)) {
@@ -217,6 +219,7 @@ TEST(HandOverStress, OneWriterAgainstTheAudioThread) {
     buf.take_pending(consume);
   });
   std::thread writer([&] {
+    apart.take(0);
     if (!go.wait_for(1)) return;
     Payload pay;
     uint64_t seq = 0;

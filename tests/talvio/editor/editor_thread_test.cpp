@@ -103,13 +103,23 @@ TEST_F(EditorThreads, ControlEndsWithTheParametersValueAfterCollidingChanges) {
   AEffect* e = fx->effect();
   mppi::MetaControl* table = *gui->use_param_table();
   constexpr int kIndex = 0;
-  // Each side spins a little before it sleeps, so that where both have a
-  // processor most rounds are real collisions; on a busy one the other side
-  // is woken, not waited for.
-  thread_waits::Count go, done;
+  // Each round the other thread is woken first (`ready`) and says so
+  // (`awake`); only then does the editor's thread start the round (`go`),
+  // which the other thread, awake on a processor of its own, catches while
+  // spinning: where there are two processors most rounds are real
+  // collisions, and where the processors are busy neither side waits for a
+  // time slice, each is woken.
+  thread_waits::Count ready, awake, go, done;
+  const thread_waits::TwoProcessors apart;
   std::atomic<bool> stalled{false};
   std::thread other([&] {
+    apart.take(1);
     for (int round = 1; round <= HOP_ROUNDS; ++round) {
+      if (!ready.wait_for(round)) {
+        stalled = true;
+        return;
+      }
+      awake.set(round);
       if (!go.wait_for(round)) {
         stalled = true;
         return;
@@ -118,18 +128,22 @@ TEST_F(EditorThreads, ControlEndsWithTheParametersValueAfterCollidingChanges) {
       done.set(round);
     }
   });
+  apart.take(0);
   int mismatches = 0;
   int round = 1;
   for (; round <= HOP_ROUNDS; ++round) {
+    ready.set(round);
+    if (!awake.wait_for(round)) break;
     go.set(round);
     e->setParameter(e, kIndex, float(round % 40) / 100.0f);
     if (!done.wait_for(round)) break;
     gui->apply_pending_values();
     if (std::fabs(table[kIndex].get_control()->get_value() - param(kIndex)) > 1e-6) ++mismatches;
   }
+  ready.set(HOP_ROUNDS + 1);
   go.set(HOP_ROUNDS + 1);
   other.join();
-  EXPECT_GT(round, HOP_ROUNDS) << "round " << round << ": the other thread's change never came";
+  EXPECT_GT(round, HOP_ROUNDS) << "round " << round << ": the other thread never came";
   EXPECT_FALSE(stalled) << "round " << done.get() + 1 << " never began for the other thread";
   EXPECT_EQ(mismatches, 0) << "of " << HOP_ROUNDS << " rounds";
 }
