@@ -20,7 +20,8 @@
 
 namespace x11_waits {
 
-constexpr std::chrono::seconds kLimit{30};
+// A hang detector: what a loaded machine takes stays far below it.
+constexpr std::chrono::seconds kLimit{120};
 
 inline bool until(const std::function<bool()>& done, std::chrono::seconds limit = kLimit) {
   const auto end = std::chrono::steady_clock::now() + limit;

@@ -3,8 +3,10 @@
 // Return pressed once the chooser will take it, with waits on what the X
 // server shows rather than pauses.
 //
-//   if (!zenity_chooser::type_into(d, chooser, path, zenity_chooser::Settled::kNothingNamed))
-//     zenity_chooser::end_client(d, chooser);   // the caller stops waiting and reports
+//   const std::string failed =
+//       zenity_chooser::answer(d, chooser, path, zenity_chooser::Settled::kNothingNamed);
+//   // "" once the chooser took the path and went; else the step that did
+//   // not come, the chooser ended so that its program goes on
 #pragma once
 
 #include <X11/XKBlib.h>
@@ -14,6 +16,8 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -238,7 +242,8 @@ inline Drawn accept_drawn(Display* d, ::Window w) {
 enum class Settled { kNothingNamed, kProposalChosen, kAcceptLive };
 
 // Types a path into the chooser and accepts it with Return, as a user does;
-// false when the chooser did not come to take it.
+// "" once Return is pressed, else the step at which the chooser did not come
+// to take it.
 // - The chooser sets itself up from its folder, read in the background;
 //   a proposed file chosen after the path is typed would replace it.
 // - Return goes to OK, which the chooser keeps insensitive while its
@@ -259,14 +264,14 @@ enum class Settled { kNothingNamed, kProposalChosen, kAcceptLive };
 // - Where the list has the keys, the first slash opens the field, which
 //   takes the keys only a while later: the keys after it wait until the
 //   field is drawn with the focus ring.
-inline bool type_into(Display* d, ::Window w, const std::string& path, Settled settled) {
+inline std::string type_into(Display* d, ::Window w, const std::string& path, Settled settled) {
   int x, y, width, height;
   geometry(d, w, &x, &y, &width, &height);
   XTestFakeMotionEvent(d, -1, x + width + 10, y + height / 2, CurrentTime);
   // What a window manager does for a new dialog: the keyboard goes to it.
   XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
   XSync(d, False);
-  if (!x11_waits::until([&] { return x11_waits::has_focus(d, w); })) return false;
+  if (!x11_waits::until([&] { return x11_waits::has_focus(d, w); })) return "it never had the keyboard focus";
   if (!x11_waits::until([&] {
         switch (settled) {
           case Settled::kNothingNamed: return accept_drawn(d, w) == kDull;
@@ -274,12 +279,17 @@ inline bool type_into(Display* d, ::Window w, const std::string& path, Settled s
           case Settled::kAcceptLive: return accept_drawn(d, w) == kLive;
         }
         return false;
-      }))
-    return false;
+      })) {
+    switch (settled) {
+      case Settled::kNothingNamed: return "it never showed OK insensitive, set up with no file named";
+      case Settled::kProposalChosen: return "it never showed the proposed file chosen in its list";
+      case Settled::kAcceptLive: return "it never showed OK live, set up on its folder";
+    }
+  }
   // The first slash opens the location field where the list had the keys.
   key(d, XK_slash);
-  if (!x11_waits::caught_up(d, w)) return false;
-  if (!x11_waits::until([&] { return field_focused(d, w); })) return false;
+  if (!x11_waits::caught_up(d, w)) return "it never read the first slash";
+  if (!x11_waits::until([&] { return field_focused(d, w); })) return "its location field never opened";
   const size_t cut = path.back() == '/' ? path.size() : path.rfind('/') + 1;
   if (cut < path.size()) {
     type(d, path.substr(cut));
@@ -288,10 +298,16 @@ inline bool type_into(Display* d, ::Window w, const std::string& path, Settled s
   }
   type(d, path.substr(1, cut - 1));
   key(d, XK_End);
-  if (!x11_waits::caught_up(d, w)) return false;
-  if (!x11_waits::until([&] { return accept_drawn(d, w) == kLive; })) return false;
+  if (!x11_waits::caught_up(d, w)) return "it never read the path typed";
+  if (!x11_waits::until([&] { return accept_drawn(d, w) == kLive; })) return "it never showed OK live for the path typed";
   key(d, XK_Return);
-  return true;
+  return "";
+}
+
+// The window is no longer shown (or no longer exists).
+inline bool gone(Display* d, ::Window w) {
+  XWindowAttributes a{};
+  return !XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable;
 }
 
 // Ends the client of a window that did not take what it was given, so that
@@ -299,6 +315,40 @@ inline bool type_into(Display* d, ::Window w, const std::string& path, Settled s
 inline void end_client(Display* d, ::Window w) {
   XKillClient(d, w);
   XSync(d, False);
+}
+
+// Answers the chooser with the path as a user does (type_into) and waits
+// until its window has gone; "" then. Where the window stays, once the
+// chooser has read the Return, with OK drawn live (a press it dropped),
+// Return is pressed once more. Otherwise the step that did not come, after
+// the chooser's client was ended so that the program waiting for it goes
+// on (`before_end` first, to keep what it showed). Each wait is for what
+// the display shows, up to x11_waits' limit.
+inline std::string answer(Display* d, ::Window w, const std::string& path, Settled settled,
+                          const std::function<void()>& before_end = nullptr) {
+  std::string failed = type_into(d, w, path, settled);
+  for (int press = 1; failed.empty(); ++press) {
+    // The chooser has read the Return once it answers a ping sent after it;
+    // a save still looks at the file in the background before the window
+    // goes, which a while (kDropped) covers on any machine.
+    constexpr std::chrono::seconds kDropped{15};
+    const bool read = x11_waits::caught_up(d, w) || gone(d, w);
+    if (x11_waits::until([&] { return gone(d, w); }, read && press == 1 ? kDropped : x11_waits::kLimit)) break;
+    if (!read) {
+      failed = "it never read the Return";
+    } else if (press == 2) {
+      failed = "it stayed open after Return, pressed twice";
+    } else if (accept_drawn(d, w) != kLive) {
+      failed = "it stayed open after Return, with OK not live";
+    } else {
+      key(d, XK_Return);
+    }
+  }
+  if (!failed.empty()) {
+    if (before_end) before_end();
+    end_client(d, w);
+  }
+  return failed;
 }
 
 }  // namespace zenity_chooser

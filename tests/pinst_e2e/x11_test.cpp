@@ -97,27 +97,16 @@ class InstallerOnDisplay : public testing::Test {
     }
   }
 
-  // Types the folder's path into the chooser and accepts it with one
-  // Return once the chooser takes it; a chooser that does not come to
-  // take it is ended, so the installer goes on and the test reports. True
-  // once the chooser's window has gone.
-  bool answer_chooser(::Window chooser, const std::string& title, const std::string& path,
-                      installer_e2e::Child& child) {
+  // Types the folder's path into the chooser and accepts it as a user does
+  // (zenity_chooser::answer); a chooser that does not take it is ended, so
+  // the installer goes on and the test reports. "" once the chooser's
+  // window has gone, else the step that did not come.
+  std::string answer_chooser(::Window chooser, const std::string& path) {
     std::error_code ignored;
     fs::remove(kChooserPicture, ignored);
     // The installer proposes a folder: OK is live from the start.
-    if (!zenity_chooser::type_into(_display, chooser, path + "/", zenity_chooser::Settled::kAcceptLive)) {
-      save_window(chooser, kChooserPicture);
-      zenity_chooser::end_client(_display, chooser);
-      return false;
-    }
-    const bool gone = x11_waits::until([&] { return child.ended() || find_window(title) == 0; }) &&
-                      find_window(title) == 0;
-    if (!gone) {
-      save_window(chooser, kChooserPicture);
-      zenity_chooser::end_client(_display, chooser);
-    }
-    return gone;
+    return zenity_chooser::answer(_display, chooser, path + "/", zenity_chooser::Settled::kAcceptLive,
+                                  [&] { save_window(chooser, kChooserPicture); });
   }
 
   // A window's pixels as the display shows them, for a person to look at.
@@ -278,8 +267,8 @@ TEST_F(InstallerOnDisplay, DialogsAreWindowsAndTheCloseRequestIsIgnored) {
   const ::Window chooser = wait_for_window(title, child);
   ASSERT_NE(chooser, 0u) << child.wait().output;
   const std::string host = installer_e2e::host_path(options.world, chosen).string();
-  EXPECT_TRUE(answer_chooser(chooser, title, host, child))
-      << "the chooser stayed open; what it showed: " << kChooserPicture;
+  EXPECT_EQ(answer_chooser(chooser, host), "")
+      << "the chooser, as it stood when it did not take the folder: " << kChooserPicture;
 
   const ChildEnd end = child.wait();
   ASSERT_EQ(end.exit_code, 0) << end.output;

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "thread_waits.h"
+
 #ifndef SEND_ROUNDS
 #define SEND_ROUNDS 25000
 #endif
@@ -41,18 +43,18 @@ TEST(MessageQueues, SendsFromManyThreadsWakeGetMessage) {
   ASSERT_NE(RegisterClassExW(&wc), 0);
 
   std::atomic<HWND> window{nullptr};
-  std::atomic<bool> made{false};
+  thread_waits::Count made;
   std::thread owner([&] {
     HWND hwnd = CreateWindowExW(0, u"answering", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before anyone sends
     window.store(hwnd);
-    made.store(true);
+    made.set(1);
     if (!hwnd) return;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0 && msg.message != kEnd) DispatchMessageW(&msg);
     DestroyWindow(hwnd);
   });
-  while (!made.load()) std::this_thread::yield();
+  ASSERT_TRUE(made.wait_for(1)) << "the window's thread never made it";
   HWND hwnd = window.load();
   if (!hwnd) owner.join();
   ASSERT_NE(hwnd, nullptr);

@@ -411,10 +411,13 @@ TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
   if (std::system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
   const std::string picked = win32test::world_folder() + "/picked-Folder-2";
   ASSERT_EQ(std::system(("mkdir -p '" + picked + "'").c_str()), 0);
-  std::atomic<bool> typed{false};
+  std::string failed;  // the user's step that did not come, read after the join
   std::thread user([&] {
     Display* d = XOpenDisplay(nullptr);
-    if (!d) return;
+    if (!d) {
+      failed = "the user has no display connection";
+      return;
+    }
     ::Window chooser = 0;
     x11_waits::until([&] {
       ::Window root = 0, parent = 0, *children = nullptr;
@@ -432,10 +435,12 @@ TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
       }
       return chooser != 0;
     });
-    if (chooser) {
+    if (!chooser) {
+      failed = "the chooser never showed";
+    } else {
       // No folder proposed: OK stays insensitive until a folder is named.
-      typed = zenity_chooser::type_into(d, chooser, picked + "/", zenity_chooser::Settled::kNothingNamed);
-      if (!typed) zenity_chooser::end_client(d, chooser);
+      const std::string step = zenity_chooser::answer(d, chooser, picked + "/", zenity_chooser::Settled::kNothingNamed);
+      if (!step.empty()) failed = "the chooser: " + step;
     }
     XCloseDisplay(d);
   });
@@ -445,7 +450,7 @@ TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
   info.lpszTitle = "Pick a folder";
   LPITEMIDLIST item = SHBrowseForFolderA(&info);
   user.join();
-  EXPECT_TRUE(typed);
+  EXPECT_EQ(failed, "");
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(SHGetPathFromIDListA(item, chosen));
   IMalloc* allocator = nullptr;

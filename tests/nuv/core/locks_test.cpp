@@ -22,6 +22,7 @@
 #include "nuv/sys/RwLock.h"
 #include "nuv/sys/ThreadSync.h"
 #include "nuv/sys/win32/timeout_ms.h"
+#include "thread_waits.h"
 
 using nuv::sys::CritSec;
 using nuv::sys::Mutex;
@@ -235,26 +236,26 @@ TEST(RwLock, ReadersShareAndAWaitingWriterStopsNewReaders) {
   lock.unlock_read();
 
   // Each of the other threads can only block on the lock.
-  std::atomic<pid_t> writer_id{0}, late_reader_id{0};
+  thread_waits::Count writer_id, late_reader_id;
   std::thread writer([&] {
-    writer_id = gettid();
+    writer_id.set(gettid());
     lock.lock_write();
     note("writer in");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     note("writer out");
     lock.unlock_write();
   });
-  while (!writer_id) std::this_thread::yield();
-  EXPECT_TRUE(wait_blocked(writer_id)) << "the writer waits for the reader";
+  EXPECT_TRUE(writer_id.wait_for(1)) << "the writer never started";
+  EXPECT_TRUE(wait_blocked(writer_id.get())) << "the writer waits for the reader";
 
   std::thread late_reader([&] {
-    late_reader_id = gettid();
+    late_reader_id.set(gettid());
     lock.lock_read();
     note("late reader in");
     lock.unlock_read();
   });
-  while (!late_reader_id) std::this_thread::yield();
-  EXPECT_TRUE(wait_blocked(late_reader_id)) << "the late reader waits for the writer";
+  EXPECT_TRUE(late_reader_id.wait_for(1)) << "the late reader never started";
+  EXPECT_TRUE(wait_blocked(late_reader_id.get())) << "the late reader waits for the writer";
   {
     std::lock_guard<std::mutex> guard(order_mutex);
     EXPECT_TRUE(order.empty());  // neither the writer nor the late reader got in

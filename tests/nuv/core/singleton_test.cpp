@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nuv/util/SingletonBase.h"
+#include "thread_waits.h"
 
 using nuv::util::SingletonBase;
 
@@ -81,16 +82,16 @@ void name_singletons_in_registration_order() {
 }
 
 TEST(SingletonBase, ConcurrentFirstUsesCreateOneInstance) {
-  std::atomic<bool> go{false};
+  thread_waits::Count go;
   std::vector<Slow*> seen(8, nullptr);
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
-      while (!go) std::this_thread::yield();
+      go.wait_for(1);
       seen[t] = &Slow::use_instance();
     });
   }
-  go = true;
+  go.set(1);
   for (auto& t : threads) t.join();
   for (Slow* s : seen) EXPECT_EQ(s, seen[0]);
   EXPECT_EQ(g_slow_constructions.load(), 1);

@@ -17,6 +17,7 @@
 #include "nuv/sys/ThreadSync.h"
 #include "nuv/sys/TimerReliable.h"
 #include "nuv/sys/win32/LocalUseOle.h"
+#include "thread_waits.h"
 
 using nuv::sys::ThreadBase;
 using nuv::sys::ThreadMgr;
@@ -32,7 +33,7 @@ class GatedThread : public ThreadBase {
   ThreadSync own_release;
   ThreadSync& release;  // may outlive the object
   explicit GatedThread(ThreadSync* outside = nullptr) : release(outside ? *outside : own_release) {}
-  std::atomic<int> runs{0};
+  thread_waits::Count runs;
   std::atomic<bool>* unwound = nullptr;  // set when the body's stack unwinds
   std::atomic<unsigned> body_thread_id{0};
 
@@ -45,7 +46,7 @@ class GatedThread : public ThreadBase {
       }
     } unwind{unwound};
     body_thread_id = ThreadMgr::get_current_thread_id();
-    runs.fetch_add(1);
+    runs.add();
     release.wait(-1);
   }
 };
@@ -62,9 +63,9 @@ TEST(ThreadBase, RunsOnlyAfterStartAndJoinsWithTimeOut) {
   LogCapture log;
   GatedThread thread;
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(thread.runs.load(), 0);
+  EXPECT_EQ(thread.runs.get(), 0);
   EXPECT_EQ(thread.start(), 0);
-  while (thread.runs.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(thread.runs.wait_for(1)) << "the body never ran";
   EXPECT_EQ(thread.body_thread_id.load(), thread.get_thread_id());
 
   EXPECT_FALSE(thread.wait_for_death(0));
@@ -98,7 +99,7 @@ TEST(ThreadBase, DestroyingARunningThreadKillsIt) {
   auto* thread = new GatedThread(&never);
   thread->unwound = &unwound;
   thread->start();
-  while (thread->runs.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(thread->runs.wait_for(1)) << "the body never ran";
   unsigned caller = ThreadMgr::get_current_thread_id();
   EXPECT_FALSE(unwound.load());
   delete thread;

@@ -8,6 +8,7 @@
 
 #include "nuv/conc/LockFreeQueue.h"
 #include "nuv/conc/LockFreeStack.h"
+#include "thread_waits.h"
 
 namespace {
 
@@ -76,42 +77,55 @@ TEST(LockFree, StackIsLastInFirstOut) {
 
 // Producers take free cells from a shared stack, fill them and push them on
 // the queue; the consumer checks each producer's order and recycles the
-// cells. With few cells, every cell is reused thousands of times.
+// cells. With few cells, every cell is reused thousands of times. A side
+// that finds nothing to take spins on the structure a little, then sleeps
+// until the other side gives: no side waits for a time slice.
 void run_producers_and_consumer(int producers) {
   LockFreeQueue<Item> queue;
   LockFreeStack<Item> free_cells;
   std::vector<Cell> cells(64);
   for (auto& c : cells) free_cells.push(&c);
+  thread_waits::Bell queued, freed;
+  std::atomic<bool> stalled{false};
 
   std::vector<std::thread> threads;
   for (int p = 0; p < producers; ++p) {
     threads.emplace_back([&, p] {
       for (int seq = 0; seq < kItemsPerProducer; ++seq) {
-        Cell* cell;
-        while (!(cell = free_cells.pop())) std::this_thread::yield();
+        Cell* cell = nullptr;
+        if (!freed.wait_until([&] { return (cell = free_cells.pop()) != nullptr; })) {
+          stalled = true;
+          return;
+        }
         cell->_val = Item{p, seq};
         queue.push(cell);
+        queued.ring();
       }
     });
   }
   std::vector<int> next(static_cast<size_t>(producers), 0);
-  long received = 0, out_of_order = 0;
+  long received = 0, out_of_order = 0, strangers = 0;
   const long total = static_cast<long>(producers) * kItemsPerProducer;
   while (received < total) {
-    Cell* cell = queue.pop();
-    if (!cell) {
-      std::this_thread::yield();
-      continue;
+    Cell* cell = nullptr;
+    if (!queued.wait_until([&] { return (cell = queue.pop()) != nullptr; })) {
+      stalled = true;
+      break;
     }
     Item item = cell->_val;
-    ASSERT_GE(item.producer, 0);
-    ASSERT_LT(item.producer, producers);
-    if (item.seq != next[static_cast<size_t>(item.producer)]) ++out_of_order;
-    next[static_cast<size_t>(item.producer)] = item.seq + 1;
+    if (item.producer < 0 || item.producer >= producers) {
+      ++strangers;
+    } else {
+      if (item.seq != next[static_cast<size_t>(item.producer)]) ++out_of_order;
+      next[static_cast<size_t>(item.producer)] = item.seq + 1;
+    }
     ++received;
     free_cells.push(cell);
+    freed.ring();
   }
   for (auto& t : threads) t.join();
+  ASSERT_FALSE(stalled) << received << " of " << total << " items arrived";
+  EXPECT_EQ(strangers, 0);
   EXPECT_EQ(out_of_order, 0);
   EXPECT_EQ(queue.pop(), nullptr);
   for (int p = 0; p < producers; ++p) EXPECT_EQ(next[static_cast<size_t>(p)], kItemsPerProducer);

@@ -19,6 +19,7 @@
 #include "nuv/task/RunLoopManager.h"
 #include "nuv/task/RunLoopOnce.h"
 #include "nuv/task/Timer.h"
+#include "thread_waits.h"
 #include "worker_loop.h"
 
 namespace {
@@ -240,7 +241,7 @@ TEST(RunLoop, AForeignStopReturnsOnlyAfterRunHasReturned) {
   // The loop is not running: the stopper waits until some thread runs it.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(stop_returned.load());
-  while (loop.get_nbr_pending() == 0) std::this_thread::yield();
+  ASSERT_TRUE(thread_waits::poll_until([&] { return loop.get_nbr_pending() != 0; })) << "the stop never came";
   EXPECT_TRUE(loop.run());
   stopper.join();
   EXPECT_TRUE(stop_returned.load());

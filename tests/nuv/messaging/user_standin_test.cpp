@@ -10,6 +10,7 @@
 
 #include "win32_testing.h"
 #include "win32_testing_user.h"
+#include "thread_waits.h"
 
 namespace {
 
@@ -44,30 +45,30 @@ ATOM register_test_class(const char16_t* name) {
 
 TEST(UserStandIn, AThreadHasAQueueFromItsFirstPeek) {
   std::atomic<DWORD> id{0};
-  std::atomic<int> stage{0};
+  thread_waits::Count stage;
   std::thread t([&] {
     id = GetCurrentThreadId();
-    stage = 1;
-    while (stage.load() < 2) std::this_thread::yield();
+    stage.set(1);
+    stage.wait_for(2);
     MSG msg;
     PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    stage = 3;
-    while (stage.load() < 4) std::this_thread::yield();
+    stage.set(3);
+    stage.wait_for(4);
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 5));
     EXPECT_EQ(msg.wParam, 7u);
     EXPECT_EQ(msg.hwnd, nullptr);
   });
-  while (stage.load() < 1) std::this_thread::yield();
+  EXPECT_TRUE(stage.wait_for(1)) << "the thread never started";
   EXPECT_FALSE(win32test::has_message_queue(id));
   EXPECT_FALSE(PostThreadMessageW(id, WM_USER + 5, 7, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
-  stage = 2;
-  while (stage.load() < 3) std::this_thread::yield();
+  stage.set(2);
+  EXPECT_TRUE(stage.wait_for(3)) << "the thread never peeked";
   EXPECT_TRUE(win32test::has_message_queue(id));
   EXPECT_TRUE(PostThreadMessageW(id, WM_USER + 5, 7, 0));
   EXPECT_EQ(win32test::posted_message_count(id), 1u);
-  stage = 4;
+  stage.set(4);
   t.join();
   EXPECT_FALSE(win32test::has_message_queue(id));
 }

@@ -16,6 +16,7 @@
 #include "basic/LockFreeRingFifo.h"
 #include "midi_fixture.h"
 #include "mppi/MciMidiIn.h"
+#include "thread_waits.h"
 
 #ifndef SWITCH_ROUNDS
 #define SWITCH_ROUNDS 2000
@@ -25,35 +26,59 @@ namespace {
 
 using midi_test::Effect;
 
+// The producer waits, after each batch, until the consumer has emptied the
+// ring, and the consumer, finding it empty, until the producer pushes: so
+// the two meet about two hundred times however they are scheduled, and on
+// two processors of their own they run at once, each spinning a little on
+// the ring before it sleeps.
 TEST(MidiThreads, TheRingKeepsOrderAndDropsOnlyWhenFull) {
   basic::LockFreeRingFifo<mppi::MciMidiIn::Event> ring(64);
   constexpr int kCount = 200000;
+  constexpr int kBatch = 1024;
+  thread_waits::Bell filled, drained;
+  const thread_waits::TwoProcessors apart;
   std::atomic<bool> done{false};
+  std::atomic<bool> producer_stalled{false};
   int pushed = 0;
   std::thread producer([&] {
+    apart.take(1);
     mppi::MciMidiIn::Event event;
     for (int index = 0; index < kCount; ++index) {
       event.time = index;
       event.status = index & 0xFF;
       if (ring.push(event)) ++pushed;
-      if ((index & 1023) == 0) std::this_thread::yield();
+      filled.ring();
+      if ((index + 1) % kBatch == 0 && !drained.wait_until([&] { return ring.is_empty(); })) {
+        producer_stalled = true;
+        break;
+      }
     }
     done.store(true);
+    filled.ring();
   });
-  int popped = 0;
+  apart.take(0);
+  int popped = 0, disorder = 0;
   int last = -1;
+  bool consumer_stalled = false;
   mppi::MciMidiIn::Event event;
   for (;;) {
     const bool finished = done.load();
     while (ring.pop(event)) {
-      ASSERT_GT(event.time, last);
-      ASSERT_EQ(event.status, event.time & 0xFF);
+      if (event.time <= last || event.status != (event.time & 0xFF)) ++disorder;
       last = event.time;
       ++popped;
     }
     if (finished) break;
+    drained.ring();
+    if (!filled.wait_until([&] { return !ring.is_empty() || done.load(); })) {
+      consumer_stalled = true;
+      break;
+    }
   }
   producer.join();
+  EXPECT_FALSE(producer_stalled) << "the consumer never emptied the ring, " << popped << " events taken";
+  EXPECT_FALSE(consumer_stalled) << "the producer stopped, " << popped << " events taken";
+  EXPECT_EQ(disorder, 0) << "events out of order or changed";
   EXPECT_EQ(popped, pushed);
   EXPECT_GT(popped, 0);
 }
@@ -75,7 +100,6 @@ TEST(MidiThreads, BlocksRunWhileThePortAndTheEditorWork) {
     ASSERT_EQ(midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     for (int index = 0; !stop.load(); ++index) {
       midiOutShortMsg(out, 0xB0 | DWORD(74) << 8 | DWORD(index & 127) << 16);
-      if ((index & 63) == 0) std::this_thread::yield();
     }
     midiOutClose(out);
   });
@@ -126,18 +150,6 @@ TEST(MidiThreads, BlocksRunWhileThePortAndTheEditorWork) {
   EXPECT_FALSE(fx.take_midi_out().empty());
 }
 
-// Polls until `done` holds, for a generous while: the other thread only has
-// to have been given the processor once, however busy the machine.
-template <typename Done>
-bool eventually(Done done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 // One thread sends controller feedback without pause while another switches
 // the output between a Windows device and none, and at the end stops the
 // device selection: a device is closed (and deleted) only once no feedback
@@ -154,22 +166,21 @@ TEST(MidiThreads, FeedbackGoesOnWhileTheOutputIsSwitched) {
   ASSERT_GT(cable, 0);
 
   std::atomic<bool> switching_done{false};
-  std::atomic<int> nbr_delivered{0};
+  thread_waits::Count nbr_delivered;
   std::thread feedback([&] {
     for (int round = 0; !switching_done.load() || round < 1000; ++round) {
-      if (mgr.send_feedback(0, round % 8, float(round % 128) / 127.0f) == 0) ++nbr_delivered;
+      if (mgr.send_feedback(0, round % 8, float(round % 128) / 127.0f) == 0) nbr_delivered.add();
     }
   });
-  const bool delivered_before = eventually([&] { return nbr_delivered.load() > 0; });
-  EXPECT_TRUE(delivered_before) << "no feedback reached the open device";
+  EXPECT_TRUE(nbr_delivered.wait_for(1)) << "no feedback reached the open device";
   for (int round = 0; round < SWITCH_ROUNDS; ++round) {
     const int result = selector.select_out_port(round % 2 == 0 ? -1 : cable);
     EXPECT_EQ(result, 0) << round;
     if (result != 0) break;
   }
   EXPECT_EQ(selector.select_out_port(cable), 0);
-  const int after_switching = nbr_delivered.load();
-  EXPECT_TRUE(eventually([&] { return nbr_delivered.load() > after_switching; }))
+  const int after_switching = nbr_delivered.get();
+  EXPECT_TRUE(nbr_delivered.wait_for(after_switching + 1))
       << "no feedback reached the device opened again";
   EXPECT_EQ(selector.stop(), 0);
   switching_done.store(true);

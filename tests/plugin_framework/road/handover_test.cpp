@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "basic/LockFreeBuffer.h"
+#include "thread_waits.h"
 
 namespace {
 
@@ -173,14 +174,23 @@ struct Payload {
   }
 };
 
+// The writer writes in short runs and after each waits until the audio side
+// has taken the run's last value; the audio side, finding nothing to take,
+// waits until the writer wrote. So the two meet thousands of times however
+// they are scheduled, and on two processors of their own they run at once,
+// each spinning a little on the buffer before it sleeps.
 TEST(HandOverStress, OneWriterAgainstTheAudioThread) {
   constexpr uint64_t MIN_WRITES = 20000;
   constexpr uint64_t MIN_TAKEN = 2000;
+  constexpr int RUN = 8;
   basic::LockFreeBuffer<Payload> buf;
   Payload initial;
   buf.set_all(initial);
-  std::atomic<bool> go{false};
+  thread_waits::Count go;
+  thread_waits::Bell written, taken;
+  const thread_waits::TwoProcessors apart;
   std::atomic<bool> writer_done{false};
+  std::atomic<bool> writer_stalled{false}, audio_stalled{false};
   std::atomic<uint64_t> nbr_taken{0};
   uint64_t last_written = 0;
   uint64_t last_seen = 0;
@@ -191,32 +201,51 @@ TEST(HandOverStress, OneWriterAgainstTheAudioThread) {
     const Payload& pay = b.use_pending();
     const uint64_t seq = pay.word_arr[0];
     for (const uint64_t word : pay.word_arr) torn = torn || word != seq;
-    backwards = backwards || (nbr_taken.load() > 0 && seq <= last_seen);
+    backwards = backwards || (nbr_taken.load(std::memory_order_relaxed) > 0 && seq <= last_seen);
     last_seen = seq;
-    nbr_taken.fetch_add(1);
+    nbr_taken.fetch_add(1, std::memory_order_relaxed);
   };
   std::thread audio([&] {
-    while (!go.load()) std::this_thread::yield();
-    while (!writer_done.load(std::memory_order_acquire)) buf.take_pending(consume);
+    apart.take(1);
+    if (!go.wait_for(1)) return;
+    while (!writer_done.load(std::memory_order_acquire)) {
+      if (buf.take_pending(consume)) {
+        taken.ring();
+      } else if (!written.wait_until([&] { return (buf.is_pending() && !buf.is_writing()) || writer_done.load(); })) {
+        audio_stalled = true;
+        return;
+      }
+    }
     buf.take_pending(consume);
   });
   std::thread writer([&] {
-    while (!go.load()) std::this_thread::yield();
+    apart.take(0);
+    if (!go.wait_for(1)) return;
     Payload pay;
     uint64_t seq = 0;
     // Keep writing until the audio side has taken enough values to have met
     // the writer in every state.
-    while (seq < MIN_WRITES || nbr_taken.load() < MIN_TAKEN) {
-      pay.fill(++seq);
-      buf.write(pay);
+    while (seq < MIN_WRITES || nbr_taken.load(std::memory_order_relaxed) < MIN_TAKEN) {
+      for (int i = 0; i < RUN; ++i) {
+        pay.fill(++seq);
+        buf.write(pay);
+        written.ring();
+      }
+      if (!taken.wait_until([&] { return !buf.is_pending(); })) {
+        writer_stalled = true;
+        break;
+      }
     }
     last_written = seq;
     writer_done.store(true, std::memory_order_release);
+    written.ring();
   });
-  go.store(true);
+  go.set(1);
   writer.join();
   audio.join();
 
+  EXPECT_FALSE(writer_stalled) << "the audio side stopped taking, " << nbr_taken.load() << " values taken";
+  EXPECT_FALSE(audio_stalled) << "the writer stopped, " << nbr_taken.load() << " values taken";
   EXPECT_FALSE(torn);
   EXPECT_FALSE(backwards);
   EXPECT_EQ(last_seen, last_written);  // the newest value always arrives

@@ -9,6 +9,7 @@
 #include "mppi/ParamPriority.h"
 #include "mppi/ParamPriorityList.h"
 #include "sys/fnc_plugin.h"
+#include "thread_waits.h"
 #include "win32_testing.h"
 
 namespace {
@@ -157,12 +158,12 @@ TEST(ParamPriorityList, ConcurrentSources) {
   constexpr int NBR_ROUNDS = 20000;
   ParamPriorityList list;
   list.resize(NBR_PARAM);
-  std::atomic<bool> go{false};
+  thread_waits::Count go;
   std::vector<std::thread> threads;
   const int sources[] = {HOST, MIDI, EDITOR, 1};
   for (const int source : sources) {
     threads.emplace_back([&list, &go, source] {
-      while (!go.load()) std::this_thread::yield();
+      go.wait_for(1);
       for (int round = 0; round < NBR_ROUNDS; ++round) {
         const int index = round % NBR_PARAM;
         const double now = round * 0.001;
@@ -174,7 +175,7 @@ TEST(ParamPriorityList, ConcurrentSources) {
       }
     });
   }
-  go.store(true);
+  go.set(1);
   for (std::thread& thread : threads) thread.join();
   for (int index = 0; index < NBR_PARAM; ++index) {
     const int holder = list.use_entry(index).get_last_source();

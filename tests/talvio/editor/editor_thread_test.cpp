@@ -13,6 +13,7 @@
 #include "editor_fixture.h"
 #include "mppi/MetaControl.h"
 #include "pengui/DefaultEventListener.h"
+#include "thread_waits.h"
 
 #ifndef THREAD_ROUNDS
 #define THREAD_ROUNDS 300
@@ -61,7 +62,6 @@ TEST_F(EditorThreads, OtherThreadsOnlyLeaveValuesForTheEditorsThread) {
       fx->send_midi({{0xB0, 99, 0}, {0xB0, 98, 3}, {0xB0, 6, value}, {0xB0, 38, 0}});
       fx->process(in, out);
       ++audio_rounds;
-      std::this_thread::yield();
     }
   });
   std::thread host([&] {
@@ -70,7 +70,6 @@ TEST_F(EditorThreads, OtherThreadsOnlyLeaveValuesForTheEditorsThread) {
       e->setParameter(e, 0, float(round % 100) / 100.0f);
       e->setParameter(e, 6, float(round % 37) / 37.0f);
       ++host_rounds;
-      std::this_thread::yield();
     }
   });
   // Until each side has done its share, however the machine schedules them.
@@ -104,28 +103,48 @@ TEST_F(EditorThreads, ControlEndsWithTheParametersValueAfterCollidingChanges) {
   AEffect* e = fx->effect();
   mppi::MetaControl* table = *gui->use_param_table();
   constexpr int kIndex = 0;
-  std::atomic<int> go{0}, done{0};
+  // Each round the other thread is woken first (`ready`) and says so
+  // (`awake`); only then does the editor's thread start the round (`go`),
+  // which the other thread, awake on a processor of its own, catches while
+  // spinning: where there are two processors most rounds are real
+  // collisions, and where the processors are busy neither side waits for a
+  // time slice, each is woken.
+  thread_waits::Count ready, awake, go, done;
+  const thread_waits::TwoProcessors apart;
+  std::atomic<bool> stalled{false};
   std::thread other([&] {
+    apart.take(1);
     for (int round = 1; round <= HOP_ROUNDS; ++round) {
-      // Spinning a little first, so that most rounds are real collisions.
-      for (int spin = 0; go.load(std::memory_order_acquire) < round; ++spin) {
-        if (spin > 64) std::this_thread::yield();
+      if (!ready.wait_for(round)) {
+        stalled = true;
+        return;
+      }
+      awake.set(round);
+      if (!go.wait_for(round)) {
+        stalled = true;
+        return;
       }
       e->setParameter(e, kIndex, 0.5f + float(round % 40) / 100.0f);
-      done.store(round, std::memory_order_release);
+      done.set(round);
     }
   });
+  apart.take(0);
   int mismatches = 0;
-  for (int round = 1; round <= HOP_ROUNDS; ++round) {
-    go.store(round, std::memory_order_release);
+  int round = 1;
+  for (; round <= HOP_ROUNDS; ++round) {
+    ready.set(round);
+    if (!awake.wait_for(round)) break;
+    go.set(round);
     e->setParameter(e, kIndex, float(round % 40) / 100.0f);
-    for (int spin = 0; done.load(std::memory_order_acquire) < round; ++spin) {
-      if (spin > 64) std::this_thread::yield();
-    }
+    if (!done.wait_for(round)) break;
     gui->apply_pending_values();
     if (std::fabs(table[kIndex].get_control()->get_value() - param(kIndex)) > 1e-6) ++mismatches;
   }
+  ready.set(HOP_ROUNDS + 1);
+  go.set(HOP_ROUNDS + 1);
   other.join();
+  EXPECT_GT(round, HOP_ROUNDS) << "round " << round << ": the other thread never came";
+  EXPECT_FALSE(stalled) << "round " << done.get() + 1 << " never began for the other thread";
   EXPECT_EQ(mismatches, 0) << "of " << HOP_ROUNDS << " rounds";
 }
 

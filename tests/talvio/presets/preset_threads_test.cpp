@@ -94,7 +94,6 @@ TEST_F(PresetThreads, HostLoadsProgramsWhileTheEditorFadesAndStores) {
         for (float v : chn)
           if (!std::isfinite(v)) finite = false;
       nbr_blocks.store(round + 1);
-      std::this_thread::yield();
     }
   });
 

@@ -59,6 +59,9 @@ constexpr uint32_t kFaceColour = 0xF0F0F0;
 // Windows of other programs come and go while the user looks for one.
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
+// Plays the user on a display connection of its own. Each step waits for
+// what the display shows, up to x11_waits' limit; the first step that did
+// not come is kept (failure()) and the steps after it are left out.
 class User {
  public:
   User() : _d(XOpenDisplay(nullptr)) { XSetErrorHandler(&ignore_x_errors); }
@@ -66,58 +69,69 @@ class User {
     if (_d) XCloseDisplay(_d);
   }
   bool ok() const { return _d != nullptr; }
+  const std::string& failure() const { return _failure; }
+  bool failed() const { return !_failure.empty(); }
+  void fail(const std::string& step) {
+    if (_failure.empty()) _failure = step;
+  }
 
-  // A mapped window child of the root that passes `pred`, waited for up to 20 s.
-  ::Window wait_window(const std::function<bool(::Window, const XWindowAttributes&)>& pred) {
+  // A mapped window child of the root that passes `pred`; 0, and `what`
+  // failed, when none shows.
+  ::Window wait_window(const std::function<bool(::Window, const XWindowAttributes&)>& pred, const std::string& what) {
+    if (failed()) return 0;
     ::Window found = 0;
-    x11_waits::until(
-        [&] {
-          // The editor's thread traps its own X errors through the same
-          // process-wide handler: make sure ours is the one in place.
-          XSetErrorHandler(&ignore_x_errors);
-          ::Window root_return, parent_return, *children = nullptr;
-          unsigned count = 0;
-          XQueryTree(_d, DefaultRootWindow(_d), &root_return, &parent_return, &children, &count);
-          for (unsigned c = 0; c < count && !found; ++c) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(_d, children[c], &a) && a.map_state == IsViewable && pred(children[c], a)) {
-              found = children[c];
-            }
-          }
-          if (children) XFree(children);
-          return found != 0;
-        },
-        std::chrono::seconds(20));
+    x11_waits::until([&] {
+      // The editor's thread traps its own X errors through the same
+      // process-wide handler: make sure ours is the one in place.
+      XSetErrorHandler(&ignore_x_errors);
+      ::Window root_return, parent_return, *children = nullptr;
+      unsigned count = 0;
+      XQueryTree(_d, DefaultRootWindow(_d), &root_return, &parent_return, &children, &count);
+      for (unsigned c = 0; c < count && !found; ++c) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(_d, children[c], &a) && a.map_state == IsViewable && pred(children[c], a)) {
+          found = children[c];
+        }
+      }
+      if (children) XFree(children);
+      return found != 0;
+    });
+    if (!found) fail(what + " never showed");
     return found;
   }
   // The setup menu, once it has taken the pointer: it draws right after.
   ::Window wait_popup() {
-    ::Window popup =
-        wait_window([](::Window, const XWindowAttributes& a) { return a.override_redirect && a.height > 100; });
-    if (popup && !wait_drawn(popup)) return 0;
+    ::Window popup = wait_window(
+        [](::Window, const XWindowAttributes& a) { return a.override_redirect && a.height > 100; }, "the setup menu");
+    if (popup && !wait_drawn(popup, "the setup menu")) return 0;
     return popup;
   }
   // The plug-in's own popups, boxes and line dialogs take the pointer or the
   // keyboard before they draw themselves, and draw their margin in the face
   // colour.
-  bool wait_drawn(::Window w) {
-    return x11_waits::until([&] { return x11_waits::pixel(_d, w, 1, 1) == kFaceColour; });
+  bool wait_drawn(::Window w, const std::string& what) {
+    if (failed()) return false;
+    if (x11_waits::until([&] { return x11_waits::pixel(_d, w, 1, 1) == kFaceColour; })) return true;
+    fail(what + " never drew itself");
+    return false;
   }
   ::Window wait_named(const std::string& name, bool override_redirect) {
-    return wait_window([&](::Window w, const XWindowAttributes& a) {
-      if (bool(a.override_redirect) != override_redirect) return false;
-      char* title = nullptr;
-      bool same = XFetchName(_d, w, &title) && title && name == title;
-      if (title) XFree(title);
-      return same;
-    });
+    return wait_window(
+        [&](::Window w, const XWindowAttributes& a) {
+          if (bool(a.override_redirect) != override_redirect) return false;
+          char* title = nullptr;
+          bool same = XFetchName(_d, w, &title) && title && name == title;
+          if (title) XFree(title);
+          return same;
+        },
+        "the window \"" + name + "\"");
   }
   void geometry(::Window w, int* x, int* y, int* width, int* height) {
     zenity_chooser::geometry(_d, w, x, y, width, height);
   }
-  // The window's pixels once it has drawn; empty when they cannot be read.
+  // The window's pixels as the display shows them; empty when they cannot
+  // be read.
   vsthost::Picture picture(::Window w) {
-    wait_drawn(w);
     int x, y, width, height;
     geometry(w, &x, &y, &width, &height);
     vsthost::Picture p;
@@ -131,11 +145,11 @@ class User {
     const vsthost::Picture p = picture(w);
     if (!p.pixels.empty()) vsthost::write_png(path, p);
   }
-  bool wait_gone(::Window w) {
-    return x11_waits::until([&] {
-      XWindowAttributes a;
-      return !XGetWindowAttributes(_d, w, &a) || a.map_state != IsViewable;
-    });
+  bool wait_gone(::Window w, const std::string& what) {
+    if (failed()) return false;
+    if (x11_waits::until([&] { return zenity_chooser::gone(_d, w); })) return true;
+    fail(what + " stayed open");
+    return false;
   }
   // The server takes events in order: a key after this comes with the
   // pointer here.
@@ -166,20 +180,55 @@ class User {
   }
   void key(KeySym sym) { zenity_chooser::key(_d, sym); }
   void type(const std::string& text) { zenity_chooser::type(_d, text); }
-  // Types a path into zenity's file chooser and accepts it with Return, as
-  // a user does, once the chooser has set itself up.
-  // Characters beyond the keyboard map are bound to spare keys until the
-  // chooser has read them (it has before its OK is pressed).
-  bool type_into(::Window w, const std::string& path, zenity_chooser::Settled settled) {
+  // Answers zenity's file chooser with a path once it shows with this
+  // title, as a user does, and waits until it has gone (the chooser ended
+  // where it did not take the path). Characters beyond the keyboard map
+  // are bound to spare keys until the chooser has read them.
+  bool choose(const std::string& title, const std::string& path, zenity_chooser::Settled settled) {
+    const ::Window chooser = wait_named(title, false);
+    if (!chooser) return false;
     zenity_chooser::ExtraKeys keys(_d, path);
-    return zenity_chooser::type_into(_d, w, path, settled);
+    const std::string failed = zenity_chooser::answer(_d, chooser, path, settled);
+    if (!failed.empty()) fail("the chooser \"" + title + "\": " + failed);
+    return failed.empty();
   }
-  // Ends the client of a window that did not take what it was given, so
-  // that the plug-in waiting for it goes on and the test reports.
-  void end_client(::Window w) { zenity_chooser::end_client(_d, w); }
+  // Ends what can hold the editor's thread in a dialog: the clients of
+  // other programs' windows (a chooser) are ended, and a popup or box of
+  // the plug-in's own is sent Escape.
+  void end_dialogs() {
+    const Atom pid_atom = XInternAtom(_d, "_NET_WM_PID", False);
+    ::Window root_return, parent_return, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(_d, DefaultRootWindow(_d), &root_return, &parent_return, &children, &count);
+    bool own_popup = false;
+    for (unsigned c = 0; c < count; ++c) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(_d, children[c], &a) || a.map_state != IsViewable) continue;
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      long pid = 0;
+      if (XGetWindowProperty(_d, children[c], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                             &data) == Success &&
+          data) {
+        if (format == 32 && items == 1) pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+      }
+      if (pid > 0 && pid != long(getpid())) {
+        XKillClient(_d, children[c]);
+      } else if (a.override_redirect) {
+        own_popup = true;
+      }
+    }
+    if (children) XFree(children);
+    if (own_popup) key(XK_Escape);
+    XSync(_d, False);
+  }
 
  private:
   Display* _d;
+  std::string _failure;
 };
 
 class PresetX11 : public PluginSuite {
@@ -202,7 +251,8 @@ class PresetX11 : public PluginSuite {
     window.reset();
   }
 
-  bool idle_until(const std::function<bool()>& done, int seconds = 30) {
+  // A hang detector, as x11_waits' limit.
+  bool idle_until(const std::function<bool()>& done, int seconds = 120) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < limit) {
       fx->idle_editor();
@@ -230,30 +280,47 @@ class PresetX11 : public PluginSuite {
     window->button(1, false);
   }
   // A click on the setup button while `steps` play the user on a display
-  // connection of their own; whether `done` came true, once the user is
-  // through.
-  bool through_setup_menu(const std::function<void(User&)>& steps, const std::function<bool()>& done) {
+  // connection of their own: "" once `done` came true and every step came,
+  // else the first that did not.
+  std::string through_setup_menu(const std::function<void(User&)>& steps, const std::function<bool()>& done) {
     return through_click(276, 20, steps, done);
   }
   // The same with a click on another point of the editor.
-  bool through_click(int x, int y, const std::function<void(User&)>& steps, const std::function<bool()>& done) {
+  // The editor's thread runs the plug-in's dialogs inside its idling, and
+  // only the user's answers end them: once the steps are through it idles
+  // again. Where it does not, a dialog that a missed step left open holds
+  // it, and the user ends that dialog so that the test reports rather than
+  // waits for ever.
+  std::string through_click(int x, int y, const std::function<void(User&)>& steps,
+                            const std::function<bool()>& done) {
+    std::atomic<int> idled{0};
+    std::atomic<bool> back{false}, user_ended{false};
+    std::string failure;  // the user's, handed over by user_ended
     std::thread user([&] {
       User u;
-      if (u.ok()) steps(u);
+      if (!u.ok()) {
+        u.fail("the user has no display connection");
+      } else {
+        steps(u);
+        const int at = idled.load();
+        const auto returned = [&] { return back.load() || idled.load() > at; };
+        if (!u.failed() && !x11_waits::until(returned))
+          u.fail("the editor's thread stayed in a dialog after the user's last step");
+        for (int round = 0; u.failed() && round < 60 && !x11_waits::until(returned, std::chrono::seconds(2)); ++round)
+          u.end_dialogs();
+      }
+      failure = u.failure();
+      user_ended = true;
     });
     click(x, y);
-    const bool came = idle_until(done);
+    const bool came = idle_until([&] {
+      idled.fetch_add(1);
+      return done() || (user_ended.load() && !failure.empty());
+    });
+    back = true;
     user.join();
-    return came;
-  }
-  // A path given to zenity's chooser once it shows with this title; `typed`
-  // tells whether it came and took the path.
-  static void choose_in(User& u, const std::string& title, const std::string& path, zenity_chooser::Settled settled,
-                        std::atomic<bool>* typed) {
-    ::Window chooser = u.wait_named(title, false);
-    if (!chooser) return;
-    *typed = u.type_into(chooser, path, settled);
-    if (!*typed) u.end_client(chooser);
+    if (!failure.empty()) return failure;
+    return came ? "" : "the outcome never came, though every step of the user's did";
   }
   // The setup menu's Autoload line, read once the popup has drawn it: the
   // popup's margin reaches the server before the rest of its face, so the
@@ -263,7 +330,7 @@ class PresetX11 : public PluginSuite {
   vsthost::Picture autoload_line(const std::string& golden) {
     vsthost::Picture line;
     std::atomic<bool> closed{false};
-    EXPECT_TRUE(through_setup_menu(
+    EXPECT_EQ(through_setup_menu(
         [&](User& u) {
           ::Window popup = u.wait_popup();
           if (!popup) return;
@@ -280,9 +347,10 @@ class PresetX11 : public PluginSuite {
             return line.pixels == before && bool(golden::matches(line, GOLDEN_DIR, OUTPUT_DIR, golden));
           });
           u.key(XK_Escape);
-          closed = u.wait_gone(popup);
+          closed = u.wait_gone(popup, "the setup menu, given Escape,");
         },
-        [&] { return closed.load(); }));
+        [&] { return closed.load(); }),
+              "");
     return line;
   }
   static std::string folder(const std::string& name) {
@@ -304,15 +372,16 @@ TEST_F(PresetX11, EnhancedMouseModeFromTheRealMenu) {
   };
   const std::string before = mode();
   std::atomic<bool> clicked{false};
-  EXPECT_TRUE(through_setup_menu(
-      [&](User& u) {
-        if (::Window popup = u.wait_popup()) {
-          u.snapshot(popup, std::string(OUTPUT_DIR) + "/velbrin-setup-menu-x11.png");
-          u.click_menu_line(popup, kMouseLine);
-          clicked = true;
-        }
-      },
-      [&] { return clicked.load() && mode() == "1"; }))
+  EXPECT_EQ(through_setup_menu(
+                [&](User& u) {
+                  if (::Window popup = u.wait_popup()) {
+                    u.snapshot(popup, std::string(OUTPUT_DIR) + "/velbrin-setup-menu-x11.png");
+                    u.click_menu_line(popup, kMouseLine);
+                    clicked = true;
+                  }
+                },
+                [&] { return clicked.load() && mode() == "1"; }),
+            "")
       << "was \"" << before << "\"";
   EXPECT_EQ(mode(), "1");
 }
@@ -321,17 +390,14 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
   if (system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
   const std::string dir = folder("x11_settings");
   const std::string saved = dir + "/typed.cfg.txt";
-  std::atomic<bool> typed{false};
-  EXPECT_TRUE(through_setup_menu(
-      [&](User& u) {
-        ::Window chooser = u.pick_from_menu(kSaveLine, "Save Setting File", false);
-        if (!chooser) return;
-        typed = u.type_into(chooser, saved, zenity_chooser::Settled::kNothingNamed);
-        if (!typed) u.end_client(chooser);
-      },
-      [&] { return exists(saved); }))
+  EXPECT_EQ(through_setup_menu(
+                [&](User& u) {
+                  if (u.pick_from_menu(kSaveLine, "Save Setting File", false))
+                    u.choose("Save Setting File", saved, zenity_chooser::Settled::kNothingNamed);
+                },
+                [&] { return exists(saved); }),
+            "")
       << "the typed path is written";
-  EXPECT_TRUE(typed);
 
   // A file that is no settings of this plug-in: the Error box, closed with
   // Enter wherever the pointer is.
@@ -339,28 +405,23 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
   const std::string bad = dir + "/bad.cfg.txt";
   std::ofstream(bad) << "Velbrin_config_section = text";
   std::atomic<bool> closed{false};
-  std::atomic<bool> box_seen{false};
-  EXPECT_TRUE(through_setup_menu(
-      [&](User& u) {
-        ::Window chooser = u.pick_from_menu(kLoadLine, "Load Setting File", false);
-        if (!chooser) return;
-        if (!u.type_into(chooser, bad, zenity_chooser::Settled::kProposalChosen)) {
-          u.end_client(chooser);
-          return;
-        }
-        ::Window box = u.wait_named("Error", true);
-        if (!box) return;
-        box_seen = true;
-        if (!u.wait_drawn(box)) return;
-        // The pointer over the editor, not the box: the box has the keys.
-        int x, y, width, height;
-        u.geometry(editor, &x, &y, &width, &height);
-        u.move(x + 150, y + 200);
-        u.key(XK_Return);
-        closed = true;
-      },
-      [&] { return closed.load(); }));
-  EXPECT_TRUE(box_seen) << "the Error box showed as a window";
+  EXPECT_EQ(through_setup_menu(
+                [&](User& u) {
+                  if (!u.pick_from_menu(kLoadLine, "Load Setting File", false) ||
+                      !u.choose("Load Setting File", bad, zenity_chooser::Settled::kProposalChosen))
+                    return;
+                  const ::Window box = u.wait_named("Error", true);
+                  if (!box || !u.wait_drawn(box, "the Error box")) return;
+                  // The pointer over the editor, not the box: the box has the keys.
+                  int x, y, width, height;
+                  u.geometry(editor, &x, &y, &width, &height);
+                  u.move(x + 150, y + 200);
+                  u.key(XK_Return);
+                  closed = u.wait_gone(box, "the Error box, given Enter,");
+                },
+                [&] { return closed.load(); }),
+            "")
+      << "the Error box showed as a window and Enter closed it";
   idle_for(20);
   EXPECT_TRUE(exists(saved));
 }
@@ -370,19 +431,18 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
   const std::string saved = dir + "/line.cfg.txt";
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", "/nonexistent", 1);
-  std::atomic<bool> typed{false};
-  const bool written = through_setup_menu(
+  const std::string failure = through_setup_menu(
       [&](User& u) {
-        ::Window line = u.pick_from_menu(kSaveLine, "Save Setting File (save as)", true);
-        if (!line || !u.wait_drawn(line)) return;
+        const std::string title = "Save Setting File (save as)";
+        const ::Window line = u.pick_from_menu(kSaveLine, title, true);
+        if (!line || !u.wait_drawn(line, "the line dialog")) return;
         u.type(saved);
         u.key(XK_Return);
-        typed = true;
+        u.wait_gone(line, "the line dialog, given Return,");
       },
       [&] { return exists(saved); });
   setenv("PATH", path.c_str(), 1);
-  EXPECT_TRUE(typed);
-  EXPECT_TRUE(written) << "the typed path is written";
+  EXPECT_EQ(failure, "") << "the typed path is written";
 }
 
 // A user whose folder and file are named beyond ASCII: the preset bar's SAVE
@@ -400,13 +460,12 @@ TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
   const std::string bank = dir + "/\u00dc\u2013\u00f6\u00df bank.pbk";
   const std::string settings = dir + "/\u00dc\u2013\u00f6\u00df settings.cfg.txt";
 
-  std::atomic<bool> typed{false};
-  EXPECT_TRUE(through_click(
-      kSaveX, kBankButtonY,
-      [&](User& u) { choose_in(u, "Save preset bank", bank, zenity_chooser::Settled::kNothingNamed, &typed); },
-      [&] { return exists(bank); }))
+  ASSERT_EQ(through_click(
+                kSaveX, kBankButtonY,
+                [&](User& u) { u.choose("Save preset bank", bank, zenity_chooser::Settled::kNothingNamed); },
+                [&] { return exists(bank); }),
+            "")
       << "the bank is written";
-  EXPECT_TRUE(typed);
 
   // Memory 1 renamed in the file, in 1252 as banks hold names (the host
   // reads it in UTF-8), and with another cutoff (the first value,
@@ -422,29 +481,30 @@ TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
   bytes.replace(at, 9, "B\xE4nk Init");
   bytes.replace(at + 64, 4, std::string("\x3E\x80\x00\x00", 4));  // 0.25
   std::ofstream(bank, std::ios::binary) << bytes;
-  typed = false;
-  EXPECT_TRUE(through_click(
-      kLoadX, kBankButtonY,
-      [&](User& u) { choose_in(u, "Load preset bank", bank, zenity_chooser::Settled::kProposalChosen, &typed); },
-      [&] { return typed.load(); }));
+  std::atomic<bool> chosen{false};
+  EXPECT_EQ(through_click(
+                kLoadX, kBankButtonY,
+                [&](User& u) { chosen = u.choose("Load preset bank", bank, zenity_chooser::Settled::kProposalChosen); },
+                [&] { return chosen.load(); }),
+            "")
+      << "the bank is chosen";
   // The loaded memory 1 is what a click on it fades to.
   click(68, 15);
   EXPECT_TRUE(idle_until([&] {
     return fx->effect()->getParameter(fx->effect(), 0) == 0.25f &&
            fx->get_text(effGetProgramName) == "B\u00e4nk Init";
-  }, 10))
+  }))
       << "the bank is loaded: " << fx->effect()->getParameter(fx->effect(), 0) << " \""
       << fx->get_text(effGetProgramName) << "\"";
 
-  typed = false;
-  EXPECT_TRUE(through_setup_menu(
-      [&](User& u) {
-        if (u.pick_from_menu(kSaveLine, "Save Setting File", false))
-          choose_in(u, "Save Setting File", settings, zenity_chooser::Settled::kNothingNamed, &typed);
-      },
-      [&] { return exists(settings); }))
+  EXPECT_EQ(through_setup_menu(
+                [&](User& u) {
+                  if (u.pick_from_menu(kSaveLine, "Save Setting File", false))
+                    u.choose("Save Setting File", settings, zenity_chooser::Settled::kNothingNamed);
+                },
+                [&] { return exists(settings); }),
+            "")
       << "the settings are written";
-  EXPECT_TRUE(typed);
 
   // The load records its path as the latest settings file, over another.
   sys::PersistentKeyList autoload("Tarvel/Velbrin/Autoload", true);
@@ -456,15 +516,14 @@ TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
     return value;
   };
   const std::string recorded = win32::path_from_user(settings);
-  typed = false;
-  EXPECT_TRUE(through_setup_menu(
-      [&](User& u) {
-        if (u.pick_from_menu(kLoadLine, "Load Setting File", false))
-          choose_in(u, "Load Setting File", settings, zenity_chooser::Settled::kProposalChosen, &typed);
-      },
-      [&] { return latest() == recorded; }))
+  EXPECT_EQ(through_setup_menu(
+                [&](User& u) {
+                  if (u.pick_from_menu(kLoadLine, "Load Setting File", false))
+                    u.choose("Load Setting File", settings, zenity_chooser::Settled::kProposalChosen);
+                },
+                [&] { return latest() == recorded; }),
+            "")
       << "the settings are loaded: " << latest();
-  EXPECT_TRUE(typed);
 
   std::set<std::string> names;
   if (DIR* folder = opendir(dir.c_str())) {
@@ -514,17 +573,11 @@ TEST_F(PresetX11, AMemoryClickFadesTheDisplayedValues) {
   EXPECT_TRUE(idle_until([&] {
     middle = fx->param_display(0);
     return middle != start;
-  }, 5));
-  const auto began = std::chrono::steady_clock::now();
-  std::string last = middle;
-  EXPECT_TRUE(idle_until([&] {
-    const std::string now = fx->param_display(0);
-    const bool settled = now == last && std::chrono::steady_clock::now() - began > std::chrono::milliseconds(1500);
-    last = now;
-    return settled;
-  }, 10));
-  EXPECT_EQ(fx->effect()->getParameter(fx->effect(), 0), 0.686482f) << "memory 3's cutoff";
-  EXPECT_NE(middle, last) << "the text moved through values in between";
+  })) << "the text never moved";
+  const auto cutoff = [&] { return fx->effect()->getParameter(fx->effect(), 0); };
+  EXPECT_TRUE(idle_until([&] { return cutoff() == 0.686482f; })) << "memory 3's cutoff never came: " << cutoff();
+  idle_for(4);
+  EXPECT_NE(middle, fx->param_display(0)) << "the text moved through values in between";
 }
 
 }  // namespace

@@ -249,9 +249,16 @@ class ViewTest : public ::testing::Test {
       loop.process();
     }
   }
-  // Returns after a frame that served every command posted before.
+  // Returns after a frame that began after the call: it applied every
+  // drawing change committed before and served every command posted before,
+  // and drew. The render thread answers a request at the end of the frame
+  // that served it, whose tick (where commits are applied) may have run
+  // just before the call: only the second answer comes from a frame that
+  // began after it, as the transaction master's commit_and_wait() counts.
   void frame() {
     video.request_vbr();
+    video.request_vbr();
+    video.wait_vbr();
     video.wait_vbr();
   }
 
