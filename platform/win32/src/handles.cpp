@@ -1,5 +1,4 @@
 #include <linux/futex.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -143,10 +142,10 @@ using WaitClock = std::chrono::steady_clock;
 // How long a waiter watches its word before it sleeps. A reply to a request
 // just sent usually comes within this, and is then taken without a system
 // call on either side and without the scheduler's wake-up delay; a longer
-// wait costs this much processor time once. After the first part the waiter
-// offers its processor at each look: when threads outnumber processors, the
-// thread it waits for may be the one waiting to run.
-constexpr auto kSpinTime = std::chrono::microseconds(40);
+// wait costs this much processor time once. Then it sleeps on the word
+// rather than yielding its processor: on a busy machine a yield may give the
+// processor away for a whole time slice to some other program, where a
+// sleep is woken as soon as the thread it waits for wakes it.
 constexpr auto kBusySpinTime = std::chrono::microseconds(10);
 
 // Waits until the waiter is woken (true) or the deadline passes (false).
@@ -154,16 +153,11 @@ bool wait_for_wake(Waiter& waiter, bool spin, bool forever, WaitClock::time_poin
   const auto start = WaitClock::now();
   const auto limit = forever ? WaitClock::time_point::max() : deadline;
   const auto busy_end = std::min(start + kBusySpinTime, limit);
-  const auto spin_end = std::min(start + kSpinTime, limit);
   for (int i = 0; spin; ++i) {
     if (waiter.state.load(std::memory_order_acquire) == Waiter::WOKEN) return true;
     // The clock is read every so often only: it costs more than a pause.
     if ((i & 15) == 15 && WaitClock::now() >= busy_end) break;
     __builtin_ia32_pause();
-  }
-  while (spin && WaitClock::now() < spin_end) {
-    if (waiter.state.load(std::memory_order_acquire) == Waiter::WOKEN) return true;
-    sched_yield();
   }
   for (;;) {
     uint32_t state = waiter.state.load(std::memory_order_acquire);

@@ -18,8 +18,11 @@
 #ifndef THREAD_ROUNDS
 #define THREAD_ROUNDS 300
 #endif
+// Nine in ten rounds collide (counted by the test), so a few thousand rounds
+// meet every interleaving many times over; each round is four wake-ups, which
+// on a saturated machine cost a scheduler's turn each.
 #ifndef HOP_ROUNDS
-#define HOP_ROUNDS 50000
+#define HOP_ROUNDS 10000
 #endif
 
 namespace editor_test {
