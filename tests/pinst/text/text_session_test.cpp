@@ -202,7 +202,7 @@ TEST(TextSession, TheFieldShowsAndTakesFoldersInTheUsersForm) {
     const Page page = make_page(e);
     session.on_gui([&] {
       e.set_user_paths({[](const std::string& text) { return text.rfind("Z:", 0) == 0 ? "/" + text.substr(3) : text; },
-                        [](const std::string& text) { return text.rfind("/", 0) == 0 ? "Z:\\" + text.substr(1) : text; }});
+                        [](const std::string& text) { return text.rfind("/", 0) == 0 ? "Z:\\" + text.substr(1) : text; }, {}});
     });
     auto shown = [&] {
       std::string text;
