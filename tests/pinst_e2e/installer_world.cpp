@@ -50,6 +50,39 @@ std::string read_bytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::map<std::string, std::string> snapshot(const fs::path& root, const std::vector<fs::path>& skipped) {
+  std::map<std::string, std::string> items;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    bool skip = false;
+    for (const fs::path& s : skipped) skip = skip || it->path() == s;
+    if (skip) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    struct stat st {};
+    lstat(it->path().c_str(), &st);
+    std::string item = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " ";
+    if (S_ISLNK(st.st_mode)) item += "-> " + fs::read_symlink(it->path()).string();
+    if (S_ISREG(st.st_mode)) item += read_bytes(it->path());
+    items[it->path().string()] = item;
+  }
+  return items;
+}
+
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string join(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";

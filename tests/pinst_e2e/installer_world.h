@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,12 @@ std::vector<std::string> untouched_faults(const std::filesystem::path& world);
 
 std::string read_bytes(const std::filesystem::path& path);
 std::string join(const std::vector<std::string>& lines);
+
+// Every item below `root` but those below `skipped`, links not followed:
+// its kind, mode, owner and content (a link's text), by path.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root,
+                                            const std::vector<std::filesystem::path>& skipped);
+// A trash info's Path= value as the path it names.
+std::string percent_decoded(const std::string& text);
 
 }  // namespace installer_e2e

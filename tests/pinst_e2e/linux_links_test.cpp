@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::snapshot;
 
 void write_text(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -50,28 +51,6 @@ fs::path in_folder(const fs::path& folder, const Target& target) {
 std::string typing_input(const fs::path& folder) {
   return "click 10 10\nwait\nclick 384 286\nwait\nclick 66 203\nkey ctrl+a\ntype " + folder.string() +
          "\nclick 384 306\nwait\nclick 384 306\n";
-}
-
-// Every item below `root` but those below `skipped`, links not followed:
-// its kind, mode, owner and content (a link's text).
-std::map<std::string, std::string> snapshot(const fs::path& root, const std::vector<fs::path>& skipped) {
-  std::map<std::string, std::string> items;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-    bool skip = false;
-    for (const fs::path& s : skipped) skip = skip || it->path() == s;
-    if (skip) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    struct stat st {};
-    lstat(it->path().c_str(), &st);
-    std::string item = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " ";
-    if (S_ISLNK(st.st_mode)) item += "-> " + fs::read_symlink(it->path()).string();
-    if (S_ISREG(st.st_mode)) item += installer_e2e::read_bytes(it->path());
-    items[it->path().string()] = item;
-  }
-  return items;
 }
 
 // What differs between two snapshots, one line per item.

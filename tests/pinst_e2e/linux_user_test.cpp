@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::percent_decoded;
+using installer_e2e::snapshot;
 
 const std::string kEntry = "tarvel-velbrin-vst2-release-notes";
 
@@ -223,41 +225,6 @@ std::string typing_input(const std::vector<std::string>& folders) {
   std::string text = "click 10 10\nwait\nclick 384 286\nwait\n";
   for (const std::string& folder : folders) text += "click 66 203\nkey ctrl+a\ntype " + folder + "\nclick 384 306\nwait\n";
   return text + "click 384 306\n";
-}
-
-// Every item below `root` but those below `skipped`, links not followed:
-// its kind, mode and content (a link's text).
-std::map<std::string, std::string> snapshot(const fs::path& root, const std::vector<fs::path>& skipped) {
-  std::map<std::string, std::string> items;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-    bool skip = false;
-    for (const fs::path& s : skipped) skip = skip || it->path() == s;
-    if (skip) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    struct stat st {};
-    lstat(it->path().c_str(), &st);
-    std::string item = std::to_string(st.st_mode) + " ";
-    if (S_ISLNK(st.st_mode)) item += "-> " + fs::read_symlink(it->path()).string();
-    if (S_ISREG(st.st_mode)) item += installer_e2e::read_bytes(it->path());
-    items[it->path().string()] = item;
-  }
-  return items;
-}
-
-std::string percent_decoded(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 // The items of a desktop trash as a reader of it lists them: each info file

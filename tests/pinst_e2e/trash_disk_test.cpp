@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::percent_decoded;
 
 // A tmpfs mounted at `at` (made owned by root, mode 0755) that only this
 // process and its children see, gone with them; the reason it could not be
@@ -70,19 +71,6 @@ std::string new_faults(const fs::path& folder) {
     if (installer_e2e::read_bytes(in_folder(folder, t)) != t.new_bytes)
       faults += in_folder(folder, t).string() + " is not the new file\n";
   return faults;
-}
-
-std::string percent_decoded(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 struct Listed {
