@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "installer_child.h"
+#include "private_tmpfs.h"
 #include "installer_world.h"
 
 namespace {
@@ -31,19 +32,6 @@ using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
 using installer_e2e::percent_decoded;
-
-// A tmpfs mounted at `at` (made owned by root, mode 0755) that only this
-// process and its children see, gone with them; the reason it could not be
-// made, or "".
-std::string private_tmpfs(const fs::path& at) {
-  static const bool unshared =
-      unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  if (!unshared) return std::string("no mount namespace of its own: ") + std::strerror(errno);
-  fs::create_directories(at);
-  if (mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64m,mode=0755") != 0)
-    return "no tmpfs at " + at.string() + ": " + std::strerror(errno);
-  return {};
-}
 
 const Target& plugin() {
   for (const Target& t : installer_e2e::targets())
@@ -169,7 +157,7 @@ class InstallerOnAnotherDisk : public testing::Test {
     fs::remove_all(_base);
     fs::create_directories(_base);
     fs::permissions(_base, static_cast<fs::perms>(0755));
-    if (const std::string why = private_tmpfs(_base / "data"); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = testsupport::private_tmpfs(_base / "data", "64m"); !why.empty()) GTEST_SKIP() << why;
   }
   void TearDown() override {
     if (_base.empty()) return;

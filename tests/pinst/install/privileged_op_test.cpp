@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "PrivilegedOp.h"
+#include "private_tmpfs.h"
 #include "install_test_util.h"
 #include "win32_testing.h"
 
@@ -512,19 +513,6 @@ TEST(PrivilegedOp, DesktopTrashOnEachFileSystem) {
   for (const fs::path& folder : {other_trash / "files", other_trash / "info", other_trash}) fs::remove(folder, ignored);
 }
 
-// A tmpfs mounted at `at` in a mount namespace of this process's own: no
-// other process sees it, and it goes with the process. Only root may; the
-// reason it could not be made, or "".
-std::string private_tmpfs(const fs::path& at) {
-  static const bool unshared =
-      unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  if (!unshared) return std::string("no mount namespace of its own: ") + std::strerror(errno);
-  fs::create_directories(at);
-  if (mount("tmpfs", at.c_str(), "tmpfs", 0, "size=8m,mode=0755") != 0)
-    return "no tmpfs at " + at.string() + ": " + std::strerror(errno);
-  return {};
-}
-
 // Each item below `root` (links not followed): its kind, mode, owner and
 // content or link text.
 std::map<std::string, std::string> items_below(const fs::path& root) {
@@ -555,7 +543,7 @@ TEST(PrivilegedOp, TrashOfAnotherDiskIsAtItsTopAndNeverMadeThroughALink) {
   const fs::path disk = world / "disk", home = world / "home", outside = world / "outside";
   const fs::path typed = home / "vst";
   const fs::path home_trash = home / ".local/share/Trash";
-  if (const std::string why = private_tmpfs(disk); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = testsupport::private_tmpfs(disk, "8m"); !why.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* name;
     std::function<void()> plant;  // what is at the disk's top beforehand
