@@ -1,7 +1,8 @@
 // The view's render record on the render thread and the software Direct3D 9
-// device: the drawing issue's scene through a view, paint requests redrawing
-// their regions merged, a lost device, no device at all, and views leaving
-// the render thread. Golden pictures are the drawing engine's, in
+// device: the drawing engine's test scene (fills, blend modes, images and a
+// path; ../directx/scene.h) through a view, paint requests redrawing their
+// regions merged, a lost device, no device at all, and views leaving the
+// render thread. Golden pictures are the drawing engine's, in
 // ../directx/golden (VELBRIN_UPDATE_GOLDEN=1 rewrites them; look at them
 // before committing); mismatches are written to the build folder.
 #include <d3d9.h>
