@@ -78,6 +78,33 @@ class Spin {
   std::atomic<int> _budget{kLongest};
 };
 
+// Sleeps on `word` (a futex) until `done` holds, looked at each time the
+// word moves or a waker sees the sleeper in `sleepers`; false after `limit`.
+// The word is read before the sleeper is announced: a waker that sees the
+// sleeper comes after the read and moves the word, or wakes the sleep; one
+// that does not came before the announcement, whose look then sees what it
+// made hold.
+template <typename Done>
+bool sleep_until(std::atomic<int>& word, std::atomic<int>& sleepers, Done done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const int seen = word.load(std::memory_order_seq_cst);
+    sleepers.fetch_add(1, std::memory_order_seq_cst);
+    if (done()) {
+      sleepers.fetch_sub(1, std::memory_order_seq_cst);
+      return true;
+    }
+    // In slices, to see the end pass.
+    const timespec slice{0, 250'000'000};
+    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, seen, &slice, nullptr, 0);
+    sleepers.fetch_sub(1, std::memory_order_seq_cst);
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+  }
+}
+
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+
 class Count {
  public:
   explicit Count(int value = 0) : _value(value) {}
@@ -104,24 +131,7 @@ class Count {
   // it hold raises the count after); false after `limit`.
   template <typename Done>
   bool wait_until(Done done, std::chrono::milliseconds limit = kLimit) {
-    if (_spin.until(done)) return true;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      // Announced before the last look: a raise after it sees the sleeper
-      // and wakes it, a raise before it changed the value the futex checks.
-      _sleepers.fetch_add(1, std::memory_order_seq_cst);
-      const int seen = _value.load(std::memory_order_seq_cst);
-      if (done()) {
-        _sleepers.fetch_sub(1, std::memory_order_seq_cst);
-        return true;
-      }
-      // In slices, to see the limit pass.
-      const timespec slice{0, 250'000'000};
-      syscall(SYS_futex, reinterpret_cast<int*>(&_value), FUTEX_WAIT_PRIVATE, seen, &slice, nullptr, 0);
-      _sleepers.fetch_sub(1, std::memory_order_seq_cst);
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-    }
+    return _spin.until(done) || sleep_until(_value, _sleepers, done, limit);
   }
 
  private:
@@ -130,7 +140,6 @@ class Count {
       syscall(SYS_futex, reinterpret_cast<int*>(&_value), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
   }
 
-  static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
   std::atomic<int> _value;
   std::atomic<int> _sleepers{0};
   Spin _spin;
@@ -155,23 +164,7 @@ class Bell {
   // after `limit`. `done` may take what it finds (a cell popped).
   template <typename Done>
   bool wait_until(Done done, std::chrono::milliseconds limit = kLimit) {
-    if (_spin.until(done)) return true;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      // Read before the announcement: a ring that sees the sleeper comes
-      // after it, and moves the value the futex checks.
-      const int seen = _rings.load(std::memory_order_relaxed);
-      _sleepers.fetch_add(1, std::memory_order_seq_cst);
-      if (done()) {
-        _sleepers.fetch_sub(1, std::memory_order_seq_cst);
-        return true;
-      }
-      const timespec slice{0, 250'000'000};
-      syscall(SYS_futex, reinterpret_cast<int*>(&_rings), FUTEX_WAIT_PRIVATE, seen, &slice, nullptr, 0);
-      _sleepers.fetch_sub(1, std::memory_order_seq_cst);
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-    }
+    return _spin.until(done) || sleep_until(_rings, _sleepers, done, limit);
   }
 
  private:
