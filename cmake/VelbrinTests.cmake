@@ -11,7 +11,10 @@ option(VELBRIN_TEST_FULL_DEBUG_INFO "Full debug information (-g) in test program
 # test that runs longer and counts it failed. A hang detector, far beyond what
 # any test takes on a loaded machine; a test that needs more is split. Set as
 # each test's TIMEOUT property, which a `ctest --timeout` does not override;
-# it bounds a test program's listing of its cases too.
+# it bounds a test program's listing of its cases too. The waits inside a test
+# end a minute before it (tests/common/hang_limit.h), so that a hung test fails
+# by itself and says which wait hung; it must hold one hang margin (300 s) and
+# that minute.
 set(VELBRIN_TEST_TIMEOUT 900 CACHE STRING "The time limit of each test, in seconds")
 
 # velbrin_add_test(<name> [X11] SOURCES ... LIBS ... [LABELLED <label> <filter>]...):

@@ -16,7 +16,19 @@
 #include <filesystem>
 #include <string>
 
+#include "hang_limit.h"
+
 namespace {
+
+// ctest's time limit of each test (VELBRIN_TEST_TIMEOUT): the waits of a test
+// end a while before it (hang_limit.h), and it holds one whole hang margin.
+constexpr std::chrono::seconds kTestLimit{VELBRIN_TEST_TIMEOUT_S};
+static_assert(kTestLimit > testsupport::kHangLimit + testsupport::kReportTime,
+              "VELBRIN_TEST_TIMEOUT must hold the hang margin and the time to report");
+
+class StartTestWaits : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { testsupport::start_test_waits(kTestLimit); }
+};
 
 // The status of a run that ran no test, or that ended before its tests'
 // end.
@@ -50,6 +62,7 @@ int main(int argc, char** argv) {
   // Top-level windows stay headless even where a display is reachable (the
   // X server of the test run); the tests of the X11 presenter ask for it.
   setenv("VELBRIN_HEADLESS", "1", 0);
+  testing::UnitTest::GetInstance()->listeners().Append(new StartTestWaits);
   g_main_process = getpid();
   std::atexit(on_exit_before_the_end);
   std::at_quick_exit(on_exit_before_the_end);

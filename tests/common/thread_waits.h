@@ -4,8 +4,8 @@
 // threads run at once they still meet in the code under test; then it
 // sleeps in the kernel (a futex on the count) until the count moves. No wait depends on a
 // time slice coming, however busy the machine: a loaded machine only slows
-// the hand-over down by its wake-ups. Every wait has a generous limit, a
-// hang detector, and answers whether the count came.
+// the hand-over down by its wake-ups. Every wait ends at the hang margin
+// (hang_limit.h) and answers whether the count came.
 //
 //   thread_waits::Count done;
 //   // the other thread:  ...; done.set(round);
@@ -38,10 +38,9 @@
 #include <ctime>
 #include <thread>
 
-namespace thread_waits {
+#include "hang_limit.h"
 
-// A hang detector, not a time anything is expected to take.
-constexpr std::chrono::seconds kLimit{120};
+namespace thread_waits {
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -79,14 +78,14 @@ class Spin {
 };
 
 // Sleeps on `word` (a futex) until `done` holds, looked at each time the
-// word moves or a waker sees the sleeper in `sleepers`; false after `limit`.
+// word moves or a waker sees the sleeper in `sleepers`; false after a hang.
 // The word is read before the sleeper is announced: a waker that sees the
 // sleeper comes after the read and moves the word, or wakes the sleep; one
 // that does not came before the announcement, whose look then sees what it
 // made hold.
 template <typename Done>
-bool sleep_until(std::atomic<int>& word, std::atomic<int>& sleepers, Done done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+bool sleep_until(std::atomic<int>& word, std::atomic<int>& sleepers, Done done) {
+  const auto end = testsupport::hang_deadline();
   for (;;) {
     const int seen = word.load(std::memory_order_seq_cst);
     sleepers.fetch_add(1, std::memory_order_seq_cst);
@@ -123,15 +122,15 @@ class Count {
     return value;
   }
 
-  // Until the count reaches `target`; false after `limit`.
-  bool wait_for(int target, std::chrono::milliseconds limit = kLimit) {
-    return wait_until([&] { return get() >= target; }, limit);
+  // Until the count reaches `target`; false after a hang (hang_limit.h).
+  bool wait_for(int target) {
+    return wait_until([&] { return get() >= target; });
   }
   // Until `done` holds, looked at each time the count moves (whoever makes
-  // it hold raises the count after); false after `limit`.
+  // it hold raises the count after); false after a hang.
   template <typename Done>
-  bool wait_until(Done done, std::chrono::milliseconds limit = kLimit) {
-    return _spin.until(done) || sleep_until(_value, _sleepers, done, limit);
+  bool wait_until(Done done) {
+    return _spin.until(done) || sleep_until(_value, _sleepers, done);
   }
 
  private:
@@ -161,10 +160,10 @@ class Bell {
     syscall(SYS_futex, reinterpret_cast<int*>(&_rings), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
   }
   // Until `done` holds, looked at while spinning, then at each ring; false
-  // after `limit`. `done` may take what it finds (a cell popped).
+  // after a hang (hang_limit.h). `done` may take what it finds (a cell popped).
   template <typename Done>
-  bool wait_until(Done done, std::chrono::milliseconds limit = kLimit) {
-    return _spin.until(done) || sleep_until(_rings, _sleepers, done, limit);
+  bool wait_until(Done done) {
+    return _spin.until(done) || sleep_until(_rings, _sleepers, done);
   }
 
  private:
@@ -220,10 +219,10 @@ class TwoProcessors {
   mutable bool _maker_moved = false;
 };
 
-// Until `done` holds, looked at every millisecond; false after `limit`.
+// Until `done` holds, looked at every millisecond; false after a hang.
 template <typename Done>
-bool poll_until(Done done, std::chrono::milliseconds limit = kLimit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+bool poll_until(Done done) {
+  const auto end = testsupport::hang_deadline();
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

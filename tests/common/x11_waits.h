@@ -1,8 +1,8 @@
 // Waits for what an X server shows of other clients, for tests that play
 // the user on a display connection of their own: a window drawn, the
 // keyboard focus, and a client that has handled every event sent to it so
-// far. Each wait polls with a generous limit and answers whether the state
-// came; none stands for a time.
+// far. Each wait polls until the hang margin (hang_limit.h) and answers
+// whether the state came; none stands for a time.
 //
 //   if (!x11_waits::until([&] { return x11_waits::has_focus(d, w); })) ...
 //   x11_waits::caught_up(d, chooser);   // it has read the keys sent before
@@ -12,19 +12,22 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "hang_limit.h"
+
 namespace x11_waits {
 
-// A hang detector: what a loaded machine takes stays far below it.
-constexpr std::chrono::seconds kLimit{120};
-
-inline bool until(const std::function<bool()>& done, std::chrono::seconds limit = kLimit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+// Until `done` holds; false after a hang. A wait given a shorter `give_up`
+// gives up then to do something else (a retry), never taking that for a hang;
+// it too ends with the test's waits.
+inline bool until(const std::function<bool()>& done, std::chrono::milliseconds give_up = testsupport::kHangLimit) {
+  const auto end = std::min(std::chrono::steady_clock::now() + give_up, testsupport::hang_deadline());
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -99,8 +102,8 @@ inline bool answers_ping(Display* d, ::Window w) {
 // answer. A client reads its events in order, so the answer comes once it
 // has read every event the server sent it before the ping, the keys and
 // clicks given so far among them. False when it does not answer pings or
-// did not answer in time.
-inline bool caught_up(Display* d, ::Window w, std::chrono::seconds limit = kLimit) {
+// did not answer before a hang.
+inline bool caught_up(Display* d, ::Window w) {
   if (!answers_ping(d, w)) return false;
   const ::Window root = DefaultRootWindow(d);
   const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
@@ -134,8 +137,7 @@ inline bool caught_up(Display* d, ::Window w, std::chrono::seconds limit = kLimi
   return until(
       [&] {
         return XCheckIfEvent(d, &answer, is_answer, reinterpret_cast<XPointer>(&wanted)) == True;
-      },
-      limit);
+      });
 }
 
 }  // namespace x11_waits

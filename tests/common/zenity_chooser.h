@@ -323,7 +323,7 @@ inline void end_client(Display* d, ::Window w) {
 // Return is pressed once more. Otherwise the step that did not come, after
 // the chooser's client was ended so that the program waiting for it goes
 // on (`before_end` first, to keep what it showed). Each wait is for what
-// the display shows, up to x11_waits' limit.
+// the display shows, up to the hang margin (hang_limit.h).
 inline std::string answer(Display* d, ::Window w, const std::string& path, Settled settled,
                           const std::function<void()>& before_end = nullptr) {
   std::string failed = type_into(d, w, path, settled);
@@ -333,7 +333,7 @@ inline std::string answer(Display* d, ::Window w, const std::string& path, Settl
     // goes, which a while (kDropped) covers on any machine.
     constexpr std::chrono::seconds kDropped{15};
     const bool read = x11_waits::caught_up(d, w) || gone(d, w);
-    if (x11_waits::until([&] { return gone(d, w); }, read && press == 1 ? kDropped : x11_waits::kLimit)) break;
+    if (x11_waits::until([&] { return gone(d, w); }, read && press == 1 ? kDropped : testsupport::kHangLimit)) break;
     if (!read) {
       failed = "it never read the Return";
     } else if (press == 2) {

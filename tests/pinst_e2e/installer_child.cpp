@@ -110,9 +110,9 @@ void Child::kill_now() {
   if (_pid > 0 && !_waited) ::kill(_pid, SIGKILL);
 }
 
-ChildEnd Child::wait(double limit_s) {
+ChildEnd Child::wait() {
   if (_waited || _pid <= 0) return _end;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+  const auto deadline = testsupport::hang_deadline();
   int status = 0;
   for (;;) {
     const pid_t done = waitpid(_pid, &status, WNOHANG);
@@ -121,7 +121,7 @@ ChildEnd Child::wait(double limit_s) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(_pid, SIGKILL);
       waitpid(_pid, &status, 0);
-      _end.output = "(killed after " + std::to_string(limit_s) + " s)\n";
+      _end.output = "(killed: still running after the hang margin)\n";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -130,9 +130,9 @@ ChildEnd Child::wait(double limit_s) {
   return _end;
 }
 
-bool Child::wait_stopped(double limit_s) {
+bool Child::wait_stopped() {
   if (_waited || _pid <= 0) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+  const auto deadline = testsupport::hang_deadline();
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(_pid, &status, WNOHANG | WUNTRACED);

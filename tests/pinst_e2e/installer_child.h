@@ -54,13 +54,15 @@ class Child {
 
   pid_t pid() const { return _pid; }
   bool started() const { return _pid > 0; }
-  // Waits for the end; a child still running after `limit_s` is killed (a
-  // hung installer fails its case rather than the whole run).
-  ChildEnd wait(double limit_s = testsupport::kHangSeconds);
+  // Waits for the end; a child still running after the hang margin
+  // (hang_limit.h) is killed (a hung installer fails its case rather than
+  // the whole run).
+  ChildEnd wait();
   // Whether the child has ended (it is then reaped; `wait` answers at once).
   bool ended();
-  // Waits until the child stops (SIGSTOP) or ends; whether it stopped.
-  bool wait_stopped(double limit_s = testsupport::kHangSeconds);
+  // Waits until the child stops (SIGSTOP) or ends; whether it stopped (not
+  // after a hang).
+  bool wait_stopped();
   void kill_now();
 
  private:

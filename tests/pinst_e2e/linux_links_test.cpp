@@ -135,7 +135,7 @@ struct Scene {
     options.environment["TMPDIR"] = tmp.string();
     installer_e2e::Child child(options);
     EXPECT_TRUE(child.started());
-    return child.wait(300);
+    return child.wait();
   }
 };
 

@@ -125,7 +125,7 @@ ChildEnd install(const fs::path& root, const fs::path& home, const fs::path& typ
   options.user = user;
   installer_e2e::Child child(options);
   EXPECT_TRUE(child.started());
-  return child.wait(300);
+  return child.wait();
 }
 
 // After an install over the old release in `folder`, typed as `typed`: the

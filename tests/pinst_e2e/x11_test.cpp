@@ -66,9 +66,9 @@ class InstallerOnDisplay : public testing::Test {
     return found;
   }
 
-  // Waits (generously) for the window; 0 when the child ended first.
+  // Waits for the window; 0 when the child ended first or after a hang.
   ::Window wait_for_window(const std::string& title, installer_e2e::Child& child) {
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    const auto deadline = testsupport::hang_deadline();
     while (Clock::now() < deadline && !child.ended()) {
       if (::Window w = find_window(title)) return w;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -28,13 +28,11 @@ LRESULT CALLBACK answering_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
 }
 
 // Four threads send to one window while its thread sits in GetMessageW. A
-// watchdog that sees no answer for a long time counts a stall and posts an
+// watchdog that sees no answer before the hang margin counts a stall and posts an
 // unrelated message, which is what a lost wake-up needs to move on; the
 // senders then stop. Stalls are never expected.
 TEST(MessageQueues, SendsFromManyThreadsWakeGetMessage) {
   constexpr int kSenders = 4;
-  // Generous: an answer takes microseconds, even under a sanitizer.
-  constexpr auto kStallLimit = std::chrono::seconds(10);
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -87,7 +85,10 @@ TEST(MessageQueues, SendsFromManyThreadsWakeGetMessage) {
     while (nbr_finished < kSenders) {
       const long seen = nbr_answered;
       const int finished = nbr_finished;
-      if (progress.wait_for(lock, kStallLimit, [&] { return nbr_answered != seen || nbr_finished != finished; })) {
+      // Only a hang is a stall: an answer takes microseconds, but a loaded
+      // machine may keep the threads off the processor for long.
+      const auto moved = [&] { return nbr_answered != seen || nbr_finished != finished; };
+      if (progress.wait_until(lock, testsupport::hang_deadline(), moved)) {
         continue;
       }
       ++nbr_stalls;

@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "hang_limit.h"
+#include "thread_waits.h"
+
 namespace {
 
 TEST(Sync, SemaphoreRefusesToPassItsMaximum) {
@@ -40,10 +43,10 @@ TEST(Sync, EachReleaseWakesOneWaiter) {
   std::vector<std::thread> waiters;
   for (int i = 0; i < 4; ++i)
     waiters.emplace_back([&] {
-      if (WaitForSingleObject(s, 10000) == WAIT_OBJECT_0) passed.fetch_add(1);
+      if (WaitForSingleObject(s, testsupport::hang_ms_left()) == WAIT_OBJECT_0) passed.fetch_add(1);
     });
   ReleaseSemaphore(s, 3, nullptr);
-  while (passed.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(thread_waits::poll_until([&] { return passed.load() >= 3; })) << "a release woke no waiter";
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(passed.load(), 3);
   ReleaseSemaphore(s, 1, nullptr);
@@ -66,7 +69,7 @@ TEST(Sync, EventsAndWaitingOnSeveral) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     SetEvent(automatic);
   });
-  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, testsupport::hang_ms_left()), static_cast<DWORD>(WAIT_OBJECT_0));
   setter.join();
   EXPECT_EQ(WaitForSingleObject(manual, 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "manual stays set";
   ResetEvent(manual);

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <string>
 
+#include "thread_waits.h"
+
 namespace {
 
 struct Counter {
@@ -54,7 +56,7 @@ TEST(Threads, RuntimeThreadCreationAndExitCode) {
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(runs.load(), 0);
   ResumeThread(handle);
-  ASSERT_EQ(WaitForSingleObject(handle, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_EQ(WaitForSingleObject(handle, testsupport::hang_ms_left()), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD code = 0;
   GetExitCodeThread(handle, &code);
   EXPECT_EQ(code, 7u);
@@ -66,10 +68,10 @@ TEST(Threads, TerminateEndsABlockedThreadWithItsCode) {
   Counter counter;
   counter.gate = CreateSemaphoreA(nullptr, 0, 1, nullptr);
   HANDLE thread = CreateThread(nullptr, 0, count_run, &counter, 0, nullptr);
-  while (counter.runs.load() == 0) Sleep(1);
+  ASSERT_TRUE(thread_waits::poll_until([&] { return counter.runs.load() != 0; })) << "the thread never ran";
   EXPECT_EQ(WaitForSingleObject(thread, 20), static_cast<DWORD>(WAIT_TIMEOUT));
   ASSERT_TRUE(TerminateThread(thread, 0xFFFFFFFF));
-  ASSERT_EQ(WaitForSingleObject(thread, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_EQ(WaitForSingleObject(thread, testsupport::hang_ms_left()), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD code = 0;
   GetExitCodeThread(thread, &code);
   EXPECT_EQ(code, 0xFFFFFFFFu);

@@ -69,7 +69,7 @@ class OtherOwner {
  public:
   OtherOwner(const std::string& text, bool answers) : _text(text), _answers(answers) {
     _thread = std::thread([this] { run(); });
-    for (int i = 0; i < 500 && !_owning; ++i) usleep(10000);
+    x11_waits::until([this] { return _owning.load(); });
   }
   ~OtherOwner() {
     _stop = true;
@@ -128,32 +128,28 @@ std::string convert(Display* display, const char* target) {
                     property, w, CurrentTime);
   XFlush(display);
   std::string out = "(no answer)";
-  for (int i = 0; i < 500; ++i) {
-    XEvent e;
-    if (XCheckTypedWindowEvent(display, w, SelectionNotify, &e)) {
-      out = "(refused)";
-      if (e.xselection.property != None) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display, w, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count, &after,
-                           &data);
-        if (type == XA_ATOM) {
-          out.clear();
-          for (unsigned long a = 0; a < count; ++a) {
-            char* name = XGetAtomName(display, reinterpret_cast<Atom*>(data)[a]);
-            out += std::string(name) + " ";
-            XFree(name);
-          }
-        } else {
-          out.assign(reinterpret_cast<char*>(data), count);
+  XEvent e;
+  if (x11_waits::until([&] { return XCheckTypedWindowEvent(display, w, SelectionNotify, &e) == True; })) {
+    out = "(refused)";
+    if (e.xselection.property != None) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(display, w, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count, &after,
+                         &data);
+      if (type == XA_ATOM) {
+        out.clear();
+        for (unsigned long a = 0; a < count; ++a) {
+          char* name = XGetAtomName(display, reinterpret_cast<Atom*>(data)[a]);
+          out += std::string(name) + " ";
+          XFree(name);
         }
-        XFree(data);
+      } else {
+        out.assign(reinterpret_cast<char*>(data), count);
       }
-      break;
+      XFree(data);
     }
-    usleep(10000);
   }
   XDestroyWindow(display, w);
   return out;

@@ -14,6 +14,7 @@
 #include "PatternGui.h"
 #include "VstHost.h"
 #include "X11HostWindow.h"
+#include "hang_limit.h"
 #include "mppi/PluginEntry.h"
 #include "pattern.h"
 #include "win32_testing_ui.h"
@@ -176,7 +177,9 @@ TEST(EditorInProcess, OpenCloseCyclesInAnX11WindowLeaveNoXResource) {
   fx->idle_editor(1);
   EXPECT_EQ(win32test::window_count(), windows + 1);
   window.reset();
-  for (int i = 0; i < 500 && win32test::window_count() > windows; ++i) {
+  // Until a hang, for the host's window going.
+  const auto end = testsupport::hang_deadline();
+  while (win32test::window_count() > windows && std::chrono::steady_clock::now() < end) {
     fx->idle_editor(1);
     usleep(10000);
   }

@@ -17,7 +17,8 @@ PHASE is one of:
             parameter; a screenshot goes to the Linux build folder
 
 Every phase runs Wine on an Xvfb of its own and waits for the Wine server
-to end before it returns.
+to end before it returns. --test-limit is the phase's time limit as a test
+(VELBRIN_TEST_TIMEOUT): its waits end a while before it.
 """
 import argparse
 import os
@@ -27,11 +28,28 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
-# A program still running after this long hangs: the tests' one margin for
-# a hang (tests/common/hang_limit.h), below each test's own time limit.
-TIMEOUT_S = 300
+
+def hang_margin():
+    """The tests' one margin for a hang, and what a test keeps of its time
+    limit to report once its waits have ended (tests/common/hang_limit.h)."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common", "hang_limit.h")) as f:
+        text = f.read()
+    return (float(re.search(r"kHangSeconds = ([0-9.]+);", text).group(1)),
+            float(re.search(r"kReportTime\{([0-9]+)\}", text).group(1)))
+
+
+HANG_S, REPORT_S = hang_margin()
+# When the phase's waits end (main sets it from --test-limit).
+waits_end = time.monotonic() + HANG_S
+
+
+def hang_timeout():
+    """What a wait that starts now is given: a program still running after it
+    hangs. The hang margin, but never past the phase's waits' end."""
+    return max(1.0, min(HANG_S, waits_end - time.monotonic()))
 
 
 class Failure(Exception):
@@ -60,7 +78,7 @@ class Xvfb:
 
     def __exit__(self, *exc):
         self.proc.terminate()
-        self.proc.wait(timeout=TIMEOUT_S)
+        self.proc.wait(timeout=hang_timeout())
 
 
 class Wine:
@@ -84,9 +102,9 @@ class Wine:
         """Runs a program under Wine, then waits for the Wine server to end."""
         try:
             done = subprocess.run(["wine"] + args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                  timeout=TIMEOUT_S)
+                                  timeout=hang_timeout())
         finally:
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=TIMEOUT_S)
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=hang_timeout())
         out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         if check_status and done.returncode != 0:
             raise Failure("wine %s: exit %d\n%s\n%s" % (" ".join(args), done.returncode, out,
@@ -109,7 +127,7 @@ def linux_host(linux_build, *args):
     with tempfile.TemporaryDirectory(prefix="velbrin-linux-world-") as world:
         env["VELBRIN_WORLD"] = world
         done = subprocess.run([host] + list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=TIMEOUT_S)
+                              timeout=hang_timeout())
     check(done.returncode == 0, "vsthost %s: exit %d\n%s" % (" ".join(args), done.returncode,
                                                            done.stderr.decode("utf-8", "replace")))
     return done.stdout.decode("utf-8", "replace")
@@ -197,7 +215,7 @@ SYSTEM_DLLS = {"advapi32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msv
 def module_table(path):
     """The names a PE module exports and the DLLs it imports."""
     done = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], stdout=subprocess.PIPE, check=True,
-                          timeout=TIMEOUT_S)
+                          timeout=hang_timeout())
     text = done.stdout.decode("utf-8", "replace")
     dlls = sorted(set(m.lower() for m in re.findall(r"^\s*DLL Name: (\S+)$", text, re.M)))
     names = []
@@ -396,7 +414,10 @@ def main():
     parser.add_argument("phase", choices=sorted(PHASES))
     parser.add_argument("--win-build", required=True)
     parser.add_argument("--linux-build", required=True)
+    parser.add_argument("--test-limit", type=float, required=True)
     args = parser.parse_args()
+    global waits_end
+    waits_end = time.monotonic() + args.test_limit - REPORT_S
     args.win_build, args.linux_build = os.path.abspath(args.win_build), os.path.abspath(args.linux_build)
     for path, what in ((os.path.join(args.win_build, "tools", "vsthost", "vsthost.exe"), "the Windows build"),
                        (os.path.join(args.linux_build, "tools", "vsthost", "vsthost"), "the Linux build")):

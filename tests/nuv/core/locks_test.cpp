@@ -42,10 +42,9 @@ std::string error_text(const std::function<void()>& action) {
 }
 
 // Waits until the thread sleeps in the kernel, as a thread blocked on a lock
-// does (the process's own view of its threads), with a limit only a stuck
-// test reaches.
+// does (the process's own view of its threads); false after a hang.
 bool wait_blocked(pid_t thread) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto limit = testsupport::hang_deadline();
   while (std::chrono::steady_clock::now() < limit) {
     std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
     const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());

@@ -86,7 +86,7 @@ TEST(ThreadBase, DestroyingAnEndedThreadNeitherLogsNorKills) {
     GatedThread thread;
     thread.start();
     thread.release.signal();
-    ASSERT_TRUE(thread.wait_for_death(10));
+    ASSERT_TRUE(thread.wait_for_death(testsupport::hang_seconds_left()));
   }
   { GatedThread never_started; }
   EXPECT_TRUE(log.take().empty());
@@ -149,7 +149,7 @@ TEST(ThreadBase, FailuresAreReportedWithTheirTexts) {
   EXPECT_TRUE(entries[0].message.ends_with(". Returned Windows error code 0x00000006."));
 
   thread.release.signal();
-  EXPECT_TRUE(thread.wait_for_death(10));
+  EXPECT_TRUE(thread.wait_for_death(testsupport::hang_seconds_left()));
 }
 
 TEST(ThreadMgr, IdentifiersSleepAndYield) {

@@ -18,6 +18,7 @@
 
 #include "../../common/fresh_process.h"
 #include "../../common/log_capture.h"
+#include "../../common/thread_waits.h"
 #include "keyframe_fixture.h"
 #include "nuv/dravo/TypeInt.h"
 #include "nuv/dravo/TypeScripture.h"
@@ -34,9 +35,6 @@ using dravo_test::CountingOwner;
 namespace ulix = nuv::ulix;
 
 namespace {
-
-// Generous: only a hung render thread comes near it.
-constexpr double HANDSHAKE_LIMIT = 120.0;
 
 // Counts frames, and while armed holds each frame at its tick until the test
 // opens the gate once.
@@ -138,7 +136,7 @@ void record_owned() {
 void commit_and_see_applied(nuv::sys::ThreadSync& applied) {
   TransactionMaster::use_transaction().push(&signal, &applied);
   TransactionMaster::use_instance().commit();
-  ASSERT_FALSE(applied.wait(HANDSHAKE_LIMIT));
+  ASSERT_FALSE(applied.wait(testsupport::hang_seconds_left()));
 }
 
 // The properties a test records on, and their owner, which the render side
@@ -215,7 +213,7 @@ TEST_F(TwoThreads, PassesAreAppliedInCommitOrderInOneTickAndTheLastRecordWins) {
   // The render thread waits at the gate, before the transaction master's
   // turn, until both passes are committed.
   gate.arm();
-  ASSERT_FALSE(gate.wait_reached(HANDSHAKE_LIMIT));
+  ASSERT_FALSE(gate.wait_reached(testsupport::hang_seconds_left()));
 
   // A pass that records nothing commits nothing.
   master.commit();
@@ -234,7 +232,7 @@ TEST_F(TwoThreads, PassesAreAppliedInCommitOrderInOneTickAndTheLastRecordWins) {
   master.commit();
   EXPECT_EQ(master.get_nbr_free_tokens(), free_tokens - 2);
   gate.open_one();
-  ASSERT_FALSE(applied.wait(HANDSHAKE_LIMIT));
+  ASSERT_FALSE(applied.wait(testsupport::hang_seconds_left()));
 
   const std::vector<std::string> order = {"A1", "(empty)", "B1", "B2"};
   EXPECT_EQ(log.names, order);
@@ -305,13 +303,13 @@ TEST_F(TwoThreads, CommitAndWaitReturnsAfterAFrameThatAppliedItsChanges) {
   // once the held frame has gone on.
   std::atomic<int> value{0};
   hold.arm();
-  ASSERT_FALSE(hold.wait_reached(HANDSHAKE_LIMIT));
+  ASSERT_FALSE(hold.wait_reached(testsupport::hang_seconds_left()));
   const unsigned free_tokens = master.get_nbr_free_tokens();
   std::thread releaser([&] {
-    while (master.get_nbr_free_tokens() == free_tokens) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(thread_waits::poll_until([&] { return master.get_nbr_free_tokens() != free_tokens; }));
     gate.arm();
     hold.release();
-    EXPECT_FALSE(gate.wait_reached(HANDSHAKE_LIMIT));
+    EXPECT_FALSE(gate.wait_reached(testsupport::hang_seconds_left()));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     gate.disarm();
   });

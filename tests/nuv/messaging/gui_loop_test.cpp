@@ -39,13 +39,13 @@ using nuv::util::Delegate;
 
 double now() { return nuv::sys::TimerReliable::use_instance().get(); }
 
-// Ends a pump that a failing test would leave running.
+// Ends a pump that a failing test would leave running, after a hang.
 class Watchdog {
  public:
-  explicit Watchdog(double seconds) : _target(GetCurrentThreadId()) {
-    _thread = std::thread([this, seconds] {
+  Watchdog() : _target(GetCurrentThreadId()) {
+    _thread = std::thread([this, end = testsupport::hang_deadline()] {
       std::unique_lock<std::mutex> lock(_mutex);
-      if (!_cv.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _done; })) {
+      if (!_cv.wait_until(lock, end, [this] { return _done; })) {
         ADD_FAILURE() << "the GUI loop did not end in time";
         PostThreadMessageW(_target, WM_QUIT, 0, 0);
       }
@@ -76,8 +76,8 @@ struct GuiLoop {
     RunLoopManager::use_instance().unregister_run_loop(&loop);
     loop.shutdown();
   }
-  bool run(double watchdog_seconds = testsupport::kHangSeconds) {
-    Watchdog watchdog(watchdog_seconds);
+  bool run() {
+    Watchdog watchdog;
     return loop.run();
   }
 };

@@ -361,8 +361,8 @@ TEST(RunLoop, AProcessExitingWithAQueuedEventDoesNotTouchTheFreedPool) {
 
 TEST(Port, WaitsWithATimeOut) {
   // With nothing sent the wait ends by its time-out, never before it, and
-  // ends at all: the waiting thread reports back before a wait of a minute
-  // on this one runs out (an order a busy machine keeps).
+  // ends at all: the waiting thread reports back before a wait on this one
+  // reaches the hang margin (an order a busy machine keeps).
   Port port, timed_out;
   std::thread waiter([&] {
     Event reply;
@@ -373,7 +373,7 @@ TEST(Port, WaitsWithATimeOut) {
     timed_out.send(take_event("Test::timed_out"));
   });
   Event note;
-  EXPECT_TRUE(timed_out.wait_for(note, 60.0));
+  EXPECT_TRUE(timed_out.wait_for(note, testsupport::hang_seconds_left()));
   waiter.join();
 
   // A queued event is taken without waiting: even a zero time-out gets it.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "hang_limit.h"
 #include "nuv/sys/ThreadMgr.h"
 #include "nuv/sys/TimerReliable.h"
 #include "nuv/task/Timer.h"
@@ -47,11 +48,11 @@ struct Firings {
   }
 };
 
-// Waits until `done` holds, with a limit only a stuck test reaches: a busy
-// machine may fire a timer well after its time.
+// Waits until `done` holds, or a hang: a busy machine may fire a timer well
+// after its time.
 void wait_until(const std::function<bool()>& done) {
-  const double end = now() + 30.0;
-  while (!done() && now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto end = testsupport::hang_deadline();
+  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 TEST(Timer, AOneShotTimerFiresOnceOnItsLoopsThread) {

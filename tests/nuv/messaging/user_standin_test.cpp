@@ -185,11 +185,11 @@ TEST(UserStandIn, MsgWaitTimesOutWakesOnPostsAndOnHandles) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     PostThreadMessageW(self, WM_USER, 0, 0);
   });
-  start = Clock::now();
-  // Woken by the post, long before a limit only a stuck test reaches.
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 60000, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
-            static_cast<DWORD>(WAIT_OBJECT_0));
-  EXPECT_LT(elapsed_ms(start), 30000);
+  // Woken by the post: a wait that runs out answers WAIT_TIMEOUT, and only a
+  // hang runs out this one.
+  EXPECT_EQ(
+      MsgWaitForMultipleObjectsEx(0, nullptr, testsupport::hang_ms_left(), QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+      static_cast<DWORD>(WAIT_OBJECT_0));
   poster.join();
 
   // A message already seen counts as available input, but not as new input.
@@ -200,11 +200,13 @@ TEST(UserStandIn, MsgWaitTimesOutWakesOnPostsAndOnHandles) {
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
 
   HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, nullptr);
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &semaphore, 1000, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
-            static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(
+      MsgWaitForMultipleObjectsEx(1, &semaphore, testsupport::hang_ms_left(), QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+      static_cast<DWORD>(WAIT_OBJECT_0));
   PostMessageW(nullptr, WM_USER, 0, 0);
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &semaphore, 1000, QS_ALLINPUT, MWMO_INPUTAVAILABLE),
-            static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+  EXPECT_EQ(
+      MsgWaitForMultipleObjectsEx(1, &semaphore, testsupport::hang_ms_left(), QS_ALLINPUT, MWMO_INPUTAVAILABLE),
+      static_cast<DWORD>(WAIT_OBJECT_0 + 1));
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &semaphore, 10, QS_KEY, MWMO_INPUTAVAILABLE),
             static_cast<DWORD>(WAIT_TIMEOUT));
   CloseHandle(semaphore);

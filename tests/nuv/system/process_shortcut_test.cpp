@@ -111,7 +111,8 @@ TEST(FindAndKillProcess, WholeNamesOnlyAndEveryMatchEnded) {
                                 "\" has been detected and must be killed.";
   EXPECT_EQ(log.messages(), (std::vector<std::string>{remaining, remaining}));
   for (const PROCESS_INFORMATION& info : {a, b}) {
-    EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, testsupport::hang_ms_left()),
+              static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);
   }

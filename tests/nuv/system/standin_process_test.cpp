@@ -52,7 +52,7 @@ TEST(StandInProcess, StartsWithArgumentVectorFolderAndExitCode) {
   PROCESS_INFORMATION info{};
   ASSERT_TRUE(CreateProcessW(wide(CHILD_PROGRAM).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              wide(win32test::world_folder() + "/here").c_str(), &startup, &info));
-  EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, testsupport::hang_ms_left()), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(code, 7u);
@@ -113,7 +113,7 @@ TEST(StandInProcess, FoundInSnapshotOpenedAndTerminated) {
   opened = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, info.dwProcessId);
   ASSERT_NE(opened, nullptr);
   ASSERT_TRUE(TerminateProcess(opened, 42));
-  EXPECT_EQ(WaitForSingleObject(opened, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(opened, testsupport::hang_ms_left()), static_cast<DWORD>(WAIT_OBJECT_0));
   ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(code, 42u);
   EXPECT_TRUE(listed(child_name()).empty());
@@ -143,7 +143,7 @@ TEST(StandInProcess, SnapshotsWhileProcessesAndThreadsEnd) {
         continue;
       latest.store(info.dwProcessId);
       std::thread([] {}).join();
-      WaitForSingleObject(info.hProcess, 20000);
+      WaitForSingleObject(info.hProcess, testsupport::hang_ms_left());
       CloseHandle(info.hThread);
       CloseHandle(info.hProcess);
     }

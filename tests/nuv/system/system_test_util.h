@@ -41,7 +41,7 @@ inline std::string read_text(const std::string& host) {
 // the test child writes it), once there; none after a generous while.
 inline std::vector<std::string> wait_for_lines(const std::string& host) {
   std::vector<std::string> lines;
-  const auto limit = std::chrono::steady_clock::now() + testsupport::kHangLimit;
+  const auto limit = testsupport::hang_deadline();
   while (lines.empty() && std::chrono::steady_clock::now() < limit) {
     std::ifstream in(host);
     std::string line;

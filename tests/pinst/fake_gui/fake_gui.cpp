@@ -244,12 +244,15 @@ void FakeGui::forget(nuv::pinst::WidgetBase* widget) {
               _live.end());
 }
 
-// Posts WM_QUIT to the GUI thread when a run takes longer than its limit.
+// Posts WM_QUIT to the GUI thread when a run takes longer than its limit,
+// which never goes past the test's waits (hang_limit.h).
 struct GuiSession::Watchdog {
   Watchdog(double seconds, bool& fired) : _target(GetCurrentThreadId()) {
-    _thread = std::thread([this, seconds, &fired] {
+    const auto limit = std::chrono::ceil<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end = std::min(std::chrono::steady_clock::now() + limit, testsupport::hang_deadline());
+    _thread = std::thread([this, end, &fired] {
       std::unique_lock<std::mutex> lock(_mutex);
-      if (!_cv.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _done; })) {
+      if (!_cv.wait_until(lock, end, [this] { return _done; })) {
         fired = true;
         PostThreadMessageW(_target, WM_QUIT, 0, 0);
       }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineListener.h"
+#include "hang_limit.h"
 #include "install_test_util.h"
 #include "win32_testing.h"
 
@@ -209,16 +210,15 @@ TEST_F(InstallSequence, ARecycledTargetIsReplacedAndNeverMissing) {
 // install there until the cancel has been made.
 class ProgressPacer : public nuv::pinst::EngineListener {
  public:
-  // Generous: the install and the canceller only wait for each other.
-  static constexpr std::chrono::seconds kLimit{120};
-
   void on_synchronized(nuv::pinst::Engine&) override {}
   void on_signal_armed(nuv::pinst::Engine&) override {}
   void on_progress_posted(nuv::pinst::Engine&, float) override {
     std::unique_lock<std::mutex> lock(_mutex);
     ++_posted;
     _changed.notify_all();
-    if (_held && _posted == _step) _changed.wait_for(lock, kLimit, [this] { return _cancel_made; });
+    // Only a hang ends the hold: the install and the canceller wait for each other.
+    if (_held && _posted == _step)
+      _changed.wait_until(lock, testsupport::hang_deadline(), [this] { return _cancel_made; });
   }
 
   // Script thread, before the round's install: cancel at its `step`-th
@@ -236,7 +236,7 @@ class ProgressPacer : public nuv::pinst::EngineListener {
   // install to go on from it once `cancel` has answered.
   void wait_for_step() {
     std::unique_lock<std::mutex> lock(_mutex);
-    _changed.wait_for(lock, kLimit, [this] { return _posted >= _step || _ended; });
+    _changed.wait_until(lock, testsupport::hang_deadline(), [this] { return _posted >= _step || _ended; });
   }
   void cancel_made() { set(_cancel_made); }
   int posted() {

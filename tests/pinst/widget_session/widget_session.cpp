@@ -24,10 +24,6 @@ namespace pinst_test {
 
 namespace {
 
-// How long the GUI thread keeps answering a hung script's waits before the
-// test program gives up on it.
-constexpr double kRescueSeconds = 10.0;
-
 // The render thread runs once per process: it starts with the first session
 // and stops when the program's tests have run.
 class RenderThreadEnvironment : public ::testing::Environment {
@@ -168,7 +164,8 @@ void WidgetSession::rescue(const std::shared_ptr<std::atomic<bool>>& done) {
       if (nuv::pinst::WidgetWindow* window = current_window()) _engine->signal(*window);
     return done->load();
   });
-  _gui.set_watchdog_seconds(kRescueSeconds);
+  // Only a hang of the rescue itself makes the test program give up.
+  _gui.set_watchdog_seconds(testsupport::kHangSeconds);
   _gui.run_loop();
   _gui.set_watchdog_seconds(_watchdog_seconds);
   if (!done->load()) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "d3d9_fixture.h"
+#include "x11_waits.h"
 // After the test framework: Xlib's macros (None, Bool) would break its names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -52,13 +53,11 @@ TEST(D3d9X11, FramesPresentedOnARenderThreadReachTheXWindow) {
     XDestroyImage(image);
     return p;
   };
-  bool seen = false;
-  for (int i = 0; i < 500 && !seen; ++i) {
+  const bool seen = x11_waits::until([&] {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    seen = presents > 0 && shown(20, 15) == 0x30C060 && shown(3, 2) == 0xF00010;
-    if (!seen) usleep(10000);
-  }
+    return presents > 0 && shown(20, 15) == 0x30C060 && shown(3, 2) == 0xF00010;
+  });
   stop = true;
   render.join();
   EXPECT_TRUE(seen);

@@ -26,7 +26,7 @@ using midi_test::RecordingReceiver;
 // Waits until the condition holds; false only after a hang (hang_limit.h).
 template <typename Condition>
 bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + testsupport::kHangLimit;
+  const auto deadline = testsupport::hang_deadline();
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

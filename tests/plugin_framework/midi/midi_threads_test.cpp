@@ -121,9 +121,10 @@ TEST(MidiThreads, BlocksRunWhileThePortAndTheEditorWork) {
     }
   });
   // Blocks for a while, and at least until blocks have run after a few
-  // rounds of the editor, however little of the machine it was given.
+  // rounds of the editor, however little of the machine it was given (until
+  // a hang).
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto limit = testsupport::hang_deadline();
   int nbr_blocks = 0;
   int nbr_blocks_after_editor = 0;
   while (std::chrono::steady_clock::now() < end || nbr_blocks < 200 || nbr_blocks_after_editor < 10) {

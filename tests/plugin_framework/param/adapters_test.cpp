@@ -158,7 +158,7 @@ TEST_F(HostAdapters, DspBackgroundTaskIsRegisteredOnce) {
   EXPECT_EQ(host.start_bkg_task(), 0);
   EXPECT_EQ(host.start_bkg_task(), -1);
   EXPECT_EQ(container.get_nbr_tasks(), 2);
-  const auto deadline = std::chrono::steady_clock::now() + testsupport::kHangLimit;
+  const auto deadline = testsupport::hang_deadline();
   while (e.dsp->_task_ptr->get_nbr_runs() < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -18,11 +18,12 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Until `pred` holds; false after a hang.
 template <class Pred>
-bool wait_until(Pred pred, double timeout_s = testsupport::kHangSeconds) {
-  const auto start = Clock::now();
+bool wait_until(Pred pred) {
+  const auto end = testsupport::hang_deadline();
   while (!pred()) {
-    if (seconds_since(start) > timeout_s) return false;
+    if (Clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
@@ -123,7 +124,7 @@ TEST(BkgThread, StopGivesUpAfterFourSecondsAndJoinWaits) {
   thread.stop();
   const double stop_s = seconds_since(stop_start);
   EXPECT_GE(stop_s, 3.9);
-  EXPECT_LT(stop_s, 30.0);
+  EXPECT_LT(stop_s, testsupport::kHangSeconds) << "the stop never gave up";
   EXPECT_TRUE(task._running);
   EXPECT_FALSE(thread.is_running());
   std::thread releaser([&] {

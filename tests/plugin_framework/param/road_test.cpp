@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "hang_limit.h"
 #include "mppi/BankManager.h"
 #include "mppi/ProgramSlot.h"
 #include "fresh_world.h"
@@ -202,7 +203,8 @@ TEST_F(CommandRoad, EditorGestureIsFramedForTheHost) {
   EXPECT_EQ(e.fx->log().edits(), "B4 A4 A4");
 
   editor.unlock_param(4, EDITOR);
-  ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return !log.end_edit_arr.empty(); }, 10.0));
+  ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return !log.end_edit_arr.empty(); },
+                             testsupport::hang_seconds_left()));
   const vsthost::HostLog log = e.fx->log();
   EXPECT_EQ(log.edits(), "B4 A4 A4 E4");
   EXPECT_NE(log.end_edit_thread_arr[0], std::this_thread::get_id());
@@ -213,7 +215,8 @@ TEST_F(CommandRoad, EditorGestureIsFramedForTheHost) {
   ASSERT_TRUE(editor.set_param_and_notify(6, 0.3f, EDITOR));
   EXPECT_EQ(e.fx->log().edits(), "B4 A4 B6 A6");
   win32test::advance_clock_ms(600);
-  ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return log.end_edit_arr.size() == 2; }, 10.0));
+  ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return log.end_edit_arr.size() == 2; },
+                             testsupport::hang_seconds_left()));
   EXPECT_EQ(e.fx->log().edits(), "B4 A4 B6 A6 E4 E6");
 }
 
@@ -298,7 +301,8 @@ TEST_F(CommandRoad, BadParameterOrderIsCompletedAndUsedEverywhere) {
   ASSERT_TRUE(editor.lock_param(0, EDITOR));
   ASSERT_TRUE(editor.set_param_and_notify(0, 0.4f, EDITOR));
   editor.unlock_param(0, EDITOR);
-  ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return !log.end_edit_arr.empty(); }, 10.0));
+  ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return !log.end_edit_arr.empty(); },
+                             testsupport::hang_seconds_left()));
   EXPECT_EQ(e.fx->log().edits(), "B2 A2 E2");
 }
 

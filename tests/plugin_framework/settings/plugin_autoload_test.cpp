@@ -69,7 +69,7 @@ class PluginAutoload : public PluginSuiteOn<FreshWorld> {
 struct PipeWriter {
   explicit PipeWriter(const std::string& path, std::string text) {
     thread = std::thread([this, path, text] {
-      const auto deadline = std::chrono::steady_clock::now() + testsupport::kHangLimit;
+      const auto deadline = testsupport::hang_deadline();
       while (!stop && std::chrono::steady_clock::now() < deadline) {
         const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) {

@@ -12,6 +12,7 @@
 
 #include "dsp/ParamCutFreq.h"
 #include "editor_fixture.h"
+#include "hang_limit.h"
 #include "mppi/MetaControl.h"
 #include "pengui/DefaultEventListener.h"
 #include "pengui/Messages.h"
@@ -45,7 +46,7 @@ bool ended(vsthost::HostedEffect& fx) {
       [](const vsthost::HostLog& log) {
         return !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
       },
-      10.0);
+      testsupport::hang_seconds_left());
 }
 
 TEST_F(ParamTravel, DragOnKnobAReachesTheDspAndTheHost) {

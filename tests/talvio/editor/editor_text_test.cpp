@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "hang_limit.h"
 #include "win32/user_input.h"
 #include "win32_testing_desktop.h"
 #include "win32_testing_keyboard.h"
@@ -115,7 +116,7 @@ TEST_F(TypedValues, TypedTextAppliedOnceWhicheverWayTheEditEnds) {
         [](const vsthost::HostLog& log) {
           return !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
         },
-        10.0));
+        testsupport::hang_seconds_left()));
     EXPECT_NEAR(dsp->use_param(0).get_nat_val(), 440.0, 0.05);
     EXPECT_EQ(display(0), "440.0");
     EXPECT_EQ(edits_of(fx->log(), 0), "B0 A0 E0") << "one edit of the typed value";
@@ -294,7 +295,7 @@ TEST_F(FieldSelection, WhatTheKeysAndTheMouseSelectTheTypingReplaces) {
         [](const vsthost::HostLog& log) {
           return !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
         },
-        10.0));
+        testsupport::hang_seconds_left()));
     EXPECT_NEAR(dsp->use_param(1).get_nat_val(), c.value, c.value * 1e-4);
     EXPECT_EQ(edits_of(fx->log(), 1), "B1 A1 E1") << "one edit of the value";
     EXPECT_EQ(edits_of(fx->log(), 5), "") << "the other field sent nothing";

@@ -251,9 +251,9 @@ class PresetX11 : public PluginSuite {
     window.reset();
   }
 
-  // A hang detector, as x11_waits' limit.
-  bool idle_until(const std::function<bool()>& done, int seconds = 120) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // Idles the editor until `done` holds; false after a hang.
+  bool idle_until(const std::function<bool()>& done) {
+    const auto limit = testsupport::hang_deadline();
     while (std::chrono::steady_clock::now() < limit) {
       fx->idle_editor();
       window->process_events();
@@ -306,7 +306,11 @@ class PresetX11 : public PluginSuite {
         const auto returned = [&] { return back.load() || idled.load() > at; };
         if (!u.failed() && !x11_waits::until(returned))
           u.fail("the editor's thread stayed in a dialog after the user's last step");
-        for (int round = 0; u.failed() && round < 60 && !x11_waits::until(returned, std::chrono::seconds(2)); ++round)
+        // Every dialog the user sees is ended, again each while, until the
+        // editor's thread is back or a hang.
+        const auto end = testsupport::hang_deadline();
+        while (u.failed() && !x11_waits::until(returned, std::chrono::seconds(2)) &&
+               std::chrono::steady_clock::now() < end)
           u.end_dialogs();
       }
       failure = u.failure();

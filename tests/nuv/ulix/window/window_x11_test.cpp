@@ -16,6 +16,7 @@
 
 #include "../directx/scene.h"
 #include "PngFile.h"
+#include "hang_limit.h"
 #include "nuv/ulix/AutoFramePtr.h"
 #include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/Color.h"
@@ -97,9 +98,10 @@ class WindowX11 : public WindowTest {
   }
   ::Window x_child() { return static_cast<::Window>(win32::x11_window_of(child())); }
 
-  // Generous: a busy machine may take its time, the answer is what counts.
+  // Until `done` holds; false after a hang (a busy machine may take its
+  // time, the answer is what counts).
   bool pump_until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto limit = testsupport::hang_deadline();
     while (std::chrono::steady_clock::now() < limit) {
       pump();
       if (done()) return true;
