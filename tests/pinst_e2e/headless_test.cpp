@@ -128,11 +128,8 @@ TEST(InstallerHeadless, TheAcceptInputInstallsEveryFileAndShowsEveryPage) {
   EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world())), "");
   const fs::path trash = world() / "Trash";
   const fs::path plugin = installer_e2e::host_path(world(), installer_e2e::kProposed + "\\Velbrin_vstwin_x64.so");
-  for (const installer_e2e::Target& t : installer_e2e::targets()) {
-    if (t.is_plugin) {
-      EXPECT_EQ(installer_e2e::read_bytes(trash / "files" / "Velbrin_vstwin_x64.so"), t.old_bytes);
-    }
-  }
+  EXPECT_EQ(installer_e2e::read_bytes(trash / "files" / "Velbrin_vstwin_x64.so"),
+            installer_e2e::plugin_target().old_bytes);
   const std::string info = installer_e2e::read_bytes(trash / "info" / "Velbrin_vstwin_x64.so.trashinfo");
   std::string origin = plugin.string();
   for (size_t at = origin.find(' '); at != std::string::npos; at = origin.find(' ', at)) origin.replace(at, 1, "%20");

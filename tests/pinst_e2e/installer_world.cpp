@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <iterator>
 
 #include "payload_list.h"
@@ -108,6 +109,12 @@ const std::vector<Target>& targets() {
   return all;
 }
 
+const Target& plugin_target() {
+  for (const Target& t : targets())
+    if (t.is_plugin) return t;
+  throw std::runtime_error("no plug-in among the targets");
+}
+
 std::string built_file(const std::string& rc_id) {
   for (const install_test::PayloadFile& f : install_test::payload(PINST_PAYLOAD_LIST))
     if (f.rc_id == rc_id) return f.built;
@@ -167,7 +174,7 @@ std::vector<std::string> old_or_new_faults(const fs::path& world, long killed_pi
 std::vector<std::string> trash_faults(const fs::path& world) {
   std::vector<std::string> faults;
   const fs::path trash = world / "Trash";
-  const Target& plugin = *std::find_if(targets().begin(), targets().end(), [](const Target& t) { return t.is_plugin; });
+  const Target& plugin = plugin_target();
   std::string encoded;
   for (char c : target_path(world, plugin).string()) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
   std::set<std::string> files, infos;
@@ -199,7 +206,7 @@ std::vector<std::string> trash_faults(const fs::path& world) {
 std::vector<std::string> listed_entry_faults(const fs::path& world) {
   std::vector<std::string> faults;
   const fs::path trash = world / "Trash";
-  const Target& plugin = *std::find_if(targets().begin(), targets().end(), [](const Target& t) { return t.is_plugin; });
+  const Target& plugin = plugin_target();
   std::error_code error;
   for (const fs::directory_entry& e : fs::directory_iterator(trash, error)) {
     const std::string name = e.path().filename();

@@ -23,6 +23,8 @@ struct Target {
 };
 
 const std::vector<Target>& targets();
+// The plug-in among them (throws where the payload holds none).
+const Target& plugin_target();
 std::string built_file(const std::string& rc_id);
 
 // A target's host path in `world` when installed into `folder` (Windows form).

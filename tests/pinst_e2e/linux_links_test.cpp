@@ -19,7 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,7 @@ namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::plugin_target;
 using installer_e2e::snapshot;
 
 void write_text(const fs::path& path, const std::string& text) {
@@ -138,12 +138,6 @@ struct Scene {
     return child.wait();
   }
 };
-
-const Target& plugin_target() {
-  for (const Target& t : installer_e2e::targets())
-    if (t.is_plugin) return t;
-  throw std::runtime_error("no plug-in among the targets");
-}
 
 // What another user planted below the chosen folder before root's install,
 // and what the install must do about it: install everything into real

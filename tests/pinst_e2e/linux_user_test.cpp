@@ -30,6 +30,7 @@ using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
 using installer_e2e::percent_decoded;
+using installer_e2e::plugin_target;
 using installer_e2e::snapshot;
 
 const std::string kEntry = "tarvel-velbrin-vst2-release-notes";
@@ -137,11 +138,8 @@ TEST(InstallerAsLinuxUser, TypedLinuxFolderOverAnOlderPluginAndProposedSoAgain) 
   const ChildEnd first = run(typed);
   ASSERT_EQ(first.exit_code, 0) << first.output;
   EXPECT_EQ(new_faults(folder), "");
-  for (const Target& t : installer_e2e::targets()) {
-    if (t.is_plugin) {
-      EXPECT_EQ(installer_e2e::read_bytes(home / ".local/share/Trash/files/Velbrin_vstwin_x64.so"), t.old_bytes);
-    }
-  }
+  EXPECT_EQ(installer_e2e::read_bytes(home / ".local/share/Trash/files/Velbrin_vstwin_x64.so"),
+            plugin_target().old_bytes);
   // The log's folders made where none was; on standard output only where
   // the log is, as a line of its own.
   const fs::path log = home / ".config/Tarvel/PluginInstaller/log.txt";
@@ -263,13 +261,6 @@ struct PlaceCase {
   // of that file (fs.protected_hardlinks).
   bool other_user = false;
 };
-
-const Target& plugin_target() {
-  for (const Target& t : installer_e2e::targets())
-    if (t.is_plugin) return t;
-  ADD_FAILURE() << "no target is the plug-in";
-  return installer_e2e::targets().front();
-}
 
 std::string same_link(const fs::path& kept, const fs::path& to) {
   return fs::is_symlink(kept) && fs::read_symlink(kept) == to ? std::string() : "not the link to " + to.string();

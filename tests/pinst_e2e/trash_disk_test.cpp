@@ -32,12 +32,7 @@ using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
 using installer_e2e::percent_decoded;
-
-const Target& plugin() {
-  for (const Target& t : installer_e2e::targets())
-    if (t.is_plugin) return t;
-  throw std::runtime_error("no plug-in among the targets");
-}
+using installer_e2e::plugin_target;
 
 // A target's place below a folder given as a Linux path.
 fs::path in_folder(const fs::path& folder, const Target& target) {
@@ -138,13 +133,13 @@ void expect_old_plugin_in(const fs::path& trash, const fs::path& folder, const f
   const std::vector<Listed> listed = trash_list(trash, faults);
   EXPECT_EQ(faults, "");
   ASSERT_EQ(listed.size(), 1u) << trash;
-  const fs::path place = in_folder(typed, plugin());
+  const fs::path place = in_folder(typed, plugin_target());
   EXPECT_EQ(listed[0].original, place);
-  EXPECT_EQ(installer_e2e::read_bytes(listed[0].item), plugin().old_bytes);
+  EXPECT_EQ(installer_e2e::read_bytes(listed[0].item), plugin_target().old_bytes);
   // Restored where it was (the new one moved aside first).
   fs::remove(place);
   restore(listed[0]);
-  EXPECT_EQ(installer_e2e::read_bytes(in_folder(folder, plugin())), plugin().old_bytes);
+  EXPECT_EQ(installer_e2e::read_bytes(in_folder(folder, plugin_target())), plugin_target().old_bytes);
   EXPECT_TRUE(trash_list(trash, faults).empty());
 }
 
