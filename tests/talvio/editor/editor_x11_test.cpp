@@ -354,8 +354,14 @@ TEST_F(EditorX11Guest, TheHostsErrorHandlerIsTheProcesssAgainAfterEffClose) {
   tap(XK_c);
   window->key(XK_Control_L, false);
   tap(XK_Escape);
-  idle_for(6);
-  EXPECT_EQ(host_reads_clipboard().substr(0, 4), "7.00");
+  // The plug-in's selection owner answers on a thread of its own, which
+  // may take the selection after the keys are read.
+  std::string pasted;
+  EXPECT_TRUE(idle_until([&] {
+    pasted = host_reads_clipboard();
+    return !pasted.empty();
+  }));
+  EXPECT_EQ(pasted.substr(0, 4), "7.00");
   // The host's own errors reach its handler while the editor is open.
   make_host_error();
   EXPECT_EQ(g_host_errors, 1);
