@@ -221,6 +221,58 @@ TEST_F(X11, XTestTypingReachesTheFocusedEdit) {
   EXPECT_STREQ(text, "12.5");
 }
 
+std::vector<HWND> g_focus_lost;  // the windows that heard WM_KILLFOCUS
+LRESULT CALLBACK focus_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_KILLFOCUS) g_focus_lost.push_back(hwnd);
+  return CallWindowProcW(g_edit_proc, hwnd, message, wparam, lparam);
+}
+
+// The host taking the keyboard from the window we live in is a focus lost
+// for the window of ours that had it, as the keyboard going to another
+// program's window is on Windows; the keyboard moving to another window of
+// ours is not.
+TEST_F(X11, TheKeyboardTakenByTheHostIsAFocusLostForOurFocusedWindow) {
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 2, 2, 60, 16, hwnd, nullptr, nullptr, nullptr);
+  g_edit_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(focus_spy)));
+  // A second window of ours embedded in the same host window.
+  HWND other = CreateWindowExW(0, u"X11Painted", u"", WS_CHILD | WS_VISIBLE, 120, 40, 64, 48,
+                               reinterpret_cast<HWND>(static_cast<uintptr_t>(parent)), nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  struct Gone {
+    HWND window;
+    ~Gone() { DestroyWindow(window); }
+  } other_goes{other};
+  const auto ours = static_cast<::Window>(win32::x11_window_of(hwnd));
+  const auto other_x = static_cast<::Window>(win32::x11_window_of(other));
+  ASSERT_NE(other_x, 0u);
+  const auto focus_is = [&](::Window w) {
+    ::Window now = 0;
+    int revert = 0;
+    XGetInputFocus(display, &now, &revert);
+    return now == w;
+  };
+  XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+  XSync(display, False);
+  SetFocus(edit);
+  ASSERT_TRUE(pump_until([&] { return focus_is(ours); }));
+  g_focus_lost.clear();
+
+  XSetInputFocus(display, other_x, RevertToParent, CurrentTime);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] { return focus_is(other_x); }));
+  for (int i = 0; i < 10; ++i) pump();
+  EXPECT_EQ(GetFocus(), edit) << "a window of ours has the keyboard";
+  EXPECT_TRUE(g_focus_lost.empty());
+
+  XSetInputFocus(display, ours, RevertToParent, CurrentTime);
+  XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([&] { return !g_focus_lost.empty(); }));
+  EXPECT_EQ(g_focus_lost, std::vector<HWND>{edit});
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_TRUE(focus_is(parent)) << "the host keeps the keyboard it took";
+}
+
 // Another connection that plays the user while the program runs a modal loop.
 class Looker {
  public:

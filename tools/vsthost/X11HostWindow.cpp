@@ -12,7 +12,7 @@ Display* dpy(void* d) { return static_cast<Display*>(d); }
 
 }  // namespace
 
-std::unique_ptr<X11HostWindow> X11HostWindow::create(int width, int height, std::string* error_ptr) {
+std::unique_ptr<X11HostWindow> X11HostWindow::create(int width, int height, std::string* error_ptr, int x, int y) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     if (error_ptr) *error_ptr = "no X display (is DISPLAY set?)";
@@ -29,14 +29,14 @@ std::unique_ptr<X11HostWindow> X11HostWindow::create(int width, int height, std:
   w->_width = width > 0 ? width : 1;
   w->_height = height > 0 ? height : 1;
   const int screen = DefaultScreen(display);
-  w->_window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(w->_width),
+  w->_window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(w->_width),
                                    static_cast<unsigned>(w->_height), 0, BlackPixel(display, screen),
                                    BlackPixel(display, screen));
   XStoreName(display, w->_window, "vsthost editor");
   Atom delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, w->_window, &delete_atom, 1);
   w->_delete_atom = delete_atom;
-  XSelectInput(display, w->_window, StructureNotifyMask | KeyPressMask);
+  XSelectInput(display, w->_window, StructureNotifyMask | KeyPressMask | ButtonPressMask);
   XMapWindow(display, w->_window);
   // Wait until it is on the screen, so the editor can be shown at once.
   for (;;) {
@@ -64,6 +64,11 @@ void X11HostWindow::process_events() {
     }
     if (e.type == DestroyNotify && e.xdestroywindow.window == _window) _alive = false;
     if (e.type == KeyPress && e.xkey.window == _window) ++_keys;
+    if (e.type == ButtonPress && e.xbutton.window == _window) {
+      ++_clicks;
+      XSetInputFocus(d, _window, RevertToParent, e.xbutton.time);
+      XSync(d, False);
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // A top-level X11 window of the host, for plug-in editors that embed in the
 // X window id they are given, as Linux hosts do. Pointer and key input is
 // injected with the XTest extension; what the window shows is read back with XGetImage.
+// A click on the window's own part (beside an editor in it) takes the
+// keyboard to the window, as a host's widgets do when the user clicks them.
 #pragma once
 
 #include <memory>
@@ -12,8 +14,9 @@ namespace vsthost {
 
 class X11HostWindow {
  public:
-  // On the display of $DISPLAY; null with the reason when there is none.
-  static std::unique_ptr<X11HostWindow> create(int width, int height, std::string* error_ptr);
+  // On the display of $DISPLAY, its top left at (x, y) of the screen; null
+  // with the reason when there is none.
+  static std::unique_ptr<X11HostWindow> create(int width, int height, std::string* error_ptr, int x = 0, int y = 0);
   ~X11HostWindow();
   X11HostWindow(const X11HostWindow&) = delete;
   X11HostWindow& operator=(const X11HostWindow&) = delete;
@@ -36,8 +39,10 @@ class X11HostWindow {
   // window the user chose; whether the window holds it now.
   void take_focus();
   bool has_focus();
-  // Key presses this window itself received (read by process_events).
+  // Key presses and button presses this window itself received (read by
+  // process_events).
   int keys_received() const { return _keys; }
+  int clicks_received() const { return _clicks; }
 
  private:
   X11HostWindow() = default;
@@ -48,6 +53,7 @@ class X11HostWindow {
   int _height = 0;
   bool _alive = true;
   int _keys = 0;
+  int _clicks = 0;
 };
 
 }  // namespace vsthost

@@ -539,7 +539,7 @@ void X11Presenter::handle(const XEvent& e) {
       break;
     case FocusIn:
     case FocusOut:
-      if (_top_level) handle_focus(e);
+      handle_focus(e);
       break;
     case ConfigureNotify:
       if (_top_level && e.xconfigure.window == _window) handle_configure(e);
@@ -623,18 +623,28 @@ void X11Presenter::handle_focus(const XEvent& e) {
   if (f.window != _window || f.detail == NotifyPointer || f.detail == NotifyInferior) return;
   if (f.mode != NotifyNormal && f.mode != NotifyWhileGrabbed) return;
   if (e.type == FocusIn) {
-    activate_from_display(_hwnd);
+    if (_top_level) activate_from_display(_hwnd);
     return;
   }
-  // Focus moving to another window of this program activates that one when
-  // its own FocusIn arrives; focus going elsewhere leaves the program.
+  // Focus moving to another window of this program is no loss (a top-level
+  // one activates when its own FocusIn arrives); focus going elsewhere
+  // leaves the program.
   ::Window now = 0;
   int revert = 0;
   lib()->XGetInputFocus(_display, &now, &revert);
   if (now != None && now != PointerRoot && presenter_of_x_window(now)) return;
-  // What the user held ends with the focus: the capture goes first.
-  if (GetCapture()) cancel_capture();
-  application_left();
+  if (_top_level) {
+    // What the user held ends with the focus: the capture goes first.
+    if (GetCapture()) cancel_capture();
+    application_left();
+    return;
+  }
+  // The host (or another program) took the keyboard from the window we live
+  // in: our window that had it hears that it lost it, as on Windows when the
+  // keyboard goes to another program's window, so that a field open in it
+  // ends its edit as the keyboard leaves.
+  const HWND focus = focus_window();
+  if (focus && top_window_of(focus) == _hwnd) SetFocus(nullptr);
 }
 
 void X11Presenter::handle_configure(const XEvent& e) {

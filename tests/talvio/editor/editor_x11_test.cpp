@@ -5,8 +5,9 @@
 // (one begin and one end for each press, release and glide, however the
 // background thread's passes fall), and keys typed with XTest select in a
 // number field as they do in a text field. And the plug-in as a guest in the
-// host's process: the host's X error handler stays the host's, and the
-// keyboard goes back to the host's window when a number field ends its edit.
+// host's process: the host's X error handler stays the host's, the keyboard
+// goes back to the host's window when a number field ends its edit, and a
+// value typed into a field is applied when the host takes the keyboard.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -24,85 +26,29 @@
 #include "PngFile.h"
 #include "VstHost.h"
 #include "X11HostWindow.h"
+#include "hang_limit.h"
 #include "plugin_suite.h"
 
 namespace {
+
+constexpr int kEditorWidth = 300, kEditorHeight = 335;
+
+// The pixels of the picture's top left part of that size.
+vsthost::Picture cropped(const vsthost::Picture& p, int width, int height) {
+  vsthost::Picture out;
+  if (p.width < width || p.height < height) return out;
+  out.width = width;
+  out.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.pixels.push_back(p.pixels[size_t(y) * p.width + x]);
+  return out;
+}
 
 int count_differences(const vsthost::Picture& a, const vsthost::Picture& b) {
   if (a.width != b.width || a.height != b.height) return -1;
   int n = 0;
   for (size_t i = 0; i < a.pixels.size(); ++i) n += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
   return n;
-}
-
-class EditorX11 : public PluginSuite {
- protected:
-  static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
-
-  // Idles the editor and reads the display until done() or a generous limit.
-  static bool idle_until(vsthost::HostedEffect& fx, vsthost::X11HostWindow& window, const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < limit) {
-      fx.idle_editor();
-      window.process_events();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  static void idle_for(vsthost::HostedEffect& fx, vsthost::X11HostWindow& window, int times) {
-    for (int i = 0; i < times; ++i) {
-      fx.idle_editor();
-      window.process_events();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-};
-
-TEST_F(EditorX11, EmbeddedItShowsTheHeadlessPictureAndADragReachesTheHost) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
-  // The headless picture first.
-  vsthost::Picture headless;
-  {
-    auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
-    ASSERT_TRUE(fx && fx->open_editor());
-    fx->idle_editor(3);
-    headless = fx->editor_host()->picture();
-    fx->close_editor();
-  }
-  std::string error;
-  auto window = vsthost::X11HostWindow::create(300, 335, &error);
-  ASSERT_TRUE(window) << error;
-  auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
-  ASSERT_TRUE(fx);
-  ASSERT_TRUE(fx->open_editor(window->id(), 300, 335));
-  EXPECT_TRUE(idle_until(*fx, *window, [&] { return count_differences(window->picture(), headless) == 0; }))
-      << count_differences(window->picture(), headless) << " pixels differ";
-
-  const std::string cutoff = fx->param_display(0);
-  fx->clear_log();
-  window->move(150, 213);
-  idle_for(*fx, *window, 4);
-  window->button(1, true);
-  idle_for(*fx, *window, 6);
-  for (int step = 1; step <= 10; ++step) {
-    window->move(150, 213 - 4 * step);
-    idle_for(*fx, *window, 3);
-  }
-  window->button(1, false);
-  EXPECT_TRUE(idle_until(*fx, *window, [&] { return fx->param_display(0) != cutoff; })) << cutoff;
-  EXPECT_TRUE(idle_until(*fx, *window, [&] {
-    const vsthost::HostLog log = fx->log();
-    return !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
-  }));
-  const vsthost::HostLog log = fx->log();
-  ASSERT_FALSE(log.begin_edit_arr.empty());
-  EXPECT_EQ(log.begin_edit_arr.front(), 0);
-  ASSERT_FALSE(log.automate_arr.empty());
-  for (const auto& a : log.automate_arr) EXPECT_EQ(a.first, 0);
-  EXPECT_EQ(log.edits().substr(0, 5), "B0 A0");
-  EXPECT_EQ(log.edits().substr(log.edits().size() - 2), "E0");
-  fx->close_editor();
 }
 
 // The edits' letters with runs of automations folded: "B0 A0 A0 E0" -> "BAE".
@@ -114,20 +60,161 @@ std::string folded_edits(const vsthost::HostLog& log) {
   return folded;
 }
 
+// The host heard the edit of one parameter, begun once and ended once.
+::testing::AssertionResult heard_one_edit(const vsthost::HostLog& log, int index) {
+  const std::string edits = log.edits();
+  if (folded_edits(log) != "BAE" || log.begin_edit_arr != std::vector<int>{index} ||
+      log.end_edit_arr != std::vector<int>{index})
+    return ::testing::AssertionFailure() << "the host heard \"" << edits << "\"";
+  for (const auto& a : log.automate_arr)
+    if (a.first != index) return ::testing::AssertionFailure() << "the host heard \"" << edits << "\"";
+  return ::testing::AssertionSuccess();
+}
+
+// One editor as a host shows it: the host's X window, larger than the
+// editor (its own part lies right of and below it), an effect made through
+// the plug-in's `main` with the resonance at 0.3, the host holding the
+// keyboard, as a window manager gives it, and the editor open in the window.
+struct HostedEditor {
+  std::unique_ptr<vsthost::X11HostWindow> window;
+  std::unique_ptr<vsthost::HostedEffect> fx;
+
+  // The resonance's text.
+  std::string resonance() { return fx->param_display(1); }
+};
+
+// The built plug-in loaded once, as a host loads it; each test gets one
+// editor open in a host window (more on demand) and idles every editor
+// open, as a host's GUI thread calls effEditIdle and reads its display.
+class EditorX11 : public PluginSuite {
+ protected:
+  static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
+
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
+    ASSERT_TRUE(open_editor(editor, 0));
+    window = editor.window.get();
+    fx = editor.fx.get();
+  }
+  void TearDown() override {
+    for (HostedEditor* e : {&second, &editor}) {
+      e->fx.reset();
+      e->window.reset();
+    }
+  }
+
+  // The editor in a host window at x on the screen; false with a failure
+  // reported when it cannot be opened.
+  bool open_editor(HostedEditor& e, int x) {
+    std::string error;
+    e.window = vsthost::X11HostWindow::create(400, 420, &error, x, 0);
+    EXPECT_TRUE(e.window) << error;
+    if (!e.window) return false;
+    e.fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
+    EXPECT_TRUE(e.fx);
+    if (!e.fx) return false;
+    e.fx->effect()->setParameter(e.fx->effect(), 1, 0.3f);
+    EXPECT_EQ(e.resonance(), "3.981");
+    e.window->take_focus();
+    EXPECT_TRUE(e.fx->open_editor(e.window->id(), kEditorWidth, kEditorHeight));
+    idle_for(6);
+    return e.fx->editor_open();
+  }
+
+  // Idles every editor open and reads the host's display until done() or
+  // a hang.
+  bool idle_until(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + testsupport::kHangLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+      idle();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void idle_for(int times) {
+    for (int i = 0; i < times; ++i) {
+      idle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  void idle() {
+    for (HostedEditor* e : {&editor, &second}) {
+      if (e->fx && e->fx->editor_open()) e->fx->idle_editor();
+      if (e->window) e->window->process_events();
+    }
+  }
+
+  // Keys go wherever the keyboard is; clicks at a point of a host window.
+  void tap(unsigned long sym) {
+    window->key(sym, true);
+    window->key(sym, false);
+  }
+  void click(vsthost::X11HostWindow& in, int x, int y) {
+    in.move(x, y);
+    idle_for(2);
+    in.button(1, true);
+    in.button(1, false);
+  }
+  void click(int x, int y) { click(*window, x, y); }
+  // The resonance's number field opens with a click and takes the keyboard.
+  bool open_field(HostedEditor& e) {
+    click(*e.window, 40, 317);
+    return idle_until([&] { return !e.window->has_focus(); });
+  }
+  bool open_field() { return open_field(editor); }
+
+  HostedEditor editor;
+  HostedEditor second;  // opened by the tests of two editors
+  vsthost::X11HostWindow* window = nullptr;
+  vsthost::HostedEffect* fx = nullptr;
+};
+
+TEST_F(EditorX11, EmbeddedItShowsTheHeadlessPictureAndADragReachesTheHost) {
+  vsthost::Picture headless;
+  {
+    auto plain = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
+    ASSERT_TRUE(plain && plain->open_editor());
+    plain->effect()->setParameter(plain->effect(), 1, 0.3f);
+    plain->idle_editor(3);
+    headless = plain->editor_host()->picture();
+    plain->close_editor();
+  }
+  const auto shown = [&] { return cropped(window->picture(), kEditorWidth, kEditorHeight); };
+  EXPECT_TRUE(idle_until([&] { return count_differences(shown(), headless) == 0; }))
+      << count_differences(shown(), headless) << " pixels differ";
+
+  const std::string cutoff = fx->param_display(0);
+  fx->clear_log();
+  window->move(150, 213);
+  idle_for(4);
+  window->button(1, true);
+  idle_for(6);
+  for (int step = 1; step <= 10; ++step) {
+    window->move(150, 213 - 4 * step);
+    idle_for(3);
+  }
+  window->button(1, false);
+  EXPECT_TRUE(idle_until([&] { return fx->param_display(0) != cutoff; })) << cutoff;
+  EXPECT_TRUE(idle_until([&] {
+    const vsthost::HostLog log = fx->log();
+    return !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
+  }));
+  const vsthost::HostLog log = fx->log();
+  ASSERT_FALSE(log.begin_edit_arr.empty());
+  EXPECT_EQ(log.begin_edit_arr.front(), 0);
+  ASSERT_FALSE(log.automate_arr.empty());
+  for (const auto& a : log.automate_arr) EXPECT_EQ(a.first, 0);
+  EXPECT_EQ(log.edits().substr(0, 5), "B0 A0");
+  EXPECT_EQ(log.edits().substr(log.edits().size() - 2), "E0");
+}
+
 // Drags on the cutoff knob, each released while the knob still glides after
 // it: the host hears each press, release and glide as one gesture, begun
 // once and ended once, wherever the background thread's pass falls between
 // the release and the glide. Each drag waits for its gesture's end first, so
 // that the next press cannot join it.
 TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
-  std::string error;
-  auto window = vsthost::X11HostWindow::create(300, 335, &error);
-  ASSERT_TRUE(window) << error;
-  auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
-  ASSERT_TRUE(fx);
-  ASSERT_TRUE(fx->open_editor(window->id(), 300, 335));
-  idle_for(*fx, *window, 6);
   fx->clear_log();
   constexpr int kDrags = 50;
   for (int drag = 1; drag <= kDrags; ++drag) {
@@ -136,15 +223,15 @@ TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
     // The wait for the last gesture's end ties the drags to the background
     // thread's passes: a pause that grows from drag to drag moves each
     // release to another point of the pass's period.
-    idle_for(*fx, *window, 2 + drag % 11);
+    idle_for(2 + drag % 11);
     window->button(1, true);
-    idle_for(*fx, *window, 2);
+    idle_for(2);
     for (int step = 1; step <= 4; ++step) {
       window->move(150, 213 + direction * 5 * step);
-      idle_for(*fx, *window, 2);
+      idle_for(2);
     }
     window->button(1, false);
-    ASSERT_TRUE(idle_until(*fx, *window, [&] {
+    ASSERT_TRUE(idle_until([&] {
       const vsthost::HostLog log = fx->log();
       return log.end_edit_arr.size() >= size_t(drag) && log.end_edit_arr.size() == log.begin_edit_arr.size();
     })) << "drag " << drag << ": " << fx->log().edits();
@@ -154,39 +241,18 @@ TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
   for (int drag = 0; drag < kDrags; ++drag) expected += "BAE";
   EXPECT_EQ(folded_edits(log), expected) << log.edits();
   EXPECT_EQ(log.begin_edit_arr.size(), size_t(kDrags));
-  fx->close_editor();
 }
 
 TEST_F(EditorX11, ShiftHomeInANumberFieldSelectsWhatTheTypingReplaces) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
-  std::string error;
-  auto window = vsthost::X11HostWindow::create(300, 335, &error);
-  ASSERT_TRUE(window) << error;
-  auto fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
-  ASSERT_TRUE(fx);
-  fx->effect()->setParameter(fx->effect(), 1, 0.3f);
-  ASSERT_EQ(fx->param_display(1), "3.981");
-  ASSERT_TRUE(fx->open_editor(window->id(), 300, 335));
-  idle_for(*fx, *window, 6);
-  // The resonance's field opens with a click.
-  window->move(40, 317);
-  idle_for(*fx, *window, 2);
-  window->button(1, true);
-  window->button(1, false);
-  idle_for(*fx, *window, 6);
-  const auto tap = [&](unsigned long sym) {
-    window->key(sym, true);
-    window->key(sym, false);
-  };
+  ASSERT_TRUE(open_field());
   tap(XK_End);
   window->key(XK_Shift_L, true);
   tap(XK_Home);
   window->key(XK_Shift_L, false);
   tap(XK_7);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until(*fx, *window, [&] { return fx->param_display(1) != "3.981"; }));
-  EXPECT_EQ(fx->param_display(1).substr(0, 4), "7.00") << "not 73.98";
-  fx->close_editor();
+  EXPECT_TRUE(idle_until([&] { return editor.resonance() != "3.981"; }));
+  EXPECT_EQ(editor.resonance().substr(0, 4), "7.00") << "not 73.98";
 }
 
 // The host's own X connection and error handler, set before the plug-in
@@ -215,6 +281,7 @@ XErrorHandler current_error_handler() {
   return current;
 }
 
+// The plug-in as a guest in a host's process, whose own windows may show.
 class EditorX11Guest : public EditorX11 {
  protected:
   static void SetUpTestSuite() {
@@ -226,43 +293,23 @@ class EditorX11Guest : public EditorX11 {
     load(VELBRIN_PLUGIN_PATH);
   }
 
-  // The host's window, larger than the editor: its own part lies right of
-  // and below it. The host has the keyboard, as a window manager gives it.
-  void SetUp() override {
-    ASSERT_NE(g_host_display, nullptr);
-    std::string error;
-    window = vsthost::X11HostWindow::create(400, 420, &error);
-    ASSERT_TRUE(window) << error;
-    fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
-    ASSERT_TRUE(fx);
-    fx->effect()->setParameter(fx->effect(), 1, 0.3f);
-    window->take_focus();
-    ASSERT_TRUE(fx->open_editor(window->id(), 300, 335));
-    idle_for(*fx, *window, 6);
+  // The resonance back at 0.3 as the host sets it: the editor glides to a
+  // typed value for a while, and the host's value is set until the glide
+  // is over.
+  bool host_sets_resonance(HostedEditor& e) {
+    return idle_until([&] {
+      e.fx->effect()->setParameter(e.fx->effect(), 1, 0.3f);
+      idle_for(4);
+      return e.resonance() == "3.981";
+    });
   }
-  void TearDown() override {
-    fx.reset();
-    window.reset();
+  // A key pressed with the pointer on the host's own part reaches the host.
+  bool host_hears_keys(HostedEditor& e) {
+    e.window->move(360, 390);
+    const int before = e.window->keys_received();
+    tap(XK_space);
+    return idle_until([&] { return e.window->keys_received() > before; });
   }
-
-  void tap(unsigned long sym) {
-    window->key(sym, true);
-    window->key(sym, false);
-  }
-  void click(int x, int y) {
-    window->move(x, y);
-    idle_for(*fx, *window, 2);
-    window->button(1, true);
-    window->button(1, false);
-  }
-  // The resonance's number field opens with a click and takes the keyboard.
-  bool open_field() {
-    click(40, 317);
-    return idle_until(*fx, *window, [&] { return !window->has_focus(); });
-  }
-
-  std::unique_ptr<vsthost::X11HostWindow> window;
-  std::unique_ptr<vsthost::HostedEffect> fx;
 };
 
 // The CLIPBOARD selection's text as the host reads it; "" when none came.
@@ -274,7 +321,7 @@ std::string host_reads_clipboard() {
                     CurrentTime);
   XFlush(d);
   std::string text;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto limit = std::chrono::steady_clock::now() + testsupport::kHangLimit;
   while (std::chrono::steady_clock::now() < limit) {
     XEvent e;
     if (XCheckTypedWindowEvent(d, w, SelectionNotify, &e)) {
@@ -300,22 +347,27 @@ TEST_F(EditorX11Guest, TheHostsErrorHandlerIsTheProcesssAgainAfterEffClose) {
   ASSERT_TRUE(open_field());
   tap(XK_7);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until(*fx, *window, [&] { return fx->param_display(1).substr(0, 4) == "7.00"; }))
-      << fx->param_display(1);
+  EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == "7.00"; })) << editor.resonance();
   // The field's text copied, and read by the host from the selection.
   ASSERT_TRUE(open_field());
   window->key(XK_Control_L, true);
   tap(XK_c);
   window->key(XK_Control_L, false);
   tap(XK_Escape);
-  idle_for(*fx, *window, 6);
-  EXPECT_EQ(host_reads_clipboard().substr(0, 4), "7.00");
+  // The plug-in's selection owner answers on a thread of its own, which
+  // may take the selection after the keys are read.
+  std::string pasted;
+  EXPECT_TRUE(idle_until([&] {
+    pasted = host_reads_clipboard();
+    return !pasted.empty();
+  }));
+  EXPECT_EQ(pasted.substr(0, 4), "7.00");
   // The host's own errors reach its handler while the editor is open.
   make_host_error();
   EXPECT_EQ(g_host_errors, 1);
 
   fx->close_editor();
-  fx.reset();  // effClose
+  editor.fx.reset();  // effClose
   EXPECT_EQ(current_error_handler(), &host_error_handler);
   make_host_error();
   EXPECT_EQ(g_host_errors, 2) << "the host's next error reaches its handler";
@@ -323,39 +375,134 @@ TEST_F(EditorX11Guest, TheHostsErrorHandlerIsTheProcesssAgainAfterEffClose) {
 }
 
 // However a typed value ends, the keyboard is the host's again: a key
-// pressed with the pointer beside the editor reaches the host's window.
+// pressed with the pointer beside the editor reaches the host's window. The
+// host hears the value it ended with as one edit, and none when cancelled.
 TEST_F(EditorX11Guest, AfterATypedValueTheKeyboardGoesBackToTheHost) {
   const struct {
     const char* way;
     std::function<void()> end;
     const char* value;  // the resonance's text after it
+    bool heard;         // the host hears an edit
   } endings[] = {
-      {"Return", [&] { tap(XK_Return); }, "7.00"},
-      {"Escape", [&] { tap(XK_Escape); }, "3.98"},
-      {"a click elsewhere", [&] { click(200, 100); }, "7.00"},
+      {"Return", [&] { tap(XK_Return); }, "7.00", true},
+      {"Escape", [&] { tap(XK_Escape); }, "3.98", false},
+      {"a click elsewhere", [&] { click(200, 100); }, "7.00", true},
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.way);
-    // The editor glides to a typed value for a while: the host's value is
-    // set until the glide is over.
-    ASSERT_TRUE(idle_until(*fx, *window, [&] {
-      fx->effect()->setParameter(fx->effect(), 1, 0.3f);
-      idle_for(*fx, *window, 4);
-      return fx->param_display(1) == "3.981";
-    }));
+    ASSERT_TRUE(host_sets_resonance(editor));
     ASSERT_TRUE(window->has_focus());
     ASSERT_TRUE(open_field()) << "the field takes the keyboard";
+    fx->clear_log();
     tap(XK_7);
     ending.end();
-    EXPECT_TRUE(idle_until(*fx, *window, [&] { return window->has_focus(); }));
-    EXPECT_TRUE(idle_until(*fx, *window, [&] { return fx->param_display(1).substr(0, 4) == ending.value; }))
-        << fx->param_display(1);
-    window->move(360, 390);
-    const int before = window->keys_received();
-    tap(XK_space);
-    EXPECT_TRUE(idle_until(*fx, *window, [&] { return window->keys_received() > before; }));
+    EXPECT_TRUE(idle_until([&] { return window->has_focus(); }));
+    EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == ending.value; })) << editor.resonance();
+    if (ending.heard) {
+      EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+      EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+    } else {
+      idle_for(6);
+      EXPECT_EQ(fx->log().edits(), "");
+    }
+    EXPECT_TRUE(host_hears_keys(editor));
     if (!window->has_focus()) window->take_focus();
   }
+}
+
+// The host takes the keyboard while a value is typed (the user goes on in
+// the host's mixer or timeline): the field ends its edit with the value
+// typed, accepted, at once; the host hears it as one edit, and the keys
+// are the host's.
+TEST_F(EditorX11Guest, ATypedValueIsAppliedWhenTheHostTakesTheKeyboard) {
+  const struct {
+    const char* way;
+    std::function<void()> take;
+  } ways[] = {
+      {"the host focuses its window", [&] { window->take_focus(); }},
+      {"a click on the host's own part", [&] { click(360, 390); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    ASSERT_TRUE(host_sets_resonance(editor));
+    ASSERT_TRUE(open_field()) << "the field takes the keyboard";
+    fx->clear_log();
+    tap(XK_9);
+    idle_for(2);
+    way.take();
+    EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == "9.00"; })) << editor.resonance();
+    EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+    EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+    EXPECT_TRUE(window->has_focus());
+    // Nothing stays open: the next keys are the host's, and a Return no
+    // field hears changes nothing.
+    EXPECT_TRUE(host_hears_keys(editor));
+    tap(XK_Return);
+    idle_for(6);
+    EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  }
+}
+
+// Two editors open, each in a window of the host: the value typed into one
+// goes to that one when the host takes the keyboard (to the window of the
+// one or of the other); the other hears nothing.
+TEST_F(EditorX11Guest, WithTwoEditorsATypedValueGoesToItsOwnEditor) {
+  ASSERT_TRUE(open_editor(second, 420));
+  const struct {
+    const char* case_name;
+    HostedEditor* typed;
+    HostedEditor* other;
+    HostedEditor* taker;  // whose host window takes the keyboard
+  } cases[] = {
+      {"typed into the first, the host focuses the second's window", &editor, &second, &second},
+      {"typed into the second, the host focuses its window", &second, &editor, &second},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.case_name);
+    ASSERT_TRUE(host_sets_resonance(*c.typed));
+    ASSERT_TRUE(host_sets_resonance(*c.other));
+    c.typed->window->take_focus();
+    ASSERT_TRUE(open_field(*c.typed)) << "the field takes the keyboard";
+    c.typed->fx->clear_log();
+    c.other->fx->clear_log();
+    tap(XK_9);
+    idle_for(2);
+    c.taker->window->take_focus();
+    EXPECT_TRUE(idle_until([&] { return c.typed->resonance().substr(0, 4) == "9.00"; })) << c.typed->resonance();
+    EXPECT_TRUE(idle_until([&] { return !c.typed->fx->log().end_edit_arr.empty(); }));
+    EXPECT_TRUE(heard_one_edit(c.typed->fx->log(), 1));
+    idle_for(6);
+    EXPECT_EQ(c.other->resonance(), "3.981");
+    EXPECT_EQ(c.other->fx->log().edits(), "");
+  }
+}
+
+// The keyboard moving from one of the plug-in's windows to another of its
+// own (here the other editor's) is no way out of an edit: the field stays
+// open, takes the next keys, and Return ends it.
+TEST_F(EditorX11Guest, TheKeyboardMovingBetweenThePluginsWindowsKeepsTheEdit) {
+  ASSERT_TRUE(open_editor(second, 420));
+  ASSERT_TRUE(open_field());
+  fx->clear_log();
+  tap(XK_8);
+  // The second editor's window, the plug-in's child of the host's window.
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(g_host_display, second.window->id(), &root, &parent, &children, &count));
+  ASSERT_EQ(count, 1u);
+  const ::Window plugin_window = children[0];
+  XFree(children);
+  XSetInputFocus(g_host_display, plugin_window, RevertToParent, CurrentTime);
+  XSync(g_host_display, False);
+  idle_for(10);
+  EXPECT_EQ(editor.resonance(), "3.981") << "the edit went on";
+  EXPECT_EQ(fx->log().edits(), "");
+  tap(XK_Return);
+  EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == "8.00"; })) << editor.resonance();
+  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_EQ(second.resonance(), "3.981");
+  window->take_focus();
 }
 
 }  // namespace
