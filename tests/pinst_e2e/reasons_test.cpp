@@ -1,6 +1,7 @@
 // The installer as a Linux user meets a folder it cannot install into: each
 // file not installed is named on a line of its own with the reason of the
-// call that failed, never one of a later look that failed in turn.
+// call that failed, never one of a later look that failed in turn, and its
+// private temporary file does not stay behind.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -130,13 +131,13 @@ TEST_F(InstallerReasons, EachFileNotInstalledIsToldWithTheReasonOfTheCallThatFai
     options.home = home;
     options.input = input;
     options.pages = home / "pages";
+    const fs::path tmp = at / "tmp";
+    fs::create_directories(tmp);
+    options.environment["TMPDIR"] = tmp.string();
     if (c.as_nobody) {
       const struct passwd* nobody = getpwnam("nobody");
       ASSERT_NE(nobody, nullptr);
-      ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-      fs::create_directories(at / "tmp");
-      ASSERT_EQ(chown((at / "tmp").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-      options.environment["TMPDIR"] = (at / "tmp").string();
+      for (const fs::path& own : {home, tmp}) ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
       options.user = "nobody";
     }
     installer_e2e::Child child(options);
@@ -151,6 +152,8 @@ TEST_F(InstallerReasons, EachFileNotInstalledIsToldWithTheReasonOfTheCallThatFai
         expected.push_back("installer: " + in_folder(folder, t).string() + " was not installed: " + c.reason);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(lines_starting(end.output, "installer: "), expected) << end.output;
+    // Nothing of the files not installed is left in the temporary folder.
+    EXPECT_TRUE(fs::is_empty(tmp));
     if (HasFailure()) return;
   }
 }

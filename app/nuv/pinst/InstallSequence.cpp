@@ -9,6 +9,7 @@
 #include "PrivilegedOp.h"
 #include "nuv/sys/File.h"
 #include "nuv/sys/FileRefFactory.h"
+#include "nuv/sys/FileRefOp.h"
 #include "nuv/sys/Guid.h"
 #include "nuv/sys/ResourceLoader.h"
 #include "nuv/util/log_fmt.h"
@@ -209,6 +210,7 @@ bool InstallSequence::complete(const FileDesc& file) {
   // Why the first failing step failed, in the system's words.
   std::string reason;
   _temporary_error = 0;
+  _temporary_made = false;
   bool ok = move_to_temp(file.rsrc, file.rc_id, file.weight, temporary) == 0;
   if (!ok) {
     reason = _temporary_error != 0 ? PrivilegedOp::system_reason(_temporary_error) + " (" + _engine_ptr->path_for_user(temporary) + ")"
@@ -247,6 +249,14 @@ bool InstallSequence::complete(const FileDesc& file) {
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "move %1% to %2% failed with error %3%", temporary.c_str(),
                     target.c_str(), code);
       ok = false;
+    }
+  }
+  // A file not installed leaves nothing of its own in the temporary folder
+  // (a file planted at the name beforehand was never opened as its own).
+  if (!ok && _temporary_made) {
+    try {
+      if (sys::FileRefSPtr left = sys::FileRefFactory::from_utf8_path(temporary)) sys::FileRefOp::rm(*left);
+    } catch (const std::exception&) {
     }
   }
   // A cancel is the user's own doing, no failure to explain.
@@ -292,6 +302,7 @@ int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc
                   temporary.c_str(), opened);
     return opened;
   }
+  _temporary_made = true;
   const size_t size = data.size();
   util::log_fmt(5, NUV_LOG_SRC, __LINE__, "File size is %1%", static_cast<unsigned long>(size));
   int failure = 0;
