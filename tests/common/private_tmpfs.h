@@ -1,10 +1,18 @@
-// A disk of a test's own: a tmpfs mounted in a mount namespace of the
-// process's own, which no other process sees and which goes with the process
-// and its children. Only root may make one.
+// A disk of a test's own: a tmpfs mounted in a mount namespace of its own,
+// which no other process sees (the children the test starts meanwhile do).
+// The object unmounts it and takes the process back to the namespace it came
+// from when it goes, on every path out of the test, so that a later test of
+// the same program finds no disk left at the place and its folders can be
+// removed. Only root may make one.
+//
+//   testsupport::PrivateTmpfs disk(world / "disk", "8m");
+//   if (!disk.why().empty()) GTEST_SKIP() << disk.why();
 #pragma once
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,17 +21,42 @@
 
 namespace testsupport {
 
-// Mounts a tmpfs of `size` ("8m") at `at` (made owned by root, mode 0755):
-// "" once it is there, else the reason it could not be made.
-inline std::string private_tmpfs(const std::filesystem::path& at, const char* size) {
-  static const bool unshared =
-      unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  if (!unshared) return std::string("no mount namespace of its own: ") + std::strerror(errno);
-  std::filesystem::create_directories(at);
-  const std::string options = std::string("size=") + size + ",mode=0755";
-  if (mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0)
-    return "no tmpfs at " + at.string() + ": " + std::strerror(errno);
-  return {};
-}
+class PrivateTmpfs {
+ public:
+  // Mounts a tmpfs of `size` ("8m") at `at` (made owned by root, mode 0755).
+  PrivateTmpfs(const std::filesystem::path& at, const char* size) : _at(at) {
+    _outer = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    if (_outer < 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      _why = std::string("no mount namespace of its own: ") + std::strerror(errno);
+      return;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(at, ignored);
+    const std::string options = std::string("size=") + size + ",mode=0755";
+    if (mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      _why = "no tmpfs at " + at.string() + ": " + std::strerror(errno);
+      return;
+    }
+    _mounted = true;
+  }
+  ~PrivateTmpfs() {
+    if (_mounted) umount2(_at.c_str(), MNT_DETACH);
+    if (_outer >= 0) {
+      setns(_outer, CLONE_NEWNS);
+      close(_outer);
+    }
+  }
+  PrivateTmpfs(const PrivateTmpfs&) = delete;
+  PrivateTmpfs& operator=(const PrivateTmpfs&) = delete;
+
+  // "" once the disk is there, else the reason it could not be made.
+  const std::string& why() const { return _why; }
+
+ private:
+  std::filesystem::path _at;
+  int _outer = -1;
+  bool _mounted = false;
+  std::string _why;
+};
 
 }  // namespace testsupport

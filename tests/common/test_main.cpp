@@ -36,18 +36,34 @@ constexpr int kNotRunToTheEnd = 3;
 
 std::atomic<bool> g_tests_ended{false};
 pid_t g_main_process = 0;
+// The process's world folder, removed by the process that made it however
+// the run ends (a failing case, an early exit, a death test's child that is
+// the program run again and made a world of its own), never by a child
+// forked from it.
+std::string g_world;
+
+void remove_world() {
+  if (g_world.empty() || getpid() != g_main_process) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(g_world, ignored);
+  g_world.clear();
+}
 
 // At exit (or quick_exit) before RUN_ALL_TESTS returned. A death test's child
 // ends this way by design: it is either another process (forked) or the
 // program run again to be that child.
 void on_exit_before_the_end() {
-  if (g_tests_ended.load() || getpid() != g_main_process || testing::internal::InDeathTestChild()) return;
+  if (g_tests_ended.load() || getpid() != g_main_process || testing::internal::InDeathTestChild()) {
+    remove_world();
+    return;
+  }
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   const std::string name =
       test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("(between tests)");
   std::fflush(stdout);
   std::fprintf(stderr, "\ntest main: the process ended in %s, before the test's end; the run fails\n", name.c_str());
   std::fflush(nullptr);
+  remove_world();
   _exit(kNotRunToTheEnd);
 }
 
@@ -59,6 +75,7 @@ int main(int argc, char** argv) {
   char* made = mkdtemp(pattern.data());
   if (!made) return 2;
   setenv("VELBRIN_WORLD", made, 1);
+  g_world = made;
   // Top-level windows stay headless even where a display is reachable (the
   // X server of the test run); the tests of the X11 presenter ask for it.
   setenv("VELBRIN_HEADLESS", "1", 0);
@@ -68,8 +85,7 @@ int main(int argc, char** argv) {
   std::at_quick_exit(on_exit_before_the_end);
   int result = RUN_ALL_TESTS();
   g_tests_ended.store(true);
-  std::error_code ignored;
-  std::filesystem::remove_all(made, ignored);
+  remove_world();
   const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
   if (result == 0 && !GTEST_FLAG_GET(list_tests) && unit.test_to_run_count() == 0) {
     std::fprintf(stderr, "test main: no test ran (filter '%s'); the run fails\n", GTEST_FLAG_GET(filter).c_str());

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -152,16 +153,18 @@ class InstallerOnAnotherDisk : public testing::Test {
     fs::remove_all(_base);
     fs::create_directories(_base);
     fs::permissions(_base, static_cast<fs::perms>(0755));
-    if (const std::string why = testsupport::private_tmpfs(_base / "data", "64m"); !why.empty()) GTEST_SKIP() << why;
+    _disk.emplace(_base / "data", "64m");
+    if (!_disk->why().empty()) GTEST_SKIP() << _disk->why();
   }
   void TearDown() override {
     if (_base.empty()) return;
-    umount2((_base / "data").c_str(), MNT_DETACH);
+    _disk.reset();
     std::error_code ignored;
     fs::remove_all(_base, ignored);
   }
 
   fs::path _base;
+  std::optional<testsupport::PrivateTmpfs> _disk;
 };
 
 // The common case: "~/.vst" a link to the plug-ins' folder on a data disk.

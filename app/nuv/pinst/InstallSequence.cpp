@@ -9,6 +9,7 @@
 #include "PrivilegedOp.h"
 #include "nuv/sys/File.h"
 #include "nuv/sys/FileRefFactory.h"
+#include "nuv/sys/FileRefOp.h"
 #include "nuv/sys/Guid.h"
 #include "nuv/sys/ResourceLoader.h"
 #include "nuv/util/log_fmt.h"
@@ -209,6 +210,7 @@ bool InstallSequence::complete(const FileDesc& file) {
   // Why the first failing step failed, in the system's words.
   std::string reason;
   _temporary_error = 0;
+  _temporary_made = false;
   bool ok = move_to_temp(file.rsrc, file.rc_id, file.weight, temporary) == 0;
   if (!ok) {
     reason = _temporary_error != 0 ? PrivilegedOp::system_reason(_temporary_error) + " (" + _engine_ptr->path_for_user(temporary) + ")"
@@ -243,10 +245,18 @@ bool InstallSequence::complete(const FileDesc& file) {
   if (ok) {
     const int code = move(target, temporary);
     if (code != 0) {
-      reason = PrivilegedOp::system_reason(PrivilegedOp::last_system_error());
+      reason = PrivilegedOp::system_reason(_move_error);
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "move %1% to %2% failed with error %3%", temporary.c_str(),
                     target.c_str(), code);
       ok = false;
+    }
+  }
+  // A file not installed leaves nothing of its own in the temporary folder
+  // (a file planted at the name beforehand was never opened as its own).
+  if (!ok && _temporary_made) {
+    try {
+      if (sys::FileRefSPtr left = sys::FileRefFactory::from_utf8_path(temporary)) sys::FileRefOp::rm(*left);
+    } catch (const std::exception&) {
     }
   }
   // A cancel is the user's own doing, no failure to explain.
@@ -292,6 +302,7 @@ int InstallSequence::move_to_temp(const std::string& rsrc, const std::string& rc
                   temporary.c_str(), opened);
     return opened;
   }
+  _temporary_made = true;
   const size_t size = data.size();
   util::log_fmt(5, NUV_LOG_SRC, __LINE__, "File size is %1%", static_cast<unsigned long>(size));
   int failure = 0;
@@ -321,6 +332,7 @@ int InstallSequence::move(const std::string& target, const std::string& source) 
   util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Moving %1% to %2%", source.c_str(), target.c_str());
   PrivilegedOp& op = _engine_ptr->use_privileged_op();
   int code = 0;
+  _move_error = 0;
   bool replaces = _replaced.erase(comparable(target)) != 0;
   if (replaces) {
     // Whatever is at the name, a link (even a dangling one) included.
@@ -329,10 +341,16 @@ int InstallSequence::move(const std::string& target, const std::string& source) 
   }
   if (replaces) {
     code = op.replace(target, source);
-    if (code != 0)
+    if (code != 0) {
+      _move_error = PrivilegedOp::last_system_error();
       util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : move to trash failed for %1%", target.c_str());
+    }
   } else {
     code = op.move(target, source);
+    // The look at the target below fails on its own when nothing is there
+    // (a first install into a folder the user cannot write): the move's
+    // reason is the one to tell.
+    if (code != 0) _move_error = PrivilegedOp::last_system_error();
     // A read-only old document is refused to a plain move, as the system
     // keeps read-only files; where the user may replace it (its folder is
     // writable) it is replaced as the plug-in is, the old one kept in the
@@ -340,6 +358,7 @@ int InstallSequence::move(const std::string& target, const std::string& source) 
     if (code != 0 && PrivilegedOp::read_only(target)) {
       util::log_fmt(4, NUV_LOG_SRC, __LINE__, "Moving %1% over the read-only %2%", source.c_str(), target.c_str());
       code = op.replace(target, source);
+      _move_error = code != 0 ? PrivilegedOp::last_system_error() : 0;
     }
   }
   if (code != 0)

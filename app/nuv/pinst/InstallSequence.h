@@ -97,6 +97,10 @@ class InstallSequence {
   std::string _temporary_folder;
   // The system's error of the temporary file's failed step (0: none).
   unsigned long _temporary_error = 0;
+  // Whether this file's private temporary file was made (and is its own).
+  bool _temporary_made = false;
+  // The system's error of the failed move into place (0: none).
+  unsigned long _move_error = 0;
 };
 
 }  // namespace nuv::pinst

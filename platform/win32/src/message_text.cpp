@@ -53,7 +53,7 @@ constexpr ErrorText kTexts[] = {
     // What a file operation can meet on Linux (errno as error_from_errno maps it).
     {ERROR_NOT_SAME_DEVICE, "The item cannot be moved to a different disk."},
     {ERROR_NO_MORE_FILES, "There are no more files."},
-    {ERROR_WRITE_PROTECT, "The disk is write-protected."},
+    {ERROR_WRITE_PROTECT, "The disk is read-only: nothing can be written on it."},
     {ERROR_NOT_READY, "The device is not ready."},
     {ERROR_LOCK_VIOLATION, "Another process has locked a part of the file."},
     {ERROR_HANDLE_DISK_FULL, "The disk is full."},
@@ -64,7 +64,7 @@ constexpr ErrorText kTexts[] = {
     {ERROR_BUSY, "The item is in use."},
     {ERROR_FILENAME_EXCED_RANGE, "The file name or path is too long."},
     {ERROR_NO_DATA, "The pipe is being closed."},
-    {ERROR_DIRECTORY, "The name is not that of a folder."},
+    {ERROR_DIRECTORY, "Something that is not a folder stands where a folder is needed."},
     {ERROR_NOT_OWNER, "The caller does not own it."},
     {ERROR_STOPPED_ON_SYMLINK,
      "A link stands where the install needs a folder or a file of its own; links below the chosen folder are not "

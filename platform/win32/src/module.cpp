@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "home_folders.h"
 #include "stand_in.h"
 #include "win32_resources.h"
 
@@ -225,15 +226,20 @@ namespace win32 {
 
 namespace {
 
-std::string drive_root(char letter) {
+// The host folder of a drive ("" for Z:, which is "/"); false when the
+// drive lies in the home folder and there is none.
+bool drive_root(char letter, std::string& root) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  if (letter == 'Z') return "";
+  root.clear();
+  if (letter == 'Z') return true;
   std::string world = win32::world_folder();
   if (world.empty()) {
-    const char* home = std::getenv("HOME");
-    world = std::string(home ? home : "/tmp") + "/.local/share/velbrin";
+    const std::string home = home_folder();
+    if (home.empty()) return false;
+    world = (home == "/" ? std::string() : home) + "/.local/share/velbrin";
   }
-  return world + "/drive_" + static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  root = world + "/drive_" + static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  return true;
 }
 
 }  // namespace
@@ -241,7 +247,8 @@ std::string drive_root(char letter) {
 std::string to_host_path(std::string_view path) {
   std::string out;
   if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
-    out = drive_root(path[0]);
+    // No folder rather than another one: an empty path names nothing.
+    if (!drive_root(path[0], out)) return {};
     path.remove_prefix(2);
     if (path.empty() || (path[0] != '\\' && path[0] != '/')) out += '/';
   }
@@ -258,15 +265,15 @@ HostPathFault fault_of_host_path(std::string_view path) {
 
 std::string expand_home(const std::string& typed) {
   if (!win32::world_folder().empty() || (typed != "~" && typed.rfind("~/", 0) != 0)) return typed;
-  const char* home = std::getenv("HOME");
-  return home && home[0] == '/' ? std::string(home) + typed.substr(1) : typed;
+  const std::string home = home_folder();
+  return home.empty() ? typed : home + typed.substr(1);
 }
 
 std::string to_windows_path(std::string_view path) {
   std::string out;
   if (!path.empty() && path[0] == '/') {
-    std::string c_root = drive_root('C');
-    if (path.substr(0, c_root.size()) == c_root &&
+    std::string c_root;
+    if (drive_root('C', c_root) && path.substr(0, c_root.size()) == c_root &&
         (path.size() == c_root.size() || path[c_root.size()] == '/')) {
       out = "C:";
       path.remove_prefix(c_root.size());

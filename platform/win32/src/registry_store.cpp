@@ -11,6 +11,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "home_folders.h"
 #include "stand_in.h"
 #include "win32_testing.h"
 #include "win32_testing_registry.h"
@@ -322,10 +323,8 @@ const char* hive_name(Hive hive) {
 std::string folder() {
   std::string world = win32::world_folder();
   if (!world.empty()) return world + "/registry";
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') return std::string(data_home) + "/velbrin/registry";
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "/tmp") + "/.local/share/velbrin/registry";
+  const std::string data = xdg_base_folder("XDG_DATA_HOME", ".local/share");
+  return data.empty() ? std::string() : data + "/velbrin/registry";
 }
 
 std::string serialize(const Key& root) {
@@ -447,6 +446,7 @@ LONG transact_locked(Hive hive, bool write, const std::function<LONG(Key& root, 
                      std::string& report) {
   HiveCache& cache = store().caches[hive];
   const std::string dir = folder();
+  if (dir.empty()) return ERROR_PATH_NOT_FOUND;
   if (cache.folder != dir) {
     cache = HiveCache();
     cache.folder = dir;

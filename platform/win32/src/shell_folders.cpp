@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "file_internal.h"
+#include "home_folders.h"
 #include "stand_in.h"
 #include "shlobj.h"
+#include "win32/user_paths.h"
 
 namespace win32 {
 namespace {
@@ -72,19 +74,16 @@ std::string fold_ascii(std::string text) {
 
 bool in_world() { return !win32::world_folder().empty(); }
 
-std::string home() {
-  const char* value = std::getenv("HOME");
-  return value && value[0] ? value : "/tmp";
-}
-
-// The host path of a special folder (empty for an unknown number).
+// The host path of a special folder (empty for an unknown number, and
+// where it lies in a home folder that the user has not).
 std::string folder_host_path(int csidl) {
   const FolderPlace* place = place_of(csidl);
   if (!place) return {};
   if (!in_world() && place->below_home) {
-    const char* xdg = place->xdg_variable ? std::getenv(place->xdg_variable) : nullptr;
-    if (xdg && xdg[0] == '/') return xdg;
-    return place->below_home[0] ? home() + "/" + place->below_home : home();
+    if (!place->below_home[0]) return home_folder();
+    if (place->xdg_variable) return xdg_base_folder(place->xdg_variable, place->below_home);
+    const std::string home = home_folder();
+    return home.empty() ? std::string() : (home == "/" ? std::string() : home) + "/" + place->below_home;
   }
   return host_path_of_utf8(std::string("C:\\") + place->on_drive);
 }
@@ -93,9 +92,17 @@ std::string folder_host_path(int csidl) {
 // folder is made when asked to, and always in the emulated world, where
 // every standard folder exists.
 DWORD special_folder(int csidl, bool create, LPWSTR out) {
+  if (!place_of(csidl & ~CSIDL_FLAG_MASK)) return ERROR_INVALID_PARAMETER;
   std::string host = folder_host_path(csidl & ~CSIDL_FLAG_MASK);
-  if (host.empty()) return ERROR_INVALID_PARAMETER;
-  std::u16string path = utf8_to_utf16(to_windows_path(host));
+  if (host.empty()) return ERROR_PATH_NOT_FOUND;
+  // A folder whose Windows form reads back as another path is no answer:
+  // what the caller made or wrote there would land in that other folder. (A
+  // place on the emulated drive is carried whole by the drive's root, even
+  // in a home whose own path could not be.)
+  const std::string windows = to_windows_path(host);
+  if (!is_valid_ansi(windows)) return ERROR_NO_UNICODE_TRANSLATION;
+  if (to_host_path(windows) != host) return ERROR_BAD_PATHNAME;
+  std::u16string path = utf8_to_utf16(windows);
   if (path.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
   struct stat st;
   bool exists = stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -117,8 +124,27 @@ std::string temp_folder_host() {
     make_folders(host);
     return host;
   }
+  // A TMPDIR the system's form would read as another folder is passed over.
   const char* tmp = std::getenv("TMPDIR");
-  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+  return tmp && tmp[0] == '/' && fault_of_host_path(tmp) == HostPathFault::kNone ? tmp : "/tmp";
+}
+
+std::string home_fault_text() {
+  if (in_world()) return {};
+  const std::string home = home_folder();
+  if (home.empty()) return "No home folder is known: HOME is not an absolute path and the user's account names none.";
+  switch (fault_of_host_path(home)) {
+    case HostPathFault::kNone: return {};
+    case HostPathFault::kBackslash:
+      return "A name in the path of your home folder, " + ansi_to_utf8(home) +
+             ", holds a backslash (\\), which this system reads as a folder separator: it cannot name the folders "
+             "in your home.";
+    case HostPathFault::kNotUtf8:
+      return "The path of your home folder, " + ansi_to_utf8(home) +
+             ", is not valid UTF-8 text: this system cannot name the folders in your home.";
+    default:
+      return "The path of your home folder, " + ansi_to_utf8(home) + ", cannot be named as it is on this system.";
+  }
 }
 
 }  // namespace win32

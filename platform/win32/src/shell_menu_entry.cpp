@@ -22,21 +22,11 @@
 
 #include "confined_path.h"
 #include "file_internal.h"
+#include "home_folders.h"
 #include "shlobj.h"
 
 namespace win32 {
 namespace {
-
-std::string home_folder() {
-  const char* home = std::getenv("HOME");
-  return home && home[0] ? home : "/tmp";
-}
-
-std::string xdg_folder(const char* variable, const char* below_home) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  return home_folder() + "/" + below_home;
-}
 
 // Lower-case letters and digits, every other run of bytes one '-'.
 std::string slug(const std::string& text) {
@@ -183,8 +173,9 @@ int save_menu_entry(const std::string& link_host, const MenuLink& link) {
   for (const std::string& menu : menus) menu_path += menu + "/";
   const std::string id = slug(menu_path + name);
 
-  const std::string data = xdg_folder("XDG_DATA_HOME", ".local/share");
-  const std::string config = xdg_folder("XDG_CONFIG_HOME", ".config");
+  const std::string data = xdg_base_folder("XDG_DATA_HOME", ".local/share");
+  const std::string config = xdg_base_folder("XDG_CONFIG_HOME", ".config");
+  if (data.empty() || config.empty()) return ENOENT;
 
   std::string xml =
       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"

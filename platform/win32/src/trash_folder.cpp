@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "file_internal.h"
+#include "home_folders.h"
 #include "trash_internal.h"
 
 namespace win32 {
@@ -104,10 +105,8 @@ std::string deletion_date() {
 }
 
 std::string home_trash() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/Trash";
-  const char* home = std::getenv("HOME");
-  return std::string(home && home[0] ? home : "/tmp") + "/.local/share/Trash";
+  const std::string data = xdg_base_folder("XDG_DATA_HOME", ".local/share");
+  return data.empty() ? std::string() : data + "/Trash";
 }
 
 // The resolved path of an open folder ("" where the system does not tell).

@@ -9,8 +9,32 @@
 #include "mppi/Vst2WinEditor.h"
 #include "sys/fnc.h"
 #include "sys/fnc_plugin.h"
+#ifndef _WIN32
+#include "win32/user_paths.h"
+#endif
 
 namespace mppi {
+
+namespace {
+
+// The folder a host answers, as the system's paths take it. A Linux host
+// answers with a Linux path, taken only where the system's form carries it
+// back unchanged: a name holding '\' (a separator there) or bytes that are
+// not UTF-8 would name another folder, so such an answer is set aside and
+// the module's own folder serves.
+std::string directory_from_host(const char* text) {
+#ifndef _WIN32
+  if (text[0] == '/' && win32::path_from_user(text).rfind('/', 0) == 0) {
+    OutputDebugStringA((std::string("Velbrin: the host's folder \"") + text +
+                        "\" cannot be named on this system; the plug-in's own folder is used\n")
+                           .c_str());
+    return {};
+  }
+#endif
+  return text;
+}
+
+}  // namespace
 
 void Vst2WinPlugin::BkgGesture::process() {
   if (_plugin_ptr) _plugin_ptr->flush_gestures();
@@ -111,8 +135,8 @@ void Vst2WinPlugin::set_editor_tempo(double tempo) {
 
 std::string Vst2WinPlugin::get_module_dir() {
   const char* dir_ptr = getDirectory();
-  if (dir_ptr && dir_ptr[0] != '\0') {
-    std::string dir(dir_ptr);
+  std::string dir = dir_ptr ? directory_from_host(dir_ptr) : std::string();
+  if (!dir.empty()) {
     if (dir.size() > 4 && basic::is_equal_nocase(dir.c_str() + dir.size() - 4, ".dll")) dir = sys::extract_directory(dir);
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
     return dir;

@@ -225,10 +225,12 @@ TEST(SpecialFolders, PathsAndFailures) {
 TEST(SpecialFolders, TheLogNeverLandsAtADriveRoot) {
   const std::string tag = std::to_string(getpid());
   const std::string maker = "Tarvel_" + tag, file = "log_" + tag + ".txt";
-  // Without the roaming folder.
+  // Without the roaming folder: in the temporary folder, under a name of
+  // the run's own.
   win32test::inject_failure("SHGetFolderPathW", ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(nuv::util::LogMgr::open_log(maker.c_str(), "PluginInstaller", file.c_str()), -1);
+  EXPECT_EQ(nuv::util::LogMgr::open_log(maker.c_str(), "PluginInstaller", file.c_str()), 0);
   EXPECT_FALSE(fs::exists("/" + maker));
+  EXPECT_TRUE(fs::exists(drive_c() + "/Users/user/AppData/Local/Temp/" + maker + "-PluginInstaller-" + tag + "-" + file));
   // Names whose path does not fit the buffer once in UTF-8.
   std::string long1, long2;
   for (int i = 0; i < 500; ++i) long1 += "\xC3\xA9";

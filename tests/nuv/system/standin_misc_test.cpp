@@ -4,9 +4,12 @@
 #include <shlobj.h>
 #include <win32/user_paths.h>
 #include <win32_testing.h>
+#include <win32_testing_registry.h>
 #include <windows.h>
 
+#include <pwd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +251,59 @@ TEST(StandInUserPaths, ATypedLinuxNameHoldingABackslashStaysAsTyped) {
   const std::string home = std::getenv("HOME");
   for (const auto& c : cases) {
     EXPECT_EQ(win32::path_from_user(c.typed), c.outside.empty() ? home + "/a\\b" : c.outside) << c.typed;
+  }
+}
+
+// HOME unset, empty or relative (a service's or a cleaned environment) is
+// the home of the user's account, the same for every place found in the
+// home; an XDG folder given as a relative path is passed over.
+TEST(StandInUserPaths, AHomeThatIsNoAbsolutePathIsTheAccountsOwnEverywhere) {
+  const struct passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string own = account->pw_dir;
+  LinuxUser user(win32test::world_folder() + "/resolver-home");
+  const std::vector<std::optional<std::string>> homes = {std::nullopt, "", "me"};
+  for (const std::optional<std::string>& home : homes) {
+    SCOPED_TRACE(home ? "HOME=" + *home : "HOME unset");
+    if (home) setenv("HOME", home->c_str(), 1);
+    else unsetenv("HOME");
+    setenv("XDG_DATA_HOME", "relative/data", 1);
+    EXPECT_EQ(win32::path_for_user(win32::path_from_user("~/vst")), own + "/vst");
+    WCHAR out[MAX_PATH];
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, 0, out), S_OK);
+    EXPECT_EQ(win32::path_for_user(narrow(out)), own);
+    EXPECT_EQ(win32test::registry_folder(), own + "/.local/share/velbrin/registry");
+    EXPECT_EQ(win32::home_fault_text(), "");
+  }
+}
+
+// A home whose path the system's form would read as another folder: the
+// folders in it are not named (nothing is made or written in the other
+// folder), the user is told why, and the emulated drive in it still serves.
+TEST(StandInUserPaths, TheFoldersOfAHomeTheSystemCannotNameAreRefused) {
+  const struct {
+    const char* name;
+    HRESULT error;
+    const char* words;
+  } cases[] = {
+      {"a\\b", HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), "holds a backslash"},
+      {"h\xFF", HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), "is not valid UTF-8 text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = win32test::world_folder() + "/unnamed-home";
+    fs::remove_all(base);
+    LinuxUser user(base + "/" + c.name);
+    fs::create_directories(base + "/a");
+    WCHAR out[MAX_PATH];
+    for (int csidl : {CSIDL_PROFILE, CSIDL_APPDATA | CSIDL_FLAG_CREATE, CSIDL_PROGRAM_FILES | CSIDL_FLAG_CREATE})
+      EXPECT_EQ(SHGetFolderPathW(nullptr, csidl, nullptr, 0, out), c.error) << csidl;
+    EXPECT_EQ(GetEnvironmentVariableW(u"ProgramW6432", out, MAX_PATH), 0u);
+    EXPECT_NE(win32::home_fault_text().find(c.words), std::string::npos) << win32::home_fault_text();
+    EXPECT_TRUE(fs::is_empty(base + "/a"));
+    EXPECT_FALSE(fs::exists(base + "/" + c.name + "/.vst"));
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS | CSIDL_FLAG_CREATE, nullptr, 0, out), S_OK);
+    EXPECT_EQ(narrow(out), "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs");
   }
 }
 

@@ -543,7 +543,8 @@ TEST(PrivilegedOp, TrashOfAnotherDiskIsAtItsTopAndNeverMadeThroughALink) {
   const fs::path disk = world / "disk", home = world / "home", outside = world / "outside";
   const fs::path typed = home / "vst";
   const fs::path home_trash = home / ".local/share/Trash";
-  if (const std::string why = testsupport::private_tmpfs(disk, "8m"); !why.empty()) GTEST_SKIP() << why;
+  const testsupport::PrivateTmpfs mounted(disk, "8m");
+  if (!mounted.why().empty()) GTEST_SKIP() << mounted.why();
   struct Case {
     const char* name;
     std::function<void()> plant;  // what is at the disk's top beforehand

@@ -116,7 +116,9 @@ TEST_F(HostAdapters, EditorHolderOpensTheEditorInTheHostsWindow) {
 
 // The data folder: the host's answer (a library file's folder, or a folder
 // without its trailing separator), else the folder of the library itself,
-// with the settings root below it.
+// with the settings root below it. A Linux host's answer that the system's
+// form would read as another folder (a name holding '\\', or bytes that are
+// not UTF-8) is set aside for the library's own.
 TEST_F(HostAdapters, DataFolderFollowsTheHostOrTheLibrary) {
   char own_name[MAX_PATH + 1] = {};
   ASSERT_GT(GetModuleFileNameA(nullptr, own_name, MAX_PATH), 0u);
@@ -130,6 +132,8 @@ TEST_F(HostAdapters, DataFolderFollowsTheHostOrTheLibrary) {
       {"C:\\Hosts\\Plugins\\", "C:\\Hosts\\Plugins"},
       {"C:\\Hosts\\Plugins", "C:\\Hosts\\Plugins"},
       {"/opt/vst/", "/opt/vst"},
+      {"/opt/my\\vst/", own_dir},
+      {"/opt/\xff\xfe/", own_dir},
       {"", own_dir},
   };
   for (const Case& item : case_arr) {

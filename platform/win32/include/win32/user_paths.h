@@ -18,5 +18,10 @@ std::string path_for_user(const std::string& windows_path);
 // holding '\', which separates there) stays the Linux path: no drive path
 // stands for another folder.
 std::string path_from_user(const std::string& text);
+// Outside the emulated world, why the folders in the user's home (the
+// special folders, the proposed plug-in folder, the log's folder) cannot be
+// named in the system's form, in words for the user: no home is known, or a
+// name in its path holds '\' or is not UTF-8. Empty when they can.
+std::string home_fault_text();
 
 }  // namespace win32

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "nuv/sys/ThreadMgr.h"
 #include "nuv/txt/out/PrintNa.h"
@@ -206,6 +207,44 @@ namespace {
 
 LogPathShown g_path_shown = nullptr;
 
+int open_named(const char* path_utf8) {
+  std::printf("opening log %s\n", g_path_shown ? g_path_shown(path_utf8).c_str() : path_utf8);
+  LogWriter* writer = LogWriter::use_instance();
+  return writer ? writer->open(path_utf8) : -1;
+}
+
+// Without the roaming folder (a home the system cannot name) the log goes
+// into the temporary folder, where its user finds it by the name printed:
+// a file of this run's own, made new, so that nothing put there beforehand
+// by another user is written through.
+int open_in_temporary_folder(const char* folder1, const char* folder2, const char* file_name) {
+  char16_t folder[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, api_text(folder));
+  if (length == 0 || length > MAX_PATH) return -1;
+  char folder_utf8[4 * (MAX_PATH + 1)];
+  if (WideCharToMultiByte(CP_UTF8, 0, api_text(folder), -1, folder_utf8, int(sizeof folder_utf8), nullptr, nullptr) <= 0)
+    return -1;
+  std::string base = folder_utf8;
+  if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+  base += std::string(or_empty(folder1)) + "-" + or_empty(folder2) + "-" + std::to_string(GetCurrentProcessId());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = base + (attempt ? "-" + std::to_string(attempt) : std::string()) + "-" + or_empty(file_name);
+    const int size = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+    if (size <= 0) return -1;
+    std::u16string wide(size_t(size), u'\0');
+    if (MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, api_text(wide.data()), size) <= 0) return -1;
+    HANDLE file = CreateFileW(api_text(wide.data()), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return -1;
+    }
+    CloseHandle(file);
+    return open_named(path.c_str());
+  }
+  return -1;
+}
+
 }  // namespace
 
 void set_log_path_shown(LogPathShown shown) { g_path_shown = shown; }
@@ -219,9 +258,7 @@ int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
                               api_text(path))))
     path[0] = 0;
-  // Without the roaming folder the folders and the log would land at a
-  // drive's root: no log file then.
-  if (path[0] == 0) return -1;
+  if (path[0] == 0) return open_in_temporary_folder(folder1, folder2, file_name);
 
   // A name that does not fit its buffer converts to nothing.
   char16_t name1[512];
@@ -244,10 +281,7 @@ int LogMgr::open_log(const char* folder1, const char* folder2, const char* file_
     return -1;
   append_bounded(path_utf8, "\\", kPathSize);
   append_bounded(path_utf8, or_empty(file_name), kPathSize);
-
-  std::printf("opening log %s\n", g_path_shown ? g_path_shown(path_utf8).c_str() : path_utf8);
-  LogWriter* writer = LogWriter::use_instance();
-  return writer ? writer->open(path_utf8) : -1;
+  return open_named(path_utf8);
 }
 
 }  // namespace nuv::util

@@ -105,14 +105,18 @@ FileRefSPtr move_or_copy(const FileRef& source, const FileRef& dest_dir, const s
 }  // namespace
 
 FileRefSPtr mkdir(const FileRef& parent, const std::string& name) {
+  // The caller reads why from the system's error, as after a refused
+  // CreateDirectoryW: a file at the parent's name is no folder to make one in.
   if (!parent.is_dir()) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir(): Path \"%1%\" is not a directory.", parent.get_impl().path.c_str());
+    SetLastError(ERROR_DIRECTORY);
     throw std::runtime_error("nuv::sys::mkdir(): Not a directory.");
   }
   const std::string path = parent.get_impl().path + "\\" + name;
   std::u16string wide;
   if (txt::conv_utf8_to_utf16(wide, path.c_str()) != 0) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "mkdir(): UTF-8 conversion error.");
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     throw std::runtime_error("nuv::sys::mkdir(): UTF-8 conversion error.");
   }
   if (!CreateDirectoryW(wide.c_str(), nullptr)) {

@@ -1,0 +1,221 @@
+// The installer as a Linux user meets a folder it cannot install into: each
+// file not installed is named on a line of its own with the reason of the
+// call that failed, never one of a later look that failed in turn, and its
+// private temporary file does not stay behind.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer_child.h"
+#include "installer_world.h"
+#include "private_tmpfs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using installer_e2e::ChildEnd;
+using installer_e2e::ChildOptions;
+using installer_e2e::Target;
+using Strings = std::vector<std::string>;
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A target's place below a folder given as a Linux path.
+fs::path in_folder(const fs::path& folder, const Target& target) {
+  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  return fs::path(folder.string() + rest);
+}
+
+// The input that types `folder` into the folder page's field and installs.
+std::string typing_input(const std::string& folder) {
+  return "click 10 10\nwait\nclick 384 286\nwait\nclick 66 203\nkey ctrl+a\ntype " + folder +
+         "\nclick 384 306\nwait\nclick 384 306\n";
+}
+
+// The lines of the output that start with `start`, sorted.
+Strings lines_starting(const std::string& text, const std::string& start) {
+  Strings found;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(at, start.size(), start) == 0) found.push_back(text.substr(at, end - at));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A folder of the test's own below one every user may enter, removed
+// however the test ends.
+class InstallerReasons : public testing::Test {
+ protected:
+  void SetUp() override {
+    _base = fs::temp_directory_path() / ("velbrin-reasons-" + std::to_string(getpid()));
+    fs::remove_all(_base);
+    fs::create_directories(_base);
+    fs::permissions(_base, static_cast<fs::perms>(0755));
+  }
+  void TearDown() override {
+    _disk.reset();
+    std::error_code ignored;
+    fs::remove_all(_base, ignored);
+  }
+
+  fs::path _base;
+  std::optional<testsupport::PrivateTmpfs> _disk;
+};
+
+TEST_F(InstallerReasons, EachFileNotInstalledIsToldWithTheReasonOfTheCallThatFailed) {
+  const bool root = getuid() == 0;
+  struct Case {
+    const char* name;
+    // Makes the folder to type (below `root`), and what is in it.
+    std::function<fs::path(const fs::path& root)> make;
+    std::string reason;  // how each line ends after "was not installed: "
+    bool plugin_installs = false;  // only the files below "Tarvel" fail
+    bool as_nobody = false;
+  };
+  std::vector<Case> cases = {
+      {"a folder the user cannot write",
+       [root](const fs::path& at) {
+         const fs::path folder = at / "vst";
+         fs::create_directories(folder);
+         // Root writes everywhere: the install runs as another user then.
+         if (!root) fs::permissions(folder, static_cast<fs::perms>(0555));
+         return folder;
+       },
+       "Access was denied.", false, root},
+      {"a file where Tarvel goes",
+       [](const fs::path& at) {
+         const fs::path folder = at / "vst";
+         write_text(folder / "Tarvel", "a file of the user's\n");
+         return folder;
+       },
+       "Something that is not a folder stands where a folder is needed.", true},
+  };
+  if (root) {
+    cases.push_back({"a read-only disk",
+                     [this](const fs::path& at) {
+                       const fs::path folder = at / "disk";
+                       _disk.emplace(folder, "1m");
+                       EXPECT_EQ(_disk->why(), "");
+                       EXPECT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+                       return folder;
+                     },
+                     "The disk is read-only: nothing can be written on it."});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path at = _base / std::to_string(&c - cases.data());
+    const fs::path home = at / "home";
+    fs::create_directories(home);
+    const fs::path folder = c.make(at);
+    const fs::path input = at / "typed.txt";
+    write_text(input, typing_input(folder.string()));
+    ChildOptions options;
+    options.world = at / "run";
+    options.home = home;
+    options.input = input;
+    options.pages = home / "pages";
+    const fs::path tmp = at / "tmp";
+    fs::create_directories(tmp);
+    options.environment["TMPDIR"] = tmp.string();
+    if (c.as_nobody) {
+      const struct passwd* nobody = getpwnam("nobody");
+      ASSERT_NE(nobody, nullptr);
+      for (const fs::path& own : {home, tmp}) ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+      options.user = "nobody";
+    }
+    installer_e2e::Child child(options);
+    ASSERT_TRUE(child.started());
+    const ChildEnd end = child.wait();
+    _disk.reset();
+
+    EXPECT_EQ(end.exit_code, 2) << end.output;
+    Strings expected;
+    for (const Target& t : installer_e2e::targets())
+      if (!(t.is_plugin && c.plugin_installs))
+        expected.push_back("installer: " + in_folder(folder, t).string() + " was not installed: " + c.reason);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines_starting(end.output, "installer: "), expected) << end.output;
+    // Nothing of the files not installed is left in the temporary folder.
+    EXPECT_TRUE(fs::is_empty(tmp));
+    if (HasFailure()) return;
+  }
+}
+
+// A home whose path the system's form would read as another folder (a name
+// holding '\\', which separates there, or one that is not UTF-8): the user
+// reads why, no folder in it is proposed, the log is in the temporary folder
+// where the program says, and the folder typed instead installs; nothing is
+// made or written in the folder the path would have been read as.
+TEST_F(InstallerReasons, AHomeTheSystemCannotNameIsToldAndNothingGoesToAnotherFolder) {
+  struct Case {
+    const char* name;
+    std::string home;  // below the case's folder
+    std::string words;
+  };
+  const std::vector<Case> cases = {
+      {"a backslash", "a\\b", "holds a backslash (\\), which this system reads as a folder separator"},
+      {"not UTF-8", "h\xFF\xFEme", "is not valid UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path at = _base / std::to_string(&c - cases.data());
+    const fs::path home = at / c.home, tmp = at / "tmp", folder = at / "vst", input = at / "typed.txt";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    fs::create_directories(folder);
+    // What the home's path would be read as, and the folders beside it.
+    fs::create_directories(at / "a");
+    write_text(input, typing_input(folder.string()));
+    const auto before = installer_e2e::snapshot(at, {home, tmp, folder, input, at / "run.output"});
+
+    ChildOptions options;
+    options.world = at / "run";
+    options.home = home;
+    options.input = input;
+    options.pages = tmp / "pages";
+    options.environment["TMPDIR"] = tmp.string();
+    installer_e2e::Child child(options);
+    ASSERT_TRUE(child.started());
+    const ChildEnd end = child.wait();
+    ASSERT_EQ(end.exit_code, 0) << end.output;
+
+    const Strings told = lines_starting(end.output, "installer: ");
+    ASSERT_EQ(told.size(), 1u) << end.output;
+    EXPECT_NE(told[0].find(c.words), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("No directory in it is proposed for the installation, and the log is kept in the "
+                           "temporary folder."),
+              std::string::npos)
+        << told[0];
+    // The log where the program says it is, in the temporary folder.
+    const Strings opened = lines_starting(end.output, "opening log ");
+    ASSERT_EQ(opened.size(), 1u) << end.output;
+    const fs::path log = opened[0].substr(std::string("opening log ").size());
+    EXPECT_EQ(log.parent_path(), tmp);
+    EXPECT_NE(installer_e2e::read_text(log).find("Log started"), std::string::npos) << log;
+    // Nothing proposed in the home, no other folder made or written.
+    EXPECT_FALSE(fs::exists(home / ".vst"));
+    EXPECT_EQ(installer_e2e::snapshot(at, {home, tmp, folder, input, at / "run.output"}), before);
+    for (const Target& t : installer_e2e::targets())
+      EXPECT_EQ(installer_e2e::read_bytes(in_folder(folder, t)), t.new_bytes) << t.pattern;
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
