@@ -2,8 +2,10 @@
 //
 // The chosen folder is opened when it is chosen (O_PATH, links followed:
 // the user named it so) and that descriptor is kept: a link in the typed
-// path swapped afterwards does not move the install. A folder that does not
-// exist yet when chosen is opened by its path at each walk instead.
+// path swapped afterwards does not move the install. The folder it holds,
+// as the system resolved it, is registered beside its name: a path spelled
+// either way is walked from it. A folder that does not exist yet when
+// chosen is opened by its path at each walk instead.
 //
 // Why a walk per operation rather than checks before it: another user who
 // may write below the chosen folder can swap any name for a link between a
