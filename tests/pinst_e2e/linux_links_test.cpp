@@ -125,8 +125,9 @@ struct Scene {
   // Everything but what the install may change: the chosen folder and root's home (its trash, log, menu).
   std::map<std::string, std::string> outside() const { return snapshot(base, {chosen, home, tmp, work}); }
 
-  ChildEnd install() const {
-    write_text(work / "typed.txt", typing_input(chosen));
+  // Typed as `typed` (the chosen folder unless told).
+  ChildEnd install(const std::string& typed = {}) const {
+    write_text(work / "typed.txt", typing_input(typed.empty() ? chosen : fs::path(typed)));
     ChildOptions options;
     options.world = work / "run";
     options.home = home;
@@ -142,7 +143,11 @@ struct Scene {
 // What another user planted below the chosen folder before root's install,
 // and what the install must do about it: install everything into real
 // folders, or refuse with the reason in words. Either way nothing outside
-// the chosen folder and root's trash changes.
+// the chosen folder and root's trash changes. However the folder is typed,
+// it confines the same: the link plants again with the folder spelled with
+// "..", ".", doubled or trailing separators, and through a link of root's.
+// The folders the install makes are never writable by others, even under
+// umask 000.
 TEST(InstallerAmongLinks, WhatAnotherUserPlantedNeverSendsTheInstallOutside) {
   if (getuid() != 0) GTEST_SKIP() << "the other user's links need a second user: run as root";
   Nobody nobody;
@@ -152,6 +157,7 @@ TEST(InstallerAmongLinks, WhatAnotherUserPlantedNeverSendsTheInstallOutside) {
     const char* name;
     std::function<void(const Scene&)> plant;
     bool installs;  // else refused with the reason
+    bool spelled;   // also tried with each other spelling of the folder
   };
   const std::vector<Case> cases = {
       {"the product's folder a link to a folder of root's",
@@ -161,14 +167,14 @@ TEST(InstallerAmongLinks, WhatAnotherUserPlantedNeverSendsTheInstallOutside) {
          fs::create_directory_symlink(s.decoy, s.chosen / notes);
          own(s.chosen / notes, nobody);
        },
-       false},
+       false, true},
       {"the maker's folder a link to a folder of root's",
        [&](const Scene& s) {
          fs::create_directories(s.decoy / "Velbrin VST2");
          fs::create_directory_symlink(s.decoy, s.chosen / "Tarvel");
          own(s.chosen / "Tarvel", nobody);
        },
-       false},
+       false, false},
       {"a document's name a link to a file of root's",
        [&](const Scene& s) {
          fs::create_directories(s.chosen / notes);
@@ -177,7 +183,7 @@ TEST(InstallerAmongLinks, WhatAnotherUserPlantedNeverSendsTheInstallOutside) {
          fs::create_symlink(s.decoy / "secret", s.chosen / notes / "tell-me.pbk");
          own(s.chosen / notes / "readme.txt", nobody);
        },
-       true},
+       true, true},
       {"read-only old documents the user owns",
        [&](const Scene& s) {
          for (const Target& t : installer_e2e::targets()) {
@@ -185,28 +191,82 @@ TEST(InstallerAmongLinks, WhatAnotherUserPlantedNeverSendsTheInstallOutside) {
            fs::permissions(in_folder(s.chosen, t), static_cast<fs::perms>(0444));
          }
        },
-       true},
+       true, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Scene scene(std::to_string(&c - cases.data()));
-    c.plant(scene);
-    const auto before = scene.outside();
-    const ChildEnd end = scene.install();
-    const std::string log = installer_e2e::read_text(scene.home / ".config/Tarvel/PluginInstaller/log.txt");
-    if (c.installs) {
-      EXPECT_EQ(end.exit_code, 0) << end.output << log;
-      EXPECT_EQ(placed_faults(scene.chosen), "");
-    } else {
-      EXPECT_NE(end.exit_code, 0) << end.output;
-      EXPECT_NE(end.output.find("was not installed: A link stands where the install needs a folder or a file of its "
-                                "own; links below the chosen folder are not followed.\n"),
-                std::string::npos)
-          << end.output;
-      EXPECT_EQ(installer_e2e::read_bytes(in_folder(scene.chosen, plugin_target())), plugin_target().new_bytes);
+  struct Spelling {
+    const char* name;
+    std::function<std::string(const Scene&)> typed;
+  };
+  const std::vector<Spelling> spellings = {
+      {"as it is", [](const Scene& s) { return s.chosen.string(); }},
+      {"S/../S", [](const Scene& s) { return (s.chosen / ".." / s.chosen.filename()).string(); }},
+      {"X/../S", [](const Scene& s) { return (s.decoy / ".." / s.chosen.filename()).string(); }},
+      {"S/.", [](const Scene& s) { return (s.chosen / ".").string(); }},
+      {"//S", [](const Scene& s) { return "/" + s.chosen.string(); }},
+      {"S/", [](const Scene& s) { return s.chosen.string() + "/"; }},
+      {"through a link of root's",
+       [](const Scene& s) {
+         fs::create_directory_symlink(s.chosen, s.base / "via");
+         return (s.base / "via").string();
+       }},
+  };
+  int round = 0;
+  for (const Spelling& spelling : spellings) {
+    for (const Case& c : cases) {
+      if (&spelling != spellings.data() && !c.spelled) continue;
+      SCOPED_TRACE(std::string(c.name) + ", typed " + spelling.name);
+      const Scene scene(std::to_string(round++));
+      c.plant(scene);
+      const std::string typed = spelling.typed(scene);
+      const auto before = scene.outside();
+      const ChildEnd end = scene.install(typed);
+      const std::string log = installer_e2e::read_text(scene.home / ".config/Tarvel/PluginInstaller/log.txt");
+      if (c.installs) {
+        EXPECT_EQ(end.exit_code, 0) << end.output << log;
+        EXPECT_EQ(placed_faults(scene.chosen), "");
+      } else {
+        EXPECT_NE(end.exit_code, 0) << end.output;
+        EXPECT_NE(end.output.find("was not installed: A link stands where the install needs a folder or a file of "
+                                  "its own; links below the chosen folder are not followed.\n"),
+                  std::string::npos)
+            << end.output;
+        EXPECT_TRUE(installer_e2e::read_bytes(in_folder(scene.chosen, plugin_target())) == plugin_target().new_bytes)
+            << "the plug-in is not the new one";
+      }
+      EXPECT_EQ(changes(before, scene.outside()), "");
     }
-    EXPECT_EQ(changes(before, scene.outside()), "");
   }
+
+  // Nothing planted, under umask 000: the folders made are open to all,
+  // writable by root alone.
+  const Scene scene("umask");
+  const mode_t mask = umask(0);
+  const ChildEnd end = scene.install();
+  umask(mask);
+  EXPECT_EQ(end.exit_code, 0) << end.output;
+  EXPECT_EQ(placed_faults(scene.chosen), "");
+  for (const fs::path& folder : {scene.chosen / "Tarvel", scene.chosen / notes})
+    EXPECT_EQ(fs::status(folder).permissions(), static_cast<fs::perms>(0755)) << folder;
+}
+
+// The user's own home chosen as the folder, its settings and data folders
+// links (as dotfile managers make them): the install's targets are
+// confined below it, the installer's own places (log, menu) are reached
+// through the user's links as ever.
+TEST(InstallerAmongLinks, AHomeChosenWithLinkedSettingsFoldersInstallsWithItsMenuEntry) {
+  const Scene scene("home");
+  const fs::path dotfiles = scene.base / "dotfiles";
+  fs::create_directories(dotfiles / "local");
+  fs::create_directories(dotfiles / "config");
+  fs::create_directory_symlink(dotfiles / "local", scene.home / ".local");
+  fs::create_directory_symlink(dotfiles / "config", scene.home / ".config");
+  const ChildEnd end = scene.install("~");
+  EXPECT_EQ(end.exit_code, 0) << end.output;
+  EXPECT_EQ(placed_faults(scene.home), "");
+  const std::string entry = installer_e2e::read_text(dotfiles / "local/share/applications" /
+                                                     "tarvel-velbrin-vst2-release-notes.desktop");
+  EXPECT_NE(entry.find("\nName=Release notes\n"), std::string::npos) << entry;
+  EXPECT_NE(installer_e2e::read_text(dotfiles / "config/Tarvel/PluginInstaller/log.txt"), "");
 }
 
 // Exchanges a name with a link to root's decoy in a loop until killed: the

@@ -2,8 +2,10 @@
 //
 // The chosen folder is opened when it is chosen (O_PATH, links followed:
 // the user named it so) and that descriptor is kept: a link in the typed
-// path swapped afterwards does not move the install. A folder that does not
-// exist yet when chosen is opened by its path at each walk instead.
+// path swapped afterwards does not move the install. The folder it holds,
+// as the system resolved it, is registered beside its name: a path spelled
+// either way is walked from it. A folder that does not exist yet when
+// chosen is opened by its path at each walk instead.
 //
 // Why a walk per operation rather than checks before it: another user who
 // may write below the chosen folder can swap any name for a link between a
@@ -17,20 +19,28 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <mutex>
 #include <vector>
 
 #include "file_internal.h"
+#include "shlobj.h"
+#include "stand_in.h"
 #include "win32/chosen_folder.h"
 
 namespace win32 {
 namespace {
 
+// A chosen folder in the forms the install acts on: its path as Windows
+// names it (`.`, `..` and doubled separators resolved by name), and the
+// folder its descriptor holds as the system resolved it, links and all.
 struct Chosen {
   std::string key;
-  std::string host;
-  std::vector<std::string> parts;
+  std::string host;                  // named form, as a path
+  std::vector<std::string> parts;    // named form
+  std::vector<std::string> resolved; // the descriptor's folder
+  bool has_resolved = false;
   int fd = -1;
 };
 
@@ -44,12 +54,21 @@ ChosenTable& chosen() {
   return *t;
 }
 
-std::vector<std::string> parts_of(const std::string& host) {
+// The names of a path, ".." taken back by name as Windows takes it (never
+// above the root) and "." and empty names dropped; `climbs` tells whether
+// there was a ".." to take back.
+std::vector<std::string> parts_of(const std::string& host, bool* climbs = nullptr) {
   std::vector<std::string> parts;
   std::string part;
+  if (climbs) *climbs = false;
   for (size_t i = 0; i <= host.size(); ++i) {
     if (i == host.size() || host[i] == '/') {
-      if (!part.empty() && part != ".") parts.push_back(part);
+      if (part == "..") {
+        if (climbs) *climbs = true;
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
       part.clear();
     } else {
       part += host[i];
@@ -58,6 +77,13 @@ std::vector<std::string> parts_of(const std::string& host) {
   return parts;
 }
 
+std::string path_of(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const std::string& part : parts) path += "/" + part;
+  return path.empty() ? "/" : path;
+}
+
+// Whether `prefix` names a folder that holds `parts` (strictly below it).
 bool starts_with(const std::vector<std::string>& parts, const std::vector<std::string>& prefix) {
   if (prefix.size() >= parts.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
@@ -65,10 +91,39 @@ bool starts_with(const std::vector<std::string>& parts, const std::vector<std::s
   return true;
 }
 
+// The folder a descriptor holds, as the system names it now.
+bool resolved_parts(int fd, std::vector<std::string>& out) {
+  char buffer[PATH_MAX + 1];
+  const ssize_t n = readlink(fd_path(fd).c_str(), buffer, PATH_MAX);
+  if (n <= 0 || buffer[0] != '/') return false;
+  out = parts_of(std::string(buffer, static_cast<size_t>(n)));
+  return true;
+}
+
+// The installer's own places: the emulated world and the user's data and
+// settings folders (menu files, log, registry). A chosen folder that holds
+// one of them does not confine it: the user chose where the install's
+// targets go, not how the system's own files are reached, and links there
+// (a dotfile manager's `~/.config`) are the user's own.
+std::vector<std::vector<std::string>> own_places() {
+  std::vector<std::vector<std::string>> places;
+  const std::string world = world_folder();
+  if (!world.empty()) places.push_back(parts_of(world));
+  for (int csidl : {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA}) {
+    const std::string host = special_folder_host(csidl);
+    if (!host.empty() && host[0] == '/') places.push_back(parts_of(host));
+  }
+  return places;
+}
+
+bool holds_or_is(const std::vector<std::string>& parts, const std::vector<std::string>& folder) {
+  return parts == folder || starts_with(parts, folder);
+}
+
 }  // namespace
 
 void choose_folder(const std::string& key, const std::string& folder) {
-  const std::string host = folder.empty() ? std::string() : host_path_of_utf8(folder);
+  const std::string typed = folder.empty() ? std::string() : host_path_of_utf8(folder);
   ChosenTable& t = chosen();
   std::lock_guard<std::mutex> lock(t.mutex);
   for (auto it = t.folders.begin(); it != t.folders.end();) {
@@ -79,8 +134,14 @@ void choose_folder(const std::string& key, const std::string& folder) {
       ++it;
     }
   }
-  if (host.empty()) return;
-  t.folders.push_back(Chosen{key, host, parts_of(host), ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)});
+  if (typed.empty()) return;
+  Chosen c;
+  c.key = key;
+  c.parts = parts_of(typed);
+  c.host = path_of(c.parts);
+  c.fd = ::open(c.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  c.has_resolved = c.fd >= 0 && resolved_parts(c.fd, c.resolved);
+  t.folders.push_back(std::move(c));
 }
 
 ItemPlace::~ItemPlace() {
@@ -93,38 +154,55 @@ int ItemPlace::reach(const std::string& host) {
   _leaf.clear();
   _path = host;
   _confined = false;
-  const std::vector<std::string> parts = parts_of(host);
+  bool climbs = false;
+  const std::vector<std::string> parts = parts_of(host, &climbs);
+  // Named as Windows names it: a ".." never walks back through a link.
+  if (climbs && !host.empty() && host[0] == '/') _path = path_of(parts);
   int base = -1;
   size_t start = 0;
+  // Whether a folder this path may reach through another spelling is chosen.
+  bool any_resolved = false;
   {
     ChosenTable& t = chosen();
     std::lock_guard<std::mutex> lock(t.mutex);
     const Chosen* deepest = nullptr;
-    for (const Chosen& c : t.folders)
-      if (starts_with(parts, c.parts) && (!deepest || c.parts.size() > deepest->parts.size())) deepest = &c;
+    size_t depth = 0;
+    for (const Chosen& c : t.folders) {
+      any_resolved = any_resolved || c.has_resolved;
+      for (const std::vector<std::string>* form : {&c.parts, c.has_resolved ? &c.resolved : nullptr}) {
+        if (form && starts_with(parts, *form) && (!deepest || form->size() > depth)) {
+          deepest = &c;
+          depth = form->size();
+        }
+      }
+    }
     if (deepest) {
-      base = deepest->fd >= 0 ? fcntl(deepest->fd, F_DUPFD_CLOEXEC, 0)
-                              : ::open(deepest->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (base < 0) return errno;
-      start = deepest->parts.size();
-      _confined = true;
+      bool own = false;
+      for (const std::vector<std::string>& place : own_places())
+        own = own || (place.size() > depth && holds_or_is(parts, place));
+      if (own) {
+        any_resolved = false;
+      } else {
+        base = deepest->fd >= 0 ? fcntl(deepest->fd, F_DUPFD_CLOEXEC, 0)
+                                : ::open(deepest->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (base < 0) return errno;
+        start = depth;
+        _confined = true;
+      }
     }
   }
   if (!_confined) {
-    std::string trimmed = host;
+    std::string trimmed = _path;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     const size_t slash = trimmed.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
     _leaf = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
     if (_leaf.empty()) _leaf = ".";
     _dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return _dir < 0 ? errno : 0;
+    if (_dir < 0) return errno;
+    return any_resolved ? refuse_other_spelling() : 0;
   }
   for (size_t i = start; i < parts.size(); ++i) {
-    if (parts[i] == "..") {
-      ::close(base);
-      return EACCES;
-    }
     if (i + 1 == parts.size()) break;
     const int next = openat(base, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
@@ -140,6 +218,25 @@ int ItemPlace::reach(const std::string& host) {
   }
   _dir = base;
   _leaf = parts.back();
+  return 0;
+}
+
+// A path that named no chosen folder but whose folder lies in one all the
+// same (a link above it, a bind mount): it cannot be walked from the
+// chosen folder in the form it was given, so nothing is done through it.
+int ItemPlace::refuse_other_spelling() {
+  std::vector<std::string> real;
+  if (!resolved_parts(_dir, real)) return 0;
+  ChosenTable& t = chosen();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  for (const Chosen& c : t.folders) {
+    if (c.has_resolved && holds_or_is(real, c.resolved)) {
+      ::close(_dir);
+      _dir = -1;
+      _confined = true;
+      return ELOOP;
+    }
+  }
   return 0;
 }
 
@@ -172,8 +269,7 @@ int set_mode_of(int fd, mode_t mode) {
   if (errno != EBADF) return errno;
   // Opened for its path only: the descriptor's own entry in /proc names
   // the very item it holds, whatever its name has become since.
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return chmod(self.c_str(), mode) == 0 ? 0 : errno;
+  return chmod(fd_path(fd).c_str(), mode) == 0 ? 0 : errno;
 }
 
 }  // namespace win32

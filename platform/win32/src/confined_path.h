@@ -7,10 +7,16 @@
 // folder was chosen and opens each folder of the rest with O_NOFOLLOW and
 // O_DIRECTORY: a link or a file where a folder must be ends the walk (ELOOP,
 // ENOTDIR) before anything is written, and the item's own name is never
-// followed either (`open` adds O_NOFOLLOW, `status` never follows). ".."
-// below a chosen folder is refused, so the walk cannot climb out of it.
-// Elsewhere the folder is opened by its path as Windows has it, links and
-// all, and the item's name follows a link where the operation would.
+// followed either (`open` adds O_NOFOLLOW, `status` never follows). A path
+// is named as Windows names it before anything is reached: "." and ".."
+// are taken by name, never through a link, so the walk cannot climb out of
+// a chosen folder, and a chosen folder spelled with them confines as its
+// plain name does. A path that names no chosen folder but leads into one
+// all the same (through a link above it) is refused; the installer's own
+// places (emulated world, the user's data and settings folders) are never
+// confined by a chosen folder that holds them. Elsewhere the folder is
+// opened by its path as Windows has it, links and all, and the item's name
+// follows a link where the operation would.
 #pragma once
 
 #include <sys/stat.h>
@@ -43,6 +49,8 @@ class ItemPlace {
   int open(int flags, mode_t mode = 0) const;
 
  private:
+  int refuse_other_spelling();
+
   int _dir = -1;
   std::string _leaf;
   std::string _path;
@@ -53,8 +61,8 @@ class ItemPlace {
 // chosen folder is named as such, the rest as set_error_for has it.
 void set_error_at(int err, const ItemPlace& place);
 
-// Adds or sets a mode on what `fd` holds, also a descriptor opened for its
-// path only (O_PATH): 0 or an errno. Never a link's target.
+// Sets the mode of what `fd` holds to `mode`, also through a descriptor
+// opened for its path only (O_PATH): 0 or an errno. Never a link's target.
 int set_mode_of(int fd, mode_t mode);
 
 }  // namespace win32

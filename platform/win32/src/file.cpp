@@ -81,7 +81,7 @@ class FileObject final : public KernelObject {
 
   bool is_path_only() const { return !use.access.read && !use.access.write; }
   // A path naming the open item, also for descriptors opened for the path only.
-  std::string fd_path() const { return "/proc/self/fd/" + std::to_string(fd); }
+  std::string fd_path() const { return win32::fd_path(fd); }
 
   const int fd;
   const std::string host;

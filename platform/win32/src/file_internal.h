@@ -17,7 +17,12 @@ namespace win32 {
 std::string host_path_of(LPCWSTR path);
 std::string host_path_of_utf8(std::string_view path);
 
-// Creates every missing folder of a host path; answers whether it is a folder.
+// The name of a descriptor's own entry in /proc: it opens the very item the
+// descriptor holds, whatever its name has become since.
+inline std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Creates every missing folder of a host path (0755 at most, whatever the
+// umask); answers whether it is a folder.
 bool make_folders(const std::string& host_path);
 
 // The error Windows reports for a missing item: ERROR_PATH_NOT_FOUND when
@@ -34,6 +39,12 @@ inline bool is_read_only_mode(mode_t mode) { return !S_ISDIR(mode) && (mode & 02
 DWORD attributes_of(const std::string& host_path, const struct stat& target, bool is_link);
 // Answers INVALID_FILE_ATTRIBUTES (last error set) when nothing is there.
 DWORD attributes_of_path(const std::string& host_path);
+
+// Folders this process made (see security.cpp): only they get rights for
+// everyone. `note_made_folder` is told each folder made, by the folder it
+// was made in and its name there; one removed is forgotten.
+void note_made_folder(int dir, const std::string& leaf);
+void forget_made_folder(const struct stat& st);
 
 // Ticks since 1601 and back.
 int64_t ticks_from_timespec(const struct timespec& ts);

@@ -185,7 +185,7 @@ DWORD copy_out(const std::u16string& text, DWORD size, LPWSTR buffer) {
 
 bool make_folders(const std::string& host) {
   for (size_t i = 1; i <= host.size(); ++i)
-    if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0777);
+    if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0755);
   struct stat st;
   return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -348,7 +348,9 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
   }
   ItemPlace place;
   int err = place.reach(host_path_of(name));
-  if (!err && mkdirat(place.dir(), place.leaf().c_str(), 0777) != 0) err = errno;
+  // Never writable by others, whatever the umask: others' hosts load what
+  // the install puts below its folders.
+  if (!err && mkdirat(place.dir(), place.leaf().c_str(), 0755) != 0) err = errno;
   if (err) {
     if (err == ENOENT || err == ENOTDIR) {
       SetLastError(ERROR_PATH_NOT_FOUND);
@@ -357,6 +359,7 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
     }
     return FALSE;
   }
+  note_made_folder(place.dir(), place.leaf());
   return TRUE;
 }
 
@@ -389,6 +392,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
     set_error_at(errno == EEXIST ? ENOTEMPTY : errno, place);
     return FALSE;
   }
+  if (!is_link) forget_made_folder(link);
   return TRUE;
 }
 

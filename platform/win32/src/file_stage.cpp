@@ -228,7 +228,7 @@ int place_staged(StagedFile& staged, const ItemPlace& to) {
   if (staged.named.empty()) {
     std::string name = free_staged_name(to);
     if (name.empty()) return EEXIST;
-    const std::string self = "/proc/self/fd/" + std::to_string(staged.fd);
+    const std::string self = fd_path(staged.fd);
     if (linkat(AT_FDCWD, self.c_str(), staged.dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
         linkat(staged.fd, "", staged.dir, name.c_str(), AT_EMPTY_PATH) != 0)
       return errno;

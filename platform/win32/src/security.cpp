@@ -14,13 +14,26 @@
 // fs.protected_hardlinks is off). The installer grants rights to the files
 // it wrote before they take their names (its temporary file, a single
 // name), and to the folders it made.
+//
+// Only what the user owns gets rights, root included: in a folder others
+// may write, another user can rename any folder of that folder (theirs, or
+// a private one of root's) to the name of one the install is about to
+// make, between its last look and its grant. So an item of another user is
+// refused (as the system refuses it to everyone but root), and a folder
+// gets rights only where this process made it (CreateDirectoryW notes it,
+// checked empty and the user's own on the descriptor it opened right after
+// making it); any other folder keeps its mode.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "aclapi.h"
 #include "confined_path.h"
@@ -48,8 +61,7 @@ mode_t bits_for(DWORD mask) {
 // script with its interpreter line, or a Windows program or library.
 bool is_program(int item) {
   // The descriptor may be for the path only: read through its own entry.
-  const std::string self = "/proc/self/fd/" + std::to_string(item);
-  const int fd = open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(fd_path(item).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   unsigned char head[4] = {};
   const ssize_t n = read(fd, head, sizeof head);
@@ -58,7 +70,57 @@ bool is_program(int item) {
   return n >= 2 && ((head[0] == '#' && head[1] == '!') || (head[0] == 'M' && head[1] == 'Z'));
 }
 
+struct MadeFolders {
+  std::mutex mutex;
+  std::set<std::pair<dev_t, ino_t>> made;
+};
+
+MadeFolders& made_folders() {
+  static MadeFolders* m = new MadeFolders;
+  return *m;
+}
+
+bool is_empty_folder(int fd) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
+  if (!dir) {
+    if (copy >= 0) close(copy);
+    return false;
+  }
+  bool empty = true;
+  while (const struct dirent* entry = readdir(dir))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) empty = false;
+  closedir(dir);
+  return empty;
+}
+
+bool made_here(const struct stat& st) {
+  MadeFolders& m = made_folders();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  return m.made.count({st.st_dev, st.st_ino}) != 0;
+}
+
 }  // namespace
+
+void note_made_folder(int dir, const std::string& leaf) {
+  const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  // What the name holds now may be another's folder renamed there since.
+  if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && is_empty_folder(fd)) {
+    MadeFolders& m = made_folders();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    m.made.insert({st.st_dev, st.st_ino});
+  }
+  close(fd);
+}
+
+void forget_made_folder(const struct stat& st) {
+  MadeFolders& m = made_folders();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  m.made.erase({st.st_dev, st.st_ino});
+}
+
 }  // namespace win32
 
 using namespace win32;
@@ -131,8 +193,9 @@ DWORD WINAPI SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_IN
   struct stat st;
   if (!err && fstat(fd, &st) != 0) err = errno;
   if (!err && S_ISLNK(st.st_mode)) err = ELOOP;
+  if (!err && st.st_uid != geteuid()) err = EPERM;
   if (!err && S_ISREG(st.st_mode) && st.st_nlink > 1) err = EPERM;
-  if (!err) {
+  if (!err && (!S_ISDIR(st.st_mode) || made_here(st))) {
     mode_t add = dacl->add;
     if ((add & 0111) && S_ISREG(st.st_mode) && !is_program(fd)) add &= ~static_cast<mode_t>(0111);
     const mode_t wanted = (st.st_mode & 07777) | add;

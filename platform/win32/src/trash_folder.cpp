@@ -112,7 +112,7 @@ std::string home_trash() {
 // The resolved path of an open folder ("" where the system does not tell).
 std::string path_of_folder(int fd) {
   std::string text(PATH_MAX, '\0');
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const std::string self = fd_path(fd);
   const ssize_t n = readlink(self.c_str(), text.data(), text.size());
   if (n <= 0 || static_cast<size_t>(n) >= text.size() || text[0] != '/') return {};
   text.resize(static_cast<size_t>(n));
@@ -312,7 +312,7 @@ void drop_unnamed(const TrashFolder& trash, Unnamed& file) {
 int name_unnamed(const TrashFolder& trash, Unnamed& file, int folder, const std::string& name) {
   int err = 0;
   if (file.temporary.empty()) {
-    const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+    const std::string self = fd_path(file.fd);
     if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       err = errno;
       if (err != EEXIST && linkat(file.fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) err = 0;

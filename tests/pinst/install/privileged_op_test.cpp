@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "PrivilegedOp.h"
+#include "win32/chosen_folder.h"
 #include "private_tmpfs.h"
 #include "install_test_util.h"
 #include "win32_testing.h"
@@ -102,11 +105,109 @@ TEST(PrivilegedOp, RightsForEveryoneAddReadAndExecuteNeverWrite) {
     EXPECT_EQ(mode_of(host), c.after);
     fs::remove(host);
   }
-  // A folder granted "rx" can be entered by all.
-  fs::create_directories(drive_c() / "rights" / "d");
-  fs::permissions(drive_c() / "rights" / "d", static_cast<fs::perms>(0700));
-  EXPECT_EQ(PrivilegedOp().set_rights_rx("C:\\rights\\d"), 0);
-  EXPECT_EQ(mode_of(drive_c() / "rights" / "d"), 0755u);
+  // A folder the install made, granted "rx", can be entered by all; one it
+  // found there keeps its mode.
+  const mode_t mask = umask(077);
+  EXPECT_TRUE(CreateDirectoryW(u"C:\\rights\\made", nullptr));
+  umask(mask);
+  EXPECT_EQ(PrivilegedOp().set_rights_rx("C:\\rights\\made"), 0);
+  EXPECT_EQ(mode_of(drive_c() / "rights" / "made"), 0755u);
+  fs::create_directories(drive_c() / "rights" / "found");
+  fs::permissions(drive_c() / "rights" / "found", static_cast<fs::perms>(0700));
+  EXPECT_EQ(PrivilegedOp().set_rights_rx("C:\\rights\\found"), 0);
+  EXPECT_EQ(mode_of(drive_c() / "rights" / "found"), 0700u);
+}
+
+// Rights go to the item the install reached, never to what its path names
+// by the time they are set: the chosen folder was typed through a link,
+// which is turned to another folder holding items of the same names (as
+// another user may turn a name between a check and the change). Items the
+// install made there get their rights; the others keep their modes.
+TEST(PrivilegedOp, RightsGoToWhatWasReachedNotToWhereThePathLeadsSince) {
+  const fs::path base = drive_c() / "rights-via";
+  fs::remove_all(base);
+  for (const char* folder : {"first", "second/Tarvel"}) fs::create_directories(base / folder);
+  fs::create_directory_symlink(base / "first", base / "link");
+  win32::choose_folder("test", "C:\\rights-via\\link");
+  const mode_t mask = umask(077);
+  EXPECT_TRUE(CreateDirectoryW(u"C:\\rights-via\\link\\Tarvel", nullptr));
+  umask(mask);
+  for (const char* file : {"first/readme.txt", "second/readme.txt"}) {
+    write_file(base / file, "notes");
+    fs::permissions(base / file, static_cast<fs::perms>(0600));
+  }
+  fs::permissions(base / "second" / "Tarvel", static_cast<fs::perms>(0700));
+  fs::remove(base / "link");
+  fs::create_directory_symlink(base / "second", base / "link");
+
+  PrivilegedOp op;
+  EXPECT_EQ(op.set_rights_rx("C:\\rights-via\\link\\Tarvel"), 0);
+  EXPECT_EQ(op.set_rights_r("C:\\rights-via\\link\\readme.txt"), 0);
+  win32::choose_folder("test", "");
+  EXPECT_EQ(mode_of(base / "first" / "Tarvel"), 0755u);
+  EXPECT_EQ(mode_of(base / "first" / "readme.txt"), 0644u);
+  EXPECT_EQ(mode_of(base / "second" / "Tarvel"), 0700u);
+  EXPECT_EQ(mode_of(base / "second" / "readme.txt"), 0600u);
+  fs::remove_all(base);
+}
+
+// The chosen folder reached by a spelling that is none of its own (a link
+// of its folder's elsewhere): nothing is done through it, since below it
+// the walk could not start from the folder chosen.
+TEST(PrivilegedOp, AChosenFolderReachedByAnotherWayIsRefused) {
+  const fs::path base = drive_c() / "other-way";
+  fs::remove_all(base);
+  fs::create_directories(base / "chosen");
+  fs::create_directory_symlink(base / "chosen", base / "alias");
+  win32::choose_folder("test", "C:\\other-way\\chosen");
+  PrivilegedOp op;
+  EXPECT_NE(op.create_parent_dirs("C:\\other-way\\alias\\Tarvel\\readme.txt"), 0);
+  EXPECT_EQ(PrivilegedOp::last_system_error(), static_cast<DWORD>(ERROR_STOPPED_ON_SYMLINK));
+  EXPECT_EQ(op.create_parent_dirs("C:\\other-way\\chosen\\Tarvel\\readme.txt"), 0);
+  win32::choose_folder("test", "");
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / "chosen" / "Tarvel")));
+  fs::remove_all(base);
+}
+
+// A folder put where the install made one (renamed there from beside it,
+// as anyone who may write the shared folder can) keeps its mode: one of
+// another user's is refused its rights, so nothing is installed into it;
+// a private one of the user's own stays private.
+TEST(PrivilegedOp, AFolderSwappedInWhereTheInstallMadeOneKeepsItsMode) {
+  const struct passwd* nobody = getpwnam("nobody");
+  struct Case {
+    const char* name;
+    bool theirs;
+  };
+  for (const Case& c : {Case{"a private folder of the user's", false}, Case{"another user's private folder", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.theirs && (getuid() != 0 || !nobody)) {
+      GTEST_SKIP() << "another user's folder needs root and the user nobody";
+    }
+    const fs::path shared = drive_c() / "swap";
+    fs::remove_all(shared);
+    fs::create_directories(shared / "private");
+    fs::permissions(shared / "private", static_cast<fs::perms>(0700));
+    if (c.theirs) {
+      ASSERT_EQ(chown((shared / "private").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    const mode_t mask = umask(077);
+    EXPECT_TRUE(CreateDirectoryW(u"C:\\swap\\Tarvel", nullptr));
+    umask(mask);
+    fs::rename(shared / "Tarvel", shared / "made");
+    fs::rename(shared / "private", shared / "Tarvel");
+
+    const int code = PrivilegedOp().set_rights_rx("C:\\swap\\Tarvel");
+    if (c.theirs) {
+      EXPECT_NE(code, 0);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    } else {
+      EXPECT_EQ(code, 0);
+    }
+    EXPECT_EQ(mode_of(shared / "Tarvel"), 0700u);
+    EXPECT_EQ(mode_of(shared / "made"), 0700u);
+    fs::remove_all(shared);
+  }
 }
 
 TEST(PrivilegedOp, MoveReplacesTheTargetOnOneAndAcrossFileSystems) {
@@ -372,21 +473,25 @@ TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
   EXPECT_EQ(std::distance(fs::directory_iterator(infos), fs::directory_iterator()), 1);
 }
 
-// The folders an install makes are readable and enterable by all whatever
-// the umask; a folder that was there keeps its mode; rights are never set
+// The folders an install makes are readable and enterable by all, and
+// writable by no one else, whatever the umask; a folder that was there
+// keeps its mode; rights are never set
 // through a link.
 TEST(PrivilegedOp, FoldersMadeAreOpenToAllAndLinksKeepTheirTargetsRights) {
-  fs::remove_all(drive_c() / "made");
-  fs::create_directories(drive_c() / "made" / "private");
-  fs::permissions(drive_c() / "made" / "private", static_cast<fs::perms>(0700));
   PrivilegedOp op;
-  const mode_t before = umask(077);
-  const int made = op.create_parent_dirs("C:\\made\\private\\Tarvel\\Velbrin VST2\\readme.txt");
-  umask(before);
-  EXPECT_EQ(made, 0);
-  EXPECT_EQ(mode_of(drive_c() / "made" / "private"), 0700u);
-  EXPECT_EQ(mode_of(drive_c() / "made" / "private" / "Tarvel"), 0755u);
-  EXPECT_EQ(mode_of(drive_c() / "made" / "private" / "Tarvel" / "Velbrin VST2"), 0755u);
+  for (const mode_t mask : {mode_t{077}, mode_t{000}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    fs::remove_all(drive_c() / "made");
+    fs::create_directories(drive_c() / "made" / "private");
+    fs::permissions(drive_c() / "made" / "private", static_cast<fs::perms>(0700));
+    const mode_t before = umask(mask);
+    const int made = op.create_parent_dirs("C:\\made\\private\\Tarvel\\Velbrin VST2\\readme.txt");
+    umask(before);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(mode_of(drive_c() / "made" / "private"), 0700u);
+    EXPECT_EQ(mode_of(drive_c() / "made" / "private" / "Tarvel"), 0755u);
+    EXPECT_EQ(mode_of(drive_c() / "made" / "private" / "Tarvel" / "Velbrin VST2"), 0755u);
+  }
 
   write_file(drive_c() / "made" / "theirs", "x");
   fs::permissions(drive_c() / "made" / "theirs", static_cast<fs::perms>(0600));
