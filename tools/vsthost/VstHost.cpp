@@ -252,6 +252,11 @@ void HostedEffect::change_config(const std::function<void(HostConfig&)>& change)
   change(_config);
 }
 
+void HostedEffect::set_edit_hook(std::function<void(VstInt32 opcode, VstInt32 index)> hook) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _edit_hook = std::move(hook);
+}
+
 HostConfig HostedEffect::config() const {
   std::lock_guard<std::mutex> lock(_mutex);
   return _config;
@@ -286,7 +291,16 @@ VstIntPtr HostedEffect::callback(AEffect* effect, VstInt32 opcode, VstInt32 inde
   RtWatch host_side(false);
   HostedEffect* host = (effect && effect->user) ? static_cast<HostedEffect*>(effect->user) : t_creating;
   if (!host) return opcode == audioMasterVersion ? 2400 : 0;
-  return host->answer(opcode, index, value, ptr, opt);
+  const VstIntPtr result = host->answer(opcode, index, value, ptr, opt);
+  if (opcode == audioMasterBeginEdit || opcode == audioMasterAutomate || opcode == audioMasterEndEdit) {
+    std::function<void(VstInt32, VstInt32)> hook;
+    {
+      std::lock_guard<std::mutex> lock(host->_mutex);
+      hook = host->_edit_hook;
+    }
+    if (hook) hook(opcode, index);
+  }
+  return result;
 }
 
 VstIntPtr HostedEffect::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {

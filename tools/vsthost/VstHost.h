@@ -139,6 +139,10 @@ class HostedEffect {
   // Waits until the log satisfies the predicate or the time-out (seconds)
   // has passed; answers whether it did.
   bool wait_for(const std::function<bool(const HostLog&)>& pred, double timeout_s);
+  // Runs after each begin, automate and end edit call has been logged, on
+  // the plug-in's calling thread, before the call returns to the plug-in
+  // (the log is free to read meanwhile); an empty function removes it.
+  void set_edit_hook(std::function<void(VstInt32 opcode, VstInt32 index)> hook);
   // The plug-in may call back from its own threads: change the answers only here.
   void change_config(const std::function<void(HostConfig&)>& change);
   HostConfig config() const;
@@ -155,6 +159,7 @@ class HostedEffect {
   VstTimeInfo _time_info = {};
   mutable std::mutex _mutex;
   HostLog _log;
+  std::function<void(VstInt32, VstInt32)> _edit_hook;
   std::unique_ptr<EditorHost> _editor_host;
   bool _editor_open = false;
 };

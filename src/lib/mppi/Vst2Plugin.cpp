@@ -139,7 +139,7 @@ void Vst2Plugin::setup() {
   _dsp_init_flag = true;
   {
     nuv::sys::CritSec lock(_gesture_mutex);
-    _gesture_free_arr.assign(static_cast<size_t>(_dsp_ptr->get_nbr_param()), true);
+    _gesture_slot_arr.assign(static_cast<size_t>(_dsp_ptr->get_nbr_param()), GestureSlot());
     _pending_gesture_list.clear();
   }
   if (_dsp_ptr->get_info_num("force_chunk_storage") != 0.0 || _bank.use_program(0).get_extra_size() > 0) {

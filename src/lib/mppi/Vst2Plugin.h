@@ -43,6 +43,16 @@
 // (the locks are not recursive) or wait for a thread of its own that is
 // calling in.
 //
+// One thread at a time talks to the host about a parameter's gesture (the
+// slot is busy meanwhile), so that its begin, automation and end reach the
+// host in order whatever threads report and end: a report that finds the
+// slot busy leaves its value there and returns at once, and the busy thread
+// sends it (with a begin when the gesture had ended meanwhile) before it
+// lets go; an end whose slot is busy is left to the busy thread too. Nobody
+// waits for another thread's host call, so a host whose end waits for the
+// editor's thread cannot hang it. Values reported while the slot is busy
+// reach the host as the latest of them.
+//
 //   host:   setParameter(i, v)          -> set_param(to_internal(i), v, 100)
 //   editor: lock_param(i, code); set_param_and_notify(i, v, code)...; unlock_param(i, code)
 //   thread: flush_gestures()            -> endEdit once i is free
@@ -194,10 +204,24 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   void process_pre();
   void hand_over_bank();
   void follow_host_tempo();
-  // Opens the host gesture of a parameter when it is free (beginEdit).
-  void open_gesture(int index);
-  // The oldest pending gesture whose parameter is free, taken off the list
-  // (its flag stays clear until endEdit has been sent); -1 when none.
+  // The gesture of one parameter, under the gesture lock. Open from the
+  // begin's decision to the end's (the index is pending meanwhile); busy
+  // while a thread sends its begin, automation or end to the host.
+  struct GestureSlot {
+    bool open_flag = false;
+    bool busy_flag = false;
+    bool end_flag = false;  // the gesture is to end (its slot was busy)
+    bool val_flag = false;  // nrm waits for the host
+    float nrm = 0.0f;
+  };
+  // Hands a report to the host in a gesture (opened with beginEdit when
+  // none is), or leaves it to the thread that is busy with the slot.
+  void report_gesture_val(int index, float nrm);
+  // With the slot busy for the caller: sends what the slot holds (an end,
+  // then the latest value) until nothing is left, then frees the slot.
+  void drain_gesture(int index);
+  // The oldest pending gesture whose parameter is free and whose slot is not
+  // busy, taken off the list with its slot busy and its end due; -1 when none.
   int take_free_gesture();
   // Program lock held.
   ProgramSlot& use_cur_program() { return _bank.use_program(_cur_program); }
@@ -249,7 +273,7 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   std::vector<uint8_t> _chunk_buf;
   // Host gestures: changed by the editor's thread (notify_host_param) and the
   // gesture task (flush_gestures), under the gesture lock.
-  std::vector<bool> _gesture_free_arr;
+  std::vector<GestureSlot> _gesture_slot_arr;
   std::list<int32_t> _pending_gesture_list;
   nuv::sys::Mutex _gesture_mutex;
   bool _dsp_init_flag = false;

@@ -59,22 +59,58 @@ bool Vst2Plugin::notify_host_param(int index, float nrm, int) {
   if (_dsp_ptr->get_info_num("hide_parameters") != 0.0 || _dsp_ptr->get_nbr_param() < 1) return true;
   if (!is_internal_index(index)) return true;
   if (_midi_mgr_ptr) _midi_mgr_ptr->send_feedback(0, index, nrm);
-  open_gesture(index);
-  if (_audio_master) _audio_master(&_effect, audioMasterAutomate, _param_reorder.to_host(index), 0, nullptr, nrm);
+  report_gesture_val(index, nrm);
   if (!_gui_ptr) updateDisplay();
   return true;
 }
 
-void Vst2Plugin::open_gesture(int index) {
+void Vst2Plugin::report_gesture_val(int index, float nrm) {
   {
     nuv::sys::CritSec lock(_gesture_mutex);
-    if (index >= int(_gesture_free_arr.size()) || !_gesture_free_arr[index]) return;
-    _gesture_free_arr[index] = false;
+    if (index >= int(_gesture_slot_arr.size())) return;
+    GestureSlot& slot = _gesture_slot_arr[index];
+    slot.nrm = nrm;
+    slot.val_flag = true;
+    if (slot.busy_flag) return;
+    slot.busy_flag = true;
   }
-  // Pending only once the host heard the begin, so that its end cannot come first.
-  beginEdit(_param_reorder.to_host(index));
-  nuv::sys::CritSec lock(_gesture_mutex);
-  _pending_gesture_list.push_back(index);
+  drain_gesture(index);
+}
+
+void Vst2Plugin::drain_gesture(int index) {
+  const VstInt32 host_index = _param_reorder.to_host(index);
+  for (;;) {
+    bool end_flag = false;
+    bool begin_flag = false;
+    float nrm = 0.0f;
+    {
+      nuv::sys::CritSec lock(_gesture_mutex);
+      GestureSlot& slot = _gesture_slot_arr[index];
+      if (slot.end_flag) {
+        end_flag = true;
+        slot.end_flag = false;
+        slot.open_flag = false;
+        _pending_gesture_list.remove(index);
+      } else if (slot.val_flag) {
+        nrm = slot.nrm;
+        slot.val_flag = false;
+        if (!slot.open_flag) {
+          begin_flag = true;
+          slot.open_flag = true;
+          _pending_gesture_list.push_back(index);
+        }
+      } else {
+        slot.busy_flag = false;
+        return;
+      }
+    }
+    if (end_flag) {
+      endEdit(host_index);
+      continue;
+    }
+    if (begin_flag) beginEdit(host_index);
+    if (_audio_master) _audio_master(&_effect, audioMasterAutomate, host_index, 0, nullptr, nrm);
+  }
 }
 
 bool Vst2Plugin::set_param_and_notify(int index, float nrm, int source) {
@@ -144,8 +180,13 @@ int Vst2Plugin::take_free_gesture() {
   nuv::sys::CritSec lock(_gesture_mutex);
   for (auto it = _pending_gesture_list.begin(); it != _pending_gesture_list.end(); ++it) {
     const int index = *it;
-    if (!can_change_param(index, SOURCE_GESTURE_PROBE)) continue;
+    GestureSlot& slot = _gesture_slot_arr[index];
+    // A busy slot's thread is talking to the host about this gesture: its
+    // end waits for the next pass.
+    if (slot.busy_flag || !can_change_param(index, SOURCE_GESTURE_PROBE)) continue;
     _pending_gesture_list.erase(it);
+    slot.busy_flag = true;
+    slot.end_flag = true;
     return index;
   }
   return -1;
@@ -153,27 +194,25 @@ int Vst2Plugin::take_free_gesture() {
 
 void Vst2Plugin::flush_gestures() {
   // Each end restarts the walk from the oldest entry.
-  for (int index = take_free_gesture(); index >= 0; index = take_free_gesture()) {
-    endEdit(_param_reorder.to_host(index));
-    // Free again only now: a new gesture cannot begin before this one ended.
-    nuv::sys::CritSec lock(_gesture_mutex);
-    _gesture_free_arr[index] = true;
-  }
+  for (int index = take_free_gesture(); index >= 0; index = take_free_gesture()) drain_gesture(index);
 }
 
 void Vst2Plugin::end_gestures() {
-  // Taken off the list as a whole: a background pass running meanwhile finds
-  // none of them, so each end is sent by one side only.
-  std::list<int32_t> open_list;
+  // Every open gesture is due to end; those whose slot is busy are ended by
+  // the busy thread before it lets go, so each end is sent by one side only.
+  std::vector<int32_t> idle_arr;
   {
     nuv::sys::CritSec lock(_gesture_mutex);
-    open_list.swap(_pending_gesture_list);
+    idle_arr.reserve(_pending_gesture_list.size());
+    for (int32_t index : _pending_gesture_list) {
+      GestureSlot& slot = _gesture_slot_arr[index];
+      slot.end_flag = true;
+      if (slot.busy_flag) continue;
+      slot.busy_flag = true;
+      idle_arr.push_back(index);
+    }
   }
-  for (int32_t index : open_list) {
-    endEdit(_param_reorder.to_host(index));
-    nuv::sys::CritSec lock(_gesture_mutex);
-    _gesture_free_arr[index] = true;
-  }
+  for (int32_t index : idle_arr) drain_gesture(index);
 }
 
 }  // namespace mppi

@@ -12,6 +12,7 @@
 #include "mppi/BankManager.h"
 #include "mppi/ProgramSlot.h"
 #include "fresh_world.h"
+#include "hang_limit.h"
 #include "param_plugin.h"
 #include "sys/PersistentKeyList.h"
 #include "win32_testing.h"
@@ -21,6 +22,28 @@ namespace {
 using param_test::EDITOR;
 using param_test::Effect;
 using param_test::open_effect;
+
+// The stand-in's clock stands still for the scope: a hold runs out only
+// when the test moves it.
+struct HeldClock {
+  HeldClock() { win32test::hold_clock(true); }
+  ~HeldClock() { win32test::hold_clock(false); }
+};
+
+// One parameter's begin, automate and end calls, in order: "B4 A4 E4".
+std::string edits_of(const vsthost::HostLog& log, int index) {
+  std::string text;
+  size_t pos = 0;
+  const std::string all = log.edits();
+  while (pos < all.size()) {
+    size_t end = all.find(' ', pos);
+    if (end == std::string::npos) end = all.size();
+    const std::string item = all.substr(pos, end - pos);
+    if (item.substr(1) == std::to_string(index)) text += (text.empty() ? "" : " ") + item;
+    pos = end + 1;
+  }
+  return text;
+}
 
 class CommandRoad : public FreshWorld {
  protected:
@@ -186,10 +209,7 @@ TEST_F(CommandRoad, ProgramFromTheEditorIsRecordedAsAutomation) {
 // still, so that the hold can run out only when the test moves it: the first
 // end can come from the let-go alone.
 TEST_F(CommandRoad, EditorGestureIsFramedForTheHost) {
-  struct HeldClock {
-    HeldClock() { win32test::hold_clock(true); }
-    ~HeldClock() { win32test::hold_clock(false); }
-  } held_clock;
+  HeldClock held_clock;
   Effect e = open_effect();
   ASSERT_TRUE(e.fx);
   mppi::HostGuiInterface& editor = e.editor_host();
@@ -209,15 +229,68 @@ TEST_F(CommandRoad, EditorGestureIsFramedForTheHost) {
   EXPECT_EQ(log.edits(), "B4 A4 A4 E4");
   EXPECT_NE(log.end_edit_thread_arr[0], std::this_thread::get_id());
 
-  // Steps without a lock: the gesture ends once the hold has run out.
+  // Steps without a lock: the gesture ends once the hold has run out. The
+  // thread may still be on its way out of the first end when the step of 4
+  // comes, and then sends that step itself: each parameter's calls keep
+  // their order, the two parameters' need not.
   e.fx->clear_log();
   ASSERT_TRUE(editor.set_param_and_notify(4, 0.3f, EDITOR));
   ASSERT_TRUE(editor.set_param_and_notify(6, 0.3f, EDITOR));
-  EXPECT_EQ(e.fx->log().edits(), "B4 A4 B6 A6");
+  EXPECT_EQ(edits_of(e.fx->log(), 6), "B6 A6");
   win32test::advance_clock_ms(600);
   ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return log.end_edit_arr.size() == 2; },
                              testsupport::hang_seconds_left()));
-  EXPECT_EQ(e.fx->log().edits(), "B4 A4 B6 A6 E4 E6");
+  EXPECT_EQ(edits_of(e.fx->log(), 4), "B4 A4 E4");
+  EXPECT_EQ(edits_of(e.fx->log(), 6), "B6 A6 E6");
+}
+
+// A step that comes from another thread while the host is still inside the
+// end of the parameter's last gesture (the host holds that end until the
+// step has returned): the host hears the step after the end, in a gesture of
+// its own, whichever side sent the end.
+TEST_F(CommandRoad, StepDuringAnEndIsFramedAfterIt) {
+  struct Case {
+    const char* name;
+    bool close_flag;  // the editor closes (end_gestures) instead of letting go
+  };
+  const Case case_arr[] = {{"let go, the background task ends", false}, {"the editor closes", true}};
+  for (const Case& c : case_arr) {
+    SCOPED_TRACE(c.name);
+    HeldClock held_clock;
+    Effect e = open_effect();
+    ASSERT_TRUE(e.fx);
+    mppi::HostGuiInterface& editor = e.editor_host();
+    ASSERT_TRUE(editor.lock_param(4, EDITOR));
+    ASSERT_TRUE(editor.set_param_and_notify(4, 0.1f, EDITOR));
+
+    bool held_flag = false;  // written on the ending thread, read after the end
+    std::string seen_in_end;
+    e.fx->set_edit_hook([&](VstInt32 opcode, VstInt32 index) {
+      if (opcode != audioMasterEndEdit || index != 4 || held_flag) return;
+      held_flag = true;
+      std::thread([&] { editor.set_param_and_notify(4, 0.3f, EDITOR); }).join();
+      seen_in_end = e.fx->log().edits();
+    });
+    e.fx->clear_log();
+    if (c.close_flag) {
+      e.plugin->end_gestures();
+      editor.unlock_param(4, EDITOR);
+    } else {
+      editor.unlock_param(4, EDITOR);
+    }
+    ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return !log.automate_arr.empty(); },
+                               testsupport::hang_seconds_left()));
+    e.fx->set_edit_hook(nullptr);
+    EXPECT_EQ(seen_in_end, "E4");
+    const vsthost::HostLog log = e.fx->log();
+    ASSERT_EQ(log.edits(), "E4 B4 A4");
+    EXPECT_FLOAT_EQ(log.automate_arr[0].second, 0.3f);
+    // The new gesture ends as any other, once the hold has run out.
+    win32test::advance_clock_ms(600);
+    ASSERT_TRUE(e.fx->wait_for([](const vsthost::HostLog& log) { return log.end_edit_arr.size() == 2; },
+                               testsupport::hang_seconds_left()));
+    EXPECT_EQ(e.fx->log().edits(), "E4 B4 A4 E4");
+  }
 }
 
 // With "hide_parameters" the host sees no parameter and hears nothing, while
