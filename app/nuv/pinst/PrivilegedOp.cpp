@@ -4,6 +4,7 @@
 #include <aclapi.h>
 #include <shellapi.h>
 
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +40,46 @@ sys::FileRefSPtr ref_of(const std::string& path) {
   } catch (const std::exception&) {
     return sys::FileRefSPtr();
   }
+}
+
+// The folder and those missing above it; false with the system's error set.
+bool make_folders(const std::string& folder) {
+  try {
+    return !folder.empty() && util::FileOp::create_dir_and_enter(folder);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Folders that stood at a name the install had just found free and was
+// making, and whose rights were refused: someone else put them there (a
+// shared folder lets another user rename a folder of theirs, or of ours, to
+// that name). Nothing of the install goes below them for the rest of the run.
+class RefusedFolders {
+ public:
+  void add(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _folder_arr.push_back(folder);
+  }
+  bool holds(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (const std::string& folder : _folder_arr) {
+      if (path.compare(0, folder.size(), folder) == 0 &&
+          (path.size() == folder.size() || sys::is_separator(path[folder.size()]))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::vector<std::string> _folder_arr;
+};
+
+RefusedFolders& refused_folders() {
+  static RefusedFolders folders;
+  return folders;
 }
 
 }  // namespace
@@ -135,25 +176,36 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
     if (parent.size() >= folder.size()) break;
     folder = parent;
   }
-  bool made = false;
-  try {
-    made = !dir.empty() && util::FileOp::create_dir_and_enter(dir);
-  } catch (const std::exception&) {
+  if (refused_folders().holds(util::FileOp::remove_trailing_separators(dir))) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): the folder of %1% is not the install's own",
+                  file_path.c_str());
+    SetLastError(ERROR_ACCESS_DENIED);
+    return Err_MKDIR;
   }
-  if (!made) {
+  // Shallowest first, each made and opened to others before the next is made
+  // inside it: a folder put at the name in between is refused its rights
+  // before anything of the install goes into it.
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (!make_folders(*it)) {
+      const DWORD error = GetLastError();
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot create the folder of %1%", file_path.c_str());
+      SetLastError(error);
+      return Err_MKDIR;
+    }
+    // Others read the installed files through these folders.
+    if (mkdir_shared(*it, kReadExecute) != 0) {
+      const DWORD error = GetLastError();
+      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot open %1% to everyone", it->c_str());
+      refused_folders().add(*it);
+      SetLastError(error);
+      return Err_MKDIR;
+    }
+  }
+  if (missing.empty() && !make_folders(dir)) {
     const DWORD error = GetLastError();
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot create the folder of %1%", file_path.c_str());
     SetLastError(error);
     return Err_MKDIR;
-  }
-  // Others read the installed files through these folders.
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (mkdir_shared(*it, kReadExecute) != 0) {
-      const DWORD error = GetLastError();
-      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot open %1% to everyone", it->c_str());
-      SetLastError(error);
-      return Err_MKDIR;
-    }
   }
   return 0;
 }
