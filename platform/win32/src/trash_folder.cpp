@@ -392,7 +392,8 @@ int place_info(const TrashFolder& trash, const std::string& name, const std::str
 std::string read_from(int fd) {
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0 && text.size() < (1 << 16);)
+  ssize_t n;
+  while (text.size() < (1 << 16) && (n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
     text.append(buffer, static_cast<size_t>(n));
   return text;
 }
