@@ -47,6 +47,20 @@
 // RENAME_EXCHANGE) would need the new file named beside the target and then
 // the old one renamed away: two names to clean up after an end instead of
 // none.
+//
+// Two moves onto one name that meet (two installers started into one
+// folder) do not wait for each other here. Each keeps what it replaces in
+// an entry of its own (a reservation being filled is never taken by another
+// run, and a named entry is never replaced: trash_folder.cpp), each rename
+// puts a whole file at the name, so nothing that was at the name before
+// either is lost and each move's own steps hold whatever the other does.
+// What the meeting decides is only whose new file stays: a new file renamed
+// over the name between the other move's keeping and its rename is replaced
+// unkept, by the other's new file (the same file where two runs install one
+// release). Making the runs wait would be a lock of the whole install on
+// its folder, taken where the install can tell the user why it waits; a
+// wait inside one file operation could say nothing and would look like a
+// hang, and still leave the other files of the two installs interleaved.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,7 +83,7 @@ int trash_one(int dirfd, const std::string& leaf, const std::string& item) {
   if (fstatat(dirfd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (!deletable_now(st)) return EBUSY;
   TrashEntry entry;
-  if (int err = reserve_entry(dirfd, leaf, item, st, entry)) return err;
+  if (int err = reserve_entry(dirfd, leaf, item, entry)) return err;
   exit_point(StepKind::kTrash);
   // An entry that already keeps the item (a link or copy of it) leaves only its name to go.
   if (entry.kept == Kept::kAlready) return unlinkat(dirfd, leaf.c_str(), 0) == 0 ? 0 : errno;
@@ -102,7 +116,7 @@ int replace_recycling(const ItemPlace& from, const ItemPlace& to, const struct s
     return err;
   }
   TrashEntry entry;
-  if (int err = reserve_entry(to.dir(), to.leaf(), to.path(), old, entry)) {
+  if (int err = reserve_entry(to.dir(), to.leaf(), to.path(), entry)) {
     drop_staged(staged);
     return err;
   }
@@ -133,6 +147,10 @@ int replace_recycling(const ItemPlace& from, const ItemPlace& to, const struct s
     release_entry(to.dir(), to.leaf(), entry);
     return err;
   }
+  // The name's change reaches the disk. Where this sync fails the move is
+  // made all the same: both items are whole, the old one synced in the
+  // trash, so at worst a crash brings the old item back at the name, still
+  // listed in the trash; the move has its result and is not reported failed.
   sync_folder_of(to);
   if (across && unlinkat(from.dir(), from.leaf().c_str(), 0) != 0) return errno;
   return 0;

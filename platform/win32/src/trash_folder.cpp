@@ -28,15 +28,24 @@
 // unnamed files), synced, and given its name by a link that fails when the
 // name is taken, so the name is reserved atomically and the info a reader
 // finds is always whole. The item follows under the same name in "files":
-// a hard link or a rename of the item (atomic), or a copy written unnamed
-// the same way, synced, and only then named. Between the info and its item
-// a reader may find an info whose file is missing, never a torn file. A
-// process ended there leaves that info reserved: the next entry for the
-// same path takes it and completes it; a copy ended half written leaves
+// a hard link or a rename of the item that replaces nothing (atomic), or a
+// copy written unnamed the same way, synced, and only then named. A name
+// found taken in "files" (by an item that reserved none) is never replaced:
+// the entry moves to the next free name. Between the info and its item a
+// reader may find an info whose file is missing, never a torn file.
+//
+// The run that reserves an entry holds its info locked (a lock of the open
+// file, taken before the info is named and dropped by the system when the
+// process ends) until it is done with the entry. That lock, never the
+// absence of a file, tells a running run's reservation from an ended one's:
+// two runs that meet each get an entry of their own, and neither takes the
+// other's. A process ended between the info and its item leaves that info
+// reserved and no longer held: the next entry for the same path takes it
+// (holding it in turn) and completes it; a copy ended half written leaves
 // nothing named (an unnamed file goes with the process, a temporary name of
 // a process that no longer runs is removed by the next entry in that
-// trash). An entry whose file an ended run already made (the item itself or
-// its whole copy) is taken as it is.
+// trash). An entry whose file an ended run already made (the item now at
+// its name, or its whole copy) is taken as it is.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -204,7 +213,6 @@ int open_named_trash(const std::string& path, dev_t device, TrashFolder& trash) 
   trash.root = open(path.c_str(), kFolderFlags);
   struct stat st;
   if (trash.root < 0 || fstat(trash.root, &st) != 0) return errno;
-  trash.path = path;
   trash.on_item_disk = st.st_dev == device;
   return open_parts(trash);
 }
@@ -221,19 +229,16 @@ int open_top_trash(int item_dirfd, dev_t device, TrashFolder& trash) {
     return ENOENT;
   }
   const std::string uid = std::to_string(getuid());
-  const std::string base = top == "/" ? std::string() : top;
   int shared = openat(top_fd, ".Trash", kFolderFlags | O_NOFOLLOW);
   if (shared >= 0) {
     if (fstat(shared, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
       trash.root = folder_in(shared, uid, true);
-      trash.path = base + "/.Trash/" + uid;
     }
     close(shared);
     if (trash.root >= 0 && open_parts(trash) != 0) trash = TrashFolder();
   }
   if (trash.root < 0) {
     trash.root = folder_in(top_fd, ".Trash-" + uid, true);
-    trash.path = base + "/.Trash-" + uid;
     if (trash.root >= 0 && open_parts(trash) != 0) trash = TrashFolder();
   }
   close(top_fd);
@@ -307,8 +312,9 @@ void drop_unnamed(const TrashFolder& trash, Unnamed& file) {
 }
 
 // Names the written file `name` in `folder`, never over another item there
-// (EEXIST when the name is taken), and closes it. Where a file system can
-// neither link nor rename without replacing, ENOTSUP.
+// (EEXIST when the name is taken); it stays open, and where naming fails it
+// stays unnamed. Where a file system can neither link nor rename without
+// replacing, ENOTSUP.
 int name_unnamed(const TrashFolder& trash, Unnamed& file, int folder, const std::string& name) {
   int err = 0;
   if (file.temporary.empty()) {
@@ -327,11 +333,7 @@ int name_unnamed(const TrashFolder& trash, Unnamed& file, int folder, const std:
   } else {
     err = errno == EINVAL || errno == ENOSYS ? ENOTSUP : errno;
   }
-  if (err) {
-    drop_unnamed(trash, file);
-    return err;
-  }
-  return close(std::exchange(file.fd, -1)) == 0 ? 0 : errno;
+  return err;
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -344,34 +346,54 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-// Writes the info file `name` whole (see the file's comment); EEXIST when
-// the name is taken.
-int place_info(const TrashFolder& trash, const std::string& name, const std::string& text) {
+// Locks the info open as `fd` for the run that fills its entry (`wait`:
+// until a run that looks at it lets go); whether it is held.
+bool hold(int fd, bool wait) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+// Writes the info file `name` whole (see the file's comment) and holds it
+// (`held`); EEXIST when the name is taken.
+int place_info(const TrashFolder& trash, const std::string& name, const std::string& text, int& held) {
   Unnamed file;
   int err = open_unnamed(trash, trash.info, file);
   if (!err && !write_all(file.fd, text)) err = errno ? errno : EIO;
   if (!err) err = sync_data(file.fd);
-  if (!err) return name_unnamed(trash, file, trash.info, name);
+  // Held before it is named: no run ever finds it named and not held.
+  if (!err && !hold(file.fd, false)) err = errno;
+  if (!err) err = name_unnamed(trash, file, trash.info, name);
+  if (!err) {
+    held = std::exchange(file.fd, -1);
+    return 0;
+  }
   drop_unnamed(trash, file);
   if (err != ENOTSUP) return err;
   // A file system without links or a rename that keeps what is there: the
-  // name is reserved as it is created, and written after.
+  // name is reserved as it is created, and written after. A run that looks
+  // at it before it is held finds no path in it and lets go.
   const int fd = openat(trash.info, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  err = write_all(fd, text) ? sync_data(fd) : EIO;
-  if (close(fd) != 0 && !err) err = errno;
-  if (err) unlinkat(trash.info, name.c_str(), 0);
-  return err;
+  err = !hold(fd, true) ? errno : write_all(fd, text) ? sync_data(fd) : EIO;
+  if (err) {
+    unlinkat(trash.info, name.c_str(), 0);
+    close(fd);
+    return err;
+  }
+  held = fd;
+  return 0;
 }
 
-std::string read_at(int folder, const std::string& name) {
+std::string read_from(int fd) {
   std::string text;
-  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return text;
   char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1 << 16);)
+  ssize_t n;
+  while (text.size() < (1 << 16) && (n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
     text.append(buffer, static_cast<size_t>(n));
-  close(fd);
   return text;
 }
 
@@ -422,6 +444,77 @@ bool link_refused(int err) {
          err == ENOSYS;
 }
 
+// The info `info_name` that a run reserved for the item, where that run has
+// ended (the info is not held): held for this one, or -1 where its run
+// still holds it, it names another item or it went meanwhile.
+int take_ended(const TrashEntry& entry, const std::string& info_name) {
+  const int fd = openat(entry.trash.info, info_name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat held, named;
+  const bool taken = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && hold(fd, false) &&
+                     fstatat(entry.trash.info, info_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+                     read_from(fd).find(entry.path_line) != std::string::npos;
+  if (taken) return fd;
+  close(fd);
+  return -1;
+}
+
+// Reserves the first free name after the entry's number, or (`take_ended`)
+// an ended run's entry for the item met on the way (see reserve_entry).
+int reserve_from(int item_dirfd, const std::string& leaf, TrashEntry& entry, bool take_ended_entry) {
+  const TrashFolder& trash = entry.trash;
+  while (++entry.number < 10000) {
+    const std::string chosen = entry.number == 1 ? leaf : leaf + "." + std::to_string(entry.number);
+    const std::string info_name = chosen + ".trashinfo";
+    int held = -1;
+    const int err = place_info(trash, info_name, entry.info, held);
+    if (err == EEXIST) {
+      if (!take_ended_entry || (held = take_ended(entry, info_name)) < 0) continue;
+      // Held, no run fills it: its file stays what it is now, and is taken
+      // only where it keeps what is at the item's name now.
+      struct stat taken, item;
+      const bool file_taken = fstatat(trash.files, chosen.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0;
+      if (file_taken && (fstatat(item_dirfd, leaf.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0 ||
+                         !keeps_item(item_dirfd, leaf, item, trash.files, chosen, taken))) {
+        close(held);
+        continue;
+      }
+      entry.name = chosen;
+      entry.held = held;
+      entry.kept = file_taken ? Kept::kAlready : Kept::kNothing;
+      return 0;
+    }
+    if (err) return err;
+    struct stat taken;
+    if (fstatat(trash.files, chosen.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+      // A file without an info holds that name.
+      unlinkat(trash.info, info_name.c_str(), 0);
+      close(held);
+      continue;
+    }
+    // The reservation reaches the disk before any item is kept under it.
+    if (int synced = sync_data(trash.info)) {
+      unlinkat(trash.info, info_name.c_str(), 0);
+      close(held);
+      return synced;
+    }
+    entry.name = chosen;
+    entry.held = held;
+    return 0;
+  }
+  return EEXIST;
+}
+
+// The entry's name was found taken in "files" by an item that did not
+// reserve it: the entry's info goes, and it takes the next free name.
+int next_free(const std::string& leaf, TrashEntry& entry) {
+  unlinkat(entry.trash.info, (entry.name + ".trashinfo").c_str(), 0);
+  close_fd(entry.held);
+  entry.name.clear();
+  return reserve_from(-1, leaf, entry, false);
+}
+
 }  // namespace
 
 TrashFolder::~TrashFolder() {
@@ -438,7 +531,6 @@ TrashFolder& TrashFolder::operator=(TrashFolder&& other) noexcept {
     root = std::exchange(other.root, -1);
     files = std::exchange(other.files, -1);
     info = std::exchange(other.info, -1);
-    path = std::move(other.path);
     on_item_disk = other.on_item_disk;
   }
   return *this;
@@ -461,46 +553,25 @@ int trash_for(int item_dirfd, TrashFolder& trash) {
   return 0;
 }
 
-int reserve_entry(int item_dirfd, const std::string& leaf, const std::string& item_path, const struct stat& item_st,
-                  TrashEntry& entry) {
+TrashEntry::~TrashEntry() { close_fd(held); }
+
+int reserve_entry(int item_dirfd, const std::string& leaf, const std::string& item_path, TrashEntry& entry) {
   entry.kept = Kept::kNothing;
+  entry.name.clear();
+  entry.number = 0;
+  close_fd(entry.held);
   if (int err = trash_for(item_dirfd, entry.trash)) return err;
-  const TrashFolder& trash = entry.trash;
-  remove_stale_temporaries(trash);
-  const std::string path_line = "\nPath=" + percent_encoded(item_path) + "\n";
-  const std::string info = "[Trash Info]" + path_line + "DeletionDate=" + deletion_date() + "\n";
-  for (int n = 1; n < 10000; ++n) {
-    const std::string chosen = n == 1 ? leaf : leaf + "." + std::to_string(n);
-    const std::string info_name = chosen + ".trashinfo";
-    struct stat taken;
-    const bool file_taken = fstatat(trash.files, chosen.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0;
-    const int err = place_info(trash, info_name, info);
-    if (err == EEXIST) {
-      // An ended run's entry for the same path: completed, or taken as it is.
-      if (read_at(trash.info, info_name).find(path_line) == std::string::npos) continue;
-      if (file_taken && !keeps_item(item_dirfd, leaf, item_st, trash.files, chosen, taken)) continue;
-      entry.name = chosen;
-      entry.kept = file_taken ? Kept::kAlready : Kept::kNothing;
-      return 0;
-    }
-    if (err) return err;
-    if (file_taken) {
-      // A file without an info holds that name.
-      unlinkat(trash.info, info_name.c_str(), 0);
-      continue;
-    }
-    entry.name = chosen;
-    // The reservation reaches the disk before any item is kept under it.
-    sync_data(trash.info);
-    return 0;
-  }
-  return EEXIST;
+  remove_stale_temporaries(entry.trash);
+  entry.path_line = "\nPath=" + percent_encoded(item_path) + "\n";
+  entry.info = "[Trash Info]" + entry.path_line + "DeletionDate=" + deletion_date() + "\n";
+  return reserve_from(item_dirfd, leaf, entry, true);
 }
 
 int keep_beside(int item_dirfd, const std::string& leaf, const struct stat& item_st, TrashEntry& entry) {
   if (!S_ISREG(item_st.st_mode) && !S_ISLNK(item_st.st_mode)) return kNoTrash;
   int err = injected_failure("SHFileOperationW.link") || forced_trash_copy() ? EPERM : 0;
-  if (!err && linkat(item_dirfd, leaf.c_str(), entry.trash.files, entry.name.c_str(), 0) != 0) err = errno;
+  while (!err && linkat(item_dirfd, leaf.c_str(), entry.trash.files, entry.name.c_str(), 0) != 0)
+    err = errno == EEXIST ? next_free(leaf, entry) : errno;
   if (!err) {
     entry.kept = Kept::kLinked;
     return 0;
@@ -514,7 +585,10 @@ int copy_into_trash(int item_dirfd, const std::string& leaf, const struct stat& 
     // A link is made whole at once.
     const std::string text = link_text_at(item_dirfd, leaf);
     if (text.empty()) return EINVAL;
-    if (symlinkat(text.c_str(), trash.files, entry.name.c_str()) != 0) return errno;
+    int err = 0;
+    while (!err && symlinkat(text.c_str(), trash.files, entry.name.c_str()) != 0)
+      err = errno == EEXIST ? next_free(leaf, entry) : errno;
+    if (err) return err;
     entry.kept = Kept::kCopied;
     return 0;
   }
@@ -533,20 +607,21 @@ int copy_into_trash(int item_dirfd, const std::string& leaf, const struct stat& 
     if (fchmod(copy.fd, st.st_mode & 07777) != 0 || futimens(copy.fd, times) != 0) err = errno;
   }
   if (!err) err = sync_data(copy.fd);
+  while (!err && (err = name_unnamed(trash, copy, trash.files, entry.name)) == EEXIST) err = next_free(leaf, entry);
   if (err) {
     drop_unnamed(trash, copy);
     return err;
   }
-  err = name_unnamed(trash, copy, trash.files, entry.name);
-  if (err) return err;
   entry.kept = Kept::kCopied;
-  return 0;
+  return close(std::exchange(copy.fd, -1)) == 0 ? 0 : errno;
 }
 
 int move_into_trash(int item_dirfd, const std::string& leaf, TrashEntry& entry) {
   if (!entry.trash.on_item_disk) return kNoTrash;
-  if (renameat(item_dirfd, leaf.c_str(), entry.trash.files, entry.name.c_str()) != 0)
-    return errno == EXDEV ? kNoTrash : errno;
+  while (renameat2(item_dirfd, leaf.c_str(), entry.trash.files, entry.name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EEXIST) return errno == EXDEV ? kNoTrash : errno;
+    if (int err = next_free(leaf, entry)) return err;
+  }
   entry.kept = Kept::kMovedAway;
   return 0;
 }
@@ -557,8 +632,9 @@ void release_entry(int item_dirfd, const std::string& leaf, TrashEntry& entry) {
   const TrashFolder& trash = entry.trash;
   if (trash.files < 0 || entry.name.empty()) return;
   if (entry.kept == Kept::kMovedAway) {
-    // Where the item cannot go back it stays whole in the trash, listed.
-    if (renameat(trash.files, entry.name.c_str(), item_dirfd, leaf.c_str()) != 0) return;
+    // Where the item cannot go back (its name taken meanwhile, which is
+    // not replaced) it stays whole in the trash, listed.
+    if (renameat2(trash.files, entry.name.c_str(), item_dirfd, leaf.c_str(), RENAME_NOREPLACE) != 0) return;
   } else if (entry.kept != Kept::kNothing) {
     unlinkat(trash.files, entry.name.c_str(), 0);
   }

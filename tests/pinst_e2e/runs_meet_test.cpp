@@ -1,0 +1,306 @@
+// Two installers that meet: started together into one folder over an older
+// plug-in, by one user (a double start, a script) or, as nobody, over
+// another user's plug-in in a shared folder. Whatever the interleaving, the
+// plug-in's name ends holding a whole new plug-in and the old plug-in is
+// whole in an entry of the trash that a trash reader lists; a run that does
+// not install says why and exits non-zero.
+//
+// The free rounds take whatever interleaving the machine gives; one
+// interleaving that loses the old plug-in where a run takes another's
+// reservation for an ended run's is made every time: one installer stopped
+// at its trash step (its entry reserved, its item not yet kept) while the
+// other installs whole, or while an item that reserved nothing is put at
+// the entry's name.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "installer_child.h"
+#include "installer_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using installer_e2e::ChildEnd;
+using installer_e2e::ChildOptions;
+using installer_e2e::Target;
+
+constexpr int kRounds = 30;
+// Each shard a test case of its own, a third of the rounds: on 2 busy cores
+// a round is two installer runs at once.
+constexpr int kShards = 3;
+
+const Target& plugin_target() {
+  for (const Target& t : installer_e2e::targets())
+    if (t.is_plugin) return t;
+  ADD_FAILURE() << "no target is the plug-in";
+  return installer_e2e::targets().front();
+}
+
+// A target's place below a folder given as a Linux path.
+fs::path in_folder(const fs::path& folder, const Target& target) {
+  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  return fs::path(folder.string() + rest);
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The input that types `folder` into the folder page's field and installs.
+std::string typing_input(const fs::path& folder) {
+  return "click 10 10\nwait\nclick 384 286\nwait\nclick 66 203\nkey ctrl+a\ntype " + folder.string() +
+         "\nclick 384 306\nwait\nclick 384 306\n";
+}
+
+// A place for the rounds that every user may enter (nobody reaches its
+// home, the input and the shared folder there).
+class Place {
+ public:
+  explicit Place(const std::string& name)
+      : _root(fs::temp_directory_path() / ("velbrin-meet-" + name + "-" + std::to_string(getpid()))) {
+    fs::remove_all(_root);
+    fs::create_directories(_root);
+    fs::permissions(_root, static_cast<fs::perms>(0755));
+  }
+  ~Place() {
+    std::error_code ignored;
+    fs::remove_all(_root, ignored);
+  }
+  const fs::path& root() const { return _root; }
+
+ private:
+  fs::path _root;
+};
+
+// One round's home, shared folder with the old plug-in in it and input;
+// `user`: the runs' user ("" root), the old plug-in root's.
+struct Round {
+  fs::path home, folder, tmp, input;
+  std::string user;
+
+  Round(const fs::path& root, const std::string& run_user) : user(run_user) {
+    fs::remove_all(root);
+    home = root / "home";
+    folder = root / "vst";
+    tmp = root / "tmp";
+    input = root / "typed.txt";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    write_text(plugin(), plugin_target().old_bytes);
+    write_text(input, typing_input(folder));
+    if (user.empty()) return;
+    fs::permissions(folder, static_cast<fs::perms>(0777));
+    const struct passwd* runs_as = getpwnam(user.c_str());
+    EXPECT_NE(runs_as, nullptr);
+    if (!runs_as) return;
+    for (const fs::path& own : {home, tmp}) EXPECT_EQ(chown(own.c_str(), runs_as->pw_uid, runs_as->pw_gid), 0);
+  }
+
+  fs::path plugin() const { return in_folder(folder, plugin_target()); }
+  fs::path trash() const { return home / ".local/share/Trash"; }
+
+  // An installer run of this round; `output` names its output file.
+  ChildOptions options(const std::string& output) const {
+    ChildOptions o;
+    o.world = tmp.parent_path() / output;
+    o.home = home;
+    o.input = input;
+    o.pages = tmp / (output + "-pages");
+    o.environment["TMPDIR"] = tmp.string();
+    o.user = user;
+    return o;
+  }
+};
+
+// What a trash reader lists for the plug-in's path: each well-formed info
+// naming it, with its item's bytes (a file) or a fault.
+std::vector<std::string> listed_for(const Round& round, std::string& faults) {
+  static const std::regex info_text("\\[Trash Info\\]\nPath=(/[^\n]*)\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T"
+                                    "[0-9]{2}:[0-9]{2}:[0-9]{2}\n");
+  std::vector<std::string> listed;
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(round.trash() / "info", error)) {
+    const std::string name = e.path().filename().string();
+    const std::string text = installer_e2e::read_text(e.path());
+    std::smatch m;
+    if (e.path().extension() != ".trashinfo" || !std::regex_match(text, m, info_text)) {
+      faults += name + " is no trash info: " + text + "\n";
+      continue;
+    }
+    if (installer_e2e::percent_decoded(m[1]) != round.plugin().string()) continue;
+    const fs::path item = round.trash() / "files" / name.substr(0, name.size() - std::string(".trashinfo").size());
+    if (!fs::is_regular_file(fs::symlink_status(item))) {
+      faults += name + " names no file\n";
+      continue;
+    }
+    listed.push_back(installer_e2e::read_bytes(item));
+  }
+  return listed;
+}
+
+// What is wrong after two runs that met (empty when nothing is).
+std::string round_faults(const Round& round, const ChildEnd ends[2]) {
+  std::string faults;
+  const Target& plugin = plugin_target();
+  bool installed = false;
+  for (int i = 0; i < 2; ++i) {
+    if (ends[i].exit_code == 0) {
+      installed = true;
+      continue;
+    }
+    // A run that does not install says why, beside the line of its log.
+    std::string said;
+    std::istringstream lines(ends[i].output);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line.rfind("opening log ", 0) != 0) said += line + "\n";
+    if (ends[i].exit_code < 0 || said.empty())
+      faults += "run " + std::to_string(i) + " ended with code " + std::to_string(ends[i].exit_code) + ", signal " +
+                std::to_string(ends[i].signal) + ", saying nothing:\n" + ends[i].output;
+  }
+  if (!installed) faults += "neither run installed:\n" + ends[0].output + ends[1].output;
+  const std::string at_name = installer_e2e::read_bytes(round.plugin());
+  if (installed && at_name != plugin.new_bytes)
+    faults += "the plug-in's name holds " + std::to_string(at_name.size()) + " bytes, not the new plug-in\n";
+  const std::vector<std::string> listed = listed_for(round, faults);
+  bool old_kept = false;
+  for (const std::string& bytes : listed) {
+    old_kept = old_kept || bytes == plugin.old_bytes;
+    if (bytes != plugin.old_bytes && bytes != plugin.new_bytes)
+      faults += "a listed entry holds " + std::to_string(bytes.size()) + " bytes, neither plug-in whole\n";
+  }
+  if (at_name != plugin.old_bytes && !old_kept)
+    faults += "the old plug-in is nowhere: " + std::to_string(listed.size()) + " listed entries for its path\n";
+  return faults;
+}
+
+// `rounds` rounds of two installers started together; the faults of each.
+std::string meet(const fs::path& root, const std::string& user, int rounds) {
+  std::string faults;
+  for (int r = 0; r < rounds; ++r) {
+    const Round round(root / std::to_string(r), user);
+    installer_e2e::Child first(round.options("first"));
+    installer_e2e::Child second(round.options("second"));
+    const ChildEnd ends[2] = {first.wait(), second.wait()};
+    const std::string fault = round_faults(round, ends);
+    if (!fault.empty()) faults += "round " + std::to_string(r) + ":\n" + fault;
+    fs::remove_all(root / std::to_string(r));
+  }
+  return faults;
+}
+
+int rounds_of_shard(int shard) { return kRounds / kShards + (shard < kRounds % kShards ? 1 : 0); }
+
+std::string shard_name(const testing::TestParamInfo<int>& info) {
+  return "Shard" + std::to_string(info.param + 1) + "of" + std::to_string(kShards);
+}
+
+class InstallersThatMeet : public testing::TestWithParam<int> {};
+
+TEST_P(InstallersThatMeet, TwoStartedTogetherKeepTheOldPluginAndLeaveTheNewOneWhole) {
+  const Place place("root" + std::to_string(GetParam()));
+  EXPECT_EQ(meet(place.root(), "", rounds_of_shard(GetParam())), "");
+}
+
+// The runs as nobody, the old plug-in root's in a folder all may write,
+// where the system refuses nobody a hard link of it: each keeps a copy.
+// Starting the installer as another user needs root.
+TEST_P(InstallersThatMeet, TwoStartedTogetherAsAnotherUserKeepTheOldPluginAndLeaveTheNewOneWhole) {
+  if (getuid() != 0) GTEST_SKIP() << "the installers run as nobody here: run as root";
+  const Place place("nobody" + std::to_string(GetParam()));
+  EXPECT_EQ(meet(place.root(), "nobody", rounds_of_shard(GetParam())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, InstallersThatMeet, testing::Range(0, kShards), shard_name);
+
+// The first trash step of an install in `round` (1-based), 0 where none.
+long first_trash_step(const Round& round) {
+  ChildOptions options = round.options("traced");
+  options.trace = round.tmp.parent_path() / "traced.trace";
+  installer_e2e::Child child(options);
+  const ChildEnd end = child.wait();
+  EXPECT_EQ(end.exit_code, 0) << end.output;
+  std::ifstream in(options.trace);
+  long number = 0;
+  std::string kind;
+  while (in >> number >> kind)
+    if (kind == "trash") return number;
+  return 0;
+}
+
+// The entry the stopped run reserved: the one info whose file is missing.
+std::string reserved_entry(const Round& round) {
+  std::string found;
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(round.trash() / "info", error)) {
+    const std::string name = e.path().filename().string();
+    const std::string entry = name.substr(0, name.size() - std::string(".trashinfo").size());
+    if (!fs::exists(fs::symlink_status(round.trash() / "files" / entry))) found = entry;
+  }
+  return found;
+}
+
+TEST(InstallersThatMeetStepwise, ARunHoldingItsReservationKeepsItWhateverMeetsIt) {
+  struct Case {
+    const char* name;
+    // What meets the stopped run; what is wrong after (empty when nothing is).
+    std::function<std::string(const Round& round, const std::string& entry)> meet;
+    std::function<std::string(const Round& round, const std::string& entry)> after;
+  };
+  const std::string planted = "an item of the trash that reserved no name\n";
+  const std::vector<Case> cases = {
+      {"another installer runs whole",
+       [](const Round& round, const std::string&) {
+         installer_e2e::Child other(round.options("other"));
+         const ChildEnd end = other.wait();
+         return end.exit_code == 0 ? std::string() : "the other run failed:\n" + end.output;
+       },
+       [](const Round&, const std::string&) { return std::string(); }},
+      {"an item is put at the entry's name",
+       [&](const Round& round, const std::string& entry) {
+         write_text(round.trash() / "files" / entry, planted);
+         return std::string();
+       },
+       [&](const Round& round, const std::string& entry) {
+         return installer_e2e::read_bytes(round.trash() / "files" / entry) == planted
+                    ? std::string()
+                    : "the item put at " + entry + " was replaced\n";
+       }},
+  };
+  const Place place("stepwise");
+  const long step = first_trash_step(Round(place.root() / "traced", ""));
+  ASSERT_GT(step, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Round round(place.root() / "round", "");
+    ChildOptions options = round.options("stopped");
+    options.environment["VELBRIN_STOP_AT"] = std::to_string(step);
+    installer_e2e::Child stopped(options);
+    ASSERT_TRUE(stopped.wait_stopped()) << stopped.wait().output;
+    const std::string entry = reserved_entry(round);
+    EXPECT_FALSE(entry.empty());
+    const std::string met = c.meet(round, entry);
+    ::kill(stopped.pid(), SIGCONT);
+    const ChildEnd ends[2] = {stopped.wait(), ChildEnd{0, 0, "(the other run)\n"}};
+    EXPECT_EQ(met, "");
+    EXPECT_EQ(ends[0].exit_code, 0) << ends[0].output;
+    EXPECT_EQ(round_faults(round, ends), "");
+    EXPECT_EQ(c.after(round, entry), "");
+  }
+}
+
+}  // namespace
