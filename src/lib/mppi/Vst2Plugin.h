@@ -35,7 +35,9 @@
 //
 // Edits the host must record are reported as automation inside a begin/end-
 // edit gesture: the gesture opens at the first report and the background
-// task (flush_gestures) ends it once the parameter is free again; closing
+// task (flush_gestures) ends it once the parameter is free again, or the
+// first report after the editor let the parameter go ends it before opening
+// the next (a new press while the last one's glide ran on); closing
 // the editor or the effect ends those still open (end_gestures), so that
 // the host never keeps a begun gesture of an editor or effect that is gone.
 // The gesture state has a lock of its own. Neither the host nor the editor is
@@ -46,6 +48,8 @@
 //   host:   setParameter(i, v)          -> set_param(to_internal(i), v, 100)
 //   editor: lock_param(i, code); set_param_and_notify(i, v, code)...; unlock_param(i, code)
 //   thread: flush_gestures()            -> endEdit once i is free
+//   editor: set_param_and_notify(i, ...) after unlock_param(i), before the
+//           thread's pass              -> endEdit, beginEdit, automate
 //   effEditClose, effClose: end_gestures() -> endEdit for every open gesture
 #pragma once
 
@@ -194,7 +198,9 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   void process_pre();
   void hand_over_bank();
   void follow_host_tempo();
-  // Opens the host gesture of a parameter when it is free (beginEdit).
+  // Opens the host gesture of a parameter when it is free (beginEdit); one
+  // still open from an editor gesture that has let the parameter go is
+  // ended first (endEdit), so that each editor gesture is a pair of its own.
   void open_gesture(int index);
   // The oldest pending gesture whose parameter is free, taken off the list
   // (its flag stays clear until endEdit has been sent); -1 when none.
@@ -228,6 +234,9 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   // One mark per internal parameter: set by the command road on any thread,
   // taken by fold_param_changes.
   std::unique_ptr<std::atomic<bool>[]> _param_changed_arr;
+  // One mark per internal parameter: set when the editor lets the parameter
+  // go (unlock_param), taken when a host gesture opens for it.
+  std::unique_ptr<std::atomic<bool>[]> _let_go_arr;
   MidiMgr* _midi_mgr_ptr = nullptr;
   MidiDevSelDispatcher* _midi_dispatcher_ptr = nullptr;
   Vst2MidiDevSelComp* _vst_midi_comp_ptr = nullptr;

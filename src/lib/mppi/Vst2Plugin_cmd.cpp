@@ -41,7 +41,9 @@ bool Vst2Plugin::lock_param(int index, int source) {
 }
 
 void Vst2Plugin::unlock_param(int index, int source) {
-  if (is_internal_index(index)) _priority_list.release(index, source);
+  if (!is_internal_index(index)) return;
+  _priority_list.release(index, source);
+  _let_go_arr[index].store(true, std::memory_order_relaxed);
 }
 
 bool Vst2Plugin::set_param(int index, float nrm, int source) {
@@ -66,11 +68,27 @@ bool Vst2Plugin::notify_host_param(int index, float nrm, int) {
 }
 
 void Vst2Plugin::open_gesture(int index) {
+  bool end_first = false;
   {
     nuv::sys::CritSec lock(_gesture_mutex);
-    if (index >= int(_gesture_free_arr.size()) || !_gesture_free_arr[index]) return;
+    if (index >= int(_gesture_free_arr.size())) return;
+    if (!_gesture_free_arr[index]) {
+      // Open: a change joins it while its holder keeps the parameter. One
+      // that comes after the editor let go (a new press during the glide a
+      // release left running, before the gesture task came) begins a gesture
+      // of its own: the host hears the old one end first. Taken off the list
+      // here, the old gesture is ended by this side only; not on it, the
+      // task is ending it now and the change joins it as before.
+      if (!_let_go_arr[index].load(std::memory_order_relaxed)) return;
+      const auto it = std::find(_pending_gesture_list.begin(), _pending_gesture_list.end(), index);
+      if (it == _pending_gesture_list.end()) return;
+      _pending_gesture_list.erase(it);
+      end_first = true;
+    }
     _gesture_free_arr[index] = false;
+    _let_go_arr[index].store(false, std::memory_order_relaxed);
   }
+  if (end_first) endEdit(_param_reorder.to_host(index));
   // Pending only once the host heard the begin, so that its end cannot come first.
   beginEdit(_param_reorder.to_host(index));
   nuv::sys::CritSec lock(_gesture_mutex);
