@@ -343,6 +343,71 @@ TEST_F(TopClipboard, AFloodOfRequestsDoesNotHoldUpTheBridgesStop) {
   EXPECT_TRUE(flooding_when_stopped) << "the stop came only after " << answered << " answers";
 }
 
+// A client flooding the bridge's window with requests (one that found the
+// owner once and keeps asking it, owner or not) while another client owns
+// the selection: the program's copy still takes the selection while the
+// flood goes on. The bridge looks at the program's commands between turns
+// of its events; a bridge that answered events for as long as any were
+// waiting would come to the copy only after the flood.
+TEST_F(TopClipboard, AFloodOfRequestsDoesNotHoldUpTheProgramsCopy) {
+  copy_text(top, u"first");
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
+  const ::Window bridge = XGetSelectionOwner(display, clipboard);
+  OtherOwner other("theirs", true);
+  ASSERT_TRUE(other.owning());
+  // The flood keeps a backlog of requests before the bridge until it is
+  // told to stop, or until so many were answered that a bridge that never
+  // turns to its commands during it would have to come to the copy.
+  constexpr long kBacklog = 8000, kMostAnswers = 50000;
+  std::atomic<long> answered{0};
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> flood_over{false};
+  std::thread flood([&] {
+    Display* d = XOpenDisplay(nullptr);
+    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XEvent request{};
+    request.xselectionrequest.type = SelectionRequest;
+    request.xselectionrequest.owner = bridge;
+    request.xselectionrequest.requestor = w;
+    request.xselectionrequest.selection = clipboard;
+    request.xselectionrequest.target = XA_STRING;  // refused: one answer, no property
+    request.xselectionrequest.property = XInternAtom(d, "TEST_FLOOD", False);
+    request.xselectionrequest.time = CurrentTime;
+    long sent = 0;
+    while (!stopped && answered < kMostAnswers) {
+      if (sent - answered < kBacklog) {
+        for (int i = 0; i < 64; ++i) XSendEvent(d, bridge, False, 0, &request);
+        sent += 64;
+        XFlush(d);
+      } else if (!XPending(d)) {
+        usleep(1000);
+      }
+      while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == SelectionNotify) ++answered;
+      }
+    }
+    flood_over = true;
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+  });
+  // The bridge is answering the flood (and has heard it lost the selection,
+  // which came before).
+  const bool answering = x11_waits::until([&] { return answered >= 64 || flood_over; });
+  EXPECT_TRUE(answering);
+  copy_text(top, u"second");
+  bool owned_during_flood = false;
+  pump_until([&] {
+    if (XGetSelectionOwner(display, clipboard) == bridge) owned_during_flood = !flood_over;
+    return owned_during_flood || flood_over;
+  });
+  stopped = true;
+  flood.join();
+  EXPECT_TRUE(owned_during_flood) << "the copy took the selection only after " << answered << " answers";
+}
+
 // Two threads trapping X errors on connections of their own at once, while
 // another client's connection in the process (the host's) makes errors of
 // its own: each trap sees only its own thread's errors, the host's handler

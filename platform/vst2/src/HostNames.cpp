@@ -32,10 +32,29 @@ std::string narrow_of(const std::u16string& wide, UINT code_page) {
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Bytes of the UTF-8 sequence a lead byte begins (1 for anything else).
-size_t sequence_length(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+// Bytes of an incomplete UTF-8 sequence at the end of the text: a lead byte
+// and fewer continuation bytes than it announces, each one a byte that could
+// follow it in a well-formed character; 0 when the text ends otherwise.
+size_t cut_character(const char* text, size_t length) {
+  size_t start = length;
+  while (start > 0 && length - start < 3 && is_continuation(text[start - 1])) --start;
+  if (start == 0) return 0;
+  const auto lead = static_cast<unsigned char>(text[start - 1]);
+  const size_t need = lead >= 0xC2 && lead <= 0xDF   ? 2
+                      : lead >= 0xE0 && lead <= 0xEF ? 3
+                      : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                     : 0;
+  const size_t held = length - start + 1;
+  if (need == 0 || held >= need) return 0;
+  if (held >= 2) {
+    // The second byte's range narrows after these leads (no overlong form,
+    // no surrogate, nothing above U+10FFFF).
+    const auto second = static_cast<unsigned char>(text[start]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+      return 0;
+  }
+  return held;
 }
 
 }  // namespace
@@ -52,15 +71,13 @@ void name_to_host(const char* name, char* out, size_t room) {
 }
 
 std::string name_from_host(const char* text) {
-  size_t length = strnlen(text, kNameScratch);
-  // A text cut by the limit keeps whole characters.
-  if (length == kNameScratch) {
-    size_t start = length;
-    while (start > 0 && is_continuation(text[start - 1])) --start;
-    if (start > 0 && start - 1 + sequence_length(text[start - 1]) > length) length = start - 1;
-  }
-  const std::u16string wide = wide_of(text, length, CP_UTF8, MB_ERR_INVALID_CHARS);
-  if (length > 0 && wide.empty()) return std::string(text, length);
+  const size_t length = strnlen(text, kNameScratch);
+  // A host that cut the name by bytes, or the scratch's limit, may have left
+  // the last character incomplete: a text that is UTF-8 but for that is read
+  // without it; only a text that is not UTF-8 elsewhere is 8-bit.
+  const size_t whole = length - cut_character(text, length);
+  const std::u16string wide = wide_of(text, whole, CP_UTF8, MB_ERR_INVALID_CHARS);
+  if (whole > 0 && wide.empty()) return std::string(text, length);
   return narrow_of(wide, kNameCodePage);
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 void show_error(const char* what, const std::string& path, int code) {
   sys::SimpleMessageBox box;
-  box.show("Error", std::string(what) + path + "\n\nCode " + std::to_string(code), sys::SimpleMessageBox::kOk, 0);
+  box.show("Error", std::string(what) + sys::path_for_user(path) + "\n\nCode " + std::to_string(code),
+           sys::SimpleMessageBox::kOk, 0);
 }
 
 }  // namespace
@@ -45,7 +46,8 @@ void PresetSaveBankListener::on_event(int event, const pengui::MessageInterface*
   if (code == 0) {
     if (sys::file_exists(path)) {
       sys::SimpleMessageBox box;
-      if (box.show("Conflict", path + "\nalready exists. Overwrite ?", sys::SimpleMessageBox::kOkCancel, 1) != 0) {
+      if (box.show("Conflict", sys::path_for_user(path) + "\nalready exists. Overwrite ?",
+                   sys::SimpleMessageBox::kOkCancel, 1) != 0) {
         return;
       }
     }

@@ -168,7 +168,7 @@ int32_t SetupMLLoadSettings::on_select() {
       return 0;
     }
   }
-  show_error("Can't load configuration file\n" + path, code);
+  show_error("Can't load configuration file\n" + sys::path_for_user(path), code);
   return 0;
 }
 
@@ -181,7 +181,8 @@ int32_t SetupMLSaveSettings::on_select() {
   if (chosen == 0) {
     if (sys::file_exists(path)) {
       sys::SimpleMessageBox box;
-      if (box.show("Conflict", path + "\nalready exists. Overwrite ?", sys::SimpleMessageBox::kOkCancel, 1) != 0) {
+      if (box.show("Conflict", sys::path_for_user(path) + "\nalready exists. Overwrite ?",
+                   sys::SimpleMessageBox::kOkCancel, 1) != 0) {
         return 0;
       }
     }
@@ -192,7 +193,7 @@ int32_t SetupMLSaveSettings::on_select() {
       return 0;
     }
   }
-  show_error("Can't save configuration file\n" + path, code);
+  show_error("Can't save configuration file\n" + sys::path_for_user(path), code);
   return 0;
 }
 
@@ -236,7 +237,10 @@ void SetupMLAutoloadSettings::refresh() {
   if (!item_ptr) return;
   item_ptr->set_checked(autoload_ptr && autoload_ptr->get_autoload_flag());
   std::string name = "Undefined";
-  if (autoload_ptr && autoload_ptr->has_latest_config_file()) name = shorten(autoload_ptr->get_latest_config_file());
+  // The registry keeps the system's form of the path; the user reads their own.
+  if (autoload_ptr && autoload_ptr->has_latest_config_file()) {
+    name = shorten(sys::path_for_user(autoload_ptr->get_latest_config_file()));
+  }
   item_ptr->set_caption(("Autoload [" + name + "]").c_str());
 }
 

@@ -39,6 +39,7 @@ Vst2Plugin::Vst2Plugin(audioMasterCallback audio_master, DspInterface* dsp_ptr, 
     _param_reorder.init(*_dsp_ptr);
     _priority_list.resize(_dsp_ptr->get_nbr_param());
     _param_changed_arr.reset(new std::atomic<bool>[static_cast<size_t>(_priority_list.size())]());
+    _let_go_arr.reset(new std::atomic<bool>[static_cast<size_t>(_priority_list.size())]());
     build_pin_table(true);
     build_pin_table(false);
     setNumInputs(_nbr_in_pins);

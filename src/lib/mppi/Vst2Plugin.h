@@ -35,7 +35,9 @@
 //
 // Edits the host must record are reported as automation inside a begin/end-
 // edit gesture: the gesture opens at the first report and the background
-// task (flush_gestures) ends it once the parameter is free again; closing
+// task (flush_gestures) ends it once the parameter is free again, or the
+// first report after the editor let the parameter go ends it before opening
+// the next (a new press while the last one's glide ran on); closing
 // the editor or the effect ends those still open (end_gestures), so that
 // the host never keeps a begun gesture of an editor or effect that is gone.
 // The gesture state has a lock of its own. Neither the host nor the editor is
@@ -56,6 +58,8 @@
 //   host:   setParameter(i, v)          -> set_param(to_internal(i), v, 100)
 //   editor: lock_param(i, code); set_param_and_notify(i, v, code)...; unlock_param(i, code)
 //   thread: flush_gestures()            -> endEdit once i is free
+//   editor: set_param_and_notify(i, ...) after unlock_param(i), before the
+//           thread's pass              -> endEdit, beginEdit, automate
 //   effEditClose, effClose: end_gestures() -> endEdit for every open gesture
 #pragma once
 
@@ -215,7 +219,9 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
     float nrm = 0.0f;
   };
   // Hands a report to the host in a gesture (opened with beginEdit when
-  // none is), or leaves it to the thread that is busy with the slot.
+  // none is; one still open from an editor gesture that has let the
+  // parameter go is ended first, so that each editor gesture is a pair of
+  // its own), or leaves it to the thread that is busy with the slot.
   void report_gesture_val(int index, float nrm);
   // With the slot busy for the caller: sends what the slot holds (an end,
   // then the latest value) until nothing is left, then frees the slot.
@@ -252,6 +258,9 @@ class Vst2Plugin : public AudioEffectX, public PluginCmdInterface {
   // One mark per internal parameter: set by the command road on any thread,
   // taken by fold_param_changes.
   std::unique_ptr<std::atomic<bool>[]> _param_changed_arr;
+  // One mark per internal parameter: set when the editor lets the parameter
+  // go (unlock_param), taken when a host gesture opens for it.
+  std::unique_ptr<std::atomic<bool>[]> _let_go_arr;
   MidiMgr* _midi_mgr_ptr = nullptr;
   MidiDevSelDispatcher* _midi_dispatcher_ptr = nullptr;
   Vst2MidiDevSelComp* _vst_midi_comp_ptr = nullptr;

@@ -41,7 +41,9 @@ bool Vst2Plugin::lock_param(int index, int source) {
 }
 
 void Vst2Plugin::unlock_param(int index, int source) {
-  if (is_internal_index(index)) _priority_list.release(index, source);
+  if (!is_internal_index(index)) return;
+  _priority_list.release(index, source);
+  _let_go_arr[index].store(true, std::memory_order_relaxed);
 }
 
 bool Vst2Plugin::set_param(int index, float nrm, int source) {
@@ -71,6 +73,12 @@ void Vst2Plugin::report_gesture_val(int index, float nrm) {
     GestureSlot& slot = _gesture_slot_arr[index];
     slot.nrm = nrm;
     slot.val_flag = true;
+    // A report after the editor let the parameter go (a new press during the
+    // glide a release left running, before the gesture task came) belongs to
+    // a gesture of its own: the host hears the old one end first.
+    if (slot.open_flag && !slot.end_flag && _let_go_arr[index].exchange(false, std::memory_order_relaxed)) {
+      slot.end_flag = true;
+    }
     if (slot.busy_flag) return;
     slot.busy_flag = true;
   }
@@ -97,6 +105,7 @@ void Vst2Plugin::drain_gesture(int index) {
         if (!slot.open_flag) {
           begin_flag = true;
           slot.open_flag = true;
+          _let_go_arr[index].store(false, std::memory_order_relaxed);
           _pending_gesture_list.push_back(index);
         }
       } else {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#ifndef _WIN32
+#include "win32/user_paths.h"
+#endif
+
 namespace sys {
 
 bool file_exists(const std::string& path) {
@@ -15,6 +19,14 @@ bool file_exists(const std::string& path) {
   if (!file_ptr) return false;
   std::fclose(file_ptr);
   return true;
+}
+
+std::string path_for_user(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
+  return win32::path_for_user(path);
+#endif
 }
 
 int open_url(const std::string& url) {

@@ -92,6 +92,33 @@ TEST_F(ParamTravel, AProbeBetweenTheReleaseAndTheGlideEndsNoGesture) {
   EXPECT_NEAR(gui->use_main_part().use_knob_a().get_value(), param(0), 1e-6);
 }
 
+// A new press during the glide a release left running ends the glide's
+// gesture before its own begins, and so does a double click before its
+// reset: the host hears two begin/end pairs one after the other, never one
+// joined to or inside the other, whether the gesture task's pass falls
+// between the press and its first change or not.
+TEST_F(ParamTravel, APressDuringTheGlideEndsItsHostGestureFirst) {
+  ASSERT_TRUE(open());
+  const POINT knob = knob_a();
+  for (bool double_click : {false, true}) {
+    SCOPED_TRACE(double_click ? "a double click" : "a press");
+    fx->clear_log();
+    drag(knob, POINT{knob.x, knob.y - 40});
+    run_ms(30);  // a glide step
+    ASSERT_NE(gui->use_main_part().use_knob_a().use_behaviour().get_mode(), pengui::PotBehaviour::kIdle);
+    if (double_click) {
+      // The clock stands still between the clicks.
+      click(knob);
+      click(knob);
+    } else {
+      drag(knob, POINT{knob.x, knob.y + 20});
+    }
+    run_ms(1200);
+    ASSERT_TRUE(ended(*fx));
+    EXPECT_EQ(cutoff_edits(*fx), "B0A0E0B0A0E0") << fx->log().edits();
+  }
+}
+
 TEST_F(ParamTravel, HostValuesAtOnceOnTheEditorsThreadAtTheNextPassFromAnother) {
   ASSERT_TRUE(open());
   TalGuiMain& main = gui->use_main_part();

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <set>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "VstHost.h"
 #include "X11HostWindow.h"
 #include "golden.h"
+#include "linux_user.h"
 #include "plugin_suite.h"
 #include "sys/PersistentKeyList.h"
 #include "win32/user_paths.h"
@@ -357,15 +359,32 @@ class PresetX11 : public PluginSuite {
               "");
     return line;
   }
-  static std::string folder(const std::string& name) {
-    const std::string dir = win32test::world_folder() + "/" + name;
+  std::string folder(const std::string& name) const {
+    const std::string dir = world + "/" + name;
     mkdir(dir.c_str(), 0755);
     return dir;
   }
   static bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+  const std::string world = win32test::world_folder();
   std::unique_ptr<vsthost::X11HostWindow> window;
   std::unique_ptr<vsthost::HostedEffect> fx;
+};
+
+// The same for a user outside the emulated world, as a Linux host runs the
+// plug-in: from before the window and the effect are made until they have
+// gone. Paths shown to this user are Linux paths.
+class PresetX11OfALinuxUser : public PresetX11 {
+ protected:
+  void SetUp() override {
+    user.emplace(world + "/linux-user");
+    PresetX11::SetUp();
+  }
+  void TearDown() override {
+    PresetX11::TearDown();
+    user.reset();
+  }
+  std::optional<testsupport::LinuxUser> user;
 };
 
 TEST_F(PresetX11, EnhancedMouseModeFromTheRealMenu) {
@@ -449,13 +468,14 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
   EXPECT_EQ(failure, "") << "the typed path is written";
 }
 
-// A user whose folder and file are named beyond ASCII: the preset bar's SAVE
-// and the setup menu's "Save..." write into "Bänke" through the real
-// chooser, both files load back, and the Autoload caption shows the path as
-// it was written (the caption's line against a golden picture:
-// VELBRIN_UPDATE_GOLDEN=1 rewrites it, then look at it before committing).
-// Program names in the bank are bytes of Windows-1252 and come back as such.
-TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
+// A Linux user whose folder and file are named beyond ASCII: the preset
+// bar's SAVE and the setup menu's "Save..." write into "Bänke" through the
+// real chooser, both files load back, and the Autoload caption shows the
+// Linux path as it was written (the caption's line against a golden picture:
+// VELBRIN_UPDATE_GOLDEN=1 rewrites it, then look at it before committing)
+// while the registry records the plug-in's own form of it. Program names in
+// the bank are bytes of Windows-1252 and come back as such.
+TEST_F(PresetX11OfALinuxUser, AFolderAndFilesNamedBeyondAscii) {
   if (system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
   // The parent's name is long enough that the caption's last 61 characters
   // (all it shows of a longer path) lie below the world folder.
@@ -545,11 +565,12 @@ TEST_F(PresetX11, AFolderAndFilesNamedBeyondAscii) {
 }
 
 // Paths in CJK and with an emoji show in the Autoload caption in a face of
-// the system that has them (the setup installs one of each); a path too
-// long for the caption keeps its end and the caption its closing bracket
-// (golden pictures of the caption's line: VELBRIN_UPDATE_GOLDEN=1 rewrites them, then
-// look at them before committing).
-TEST_F(PresetX11, TheAutoloadCaptionShowsEveryScriptAndALongPathKeepsItsEnd) {
+// the system that has them (the setup installs one of each), as the Linux
+// paths the user knows the files by; a path too long for the caption keeps
+// its end and the caption its closing bracket (golden pictures of the
+// caption's line: VELBRIN_UPDATE_GOLDEN=1 rewrites them, then look at them
+// before committing).
+TEST_F(PresetX11OfALinuxUser, TheAutoloadCaptionShowsEveryScriptAndALongPathKeepsItsEnd) {
   sys::PersistentKeyList autoload("Tarvel/Velbrin/Autoload", true);
   const struct {
     const char* golden;

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
+#include "linux_user.h"
 #include "mppi/BankManager.h"
 #include "mppi/HostGuiInterface.h"
 #include "mppi/MidiMgr.h"
@@ -253,6 +255,96 @@ TEST_F(SetupMenu, AFolderAndFilesNamedBeyondAscii) {
   const std::string end = "\\B\u00e4nke\\\u00dc\u2013\u00f6\u00df settings.cfg.txt]";
   ASSERT_GT(caption.size(), end.size());
   EXPECT_EQ(caption.substr(caption.size() - end.size()), end);
+}
+
+// The same menu and preset bar for a user outside the emulated world, as a
+// Linux host runs the plug-in, from before the effect is made until it has
+// gone. SetupMenu's MIDI ports live in the world: this user has none.
+class SetupMenuOfALinuxUser : public SetupMenu {
+ protected:
+  void SetUp() override {
+    user.emplace(world + "/linux-user");
+    EditorTest::SetUp();
+    win32test::clear_dialog_requests();
+    win32test::clear_menu_requests();
+  }
+  void TearDown() override {
+    SetupMenu::TearDown();
+    user.reset();
+  }
+  const std::string world = win32test::world_folder();
+  std::optional<testsupport::LinuxUser> user;
+};
+
+// A Linux user reads the Linux path of a file in the Autoload caption (cut to
+// its end by the length of what is shown) and in every box of the settings
+// and bank files; the registry keeps the path in the plug-in's own form.
+TEST_F(SetupMenuOfALinuxUser, CaptionAndBoxesShowTheFilesLinuxPath) {
+  ASSERT_TRUE(open());
+  mppi::SettingAutoload& autoload = dsp->use_setting_mgr().use_autoload();
+  const std::string long_name = "/home/u/" + std::string(48, 'a') + ".cfg.txt";  // 64 characters
+  const struct {
+    std::string stored;
+    std::string shown;
+  } captions[] = {
+      {"Z:\\home\\u\\presets\\x.cfg.txt", "/home/u/presets/x.cfg.txt"},
+      // 64 characters in the plug-in's form, 62 as the user reads them: whole.
+      {"Z:\\home\\u\\" + std::string(46, 'a') + ".cfg.txt", "/home/u/" + std::string(46, 'a') + ".cfg.txt"},
+      {"Z:\\home\\u\\" + std::string(48, 'a') + ".cfg.txt", "..." + long_name.substr(3)},
+  };
+  for (const auto& c : captions) {
+    ASSERT_EQ(autoload.set_latest_config_file(c.stored), 0);
+    EXPECT_EQ(entry(pop(), "Autoload").text, "Autoload [" + c.shown + "]");
+    EXPECT_EQ(autoload.get_latest_config_file(), c.stored);
+  }
+
+  const std::string dir = world + "/linux_user_files";
+  mkdir(dir.c_str(), 0755);
+  write_file(dir + "/taken.cfg.txt", "These bytes stay.");
+  write_file(dir + "/other.cfg.txt", "Velbrin_config_section = text");
+  write_file(dir + "/taken.pbk", "These bytes stay.");
+  const auto settings_save = [&] { pop("Save..."); };
+  const auto settings_load = [&] { pop("Load..."); };
+  const auto bank_button = [&](POINT button) {
+    return [this, button] {
+      click(button);
+      run_ms(400);
+    };
+  };
+  const struct {
+    std::string file;  // as the chooser gives it, in Linux form
+    std::function<void()> act;
+    int answer;
+    const char* title;
+    std::string text;  // the box's text up to its code
+  } boxes[] = {
+      {dir + "/taken.cfg.txt", settings_save, IDCANCEL, "Conflict",
+       dir + "/taken.cfg.txt\nalready exists. Overwrite ?"},
+      {dir + "/missing/x.cfg.txt", settings_save, IDOK, "Error",
+       "Can't save configuration file\n" + dir + "/missing/x.cfg.txt\n\nCode "},
+      {dir + "/other.cfg.txt", settings_load, IDOK, "Error",
+       "Can't load configuration file\n" + dir + "/other.cfg.txt\n\nCode -1016"},
+      {dir + "/taken.pbk", bank_button(save_button()), IDCANCEL, "Conflict",
+       dir + "/taken.pbk\nalready exists. Overwrite ?"},
+      {dir + "/missing/b.pbk", bank_button(save_button()), IDOK, "Error",
+       "Can't save bank file\n" + dir + "/missing/b.pbk\n\nCode "},
+      {dir + "/missing.pbk", bank_button(load_button()), IDOK, "Error",
+       "Can't load bank file\n" + dir + "/missing.pbk\n\nCode -1002"},
+  };
+  for (const auto& c : boxes) {
+    SCOPED_TRACE(c.file);
+    win32test::clear_dialog_requests();
+    choose(win_path(c.file));
+    answer_boxes(c.answer);
+    c.act();
+    ASSERT_EQ(win32test::message_box_requests().size(), 1u);
+    const win32test::MessageBoxRequest box = win32test::message_box_requests()[0];
+    EXPECT_EQ(box.title, c.title);
+    EXPECT_EQ(box.text.substr(0, c.text.size()), c.text);
+  }
+  EXPECT_EQ(read_file(dir + "/taken.cfg.txt"), "These bytes stay.");
+  EXPECT_EQ(read_file(dir + "/taken.pbk"), "These bytes stay.");
+  EXPECT_EQ(autoload.get_latest_config_file(), captions[2].stored) << "no failed file is recorded";
 }
 
 // Every file below a folder, with its bytes, to see that nothing changed.
