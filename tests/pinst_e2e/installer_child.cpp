@@ -21,6 +21,21 @@ namespace installer_e2e {
 namespace fs = std::filesystem;
 
 fs::path installer_program() { return INSTALLER_PROGRAM; }
+fs::path installer_test_program() { return INSTALLER_TEST_PROGRAM; }
+
+namespace {
+
+constexpr const char* kStepSwitches[] = {"VELBRIN_EXIT_AT",    "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV",
+                                         "VELBRIN_STOP_AT",    "VELBRIN_EXIT_NAMED", "VELBRIN_FORCE_TRASH_COPY"};
+
+// The shipped program reads no switch: a child given one runs the test build.
+fs::path program_for(const ChildOptions& options) {
+  bool switched = options.exit_at > 0 || !options.trace.empty();
+  for (const char* name : kStepSwitches) switched = switched || options.environment.count(name) != 0;
+  return switched ? installer_test_program() : installer_program();
+}
+
+}  // namespace
 
 fs::path log_file(const fs::path& world) {
   return world / "drive_c/Users/user/AppData/Roaming/Tarvel/PluginInstaller/log.txt";
@@ -37,10 +52,8 @@ Child::Child(const ChildOptions& options) {
     const char* eq = std::strchr(*e, '=');
     if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
   }
-  for (const char* name : {"VELBRIN_INSTALLER_INPUT", "VELBRIN_INSTALLER_PAGES", "VELBRIN_EXIT_AT",
-                           "VELBRIN_STEP_TRACE", "VELBRIN_FORCE_EXDEV", "VELBRIN_STOP_AT", "VELBRIN_EXIT_NAMED",
-                           "VELBRIN_FORCE_TRASH_COPY"})
-    vars.erase(name);
+  for (const char* name : {"VELBRIN_INSTALLER_INPUT", "VELBRIN_INSTALLER_PAGES"}) vars.erase(name);
+  for (const char* name : kStepSwitches) vars.erase(name);
   vars["VELBRIN_WORLD"] = options.world.string();
   if (!options.home.empty()) {
     vars.erase("VELBRIN_WORLD");
@@ -76,11 +89,12 @@ Child::Child(const ChildOptions& options) {
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   if (_terminal >= 0) posix_spawn_file_actions_addclose(&actions, _terminal);
   if (!options.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
-  std::string program = installer_program().string();
+  const std::string installer = program_for(options).string();
+  std::string program = installer;
   std::vector<std::string> words{program};
   if (!options.user.empty()) {
     program = "/usr/sbin/runuser";
-    words = {program, "-m", "-u", options.user, "--", installer_program().string()};
+    words = {program, "-m", "-u", options.user, "--", installer};
   }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

@@ -75,8 +75,11 @@ class Child {
   ChildEnd _end;
 };
 
-// The program under test.
+// The program under test, and its test build: the same program with the
+// step switches (VELBRIN_EXIT_AT and the others), which a child whose options
+// set any of them runs.
 std::filesystem::path installer_program();
+std::filesystem::path installer_test_program();
 // Where the program writes its log in a world.
 std::filesystem::path log_file(const std::filesystem::path& world);
 std::string read_text(const std::filesystem::path& path);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/seams.h"
 #include "win32_testing_ui.h"
 
 struct HWND__;
@@ -27,63 +28,51 @@ namespace win32test {
 
 // The primary screen (1920 x 1080 unless set); the taskbar takes 40 pixels
 // at the bottom.
-void set_screen_size(int width, int height);
+using win32::seams::set_screen_size;
 
 // Another program takes the foreground (false): the active window hears
 // WM_ACTIVATE (WA_INACTIVE), every top-level window WM_ACTIVATEAPP (FALSE),
 // the focused window WM_KILLFOCUS. Back (true): WM_ACTIVATEAPP (TRUE), then
 // the window that was active is activated again (WM_ACTIVATE, WM_SETFOCUS).
-void switch_application(bool back);
+using win32::seams::switch_application;
 
 // The user drags an edge of a top-level window (WMSZ_*) to the outer
 // rectangle given in screen coordinates: the window hears WM_SIZING with it
 // and takes the rectangle as its procedure left it. Answers that rectangle.
-struct ScreenRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-};
-ScreenRect drag_window_edge(HWND__* window, int edge, ScreenRect proposed);
+using win32::seams::ScreenRect;
+using win32::seams::drag_window_edge;
 
 // The cursor SetCursor last made current (null at start).
-HICON__* current_cursor();
+using win32::seams::current_cursor;
 // Icons and cursors made by CreateIconIndirect and not yet destroyed.
-size_t icon_count();
+using win32::seams::icon_count;
 
 // The clipboard as a store of formats and bytes.
-std::vector<uint32_t> clipboard_formats();
+using win32::seams::clipboard_formats;
 // CF_UNICODETEXT up to its terminating zero; false when the format is absent.
-bool clipboard_text(std::u16string* text);
-std::vector<uint8_t> clipboard_bytes(uint32_t format);
-void clear_clipboard();
+using win32::seams::clipboard_text;
+using win32::seams::clipboard_bytes;
+using win32::seams::clear_clipboard;
 // Global memory blocks alive (GlobalAlloc not yet freed), for leak checks.
-size_t global_memory_count();
+using win32::seams::global_memory_count;
 
 // The items of a menu or menu bar, submenus included.
-std::vector<MenuEntry> menu_items(HMENU__* menu);
+using win32::seams::menu_items;
 // DrawMenuBar calls for the window since it was made.
-int menu_bar_draw_count(HWND__* window);
+using win32::seams::menu_bar_draw_count;
 
 // Data objects for drops (reference count 1: the test releases them). The
 // first offers the paths as CF_HDROP (wide names) on global memory, a fresh
 // block each GetData; the second offers no CF_HDROP, only text.
-IDataObject* make_file_drop(const std::vector<std::u16string>& paths);
-IDataObject* make_data_without_files();
+using win32::seams::make_file_drop;
+using win32::seams::make_data_without_files;
 
 // Drops data on the window under a screen point, as a user dragging from
 // another program would: the pointer moves there; the registered target of
 // that window (or of its nearest ancestor with one) gets DragEnter, and when
 // it accepts (an effect other than DROPEFFECT_NONE) DragOver and Drop, else
 // DragLeave. The offered effects are copy, move and link.
-struct DropResult {
-  bool reached = false;  // a registered target was found
-  long enter = 0;        // DragEnter's result
-  uint32_t enter_effect = 0;
-  bool dropped = false;  // Drop was called
-  long drop = 0;
-  uint32_t drop_effect = 0;
-};
-DropResult drop(IDataObject* data, int x, int y, uint32_t key_state = 0);
+using win32::seams::DropResult;
+using win32::seams::drop;
 
 }  // namespace win32test

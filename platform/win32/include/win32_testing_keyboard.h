@@ -5,15 +5,17 @@
 
 #include <cstdint>
 
+#include "win32/seams.h"
+
 namespace win32test {
 
 // Sets a key's state at once, without any message.
-void set_key_down(unsigned vk, bool down);
+using win32::seams::set_key_down;
 // Every key up and no toggle on.
-void reset_keyboard();
+using win32::seams::reset_keyboard;
 
 // A key name as another layout gives it (the French layout names its 1 key
 // "&"); a null name restores the US layout's.
-void set_key_name(unsigned scan_code, bool extended, const char* name);
+using win32::seams::set_key_name;
 
 }  // namespace win32test

@@ -18,24 +18,27 @@
 #include <string>
 #include <vector>
 
+#include "win32/seams.h"
+#include "win32/world.h"
+
 namespace win32test {
 
-constexpr const char* kMidiPortFile = "midi_ports.txt";
+using win32::kMidiPortFile;
 
 // Writes the port list into the world folder; false without a world folder
 // or when the file cannot be written.
-bool set_midi_ports(const std::vector<std::string>& input_names, const std::vector<std::string>& output_names);
+using win32::seams::set_midi_ports;
 
 // Sends a short message (status | data 1 << 8 | data 2 << 16) to the first
 // input port of that name as its device would, and waits until the port's
 // driver has handled it. True when an open and started input passed it to its
 // callback as MIM_DATA; false when the port is missing, closed or stopped
 // (the message is then lost, as on a cable).
-bool midi_inject(const std::string& input_name, uint32_t short_msg);
+using win32::seams::midi_inject;
 
 // Makes the driver of that input call its callback with any message and
 // parameters (MIM_LONGDATA, MIM_ERROR, ...), whether started or not; true
 // when an open input took it.
-bool midi_inject_callback(const std::string& input_name, uint32_t msg, uint64_t param_1, uint64_t param_2);
+using win32::seams::midi_inject_callback;
 
 }  // namespace win32test

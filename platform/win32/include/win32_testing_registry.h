@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "win32/seams.h"
+
 namespace win32test {
 
 // The folder holding the hive files ("HKEY_CURRENT_USER.hive", ...).
-std::string registry_folder();
+using win32::seams::registry_folder;
 
 // Registry key handles currently open in this module (the predefined root
 // keys are not counted).
-int open_registry_key_count();
+using win32::seams::open_registry_key_count;
 
 }  // namespace win32test

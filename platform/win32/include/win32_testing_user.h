@@ -6,16 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "win32/seams.h"
+
 namespace win32test {
 
 // Messages posted to a thread's queue and not yet retrieved (0 when the
 // thread has no queue).
-size_t posted_message_count(uint32_t thread_id);
+using win32::seams::posted_message_count;
 
 // True once the thread has a message queue.
-bool has_message_queue(uint32_t thread_id);
+using win32::seams::has_message_queue;
 
 // Windows that exist, on every thread.
-size_t window_count();
+using win32::seams::window_count;
 
 }  // namespace win32test

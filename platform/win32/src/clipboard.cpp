@@ -12,7 +12,7 @@
 #include "stand_in.h"
 #include "user_internal.h"
 #include "win32/user_input.h"
-#include "win32_testing_desktop.h"
+#include "win32/seams.h"
 #include "x11_clipboard.h"
 
 namespace {
@@ -332,7 +332,7 @@ void set_clipboard_bytes(uint32_t format, const std::vector<uint8_t>& bytes) {
 
 }  // namespace win32
 
-namespace win32test {
+namespace win32::seams {
 
 std::vector<uint32_t> clipboard_formats() {
   auto& c = clipboard();
@@ -354,13 +354,6 @@ std::vector<uint8_t> clipboard_bytes(uint32_t format) {
   return std::vector<uint8_t>(block->data.get(), block->data.get() + block->size);
 }
 
-bool clipboard_text(std::u16string* text) {
-  std::u16string out;
-  if (!win32::user::stored_clipboard_text(&out)) return false;
-  if (text) *text = out;
-  return true;
-}
-
 void clear_clipboard() {
   auto& c = clipboard();
   std::lock_guard<std::mutex> lock(c.mutex);
@@ -374,4 +367,4 @@ size_t global_memory_count() {
   return t.blocks.size();
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

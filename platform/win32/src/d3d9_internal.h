@@ -19,11 +19,9 @@
 #include <vector>
 
 #include "d3d9.h"
-#include "win32_testing_d3d9.h"
+#include "win32/d3d9_adapter.h"
 
 namespace win32::d3d9 {
-
-using win32test::d3d9::Call;
 
 // The adapter's capabilities under the current settings.
 D3DCAPS9 current_caps();
@@ -33,7 +31,7 @@ bool pow2_only(const D3DCAPS9& caps);
 UINT adapter_ordinal();
 UINT refresh_rate();
 bool direct3d_available();
-win32test::d3d9::AdapterIdentity adapter_identity();
+win32::d3d9::AdapterIdentity adapter_identity();
 
 // True (with the result) when an injected result replaces this call.
 bool injected(Call call, HRESULT* result);

@@ -37,7 +37,7 @@ UINT Direct3D::GetAdapterCount() {
 
 HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* id) {
   if (!id || !valid_adapter(adapter)) return done("GetAdapterIdentifier", D3DERR_INVALIDCALL, adapter, flags, id);
-  const win32test::d3d9::AdapterIdentity identity = adapter_identity();
+  const win32::d3d9::AdapterIdentity identity = adapter_identity();
   *id = D3DADAPTER_IDENTIFIER9{};
   copy_text(id->Driver, sizeof id->Driver, identity.driver);
   copy_text(id->Description, sizeof id->Description, identity.description);

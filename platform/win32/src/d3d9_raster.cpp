@@ -17,7 +17,7 @@ constexpr double kOne32 = 4294967296.0;       // 2^32
 
 // ---- 8-bit arithmetic -------------------------------------------------------
 
-// The nearest integer to a·b/255 (the same as win32test::d3d9::mul8).
+// The nearest integer to a·b/255 (the same as win32::d3d9::mul8).
 inline uint32_t mul8(uint32_t a, uint32_t b) {
   uint32_t t = a * b + 128;
   return (t + (t >> 8)) >> 8;

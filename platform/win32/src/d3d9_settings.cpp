@@ -9,6 +9,7 @@
 
 #include "d3d9_device.h"
 #include "d3d9_internal.h"
+#include "win32/seams.h"
 
 namespace win32::d3d9 {
 namespace {
@@ -20,9 +21,9 @@ struct Injection {
 };
 
 struct Settings {
-  win32test::d3d9::CapsProfile profile = win32test::d3d9::CapsProfile::kFullNonPow2;
+  win32::d3d9::CapsProfile profile = win32::d3d9::CapsProfile::kFullNonPow2;
   bool blend_op = true;
-  win32test::d3d9::AdapterIdentity identity;
+  win32::d3d9::AdapterIdentity identity;
   UINT ordinal = 0;
   UINT refresh = 60;
   bool available = true;
@@ -45,8 +46,8 @@ std::mutex& record_mutex() {
   static std::mutex m;
   return m;
 }
-std::vector<win32test::d3d9::RecordedCall>& calls() {
-  static std::vector<win32test::d3d9::RecordedCall> c;
+std::vector<win32::d3d9::RecordedCall>& calls() {
+  static std::vector<win32::d3d9::RecordedCall> c;
   return c;
 }
 
@@ -54,8 +55,8 @@ std::mutex& frames_mutex() {
   static std::mutex m;
   return m;
 }
-std::map<HWND, win32test::d3d9::Frame>& frames() {
-  static std::map<HWND, win32test::d3d9::Frame> f;
+std::map<HWND, win32::d3d9::Frame>& frames() {
+  static std::map<HWND, win32::d3d9::Frame> f;
   return f;
 }
 
@@ -87,11 +88,11 @@ D3DCAPS9 current_caps() {
   c.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
   c.TextureCaps = D3DPTEXTURECAPS_ALPHA;
   switch (s.profile) {
-    case win32test::d3d9::CapsProfile::kFullNonPow2: break;
-    case win32test::d3d9::CapsProfile::kConditionalNonPow2:
+    case win32::d3d9::CapsProfile::kFullNonPow2: break;
+    case win32::d3d9::CapsProfile::kConditionalNonPow2:
       c.TextureCaps |= D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL;
       break;
-    case win32test::d3d9::CapsProfile::kPow2Only: c.TextureCaps |= D3DPTEXTURECAPS_POW2; break;
+    case win32::d3d9::CapsProfile::kPow2Only: c.TextureCaps |= D3DPTEXTURECAPS_POW2; break;
   }
   c.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
                         D3DPTFILTERCAPS_MAGFLINEAR;
@@ -137,7 +138,7 @@ bool direct3d_available() {
   std::lock_guard<std::mutex> lock(settings_mutex());
   return settings().available;
 }
-win32test::d3d9::AdapterIdentity adapter_identity() {
+win32::d3d9::AdapterIdentity adapter_identity() {
   std::lock_guard<std::mutex> lock(settings_mutex());
   return settings().identity;
 }
@@ -169,7 +170,7 @@ bool present_loses_device(int* lost_answers) {
 bool recording() { return g_recording.load(std::memory_order_relaxed); }
 
 void record(const char* method, std::vector<uint64_t> args, HRESULT result, const void* data, size_t size) {
-  win32test::d3d9::RecordedCall call;
+  win32::d3d9::RecordedCall call;
   call.method = method;
   call.args = std::move(args);
   call.result = result;
@@ -182,7 +183,7 @@ void record(const char* method, std::vector<uint64_t> args, HRESULT result, cons
 
 void note_presented(HWND window, const uint32_t* pixels, int width, int height, size_t stride) {
   std::lock_guard<std::mutex> lock(frames_mutex());
-  win32test::d3d9::Frame& f = frames()[window];
+  win32::d3d9::Frame& f = frames()[window];
   ++f.presents;
   f.width = width;
   f.height = height;
@@ -214,7 +215,7 @@ void register_device(Device* device, bool alive) {
 
 }  // namespace win32::d3d9
 
-namespace win32test::d3d9 {
+namespace win32::seams::d3d9 {
 
 using win32::d3d9::settings;
 using win32::d3d9::settings_mutex;
@@ -272,17 +273,6 @@ void lose_devices(int lost_answers) {
   for (win32::d3d9::Device* d : win32::d3d9::devices()) d->lose(std::max(lost_answers, 0));
 }
 
-std::string RecordedCall::text() const {
-  std::string s = method + "(";
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i) s += ", ";
-    s += std::to_string(args[i]);
-  }
-  char r[24];
-  std::snprintf(r, sizeof r, ") = 0x%X", static_cast<unsigned>(result));
-  return s + r;
-}
-
 void start_recording() { win32::d3d9::g_recording = true; }
 void stop_recording() { win32::d3d9::g_recording = false; }
 
@@ -311,4 +301,4 @@ size_t live_resources(IDirect3DDevice9* device) {
   return device ? static_cast<win32::d3d9::Device*>(device)->resources() : 0;
 }
 
-}  // namespace win32test::d3d9
+}  // namespace win32::seams::d3d9

@@ -19,20 +19,21 @@
 #include "dialogs_paths.h"
 #include "stand_in.h"
 #include "win32/user_paths.h"
-#include "win32_testing_dialogs.h"
+#include "win32/dialog_requests.h"
+#include "win32/seams.h"
 
 namespace {
 
 struct Dialogs {
   std::mutex mutex;
-  win32test::FileDialogResponder file_responder;
-  win32test::MessageBoxResponder box_responder;
-  win32test::FolderBrowserResponder folder_responder;
+  win32::FileDialogResponder file_responder;
+  win32::MessageBoxResponder box_responder;
+  win32::FolderBrowserResponder folder_responder;
   bool folder_tree = true;
   bool recording = false;  // the requests below are kept only for a test that asks
-  std::vector<win32test::FileDialogRequest> file_requests;
-  std::vector<win32test::MessageBoxRequest> box_requests;
-  std::vector<win32test::FolderBrowserRequest> folder_requests;
+  std::vector<win32::FileDialogRequest> file_requests;
+  std::vector<win32::MessageBoxRequest> box_requests;
+  std::vector<win32::FolderBrowserRequest> folder_requests;
 };
 
 Dialogs& dialogs() {
@@ -92,9 +93,9 @@ bool ask_terminal(const std::string& prompt, std::string& answer) {
 // A box with a choice is asked on the terminal; one that cannot be asked, or
 // offers nothing to choose, is written there with the answer it takes, so
 // that a program without a user at a display still tells its message.
-int terminal_box(const win32test::MessageBoxRequest& request) {
+int terminal_box(const win32::MessageBoxRequest& request) {
   const std::vector<int> buttons = buttons_of(request.style);
-  const int fallback = win32test::message_box_default_answer(request.style);
+  const int fallback = win32::message_box_default_answer(request.style);
   if (buttons.size() == 1 || !isatty(STDIN_FILENO)) {
     const int answer = buttons.size() == 1 ? buttons.front() : dismissed_answer(request.style);
     std::fprintf(stderr, "\n[%s]\n%s\n  (%s)\n", request.title.c_str(), request.text.c_str(), button_text(answer));
@@ -119,8 +120,8 @@ int terminal_box(const win32test::MessageBoxRequest& request) {
   return dismissed_answer(request.style);
 }
 
-win32test::FileDialogAnswer terminal_file_dialog(const win32test::FileDialogRequest& request) {
-  win32test::FileDialogAnswer answer;
+win32::FileDialogAnswer terminal_file_dialog(const win32::FileDialogRequest& request) {
+  win32::FileDialogAnswer answer;
   std::string prompt = "\n[" + request.title + "] " + (request.save ? "Save as" : "Open") + "\n";
   for (const auto& filter : request.filters) prompt += "  " + filter.first + " (" + filter.second + ")\n";
   if (!request.initial_dir.empty()) prompt += "Folder: " + win32::path_for_user(request.initial_dir) + "\n";
@@ -128,9 +129,9 @@ win32test::FileDialogAnswer terminal_file_dialog(const win32test::FileDialogRequ
   prompt += "File (empty cancels): ";
   std::string typed;
   if (!ask_terminal(prompt, typed) || typed.empty()) return answer;
-  answer.kind = win32test::FileDialogAnswer::kChosen;
+  answer.kind = win32::FileDialogAnswer::kChosen;
   if (typed[0] == '/') {
-    answer.kind = win32test::FileDialogAnswer::kChosenOnLinux;
+    answer.kind = win32::FileDialogAnswer::kChosenOnLinux;
     answer.file = typed;
   } else if (typed.size() >= 2 && typed[1] == ':') {
     answer.file = typed;
@@ -160,10 +161,10 @@ const Char* next_string(const Char* p) {
 
 // The user's answer: the test's responder, else zenity's chooser (the
 // one-line dialog where zenity is missing) on a display, else the terminal.
-win32test::FileDialogAnswer ask_file(HWND owner, const win32test::FileDialogRequest& request,
-                                     const win32test::FileDialogResponder& responder) {
+win32::FileDialogAnswer ask_file(HWND owner, const win32::FileDialogRequest& request,
+                                     const win32::FileDialogResponder& responder) {
   if (responder) return responder(request);
-  win32test::FileDialogAnswer answer;
+  win32::FileDialogAnswer answer;
   std::string chosen;
   win32::dialogs::FileDialogResult result = win32::dialogs::zenity_file_dialog(owner, request, &chosen);
   if (result == win32::dialogs::FileDialogResult::kMissing) {
@@ -172,11 +173,11 @@ win32test::FileDialogAnswer ask_file(HWND owner, const win32test::FileDialogRequ
   switch (result) {
     case win32::dialogs::FileDialogResult::kChosen:
       answer.kind =
-          chosen[0] == '/' ? win32test::FileDialogAnswer::kChosenOnLinux : win32test::FileDialogAnswer::kChosen;
+          chosen[0] == '/' ? win32::FileDialogAnswer::kChosenOnLinux : win32::FileDialogAnswer::kChosen;
       answer.file = chosen;
       break;
-    case win32::dialogs::FileDialogResult::kCancelled: answer.kind = win32test::FileDialogAnswer::kCancelled; break;
-    case win32::dialogs::FileDialogResult::kFailed: answer.kind = win32test::FileDialogAnswer::kFailed; break;
+    case win32::dialogs::FileDialogResult::kCancelled: answer.kind = win32::FileDialogAnswer::kCancelled; break;
+    case win32::dialogs::FileDialogResult::kFailed: answer.kind = win32::FileDialogAnswer::kFailed; break;
     default: answer = terminal_file_dialog(request); break;
   }
   return answer;
@@ -206,7 +207,7 @@ BOOL run_file_dialog(Record* ofn, bool save) {
     return FALSE;
   }
 
-  win32test::FileDialogRequest request;
+  win32::FileDialogRequest request;
   request.save = save;
   request.wide = wide;
   request.title = ofn->lpstrTitle != nullptr ? text_of(ofn->lpstrTitle) : (save ? "Save As" : "Open");
@@ -228,7 +229,7 @@ BOOL run_file_dialog(Record* ofn, bool save) {
   request.max_file = ofn->nMaxFile;
   request.has_owner = ofn->hwndOwner != nullptr;
 
-  win32test::FileDialogResponder responder;
+  win32::FileDialogResponder responder;
   {
     auto& d = dialogs();
     std::lock_guard<std::mutex> lock(d.mutex);
@@ -237,16 +238,16 @@ BOOL run_file_dialog(Record* ofn, bool save) {
   }
   // As the system's dialog does, a name it cannot take is explained and the
   // user chooses again.
-  win32test::FileDialogAnswer answer = ask_file(ofn->hwndOwner, request, responder);
-  while (answer.kind == win32test::FileDialogAnswer::kChosenOnLinux) {
+  win32::FileDialogAnswer answer = ask_file(ofn->hwndOwner, request, responder);
+  while (answer.kind == win32::FileDialogAnswer::kChosenOnLinux) {
     if (win32::dialogs::take_chosen_path(ofn->hwndOwner, request.title, answer.file, &answer.file)) {
-      answer.kind = win32test::FileDialogAnswer::kChosen;
+      answer.kind = win32::FileDialogAnswer::kChosen;
     } else {
       answer = ask_file(ofn->hwndOwner, request, responder);
     }
   }
-  if (answer.kind == win32test::FileDialogAnswer::kCancelled) return FALSE;
-  if (answer.kind == win32test::FileDialogAnswer::kFailed) {
+  if (answer.kind == win32::FileDialogAnswer::kCancelled) return FALSE;
+  if (answer.kind == win32::FileDialogAnswer::kFailed) {
     t_dialog_error = answer.error != 0 ? answer.error : CDERR_DIALOGFAILURE;
     return FALSE;
   }
@@ -360,8 +361,8 @@ void register_browse_classes() {
   });
 }
 
-win32test::DialogRect child_rect(HWND dialog, HWND child) {
-  win32test::DialogRect r;
+win32::DialogRect child_rect(HWND dialog, HWND child) {
+  win32::DialogRect r;
   RECT rect;
   if (!child || !GetWindowRect(child, &rect)) return r;
   POINT origin{rect.left, rect.top};
@@ -373,8 +374,8 @@ win32test::DialogRect child_rect(HWND dialog, HWND child) {
   return r;
 }
 
-win32test::FolderBrowserAnswer terminal_folder(const win32test::FolderBrowserRequest& request) {
-  win32test::FolderBrowserAnswer answer;
+win32::FolderBrowserAnswer terminal_folder(const win32::FolderBrowserRequest& request) {
+  win32::FolderBrowserAnswer answer;
   std::string prompt = "\n[" + request.title + "]\n";
   // The user reads and types folders in their own form.
   if (!request.selection.empty()) prompt += "Proposed: " + win32::path_for_user(request.selection) + "\n";
@@ -384,17 +385,17 @@ win32test::FolderBrowserAnswer terminal_folder(const win32test::FolderBrowserReq
   if (typed.empty()) typed = request.selection;
   if (typed.empty()) return answer;
   answer.folder = win32::expand_home(typed);
-  answer.kind = answer.folder[0] == '/' ? win32test::FolderBrowserAnswer::kChosenOnLinux
-                                        : win32test::FolderBrowserAnswer::kChosen;
+  answer.kind = answer.folder[0] == '/' ? win32::FolderBrowserAnswer::kChosenOnLinux
+                                        : win32::FolderBrowserAnswer::kChosen;
   return answer;
 }
 
 // The user's answer: the test's responder, else zenity's folder chooser on a
 // display, else the terminal.
-win32test::FolderBrowserAnswer ask_folder(HWND owner, const win32test::FolderBrowserRequest& request,
-                                          const win32test::FolderBrowserResponder& responder) {
+win32::FolderBrowserAnswer ask_folder(HWND owner, const win32::FolderBrowserRequest& request,
+                                          const win32::FolderBrowserResponder& responder) {
   if (responder) return responder(request);
-  win32test::FolderBrowserAnswer answer;
+  win32::FolderBrowserAnswer answer;
   std::string folder;
   const win32::dialogs::FileDialogResult result =
       win32::dialogs::zenity_folder_dialog(owner, request.title, request.selection, &folder);
@@ -402,7 +403,7 @@ win32test::FolderBrowserAnswer ask_folder(HWND owner, const win32test::FolderBro
     return terminal_folder(request);
   }
   if (result == win32::dialogs::FileDialogResult::kChosen) {
-    answer.kind = win32test::FolderBrowserAnswer::kChosenOnLinux;
+    answer.kind = win32::FolderBrowserAnswer::kChosenOnLinux;
     answer.folder = folder;
   }
   return answer;
@@ -440,7 +441,7 @@ LPITEMIDLIST browse_for_folder(Info* info) {
   (void)cancel;
   if (info->lpfn) info->lpfn(dialog, BFFM_INITIALIZED, 0, info->lParam);
 
-  win32test::FolderBrowserRequest request;
+  win32::FolderBrowserRequest request;
   request.title = title;
   request.wide = wide;
   request.display_name = text_of(info->pszDisplayName);
@@ -459,22 +460,22 @@ LPITEMIDLIST browse_for_folder(Info* info) {
   request.cancel = child_rect(dialog, GetDlgItem(dialog, IDCANCEL));
   DestroyWindow(dialog);
 
-  win32test::FolderBrowserResponder responder;
+  win32::FolderBrowserResponder responder;
   {
     auto& d = dialogs();
     std::lock_guard<std::mutex> lock(d.mutex);
     if (d.recording) d.folder_requests.push_back(request);
     responder = d.folder_responder;
   }
-  win32test::FolderBrowserAnswer answer = ask_folder(info->hwndOwner, request, responder);
-  while (answer.kind == win32test::FolderBrowserAnswer::kChosenOnLinux) {
+  win32::FolderBrowserAnswer answer = ask_folder(info->hwndOwner, request, responder);
+  while (answer.kind == win32::FolderBrowserAnswer::kChosenOnLinux) {
     if (win32::dialogs::take_chosen_path(info->hwndOwner, request.title, answer.folder, &answer.folder)) {
-      answer.kind = win32test::FolderBrowserAnswer::kChosen;
+      answer.kind = win32::FolderBrowserAnswer::kChosen;
     } else {
       answer = ask_folder(info->hwndOwner, request, responder);
     }
   }
-  if (answer.kind != win32test::FolderBrowserAnswer::kChosen) return nullptr;
+  if (answer.kind != win32::FolderBrowserAnswer::kChosen) return nullptr;
   return make_item(answer.folder);
 }
 
@@ -564,12 +565,12 @@ BOOL WINAPI SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR path) {
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   if (win32::injected_failure("MessageBoxA")) return 0;
-  win32test::MessageBoxRequest request;
+  win32::MessageBoxRequest request;
   request.title = lpCaption != nullptr ? win32::ansi_to_utf8(lpCaption) : "Error";
   request.text = lpText != nullptr ? win32::ansi_to_utf8(lpText) : "";
   request.style = uType;
   request.has_owner = hWnd != nullptr;
-  win32test::MessageBoxResponder responder;
+  win32::MessageBoxResponder responder;
   {
     auto& d = dialogs();
     std::lock_guard<std::mutex> lock(d.mutex);
@@ -581,7 +582,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   for (int id : buttons_of(uType)) buttons.emplace_back(id, button_text(id));
   int answer = 0;
   if (win32::dialogs::display_box(hWnd, request.title, request.text, buttons,
-                                  win32test::message_box_default_answer(uType), dismissed_answer(uType), &answer)) {
+                                  win32::message_box_default_answer(uType), dismissed_answer(uType), &answer)) {
     return answer;
   }
   return terminal_box(request);
@@ -589,37 +590,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
 
 }  // extern "C"
 
-namespace win32test {
-
-void set_file_dialog_responder(FileDialogResponder responder) {
-  auto& d = dialogs();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  d.file_responder = std::move(responder);
-}
-
-void set_folder_browser_responder(FolderBrowserResponder responder) {
-  auto& d = dialogs();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  d.folder_responder = std::move(responder);
-}
-
-void set_folder_browser_tree(bool present) {
-  auto& d = dialogs();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  d.folder_tree = present;
-}
-
-std::vector<FolderBrowserRequest> folder_browser_requests() {
-  auto& d = dialogs();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  return d.folder_requests;
-}
-
-void set_message_box_responder(MessageBoxResponder responder) {
-  auto& d = dialogs();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  d.box_responder = std::move(responder);
-}
+namespace win32 {
 
 int message_box_default_answer(uint32_t style) {
   const std::vector<int> buttons = buttons_of(style);
@@ -627,20 +598,54 @@ int message_box_default_answer(uint32_t style) {
   return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
+}  // namespace win32
+
+namespace win32::seams {
+
+void set_file_dialog_responder(FileDialogResponder responder) {
+  auto& d = ::dialogs();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.file_responder = std::move(responder);
+}
+
+void set_folder_browser_responder(FolderBrowserResponder responder) {
+  auto& d = ::dialogs();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.folder_responder = std::move(responder);
+}
+
+void set_folder_browser_tree(bool present) {
+  auto& d = ::dialogs();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.folder_tree = present;
+}
+
+std::vector<FolderBrowserRequest> folder_browser_requests() {
+  auto& d = ::dialogs();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  return d.folder_requests;
+}
+
+void set_message_box_responder(MessageBoxResponder responder) {
+  auto& d = ::dialogs();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.box_responder = std::move(responder);
+}
+
 std::vector<FileDialogRequest> file_dialog_requests() {
-  auto& d = dialogs();
+  auto& d = ::dialogs();
   std::lock_guard<std::mutex> lock(d.mutex);
   return d.file_requests;
 }
 
 std::vector<MessageBoxRequest> message_box_requests() {
-  auto& d = dialogs();
+  auto& d = ::dialogs();
   std::lock_guard<std::mutex> lock(d.mutex);
   return d.box_requests;
 }
 
 void record_dialog_requests(bool on) {
-  auto& d = dialogs();
+  auto& d = ::dialogs();
   std::lock_guard<std::mutex> lock(d.mutex);
   d.recording = on;
   if (!on) {
@@ -651,11 +656,11 @@ void record_dialog_requests(bool on) {
 }
 
 void clear_dialog_requests() {
-  auto& d = dialogs();
+  auto& d = ::dialogs();
   std::lock_guard<std::mutex> lock(d.mutex);
   d.file_requests.clear();
   d.box_requests.clear();
   d.folder_requests.clear();
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

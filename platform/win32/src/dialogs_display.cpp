@@ -105,7 +105,7 @@ FileDialogResult run_zenity(std::vector<std::string>& args, std::string* path) {
 
 }  // namespace
 
-FileDialogResult zenity_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file) {
+FileDialogResult zenity_file_dialog(HWND owner, const win32::FileDialogRequest& request, std::string* file) {
   if (!user::dialog_presenter(owner)) return FileDialogResult::kNoDisplay;
   std::vector<std::string> args{"zenity", "--file-selection", "--title=" + request.title};
   if (request.save) args.push_back("--save");
@@ -134,7 +134,7 @@ FileDialogResult zenity_folder_dialog(HWND owner, const std::string& title, cons
   return run_zenity(args, folder);
 }
 
-FileDialogResult line_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file) {
+FileDialogResult line_file_dialog(HWND owner, const win32::FileDialogRequest& request, std::string* file) {
   auto presenter = user::dialog_presenter(owner);
   if (!presenter) return FileDialogResult::kNoDisplay;
   std::string start = request.initial_dir.empty() ? std::string() : to_host_path(request.initial_dir);

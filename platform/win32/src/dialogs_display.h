@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "win32_testing_dialogs.h"
+#include "win32/dialog_requests.h"
 
 namespace win32::dialogs {
 
@@ -20,7 +20,7 @@ bool display_box(HWND owner, const std::string& title, const std::string& text,
 enum class FileDialogResult { kChosen, kCancelled, kFailed, kMissing, kNoDisplay };
 // zenity's file chooser: kChosen with the host path the user chose; kMissing
 // when zenity cannot be started.
-FileDialogResult zenity_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file);
+FileDialogResult zenity_file_dialog(HWND owner, const win32::FileDialogRequest& request, std::string* file);
 
 // zenity's folder chooser, opened on `proposed` (a Windows or host path):
 // kChosen with the host path of the folder.
@@ -29,6 +29,6 @@ FileDialogResult zenity_folder_dialog(HWND owner, const std::string& title, cons
 
 // The presenter's own one-line path dialog, for where zenity is missing:
 // kChosen with the path as typed.
-FileDialogResult line_file_dialog(HWND owner, const win32test::FileDialogRequest& request, std::string* file);
+FileDialogResult line_file_dialog(HWND owner, const win32::FileDialogRequest& request, std::string* file);
 
 }  // namespace win32::dialogs

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "stand_in.h"
-#include "win32_testing.h"
+#include "win32/seams.h"
+#include "win32/world.h"
 
 namespace {
 
@@ -84,13 +85,13 @@ DWORD error_from_errno(int err) {
 }
 
 std::string world_folder() {
-  const char* value = std::getenv(win32test::kWorldVariable);
+  const char* value = std::getenv(win32::kWorldVariable);
   return value ? std::string(value) : std::string();
 }
 
 }  // namespace win32
 
-namespace win32test {
+namespace win32::seams {
 
 void inject_failure(const char* function, uint32_t error, int count) {
   auto& c = controls();
@@ -112,9 +113,7 @@ void set_debug_sink(std::function<void(const std::string&)> sink) {
   c.debug_sink = std::move(sink);
 }
 
-std::string world_folder() { return win32::world_folder(); }
-
-}  // namespace win32test
+}  // namespace win32::seams
 
 extern "C" void WINAPI OutputDebugStringA(LPCSTR text) {
   if (!text) return;

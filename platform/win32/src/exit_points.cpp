@@ -1,127 +1,26 @@
-// Injected ends for kill tests: a process started with VELBRIN_EXIT_AT=k ends
-// abruptly (as a kill would) at its k-th data write, copy chunk, rename or
-// trash move, before doing it. VELBRIN_STOP_AT=k1,k2,... stops the whole
-// process (SIGSTOP) at each of those steps instead, before doing it, so that
-// a test can kill it there or let it go on. VELBRIN_FORCE_EXDEV=1 makes every
-// move act as one across file systems. VELBRIN_STEP_TRACE=<file> appends one
-// line per step, "<number> <kind>", so a test can tell which steps change
-// targets (renames and trash moves), which only fill a temporary file ("fill",
-// a write into the temporary folder) and which are other writes (logs).
-// VELBRIN_EXIT_NAMED=k ends the process once its k-th copy across file
-// systems has its staged name beside the target and is not yet renamed
-// over it: the one moment a copy lies there under a name of its own, which
-// no counted step reaches (the rename step comes before the naming).
-// VELBRIN_FORCE_TRASH_COPY=1 makes the trash refuse every hard link of an
-// item it keeps beside the item's name, as the system does for another
-// user's file: the item is copied into the trash instead.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <set>
-#include <string>
-
+// The steps of file work (data writes, copy chunks, renames, trash moves)
+// and the moves' choices, as points a test build may watch: the program
+// itself never ends, stops or changes course at them. A test build's
+// library sets the hooks before main (win32_testing: step_switches.cpp);
+// without them each point does nothing.
 #include "file_internal.h"
 
 namespace win32 {
 
-namespace {
+constinit const StepHooks* g_step_hooks = nullptr;
 
-long exit_step() {
-  static const long step = [] {
-    const char* value = std::getenv("VELBRIN_EXIT_AT");
-    return value ? std::strtol(value, nullptr, 10) : 0L;
-  }();
-  return step;
-}
-
-const std::set<long>& stop_steps() {
-  static const std::set<long> steps = [] {
-    std::set<long> list;
-    const char* value = std::getenv("VELBRIN_STOP_AT");
-    for (const char* p = value; p && *p;) {
-      char* end = nullptr;
-      const long step = std::strtol(p, &end, 10);
-      if (end == p) break;
-      if (step > 0) list.insert(step);
-      p = *end == ',' ? end + 1 : end;
-    }
-    return list;
-  }();
-  return steps;
-}
-
-int trace_fd() {
-  static const int fd = [] {
-    const char* path = std::getenv("VELBRIN_STEP_TRACE");
-    return path && path[0] ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
-  }();
-  return fd;
-}
-
-const char* kind_name(StepKind kind) {
-  switch (kind) {
-    case StepKind::kWrite:
-      return "write";
-    case StepKind::kFill:
-      return "fill";
-    case StepKind::kCopyChunk:
-      return "copy";
-    case StepKind::kRename:
-      return "rename";
-    case StepKind::kTrash:
-      return "trash";
-  }
-  return "?";
-}
-
-}  // namespace
-
-bool steps_watched() { return exit_step() > 0 || trace_fd() >= 0 || !stop_steps().empty(); }
+bool steps_watched() { return g_step_hooks != nullptr && g_step_hooks->watched(); }
 
 void exit_point(StepKind kind) {
-  static std::atomic<long> count{0};
-  if (!steps_watched()) return;
-  const long step = exit_step();
-  const int fd = trace_fd();
-  const long number = ++count;
-  if (number == step) _exit(86);
-  if (stop_steps().count(number) != 0) raise(SIGSTOP);
-  if (fd >= 0) {
-    char line[48];
-    const int len = std::snprintf(line, sizeof line, "%ld %s\n", number, kind_name(kind));
-    if (len > 0 && write(fd, line, static_cast<size_t>(len)) < 0) {
-      // A trace that cannot be written shows as a short one.
-    }
-  }
+  if (g_step_hooks != nullptr) g_step_hooks->step(kind);
 }
 
 void named_point() {
-  static const long wanted = [] {
-    const char* value = std::getenv("VELBRIN_EXIT_NAMED");
-    return value ? std::strtol(value, nullptr, 10) : 0L;
-  }();
-  static std::atomic<long> count{0};
-  if (wanted > 0 && ++count == wanted) _exit(86);
+  if (g_step_hooks != nullptr) g_step_hooks->named();
 }
 
-bool forced_cross_device() {
-  static const bool forced = [] {
-    const char* value = std::getenv("VELBRIN_FORCE_EXDEV");
-    return value && value[0] == '1';
-  }();
-  return forced;
-}
+bool forced_cross_device() { return g_step_hooks != nullptr && g_step_hooks->cross_device(); }
 
-bool forced_trash_copy() {
-  static const bool forced = [] {
-    const char* value = std::getenv("VELBRIN_FORCE_TRASH_COPY");
-    return value && value[0] == '1';
-  }();
-  return forced;
-}
+bool forced_trash_copy() { return g_step_hooks != nullptr && g_step_hooks->trash_copy(); }
 
 }  // namespace win32

@@ -109,20 +109,30 @@ int sync_data_of(const std::string& host_path);
 int sync_folder_of(const ItemPlace& item);
 int sync_folder_of(const std::string& host_path);
 
-// Kill tests: ends the process at the step VELBRIN_EXIT_AT names (counting
-// data writes, copy chunks, renames and trash moves; `kind` names the step
-// in the trace VELBRIN_STEP_TRACE asks for); whether VELBRIN_FORCE_EXDEV=1
-// makes moves act across file systems.
+// Points in file work that a test build watches (exit_points.cpp): each
+// data write, copy chunk, rename and trash move is a step of `kind`; the
+// named point is a staged copy named beside its target, before its rename.
+// Without hooks (the program as it ships) none of them does anything and
+// moves take the system's answers.
 enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash };
 void exit_point(StepKind kind);
-// Ends the process where VELBRIN_EXIT_NAMED=k asks: at the k-th staged copy
-// named beside its target, before its rename (not a counted step).
 void named_point();
-// Whether any of those asks for steps (only then is a step's kind worth finding).
+// Whether the hooks watch steps (only then is a step's kind worth finding).
 bool steps_watched();
+// Whether every move acts as one across file systems.
 bool forced_cross_device();
-// Whether VELBRIN_FORCE_TRASH_COPY=1 makes the trash refuse hard links.
+// Whether the trash refuses every hard link of an item it keeps.
 bool forced_trash_copy();
+
+// The hooks of a test build, set before main; null in the program.
+struct StepHooks {
+  bool (*watched)();
+  void (*step)(StepKind kind);
+  void (*named)();
+  bool (*cross_device)();
+  bool (*trash_copy)();
+};
+extern constinit const StepHooks* g_step_hooks;
 
 // The user's temporary folder (host path, created when the world is set).
 std::string temp_folder_host();

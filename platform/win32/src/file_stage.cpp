@@ -28,7 +28,7 @@
 
 #include "confined_path.h"
 #include "file_internal.h"
-#include "win32_testing.h"
+#include "win32/seams.h"
 
 namespace win32 {
 namespace {
@@ -262,8 +262,8 @@ void drop_staged(StagedFile& staged) {
 
 }  // namespace win32
 
-namespace win32test {
+namespace win32::seams {
 
 void set_durable_moves(bool durable) { win32::g_durable.store(durable, std::memory_order_relaxed); }
 
-}  // namespace win32test
+}  // namespace win32::seams

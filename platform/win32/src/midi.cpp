@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "stand_in.h"
-#include "win32_testing.h"
-#include "win32_testing_midi.h"
+#include "win32/seams.h"
+#include "win32/world.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ PortList read_ports() {
   PortList list;
   const std::string world = win32::world_folder();
   if (world.empty()) return list;
-  std::ifstream in(world + "/" + win32test::kMidiPortFile);
+  std::ifstream in(world + "/" + win32::kMidiPortFile);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -246,10 +246,10 @@ MMRESULT check_callback_type(DWORD flags, DWORD_PTR callback) {
 
 }  // namespace
 
-namespace win32test {
+namespace win32::seams {
 
 bool set_midi_ports(const std::vector<std::string>& input_names, const std::vector<std::string>& output_names) {
-  const std::string world = world_folder();
+  const std::string world = win32::world_folder();
   if (world.empty()) return false;
   std::ofstream out(world + "/" + kMidiPortFile, std::ios::trunc);
   for (const std::string& name : input_names) out << "in " << name << "\n";
@@ -272,7 +272,7 @@ bool midi_inject_callback(const std::string& input_name, uint32_t msg, uint64_t 
   return send_packet(device, packet) == 1;
 }
 
-}  // namespace win32test
+}  // namespace win32::seams
 
 extern "C" {
 

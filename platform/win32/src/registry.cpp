@@ -8,7 +8,7 @@
 
 #include "registry_store.h"
 #include "stand_in.h"
-#include "win32_testing_registry.h"
+#include "win32/seams.h"
 
 namespace {
 
@@ -308,7 +308,7 @@ LSTATUS WINAPI RegFlushKey(HKEY hKey) {
 
 }  // extern "C"
 
-namespace win32test {
+namespace win32::seams {
 
 int open_registry_key_count() {
   auto& h = handles();
@@ -316,4 +316,4 @@ int open_registry_key_count() {
   return static_cast<int>(h.open.size());
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

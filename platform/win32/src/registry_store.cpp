@@ -13,8 +13,6 @@
 
 #include "home_folders.h"
 #include "stand_in.h"
-#include "win32_testing.h"
-#include "win32_testing_registry.h"
 
 namespace win32 {
 namespace registry {
@@ -536,9 +534,3 @@ LONG transact(Hive hive, bool write, const std::function<LONG(Key& root, bool& c
 
 }  // namespace registry
 }  // namespace win32
-
-namespace win32test {
-
-std::string registry_folder() { return win32::registry::folder(); }
-
-}  // namespace win32test

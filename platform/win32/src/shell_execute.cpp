@@ -11,14 +11,15 @@
 
 #include "shellapi.h"
 #include "stand_in.h"
-#include "win32_testing_ui.h"
+#include "win32/menu_entries.h"
+#include "win32/seams.h"
 
 extern char** environ;
 
 namespace {
 
 std::mutex g_mutex;
-win32test::UrlOpener g_opener;
+win32::UrlOpener g_opener;
 
 bool starts_with_nocase(const std::string& text, const char* prefix) {
   for (size_t i = 0; prefix[i]; ++i)
@@ -66,7 +67,7 @@ HINSTANCE WINAPI ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR param
   const std::string url(file);
   if (!acceptable_url(url)) return answer(SE_ERR_NOASSOC);
   std::vector<std::string> argv{"xdg-open", url};
-  win32test::UrlOpener opener;
+  win32::UrlOpener opener;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     opener = g_opener;
@@ -77,11 +78,11 @@ HINSTANCE WINAPI ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR param
 
 }  // extern "C"
 
-namespace win32test {
+namespace win32::seams {
 
 void set_url_opener(UrlOpener opener) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_opener = std::move(opener);
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

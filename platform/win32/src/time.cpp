@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "stand_in.h"
-#include "win32_testing.h"
+#include "win32/seams.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ namespace win32 {
 int64_t now_ms() { return base_ns() / 1000000 + g_offset_ms.load(std::memory_order_relaxed); }
 }  // namespace win32
 
-namespace win32test {
+namespace win32::seams {
 void advance_clock_ms(int64_t ms) { g_offset_ms.fetch_add(ms); }
 int64_t clock_offset_ms() { return g_offset_ms.load(); }
 void hold_clock(bool hold) {
@@ -40,7 +40,7 @@ void hold_clock(bool hold) {
     g_held.store(false);
   }
 }
-}  // namespace win32test
+}  // namespace win32::seams
 
 extern "C" {
 

@@ -7,7 +7,7 @@
 
 #include "stand_in.h"
 #include "user_internal.h"
-#include "win32_testing_desktop.h"
+#include "win32/seams.h"
 
 namespace {
 
@@ -164,9 +164,7 @@ BOOL WINAPI DestroyCursor(HCURSOR handle) { return DestroyIcon(handle); }
 
 }  // extern "C"
 
-namespace win32test {
-
-HICON__* current_cursor() { return GetCursor(); }
+namespace win32::seams {
 
 size_t icon_count() {
   auto& t = icon_table();
@@ -174,4 +172,4 @@ size_t icon_count() {
   return t.icons.size();
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

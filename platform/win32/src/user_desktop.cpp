@@ -9,7 +9,7 @@
 #include "user_frame.h"
 #include "user_internal.h"
 #include "win32/user_input.h"
-#include "win32_testing_desktop.h"
+#include "win32/seams.h"
 
 namespace win32::user {
 namespace {
@@ -349,7 +349,7 @@ void close_window(HWND__* window) { SendMessageW(window, WM_CLOSE, 0, 0); }
 
 }  // namespace win32
 
-namespace win32test {
+namespace win32::seams {
 
 void set_screen_size(int width, int height) {
   auto& d = desktop();
@@ -399,4 +399,4 @@ int menu_bar_draw_count(HWND__* window) {
   return it == d.menu_draws.end() ? 0 : it->second;
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

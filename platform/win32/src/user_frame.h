@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "user_internal.h"
-#include "win32_testing_ui.h"
+#include "win32/menu_entries.h"
 
 namespace win32::user {
 
@@ -153,6 +153,6 @@ bool x11_top_screen_size(int* width, int* height);
 std::shared_ptr<Presenter> make_host_presenter(uintptr_t parent, HWND window, const RECT& rect);
 
 // The tree of a menu, as the menu responder and the presenters see it.
-std::vector<win32test::MenuEntry> menu_entries(HMENU handle, int depth = 0);
+std::vector<win32::MenuEntry> menu_entries(HMENU handle, int depth = 0);
 
 }  // namespace win32::user

@@ -10,7 +10,7 @@
 #include "user_frame.h"
 #include "user_internal.h"
 #include "win32/user_input.h"
-#include "win32_testing_ui.h"
+#include "win32/seams.h"
 
 namespace win32::user {
 namespace {
@@ -492,7 +492,7 @@ Image window_pixels(HWND__* window) {
 
 }  // namespace win32
 
-namespace win32test {
+namespace win32::seams {
 
 void pointer_position(int* x, int* y) {
   POINT p = cursor_position();
@@ -504,7 +504,4 @@ int cursor_count() { return cursor_show_count(); }
 
 void steal_capture() { cancel_capture(); }
 
-size_t gdi_object_count() { return win32::gdi::object_count(); }
-size_t device_context_count() { return win32::gdi::dc_count(); }
-
-}  // namespace win32test
+}  // namespace win32::seams

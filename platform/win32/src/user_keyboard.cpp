@@ -15,7 +15,7 @@
 #include "stand_in.h"
 #include "user_internal.h"
 #include "win32/user_input.h"
-#include "win32_testing_keyboard.h"
+#include "win32/seams.h"
 #include "windows.h"
 
 namespace win32::user {
@@ -430,7 +430,7 @@ bool inject_key(HWND__* hwnd, unsigned vk, bool down) { return user::send_key(hw
 
 }  // namespace win32
 
-namespace win32test {
+namespace win32::seams {
 
 void set_key_down(unsigned vk, bool down) {
   update_key(g_sent_states, vk & 0xFF, down);
@@ -451,4 +451,4 @@ void set_key_name(unsigned scan_code, bool extended, const char* name) {
   else g_name_overrides.erase(key);
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

@@ -10,8 +10,8 @@
 #include "stand_in.h"
 #include "user_frame.h"
 #include "user_internal.h"
-#include "win32_testing_desktop.h"
-#include "win32_testing_ui.h"
+#include "win32/menu_entries.h"
+#include "win32/seams.h"
 
 namespace win32::user {
 namespace {
@@ -32,8 +32,8 @@ struct MenuTable {
   std::mutex mutex;
   std::map<HMENU, std::shared_ptr<Menu>> menus;
   uintptr_t next = 0x20000;
-  win32test::MenuResponder responder;
-  std::vector<win32test::MenuRequest> requests;
+  win32::MenuResponder responder;
+  std::vector<win32::MenuRequest> requests;
 };
 
 MenuTable& menu_table() {
@@ -147,7 +147,7 @@ void destroy_menu(HMENU handle, int depth) {
 }
 
 // Whether `id` is an item a user can choose in the tree.
-bool choosable(const std::vector<win32test::MenuEntry>& entries, uint32_t id) {
+bool choosable(const std::vector<win32::MenuEntry>& entries, uint32_t id) {
   for (const auto& e : entries) {
     if (!e.children.empty() || e.separator) {
       if (choosable(e.children, id)) return true;
@@ -160,12 +160,12 @@ bool choosable(const std::vector<win32test::MenuEntry>& entries, uint32_t id) {
 
 }  // namespace
 
-std::vector<win32test::MenuEntry> menu_entries(HMENU handle, int depth) {
-  std::vector<win32test::MenuEntry> entries;
+std::vector<win32::MenuEntry> menu_entries(HMENU handle, int depth) {
+  std::vector<win32::MenuEntry> entries;
   auto menu = find_menu(handle);
   if (!menu || depth > 32) return entries;
   for (const Item& item : menu->items) {
-    win32test::MenuEntry e;
+    win32::MenuEntry e;
     e.text = utf16_to_utf8(item.text);
     e.id = item.id;
     e.separator = (item.flags & MF_SEPARATOR) != 0;
@@ -191,7 +191,7 @@ BOOL track(HMENU handle, UINT flags, int x, int y, HWND owner) {
   const bool notify = !(flags & TPM_NONOTIFY);
   SendMessageW(owner, WM_ENTERMENULOOP, TRUE, 0);
   if (notify) SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(handle), 0);
-  win32test::MenuRequest request;
+  win32::MenuRequest request;
   request.items = menu_entries(handle, 0);
   request.x = x;
   request.y = y;
@@ -200,7 +200,7 @@ BOOL track(HMENU handle, UINT flags, int x, int y, HWND owner) {
   UINT chosen = 0;
   bool shown = false;
   if (auto presenter = presenter_of(owner)) shown = presenter->track_menu(handle, POINT{x, y}, &chosen);
-  win32test::MenuResponder responder;
+  win32::MenuResponder responder;
   {
     auto& table = menu_table();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -337,7 +337,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner,
 
 }  // extern "C"
 
-namespace win32test {
+namespace win32::seams {
 
 std::vector<MenuEntry> menu_items(HMENU__* menu) { return menu_entries(menu, 0); }
 
@@ -365,4 +365,4 @@ size_t menu_count() {
   return table.menus.size();
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

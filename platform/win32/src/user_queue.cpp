@@ -6,7 +6,6 @@
 #include "keyboard_internal.h"
 #include "stand_in.h"
 #include "user_internal.h"
-#include "win32_testing_user.h"
 
 namespace win32::user {
 namespace {
@@ -320,20 +319,6 @@ void run_pump_hook() {
 bool pump_hook_needs_polling() { return g_polling.load() != 0 && g_pump_hook.load() != nullptr; }
 
 }  // namespace win32::user
-
-namespace win32test {
-
-size_t posted_message_count(uint32_t thread_id) {
-  auto queue = win32::user::queue_of_thread(thread_id);
-  return queue ? queue->posted_count() : 0;
-}
-
-bool has_message_queue(uint32_t thread_id) { return win32::user::queue_of_thread(thread_id) != nullptr; }
-
-size_t window_count() { return win32::user::window_count(); }
-
-}  // namespace win32test
-
 using namespace win32;
 using namespace win32::user;
 

@@ -8,7 +8,7 @@
 
 #include "stand_in.h"
 #include "user_internal.h"
-#include "win32_testing_ui.h"
+#include "win32/seams.h"
 
 namespace win32::user {
 namespace {
@@ -181,7 +181,7 @@ BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {
 
 }  // extern "C"
 
-namespace win32test {
+namespace win32::seams {
 
 size_t timer_count() {
   auto& table = timer_table();
@@ -189,4 +189,4 @@ size_t timer_count() {
   return table.timers.size();
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

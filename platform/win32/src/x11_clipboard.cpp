@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "stand_in.h"
+#include "win32/seams.h"
 #include "x11_clipboard.h"
 #include "x11_presenter.h"
 
@@ -330,7 +331,7 @@ ReadResult read_display_clipboard(std::u16string* text) {
 
 }  // namespace win32::user::x11p
 
-namespace win32test {
+namespace win32::seams {
 
 bool stop_x11_clipboard_bridge() { return win32::user::x11p::g_owner.stop(); }
 
@@ -339,4 +340,4 @@ size_t x11_selection_reads() {
   return bridge ? bridge->selection_reads() : 0;
 }
 
-}  // namespace win32test
+}  // namespace win32::seams

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "win32_testing_ui.h"
+#include "win32/seams.h"
 
 namespace win32::user::x11p {
 namespace {
@@ -155,8 +155,8 @@ bool FramePutter::put(const uint32_t* pixels, int width, int height, const RECT&
 
 }  // namespace win32::user::x11p
 
-namespace win32test {
+namespace win32::seams {
 
 void set_x11_shared_memory(bool allowed) { win32::user::x11p::g_shared_memory_allowed.store(allowed); }
 
-}  // namespace win32test
+}  // namespace win32::seams

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "win32_testing_ui.h"
 #include "windows.h"
 
 namespace win32::x11 {
@@ -269,11 +268,3 @@ Display* open_display_for_top_windows() {
 }
 
 }  // namespace win32::x11
-
-namespace win32test {
-
-bool x11_trapped(_XDisplay* display, const std::function<void()>& calls) {
-  return win32::x11::lib() && win32::x11::trapped(display, calls);
-}
-
-}  // namespace win32test

@@ -12,7 +12,7 @@
 
 #include "gdi_internal.h"
 #include "stand_in.h"
-#include "win32_testing_ui.h"
+#include "win32/menu_entries.h"
 #include "x11_presenter.h"
 #include "x11_text.h"
 
@@ -22,9 +22,9 @@ namespace {
 using x11::lib;
 using x11::trapped;
 
-constexpr int kMenuItemHeight = win32test::kX11MenuItemHeight;
-constexpr int kMenuSeparatorHeight = win32test::kX11MenuSeparatorHeight;
-constexpr int kMenuPadding = win32test::kX11MenuPadding;
+constexpr int kMenuItemHeight = win32::kX11MenuItemHeight;
+constexpr int kMenuSeparatorHeight = win32::kX11MenuSeparatorHeight;
+constexpr int kMenuPadding = win32::kX11MenuPadding;
 constexpr int kMenuFont = 14;
 constexpr int kBoxFont = 14;
 constexpr int kBoxMargin = 12;
@@ -41,7 +41,7 @@ struct MenuLine {
   bool separator = false;
   bool grayed = false;
   bool checked = false;
-  const std::vector<win32test::MenuEntry>* submenu = nullptr;
+  const std::vector<win32::MenuEntry>* submenu = nullptr;
   int top = 0;
   int height = 0;
 };
@@ -72,7 +72,7 @@ std::u16string shown_caption(const std::string& text) {
   return out;
 }
 
-void lay_out(const std::vector<win32test::MenuEntry>& entries, MenuLevel& level) {
+void lay_out(const std::vector<win32::MenuEntry>& entries, MenuLevel& level) {
   int width = 40, height = kMenuPadding;
   for (const auto& e : entries) {
     MenuLine line;
@@ -160,7 +160,7 @@ void X11Presenter::close_modal(::Window modal, bool grabbed_keyboard, bool grabb
 
 bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
   if (_gone) return false;
-  const std::vector<win32test::MenuEntry> entries = menu_entries(menu);
+  const std::vector<win32::MenuEntry> entries = menu_entries(menu);
   const long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
   std::vector<MenuLevel> levels;
   const auto draw = [&](MenuLevel& level) {
@@ -188,7 +188,7 @@ bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
     put(level.pixels.data(), width, height, RECT{0, 0, width, height}, level.window);
     lib()->XFlush(_display);
   };
-  const auto open_level = [&](const std::vector<win32test::MenuEntry>& items, int x, int y) {
+  const auto open_level = [&](const std::vector<win32::MenuEntry>& items, int x, int y) {
     MenuLevel level;
     lay_out(items, level);
     level.x = x;

@@ -15,7 +15,7 @@
 #include "keyboard_internal.h"
 #include "stand_in.h"
 #include "win32/user_input.h"
-#include "win32_testing_ui.h"
+#include "win32/seams.h"
 #include "x11_clipboard.h"
 
 namespace win32::user::x11p {
@@ -753,7 +753,7 @@ std::shared_ptr<Presenter> make_x11_top_presenter(HWND window, const Window& rec
 
 }  // namespace win32::user
 
-namespace win32test {
+namespace win32::seams {
 
 size_t x11_resource_count() {
   auto& r = win32::user::x11p::registry();
@@ -761,7 +761,7 @@ size_t x11_resource_count() {
   return r.resources;
 }
 
-}  // namespace win32test
+}  // namespace win32::seams
 
 namespace win32 {
 

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# no_test_control.sh --shipped <file>... --test-build <file>...
+# Fails when a shipped file holds a symbol of the tests' library
+# (win32test::, as `nm -C` shows it) or the name of a kill tests' switch (as
+# `strings` shows it), and when a test build holds no switch: the check
+# itself would then be blind.
+set -euo pipefail
+
+switches='VELBRIN_(EXIT_AT|STOP_AT|EXIT_NAMED|FORCE_EXDEV|FORCE_TRASH_COPY|STEP_TRACE)'
+status=0
+shipped=()
+test_builds=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --shipped) shipped+=("$2"); shift 2 ;;
+    --test-build) test_builds+=("$2"); shift 2 ;;
+    *) echo "no_test_control.sh: unknown argument '$1'" >&2; exit 2 ;;
+  esac
+done
+
+for file in "${shipped[@]}"; do
+  clean=0
+  if [ ! -f "$file" ]; then
+    echo "FAIL: $file is not built" >&2
+    status=1
+    continue
+  fi
+  symbols=$(nm -C "$file" | grep -F 'win32test::' || true)
+  if [ -n "$symbols" ]; then
+    echo "FAIL: $file holds symbols of the tests' library:" >&2
+    head -20 <<<"$symbols" >&2
+    clean=1
+  fi
+  found=$(strings "$file" | grep -E -o "$switches" | sort -u || true)
+  if [ -n "$found" ]; then
+    echo "FAIL: $file names test switches:" $found >&2
+    clean=1
+  fi
+  if [ "$clean" -eq 0 ]; then echo "ok: $file carries no test control"; else status=1; fi
+done
+
+for file in "${test_builds[@]}"; do
+  found=$(strings "$file" | grep -E -o "$switches" | sort -u | wc -l)
+  if [ "$found" -ne 6 ]; then
+    echo "FAIL: the test build $file names $found of the 6 switches: the check cannot see them" >&2
+    status=1
+  fi
+done
+exit "$status"
