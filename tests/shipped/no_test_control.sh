@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # no_test_control.sh --shipped <file>... --test-build <file>...
-# Fails when a shipped file holds a symbol of the tests' library
-# (win32test::, as `nm -C` shows it) or the name of a kill tests' switch (as
+# Fails when a shipped file holds a symbol of the tests' library or of the
+# stand-in's hooks for the tests (win32test::, win32::seams::, as `nm -C`
+# shows them) or the name of a kill tests' switch (as
 # `strings` shows it), and when a test build holds no switch: the check
 # itself would then be blind.
 set -euo pipefail
@@ -25,7 +26,7 @@ for file in "${shipped[@]}"; do
     status=1
     continue
   fi
-  symbols=$(nm -C "$file" | grep -F 'win32test::' || true)
+  symbols=$(nm -C "$file" | grep -E 'win32test::|win32::seams::' || true)
   if [ -n "$symbols" ]; then
     echo "FAIL: $file holds symbols of the tests' library:" >&2
     head -20 <<<"$symbols" >&2
