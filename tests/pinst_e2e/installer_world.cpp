@@ -252,4 +252,22 @@ std::vector<std::string> untouched_faults(const fs::path& world) {
   return faults;
 }
 
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+fs::path in_folder(const fs::path& folder, const Target& target) {
+  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  return fs::path(folder.string() + rest);
+}
+
+std::string typing_input(const std::vector<std::string>& folders) {
+  std::string text = "click 10 10\nwait\nclick 384 286\nwait\n";
+  for (const std::string& folder : folders) text += "click 66 203\nkey ctrl+a\ntype " + folder + "\nclick 384 306\nwait\n";
+  return text + "click 384 306\n";
+}
+
 }  // namespace installer_e2e

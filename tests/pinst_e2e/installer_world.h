@@ -59,6 +59,15 @@ std::vector<std::string> all_new_faults(const std::filesystem::path& world, cons
 // Every old target where it was, and nothing else below the proposed folder.
 std::vector<std::string> untouched_faults(const std::filesystem::path& world);
 
+// Writes `text` as the whole file, making its folders.
+void write_text(const std::filesystem::path& path, const std::string& text);
+// A target's place below a folder given as a Linux path.
+std::filesystem::path in_folder(const std::filesystem::path& folder, const Target& target);
+// The input that accepts the first pages, types each folder in turn into
+// the folder page's field (Next after each: a refused one is typed over by
+// the next) and installs.
+std::string typing_input(const std::vector<std::string>& folders);
+inline std::string typing_input(const std::string& folder) { return typing_input(std::vector<std::string>{folder}); }
 std::string read_bytes(const std::filesystem::path& path);
 std::string join(const std::vector<std::string>& lines);
 

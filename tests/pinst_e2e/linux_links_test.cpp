@@ -32,26 +32,11 @@ namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::in_folder;
+using installer_e2e::write_text;
+using installer_e2e::typing_input;
 using installer_e2e::plugin_target;
 using installer_e2e::snapshot;
-
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A target's place below a folder given as a Linux path.
-fs::path in_folder(const fs::path& folder, const Target& target) {
-  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  return fs::path(folder.string() + rest);
-}
-
-std::string typing_input(const fs::path& folder) {
-  return "click 10 10\nwait\nclick 384 286\nwait\nclick 66 203\nkey ctrl+a\ntype " + folder.string() +
-         "\nclick 384 306\nwait\nclick 384 306\n";
-}
 
 // What differs between two snapshots, one line per item.
 std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {

@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::in_folder;
+using installer_e2e::write_text;
+using installer_e2e::typing_input;
 using installer_e2e::percent_decoded;
 using installer_e2e::plugin_target;
 using installer_e2e::snapshot;
@@ -37,25 +40,12 @@ const std::string kEntry = "tarvel-velbrin-vst2-release-notes";
 
 fs::path scratch() { return win32test::world_folder(); }
 
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // The system's form of a Linux path: what the program logs and remembers.
 std::string drive_form(const fs::path& path) {
   std::string out = "Z:" + path.string();
   for (char& c : out)
     if (c == '/') c = '\\';
   return out;
-}
-
-// A target's place below a folder given as a Linux path.
-fs::path in_folder(const fs::path& folder, const Target& target) {
-  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  return fs::path(folder.string() + rest);
 }
 
 unsigned mode_of(const fs::path& path) {
@@ -218,13 +208,6 @@ TEST(InstallerAsLinuxUser, TypedLinuxFolderOverAnOlderPluginAndProposedSoAgain) 
   EXPECT_EQ(fourth.output, "opening log C:\\Users\\user\\AppData\\Roaming\\Tarvel\\PluginInstaller\\log.txt\n");
 }
 
-// The input that types `folder` into the folder page's field and installs.
-std::string typing_input(const std::vector<std::string>& folders) {
-  std::string text = "click 10 10\nwait\nclick 384 286\nwait\n";
-  for (const std::string& folder : folders) text += "click 66 203\nkey ctrl+a\ntype " + folder + "\nclick 384 306\nwait\n";
-  return text + "click 384 306\n";
-}
-
 // The items of a desktop trash as a reader of it lists them: each info file
 // well formed and naming its item, which is there; original path → item.
 std::map<std::string, fs::path> trash_items(const fs::path& trash, std::string& faults) {
@@ -293,7 +276,7 @@ void check_place_cases(const std::vector<PlaceCase>& cases) {
     fs::permissions(outside, static_cast<fs::perms>(0700));
     c.make(place, outside);
     const fs::path input = root / "typed.txt";
-    write_text(input, typing_input({folder.string()}));
+    write_text(input, typing_input(folder));
     if (c.other_user) {
       struct passwd* nobody = getpwnam("nobody");
       ASSERT_NE(nobody, nullptr);
@@ -384,7 +367,7 @@ TEST(InstallerAsLinuxUser, ARelativeFolderIsRefusedAndAHomeFolderIsMadeAbsolute)
   fs::create_directories(home / "vst");
   fs::create_directories(work / "vst");
   const fs::path input = scratch() / "tilde.txt";
-  write_text(input, typing_input({"vst", "~/vst"}));
+  write_text(input, typing_input(std::vector<std::string>{"vst", "~/vst"}));
   ChildOptions options;
   options.home = home;
   options.input = input;

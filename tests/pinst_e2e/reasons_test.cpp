@@ -26,26 +26,10 @@ namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::in_folder;
+using installer_e2e::write_text;
+using installer_e2e::typing_input;
 using Strings = std::vector<std::string>;
-
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A target's place below a folder given as a Linux path.
-fs::path in_folder(const fs::path& folder, const Target& target) {
-  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  return fs::path(folder.string() + rest);
-}
-
-// The input that types `folder` into the folder page's field and installs.
-std::string typing_input(const std::string& folder) {
-  return "click 10 10\nwait\nclick 384 286\nwait\nclick 66 203\nkey ctrl+a\ntype " + folder +
-         "\nclick 384 306\nwait\nclick 384 306\n";
-}
 
 // The lines of the output that start with `start`, sorted.
 Strings lines_starting(const std::string& text, const std::string& start) {

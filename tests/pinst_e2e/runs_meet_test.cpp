@@ -35,6 +35,9 @@ namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::in_folder;
+using installer_e2e::write_text;
+using installer_e2e::typing_input;
 
 constexpr int kRounds = 30;
 // Each shard a test case of its own, a third of the rounds: on 2 busy cores
@@ -46,25 +49,6 @@ const Target& plugin_target() {
     if (t.is_plugin) return t;
   ADD_FAILURE() << "no target is the plug-in";
   return installer_e2e::targets().front();
-}
-
-// A target's place below a folder given as a Linux path.
-fs::path in_folder(const fs::path& folder, const Target& target) {
-  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  return fs::path(folder.string() + rest);
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// The input that types `folder` into the folder page's field and installs.
-std::string typing_input(const fs::path& folder) {
-  return "click 10 10\nwait\nclick 384 286\nwait\nclick 66 203\nkey ctrl+a\ntype " + folder.string() +
-         "\nclick 384 306\nwait\nclick 384 306\n";
 }
 
 // A place for the rounds that every user may enter (nobody reaches its

@@ -32,21 +32,10 @@ namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
 using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::in_folder;
+using installer_e2e::write_text;
 using installer_e2e::percent_decoded;
 using installer_e2e::plugin_target;
-
-// A target's place below a folder given as a Linux path.
-fs::path in_folder(const fs::path& folder, const Target& target) {
-  std::string rest = target.pattern.substr(std::string("!plugin_path!").size());
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  return fs::path(folder.string() + rest);
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // Every target new below `folder`.
 std::string new_faults(const fs::path& folder) {
