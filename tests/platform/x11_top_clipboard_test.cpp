@@ -155,6 +155,54 @@ std::string convert(Display* display, const char* target) {
   return out;
 }
 
+// A client that floods the selection with requests on a display of its
+// own, keeping `backlog` of them before the program until it is stopped or
+// `most` were answered. `sender` is given the flood's connection and window
+// once and returns what sends one batch of 64.
+class Flood {
+ public:
+  using Sender = std::function<std::function<void()>(Display*, ::Window)>;
+  Flood(long backlog, long most, Sender sender)
+      : _thread([this, backlog, most, sender = std::move(sender)] { run(backlog, most, sender); }) {}
+  ~Flood() { stop(); }
+  void stop() {
+    _stopped = true;
+    if (_thread.joinable()) _thread.join();
+  }
+  long answered() const { return _answered; }
+  bool over() const { return _over; }
+
+ private:
+  void run(long backlog, long most, const Sender& sender) {
+    Display* d = XOpenDisplay(nullptr);
+    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const std::function<void()> send = sender(d, w);
+    long sent = 0;
+    while (!_stopped && _answered < most) {
+      if (sent - _answered < backlog) {
+        send();
+        sent += 64;
+        XFlush(d);
+      } else if (!XPending(d)) {
+        usleep(1000);
+      }
+      while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == SelectionNotify) ++_answered;
+      }
+    }
+    _over = true;
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+  }
+
+  std::atomic<long> _answered{0};
+  std::atomic<bool> _stopped{false};
+  std::atomic<bool> _over{false};
+  std::thread _thread;
+};
+
 class TopClipboard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -307,40 +355,18 @@ TEST_F(TopClipboard, AFloodOfRequestsDoesNotHoldUpTheBridgesStop) {
   // The flood keeps a backlog of requests before the bridge until it is
   // stopped, or until so many were answered that a bridge that never looks
   // at its stop flag would have to come to it.
-  constexpr long kBacklog = 2000, kMostAnswers = 50000;
-  std::atomic<long> answered{0};
-  std::atomic<bool> stopped{false};
-  std::atomic<bool> flood_over{false};
-  std::thread flood([&] {
-    Display* d = XOpenDisplay(nullptr);
-    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Flood flood(2000, 50000, [clipboard](Display* d, ::Window w) {
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False), property = XInternAtom(d, "TEST_FLOOD", False);
-    long sent = 0;
-    while (!stopped && answered < kMostAnswers) {
-      if (sent - answered < kBacklog) {
-        for (int i = 0; i < 64; ++i) XConvertSelection(d, clipboard, utf8, property, w, CurrentTime);
-        sent += 64;
-        XFlush(d);
-      } else if (!XPending(d)) {
-        usleep(1000);
-      }
-      while (XPending(d)) {
-        XEvent e;
-        XNextEvent(d, &e);
-        if (e.type == SelectionNotify) ++answered;
-      }
-    }
-    flood_over = true;
-    XDestroyWindow(d, w);
-    XCloseDisplay(d);
+    return [=] {
+      for (int i = 0; i < 64; ++i) XConvertSelection(d, clipboard, utf8, property, w, CurrentTime);
+    };
   });
   // The bridge is answering the flood.
-  const bool answering = x11_waits::until([&] { return answered >= 64 || flood_over; });
+  const bool answering = x11_waits::until([&] { return flood.answered() >= 64 || flood.over(); });
   EXPECT_TRUE(answering && win32test::stop_x11_clipboard_bridge());
-  const bool flooding_when_stopped = !flood_over;
-  stopped = true;
-  flood.join();
-  EXPECT_TRUE(flooding_when_stopped) << "the stop came only after " << answered << " answers";
+  const bool flooding_when_stopped = !flood.over();
+  flood.stop();
+  EXPECT_TRUE(flooding_when_stopped) << "the stop came only after " << flood.answered() << " answers";
 }
 
 // A client flooding the bridge's window with requests (one that found the
@@ -359,13 +385,7 @@ TEST_F(TopClipboard, AFloodOfRequestsDoesNotHoldUpTheProgramsCopy) {
   // The flood keeps a backlog of requests before the bridge until it is
   // told to stop, or until so many were answered that a bridge that never
   // turns to its commands during it would have to come to the copy.
-  constexpr long kBacklog = 8000, kMostAnswers = 50000;
-  std::atomic<long> answered{0};
-  std::atomic<bool> stopped{false};
-  std::atomic<bool> flood_over{false};
-  std::thread flood([&] {
-    Display* d = XOpenDisplay(nullptr);
-    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Flood flood(8000, 50000, [bridge, clipboard](Display* d, ::Window w) {
     XEvent request{};
     request.xselectionrequest.type = SelectionRequest;
     request.xselectionrequest.owner = bridge;
@@ -374,38 +394,22 @@ TEST_F(TopClipboard, AFloodOfRequestsDoesNotHoldUpTheProgramsCopy) {
     request.xselectionrequest.target = XA_STRING;  // refused: one answer, no property
     request.xselectionrequest.property = XInternAtom(d, "TEST_FLOOD", False);
     request.xselectionrequest.time = CurrentTime;
-    long sent = 0;
-    while (!stopped && answered < kMostAnswers) {
-      if (sent - answered < kBacklog) {
-        for (int i = 0; i < 64; ++i) XSendEvent(d, bridge, False, 0, &request);
-        sent += 64;
-        XFlush(d);
-      } else if (!XPending(d)) {
-        usleep(1000);
-      }
-      while (XPending(d)) {
-        XEvent e;
-        XNextEvent(d, &e);
-        if (e.type == SelectionNotify) ++answered;
-      }
-    }
-    flood_over = true;
-    XDestroyWindow(d, w);
-    XCloseDisplay(d);
+    return [=]() mutable {
+      for (int i = 0; i < 64; ++i) XSendEvent(d, bridge, False, 0, &request);
+    };
   });
   // The bridge is answering the flood (and has heard it lost the selection,
   // which came before).
-  const bool answering = x11_waits::until([&] { return answered >= 64 || flood_over; });
+  const bool answering = x11_waits::until([&] { return flood.answered() >= 64 || flood.over(); });
   EXPECT_TRUE(answering);
   copy_text(top, u"second");
   bool owned_during_flood = false;
   pump_until([&] {
-    if (XGetSelectionOwner(display, clipboard) == bridge) owned_during_flood = !flood_over;
-    return owned_during_flood || flood_over;
+    if (XGetSelectionOwner(display, clipboard) == bridge) owned_during_flood = !flood.over();
+    return owned_during_flood || flood.over();
   });
-  stopped = true;
-  flood.join();
-  EXPECT_TRUE(owned_during_flood) << "the copy took the selection only after " << answered << " answers";
+  flood.stop();
+  EXPECT_TRUE(owned_during_flood) << "the copy took the selection only after " << flood.answered() << " answers";
 }
 
 // Two threads trapping X errors on connections of their own at once, while
