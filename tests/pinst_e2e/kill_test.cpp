@@ -1,4 +1,4 @@
-// The built installer ended abruptly while it installs over an older
+// The installer's test build ended abruptly while it installs over an older
 // release, headless, each run on a fresh copy of that release: at its k-th
 // data write, copy chunk, rename or trash move (the stand-in's injected end),
 // and by SIGKILL at seeded moments. After each end the plug-in is in its

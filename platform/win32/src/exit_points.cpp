@@ -1,8 +1,8 @@
 // The steps of file work (data writes, copy chunks, renames, trash moves)
 // and the moves' choices, as points a test build may watch: the program
-// itself never ends, stops or changes course at them. A test build's
-// library sets the hooks before main (win32_testing: step_switches.cpp);
-// without them each point does nothing.
+// itself never ends, stops or changes course at them. The installer's test
+// build sets the hooks before main (win32_step_switches:
+// testing/step_switches.cpp); without them each point does nothing.
 #include "file_internal.h"
 
 namespace win32 {

@@ -15,9 +15,9 @@
 // item it keeps beside the item's name, as the system does for another
 // user's file: the item is copied into the trash instead.
 //
-// Only a test build links this file (the test programs, the installer's test
-// build): it reads the switches and hooks them into the stand-in's step
-// points before main.
+// Only the installer's test build (nuv_pinst_installer_testing, the program
+// the kill tests start) links this file: it reads the switches and hooks them
+// into the stand-in's step points before main.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
