@@ -78,7 +78,9 @@ std::string Engine::api_sys_win_get_32_bit_program_files_path() {
 
 bool Engine::api_sys_check_dir_path(const std::string& path) {
   if (path.empty()) return false;
-  sys::FileRefSPtr ref = sys::FileRefFactory::from_utf8_path(path);
+  // The folder its name says, as the install will act on it (a ".." above
+  // a drive's root stays on that drive).
+  sys::FileRefSPtr ref = sys::FileRefFactory::from_utf8_path(util::FileOp::plain_path(path));
   return ref && ref->is_dir();
 }
 

@@ -12,6 +12,7 @@
 #include "nuv/sys/FileRefOp.h"
 #include "nuv/sys/Guid.h"
 #include "nuv/sys/ResourceLoader.h"
+#include "nuv/util/FileOp.h"
 #include "nuv/util/log_fmt.h"
 
 namespace nuv::pinst {
@@ -22,10 +23,13 @@ void InstallSequence::describe(const std::string& pack, const std::string& path,
 }
 
 void InstallSequence::substitute(const std::string& pattern, const std::string& replacement) {
-  _substitution_map[pattern] = replacement;
   // What a pattern stands for is a folder chosen outside the install; the
-  // names the described paths add below it are the install's own.
-  _engine_ptr->folder_chosen(pattern, replacement);
+  // names the described paths add below it are the install's own. It is
+  // kept, and chosen, in one form, by name: however the user spelled it,
+  // every path built from it names the folder the user named.
+  const std::string folder = util::FileOp::plain_path(replacement);
+  _substitution_map[pattern] = folder;
+  _engine_ptr->folder_chosen(pattern, folder);
 }
 
 void InstallSequence::trash(const std::string& pack, const std::string& path) { _trash_map[pack].push_back(path); }
@@ -44,6 +48,14 @@ std::string comparable(const std::string& path) {
   }
   while (out.size() > 1 && out.back() == '\\') out.pop_back();
   return out;
+}
+
+// A path the install acts on: resolved, then by name (the scripts build the
+// recycled paths from the folder as the user typed it).
+int resolved_place(const InstallSequence& sequence, std::string& out, const std::string& pattern) {
+  const int result = sequence.resolve_path(out, pattern);
+  if (result == 0) out = util::FileOp::plain_path(out);
+  return result;
 }
 
 }  // namespace
@@ -74,7 +86,7 @@ bool InstallSequence::install(const std::vector<std::string>& packs) {
     // Targets of this install stay until their new file replaces them.
     for (auto it = found->second.begin(); it != found->second.end();) {
       std::string path;
-      if (resolve_path(path, *it) == 0 && targets.count(comparable(path)) != 0) {
+      if (resolved_place(*this, path, *it) == 0 && targets.count(comparable(path)) != 0) {
         _replaced.insert(comparable(path));
         it = found->second.erase(it);
       } else {
@@ -127,7 +139,7 @@ std::set<std::string> InstallSequence::targets_of(const std::vector<std::string>
     if (found == _describe_map.end()) continue;
     for (const FileDesc& file : found->second) {
       std::string path;
-      if (resolve_path(path, file.path) == 0) targets.insert(comparable(path));
+      if (resolved_place(*this, path, file.path) == 0) targets.insert(comparable(path));
     }
   }
   return targets;
@@ -177,7 +189,7 @@ bool InstallSequence::erase_pack(std::list<std::string>& paths) {
 
 bool InstallSequence::execute_erase(const std::string& pattern) {
   std::string path;
-  if (resolve_path(path, pattern) != 0) return false;
+  if (resolved_place(*this, path, pattern) != 0) return false;
   bool exists = false;
   try {
     exists = sys::File::exist(path.c_str(), sys::File::Kind_FILE | sys::File::Kind_DIR);
@@ -217,7 +229,7 @@ bool InstallSequence::complete(const FileDesc& file) {
                                    : "the installer does not carry it";
   }
   if (ok) {
-    ok = resolve_path(target, file.path) == 0;
+    ok = resolved_place(*this, target, file.path) == 0;
     if (!ok) reason = "its folder is not known on this system";
   }
   if (ok) {
@@ -270,7 +282,7 @@ bool InstallSequence::complete(const FileDesc& file) {
 // failed and why on one line of the standard error, as it names it.
 void InstallSequence::tell_failure(const FileDesc& file, const std::string& reason) const {
   std::string target;
-  if (resolve_path(target, file.path) != 0) target = file.path;
+  if (resolved_place(*this, target, file.path) != 0) target = file.path;
   std::fprintf(stderr, "installer: %s was not installed: %s\n", _engine_ptr->path_for_user(target).c_str(),
                reason.c_str());
   std::fflush(stderr);

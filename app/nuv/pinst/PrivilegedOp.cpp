@@ -28,9 +28,11 @@ PrivilegedOp::~PrivilegedOp() = default;
 
 namespace {
 
-// Without trailing separators and simplified: 0 or the simplifier's code.
+// The path by name (util::FileOp::plain_path), simplified: 0 or the
+// simplifier's code. What is reached is the item the path names, never one
+// the system finds by climbing back out of a link or a missing folder.
 int cleaned(std::string& out, const std::string& path) {
-  out = util::FileOp::remove_trailing_separators(path);
+  out = util::FileOp::plain_path(path);
   return sys::FilesystemSpec::get_instance().simplify_path(out);
 }
 
@@ -164,7 +166,9 @@ int PrivilegedOp::mkdir_all(const std::string& path) {
 
 int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
   std::string dir, name;
-  util::FileOp::split_dir_and_name(dir, name, file_path);
+  // The folders the path names: a ".." takes back its folder by name, so a
+  // missing one before it is neither looked at nor made.
+  util::FileOp::split_dir_and_name(dir, name, util::FileOp::plain_path(file_path));
   // The folders missing now, deepest first: those this call makes.
   std::vector<std::string> missing;
   for (std::string folder = util::FileOp::remove_trailing_separators(dir);
@@ -332,15 +336,17 @@ int PrivilegedOp::trash(const std::string& path) {
   return 0;
 }
 
+// Both look at the item the path names: through the system, a ".." would
+// climb back from wherever a link or a file before it led.
 bool PrivilegedOp::occupied(const std::string& path) {
   std::u16string wide;
-  if (txt::conv_utf8_to_utf16(wide, path.c_str()) != 0) return false;
+  if (txt::conv_utf8_to_utf16(wide, util::FileOp::plain_path(path).c_str()) != 0) return false;
   return GetFileAttributesW(reinterpret_cast<LPCWSTR>(wide.c_str())) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool PrivilegedOp::read_only(const std::string& path) {
   std::u16string wide;
-  if (txt::conv_utf8_to_utf16(wide, path.c_str()) != 0) return false;
+  if (txt::conv_utf8_to_utf16(wide, util::FileOp::plain_path(path).c_str()) != 0) return false;
   const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(wide.c_str()));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }

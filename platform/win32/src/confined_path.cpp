@@ -55,16 +55,13 @@ ChosenTable& chosen() {
 }
 
 // The names of a path, ".." taken back by name as Windows takes it (never
-// above the root) and "." and empty names dropped; `climbs` tells whether
-// there was a ".." to take back.
-std::vector<std::string> parts_of(const std::string& host, bool* climbs = nullptr) {
+// above the root) and "." and empty names dropped.
+std::vector<std::string> parts_of(const std::string& host) {
   std::vector<std::string> parts;
   std::string part;
-  if (climbs) *climbs = false;
   for (size_t i = 0; i <= host.size(); ++i) {
     if (i == host.size() || host[i] == '/') {
       if (part == "..") {
-        if (climbs) *climbs = true;
         if (!parts.empty()) parts.pop_back();
       } else if (!part.empty() && part != ".") {
         parts.push_back(part);
@@ -154,10 +151,12 @@ int ItemPlace::reach(const std::string& host) {
   _leaf.clear();
   _path = host;
   _confined = false;
-  bool climbs = false;
-  const std::vector<std::string> parts = parts_of(host, &climbs);
-  // Named as Windows names it: a ".." never walks back through a link.
-  if (climbs && !host.empty() && host[0] == '/') _path = path_of(parts);
+  const std::vector<std::string> parts = parts_of(host);
+  // Named as Windows names it: a ".." never walks back through a link, and
+  // a "." or a doubled separator names the folder before it, whose own
+  // folder holds it ("dir/." is "dir" in "dir"'s folder, never "." in
+  // "dir"). The item is known, and recycled, by that one name.
+  if (!host.empty() && host[0] == '/') _path = path_of(parts);
   int base = -1;
   size_t start = 0;
   // Whether a folder this path may reach through another spelling is chosen.
@@ -222,8 +221,10 @@ int ItemPlace::reach(const std::string& host) {
 }
 
 // A path that named no chosen folder but whose folder lies in one all the
-// same (a link above it, a bind mount): it cannot be walked from the
-// chosen folder in the form it was given, so nothing is done through it.
+// same (a link above it): it cannot be walked from the chosen folder in the
+// form it was given, so nothing is done through it. The folder is known by
+// the path the system tells for its descriptor, which names a bind mount's
+// own place: a way in through one is not seen here.
 int ItemPlace::refuse_other_spelling() {
   std::vector<std::string> real;
   if (!resolved_parts(_dir, real)) return 0;

@@ -228,7 +228,8 @@ extern "C" int WINAPI SHFileOperationW(LPSHFILEOPSTRUCTW op) {
     while (host.size() > 1 && host.back() == '/') host.pop_back();
     ItemPlace place;
     int err = place.reach(host);
-    if (!err) err = trash_one(place.dir(), place.leaf(), host);
+    // Kept under the one name the item was reached by.
+    if (!err) err = trash_one(place.dir(), place.leaf(), place.path());
     if (err) {
       set_error_at(err, place);
       return static_cast<int>(GetLastError());

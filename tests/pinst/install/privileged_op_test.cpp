@@ -500,6 +500,53 @@ TEST(PrivilegedOp, FoldersMadeAreOpenToAllAndLinksKeepTheirTargetsRights) {
   EXPECT_EQ(mode_of(drive_c() / "made" / "theirs"), 0600u);
 }
 
+// A path with ".." names what its names say: a link, a file or a missing
+// folder before the ".." is taken back by name, never climbed out of by
+// the system. So the looks find what is there, the folders made are those
+// named, and a recycled item is kept under its plain path.
+TEST(PrivilegedOp, DotDotIsTakenBackByNameInLooksFoldersAndTheTrash) {
+  const fs::path base = drive_c() / "sp";
+  fs::remove_all(base);
+  fs::remove_all(drive_c() / "elsewhere");
+  fs::create_directories(drive_c() / "elsewhere" / "deep");
+  fs::create_directories(base / "X" / "Y");
+  fs::create_directory_symlink(drive_c() / "elsewhere" / "deep", base / "LS");
+  write_file(base / "F", "a file");
+  write_file(base / "S" / "old", "old");
+  fs::permissions(base / "S" / "old", static_cast<fs::perms>(0444));
+  const auto made_outside = [&] {
+    std::string out;
+    for (const fs::path& p : {base / "nox", base / "X" / "S", base / "X" / "Y" / "S", drive_c() / "elsewhere" / "S",
+                              drive_c() / "S"})
+      if (fs::exists(fs::symlink_status(p))) out += p.string() + "\n";
+    return out;
+  };
+  PrivilegedOp op;
+  for (const char* before : {"LS\\..", "F\\..", "nox\\..", "X\\Y\\..\\..", "X\\Y\\Z\\..\\..\\..",
+                             "S\\..\\..\\..\\..\\..\\sp", "X\\..\\S\\.\\.."}) {
+    const std::string s = std::string("C:\\sp\\") + before + "\\S";
+    SCOPED_TRACE(s);
+    EXPECT_TRUE(PrivilegedOp::occupied(s + "\\old"));
+    EXPECT_TRUE(PrivilegedOp::read_only(s + "\\old"));
+    EXPECT_FALSE(PrivilegedOp::occupied(s + "\\missing"));
+    EXPECT_EQ(op.create_parent_dirs(s + "\\new\\file"), 0);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / "S" / "new")));
+    EXPECT_EQ(made_outside(), "");
+    fs::remove_all(base / "S" / "new");
+  }
+
+  fs::remove_all(install_test::trash_folder());
+  write_file(base / "S" / "kept", "kept");
+  ASSERT_EQ(op.trash("C:\\sp\\nox\\..\\S\\sub\\..\\kept"), 0);
+  EXPECT_FALSE(fs::exists(base / "S" / "kept"));
+  EXPECT_EQ(read_file(install_test::trash_folder() / "files" / "kept"), "kept");
+  EXPECT_NE(info_of("kept").find("\nPath=" + (base / "S" / "kept").string() + "\n"), std::string::npos)
+      << info_of("kept");
+  EXPECT_EQ(made_outside(), "");
+  fs::remove_all(base);
+  fs::remove_all(drive_c() / "elsewhere");
+}
+
 TEST(PrivilegedOp, TrashKeepsEveryItemWithItsOriginalPath) {
   const std::string folder = "Pl\xC3\xBCg-ins 100%";  // non-ASCII and a percent sign
   write_file(drive_c() / folder / "Old.so", "first");
