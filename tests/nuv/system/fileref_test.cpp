@@ -213,12 +213,41 @@ TEST(PathTexts, SimplifySplitAndTrim) {
       {"/../a", "/../a"},          {"a/b/../c", "a//c"},         {"C:/a/../b", "C://b"},
       {"a/../b", "/b"},            {"../a", "../a"},             {"C:/..", "C:/.."},
       {"a/../../b", "/../b"},      {"C:/a/..b/c", "C:/a/..b/c"}, {"C:/a/b/..", "C:/a/"},
+      // Each ".." takes back the named element before it, however many come in a row.
+      {"C:\\x\\y\\..\\..\\s\\f", "C://s/f"},
+      {"C:/x/y/z/../../../s", "C://s"},
+      {"a/b/c/../../d", "a//d"},
+      {"C:/x/y/../../../s", "C://../s"},  // one above the root stays
+      {"/t/x/../../../y", "//../y"},
+      {"C:/x/../y/z/../../w", "C:///w"},
+      {"C:/x/y/../z/../../s", "C://s"},
   };
   for (const Simplify& s : simplify) {
     std::string path = s.in;
     EXPECT_EQ(nuv::sys::FilesystemSpec::get_instance().simplify_path(path), 0);
     EXPECT_EQ(path, s.out) << s.in;
   }
+
+  // What the install acts on: the path by name, one separator between names.
+  const Simplify plain[] = {
+      {"Z:\\t\\x\\y\\..\\..\\shared\\f", "Z:\\t\\shared\\f"},
+      {"Z:\\t\\x\\y\\z\\..\\..\\..\\shared\\", "Z:\\t\\shared"},
+      {"Z:/t/S/../../../../../etc", "Z:\\etc"},
+      {"Z:\\t\\S\\sub\\..\\.", "Z:\\t\\S"},
+      {"Z:\\t\\nox\\..\\S/Velbrin.so", "Z:\\t\\S\\Velbrin.so"},
+      {"Z:\\\\t\\.\\\\S", "Z:\\t\\S"},
+      {"C:", "C:\\"},
+      {"C:\\..", "C:\\"},
+      {"/t/../../x/", "\\x"},
+      {"/", "\\"},
+      {"\\\\srv\\share\\..\\..\\x", "\\\\srv\\share\\x"},
+      {"//srv//share", "\\\\srv\\share"},
+      {"a/b/../../../c", "..\\c"},
+      {"a/./b/", "a\\b"},
+      {"C:x\\..\\..\\y", "C:..\\y"},
+      {"", ""},
+  };
+  for (const Simplify& p : plain) EXPECT_EQ(FileOp::plain_path(p.in), p.out) << p.in;
 
   struct Split {
     const char* in;
@@ -253,6 +282,26 @@ TEST(PathTexts, SimplifySplitAndTrim) {
   for (const auto& v : volumes) EXPECT_EQ(nuv::sys::has_volume_prefix(v.path), v.volume) << (v.path ? v.path : "null");
   EXPECT_EQ(nuv::sys::find_last_separator("a\\b/c"), 3);
   EXPECT_EQ(nuv::sys::find_last_separator(std::string("abc")), -1);
+}
+
+// A chain of folders is made as its path names them: the folders a ".."
+// takes back, missing or not, are never made, nor anything above the root.
+TEST_F(FileRefs, FolderChainsAreMadeByName) {
+  const struct {
+    const char* path;
+    const char* made;
+    std::vector<const char*> absent;  // below the drive
+  } cases[] = {
+      {"C:\\nox\\deeper\\..\\..\\named", "C:\\named", {"nox", "nox/named", "nox/deeper"}},
+      {"C:\\a\\b\\c\\..\\..\\..\\three\\.", "C:\\three", {"a"}},
+      {"C:\\..\\..\\top\\", "C:\\top", {}},
+  };
+  for (const auto& c : cases) {
+    FileRefSPtr made = FileOp::create_dir_and_enter(c.path);
+    EXPECT_EQ(path_of(made), c.made) << c.path;
+    for (const char* absent : c.absent) EXPECT_FALSE(fs::exists(drive_c() + "/" + absent)) << c.path << ": " << absent;
+  }
+  EXPECT_FALSE(fs::exists(fs::path(drive_c()).parent_path() / "top"));
 }
 
 TEST_F(FileRefs, FolderChainsParentsAndChildren) {

@@ -1,5 +1,7 @@
 #include "nuv/util/FileOp.h"
 
+#include <cctype>
+
 #include "nuv/sys/FileRefFactory.h"
 #include "nuv/sys/FileRefOp.h"
 #include "nuv/sys/FilesystemSpec.h"
@@ -35,7 +37,62 @@ void split_path_elements(std::vector<std::string>& elements, const std::string& 
   }
 }
 
+std::string plain_path(const std::string& path) {
+  std::vector<std::string> elements;
+  split_path_elements(elements, path);
+  // The root, and how many of the elements after it name it: a UNC root is
+  // a server and its share, a drive's is its letter (the separator behind
+  // it makes it absolute, as one at the start does).
+  std::string root;
+  size_t first = 0;
+  bool absolute = false;
+  if (path.size() >= 2 && sys::is_separator(path[0]) && sys::is_separator(path[1])) {
+    root = "\\\\";
+    first = 2;
+    for (int named = 0; first < elements.size() && named < 2; ++first) {
+      if (elements[first].empty()) continue;
+      root += (named++ > 0 ? "\\" : "") + elements[first];
+    }
+    absolute = true;
+  } else if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    root = path.substr(0, 2);
+    if (path.size() == 2 || sys::is_separator(path[2])) {
+      root += '\\';
+      first = 1;
+      absolute = true;
+    } else {
+      // "C:name": relative to the drive's current folder.
+      elements[0].erase(0, 2);
+    }
+  } else if (!path.empty() && sys::is_separator(path[0])) {
+    root = "\\";
+    first = 1;
+    absolute = true;
+  }
+  std::vector<std::string> kept;
+  for (size_t i = first; i < elements.size(); ++i) {
+    const std::string& element = elements[i];
+    if (element.empty() || element == ".") continue;
+    if (element == ".." && !kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+    } else if (element != ".." || !absolute) {
+      kept.push_back(element);
+    }
+  }
+  std::string out = root;
+  // A UNC root is followed by a separator; a drive's, and none, are not.
+  const bool separate = !root.empty() && root.back() != '\\' && root.back() != ':';
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0 || separate) out += '\\';
+    out += kept[i];
+  }
+  return out;
+}
+
 sys::FileRefSPtr create_dir_and_enter(std::string path) {
+  // Each folder made is one the path names: a ".." never makes the folder
+  // it takes back, nor one above the root.
+  path = plain_path(path);
   if (sys::FilesystemSpec::get_instance().simplify_path(path) != 0) return sys::FileRefSPtr();
   std::vector<std::string> elements;
   split_path_elements(elements, path);

@@ -35,7 +35,15 @@ int FilesystemSpec::simplify_path(std::string& path) const {
         pos = d + 3;
         continue;
       }
-      const size_t slash = path.rfind('/', d - 1);
+      // The element a ".." takes back is the last one with a name: the empty
+      // ones an earlier ".." left behind it are no elements of their own.
+      size_t end = d;
+      while (end > 0 && path[end - 1] == '/') --end;
+      if (end == 0) {
+        pos = d + 3;
+        continue;
+      }
+      const size_t slash = path.rfind('/', end - 1);
       size_t start;
       if (slash == std::string::npos) {
         if (has_colon) {
@@ -46,7 +54,7 @@ int FilesystemSpec::simplify_path(std::string& path) const {
       } else {
         start = slash + 1;
       }
-      if (path.compare(start, d - start, "..") == 0) {
+      if (path.compare(start, end - start, "..") == 0) {
         pos = d + 3;
         continue;
       }
