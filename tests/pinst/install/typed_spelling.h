@@ -226,6 +226,7 @@ enum class Feature {
   kTwoUp,            // ".." twice or more in a row
   kUpAfterMissing,   // ".." after a name that does not exist
   kUpAfterLink,      // ".." after a link
+  kUpAfterFolderLink,  // ".." after a link to a folder elsewhere
   kUpAfterFile,      // ".." after a file
   kAboveRoot,        // ".." at the root
   kEmptyName,        // an empty name ("//") before the end
@@ -240,6 +241,7 @@ inline const char* feature_name(Feature f) {
     case Feature::kTwoUp: return "two or more \"..\" in a row";
     case Feature::kUpAfterMissing: return "\"..\" after a missing name";
     case Feature::kUpAfterLink: return "\"..\" after a link";
+    case Feature::kUpAfterFolderLink: return "\"..\" after a link to a folder elsewhere";
     case Feature::kUpAfterFile: return "\"..\" after a file";
     case Feature::kAboveRoot: return "\"..\" above the root";
     case Feature::kEmptyName: return "an empty name";
@@ -265,9 +267,11 @@ inline std::set<Feature> features_of(const Form& form, const std::vector<std::st
       const bool based = parts.size() > base_parts.size() &&
                          std::equal(base_parts.begin(), base_parts.end(), parts.begin());
       if (based) {
-        const Kind kind = kind_of(std::vector<std::string>(parts.begin() + base_parts.size(), parts.end()));
+        const std::vector<std::string> names(parts.begin() + base_parts.size(), parts.end());
+        const Kind kind = kind_of(names);
         if (kind == Kind::kMissing) found.insert(Feature::kUpAfterMissing);
         if (kind == Kind::kLink) found.insert(Feature::kUpAfterLink);
+        if (kind == Kind::kLink && look_up(names).kind == Kind::kFolder) found.insert(Feature::kUpAfterFolderLink);
         if (kind == Kind::kFile) found.insert(Feature::kUpAfterFile);
       }
       if (!parts.empty()) parts.pop_back();
@@ -334,16 +338,34 @@ inline Form generate(uint64_t seed, const std::vector<std::string>& base_parts) 
     for (size_t i = from; i < base_parts.size(); ++i) tokens.push_back(base_parts[i]);
     at.clear();
   };
+  // Into what is no folder of its own here (a link, a file, a missing
+  // name) and straight back out.
+  const auto detour = [&]() {
+    std::vector<std::string> names = {"N", "M"};
+    const Found here = look_up(at);
+    if (here.kind == Kind::kFolder) {
+      const std::string prefix = here.real.empty() ? "" : here.real + "/";
+      for (const Item& item : scene())
+        if (item.path.rfind(prefix, 0) == 0 && item.path.find('/', prefix.size()) == std::string::npos &&
+            item.kind != Kind::kFolder)
+          names.push_back(item.path.substr(prefix.size()));
+    }
+    tokens.push_back(names[draw.below(names.size())]);
+    at.push_back(tokens.back());
+    climb(1);
+  };
   const size_t steps = 1 + draw.below(5);
   for (size_t s = 0; s < steps; ++s) {
     const size_t choice = draw.below(100);
-    if (choice < 45 || runs >= 2) {
+    if (choice < 40 || runs >= 2) {
       step_in();
-    } else if (choice < 55) {
+    } else if (choice < 48) {
       tokens.push_back(".");
-    } else if (choice < 63) {
+    } else if (choice < 55) {
       tokens.push_back("");
-    } else if (choice < 90) {
+    } else if (choice < 70) {
+      detour();
+    } else if (choice < 92) {
       size_t count = 1 + draw.below(4);
       // Above the base folder by at most two names, and then only right
       // back into it.
