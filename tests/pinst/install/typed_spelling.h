@@ -63,8 +63,8 @@ inline const std::vector<Item>& scene() {
       {"X/Y/Z", Kind::kFolder, ""},
       {"X/S", Kind::kFolder, ""},
       {"X/S/" + kPlugin, Kind::kFile, "old plug-in of X/S\n"},
-      {"X/Y/Tarvel", Kind::kFolder, ""},
-      {"X/Y/Tarvel/Velbrin VST2", Kind::kLink, "elsewhere/decoy"},
+      {"X/Tarvel", Kind::kFolder, ""},
+      {"X/Tarvel/Velbrin VST2", Kind::kLink, "elsewhere/decoy"},
       {"E", Kind::kFolder, ""},
       {"notes.txt", Kind::kFile, "notes\n"},
       {"LS", Kind::kLink, "elsewhere/T"},
@@ -377,15 +377,16 @@ inline Form generate(uint64_t seed, const std::vector<std::string>& base_parts) 
     }
   }
   // Most forms end at a folder: what is no folder is climbed out of and a
-  // folder beside it taken.
-  if (runs < 3 && look_up(at).kind != Kind::kFolder && draw.percent(75)) {
+  // folder beside it taken; at the base folder, often one of its folders.
+  const bool at_base = at.empty() && draw.percent(60);
+  if (at_base || (runs < 3 && look_up(at).kind != Kind::kFolder && draw.percent(75))) {
     size_t count = 0;
     std::vector<std::string> up = at;
     while (!up.empty() && look_up(up).kind != Kind::kFolder) {
       up.pop_back();
       ++count;
     }
-    climb(count);
+    if (count > 0) climb(count);
     std::vector<std::string> folders;
     const Found here = look_up(at);
     for (const Item& item : scene()) {
