@@ -110,11 +110,11 @@ int sync_folder_of(const ItemPlace& item);
 int sync_folder_of(const std::string& host_path);
 
 // Points in file work that a test build watches (exit_points.cpp): each
-// data write, copy chunk, rename and trash move is a step of `kind`; the
-// named point is a staged copy named beside its target, before its rename.
-// Without hooks (the program as it ships) none of them does anything and
-// moves take the system's answers.
-enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash };
+// data write, copy chunk, rename, trash move and folder made is a step of
+// `kind`; the named point is a staged copy named beside its target, before
+// its rename. Without hooks (the program as it ships) none of them does
+// anything and moves take the system's answers.
+enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kFolder };
 void exit_point(StepKind kind);
 void named_point();
 // Whether the hooks watch steps (only then is a step's kind worth finding).

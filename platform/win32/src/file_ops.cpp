@@ -359,6 +359,7 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
     }
     return FALSE;
   }
+  exit_point(StepKind::kFolder);
   note_made_folder(place.dir(), place.leaf());
   return TRUE;
 }
