@@ -41,10 +41,10 @@ DWORD attributes_of(const std::string& host_path, const struct stat& target, boo
 DWORD attributes_of_path(const std::string& host_path);
 
 // Folders this process made (see security.cpp): only they get rights for
-// everyone. `note_made_folder` is told each folder made, by the status of
-// the descriptor it was opened as while it had its private name, before it
-// took its own; one removed is forgotten.
-void note_made_folder(const struct stat& st);
+// everyone. `note_made_folder` is given each folder made, as the descriptor
+// it was opened as while it had its private name (which it keeps) and that
+// descriptor's status; one removed is forgotten.
+void note_made_folder(int fd, const struct stat& st);
 void forget_made_folder(const struct stat& st);
 
 // Ticks since 1601 and back.

@@ -222,7 +222,7 @@ void remove_stale_making(int dir) {
 // Makes the folder `leaf` in `dir` so that the folder made is known by how
 // it was made, never by what its name holds later: made under a name of
 // this process's own, opened there (no link followed) and noted as made by
-// that descriptor's status, then renamed to its name without replacing
+// that descriptor, then renamed to its name without replacing
 // anything. 0 or an errno: EEXIST where anything took the name (that is no
 // folder made here, and nothing is left of the one that was being made).
 int make_folder(int dir, const std::string& leaf) {
@@ -244,11 +244,15 @@ int make_folder(int dir, const std::string& leaf) {
   const int fd = openat(dir, making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   int err = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : 0;
   const bool known = !err;
-  if (fd >= 0) close(fd);
   if (!err) {
     exit_point(StepKind::kFolder);
-    if (renameat2(dir, making.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE) != 0) err = errno;
+    if (injected_failure("CreateDirectoryW.no_replace")) {
+      err = EINVAL;
+    } else if (renameat2(dir, making.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE) != 0) {
+      err = errno;
+    }
   }
+  if (err && fd >= 0) close(fd);
   if (err) {
     // Only the folder made here goes (once known, by what it is; empty
     // either way), never another item put at its private name meanwhile.
@@ -264,7 +268,7 @@ int make_folder(int dir, const std::string& leaf) {
     return mkdirat(dir, leaf.c_str(), 0755) == 0 ? 0 : errno;
   }
   if (err) return err;
-  note_made_folder(st);
+  note_made_folder(fd, st);
   return 0;
 }
 
@@ -279,7 +283,11 @@ bool make_folders(const std::string& host) {
 
 int rename_item(int from_dir, const std::string& from, int to_dir, const std::string& to, bool replace) {
   if (!replace) {
-    if (renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (injected_failure("MoveFileExW.no_replace")) {
+      errno = EINVAL;
+    } else if (renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return 0;
+    }
     if (!renames_only_by_replacing(errno)) return errno;
   }
   return renameat(from_dir, from.c_str(), to_dir, to.c_str()) == 0 ? 0 : errno;

@@ -22,8 +22,9 @@
 // is refused (as the system refuses it to everyone but root), and a folder
 // gets rights only where it is one this process made, known by how it was
 // made rather than by its name: CreateDirectoryW makes it under a private
-// name, notes the folder it opened there, and only then renames it to its
-// name, never over anything (file_ops.cpp). Any other folder at the name,
+// name, notes the folder it opened there (and holds it open, so that its
+// number is never another folder's), and only then renames it to its name,
+// never over anything (file_ops.cpp). Any other folder at the name,
 // whoever put it there and whenever, keeps its mode.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,8 +32,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -71,9 +72,11 @@ bool is_program(int item) {
   return n >= 2 && ((head[0] == '#' && head[1] == '!') || (head[0] == 'M' && head[1] == 'Z'));
 }
 
+// Each held open for the rest of the process: a folder removed since could
+// otherwise free its number for another folder made later, by anyone.
 struct MadeFolders {
   std::mutex mutex;
-  std::set<std::pair<dev_t, ino_t>> made;
+  std::map<std::pair<dev_t, ino_t>, int> made;
 };
 
 MadeFolders& made_folders() {
@@ -89,16 +92,20 @@ bool made_here(const struct stat& st) {
 
 }  // namespace
 
-void note_made_folder(const struct stat& st) {
+void note_made_folder(int fd, const struct stat& st) {
   MadeFolders& m = made_folders();
   std::lock_guard<std::mutex> lock(m.mutex);
-  m.made.insert({st.st_dev, st.st_ino});
+  auto [it, added] = m.made.emplace(std::make_pair(st.st_dev, st.st_ino), fd);
+  if (!added) close(fd);
 }
 
 void forget_made_folder(const struct stat& st) {
   MadeFolders& m = made_folders();
   std::lock_guard<std::mutex> lock(m.mutex);
-  m.made.erase({st.st_dev, st.st_ino});
+  auto it = m.made.find({st.st_dev, st.st_ino});
+  if (it == m.made.end()) return;
+  close(it->second);
+  m.made.erase(it);
 }
 
 }  // namespace win32
