@@ -345,17 +345,18 @@ int InstallSequence::move(const std::string& target, const std::string& source) 
   PrivilegedOp& op = _engine_ptr->use_privileged_op();
   int code = 0;
   _move_error = 0;
-  bool replaces = _replaced.erase(comparable(target)) != 0;
-  if (replaces) {
+  if (_replaced.erase(comparable(target)) != 0) {
     // Whatever is at the name, a link (even a dangling one) included.
-    replaces = PrivilegedOp::occupied(target);
-    if (!replaces) util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : %1% does not exists", target.c_str());
-  }
-  if (replaces) {
+    const bool found = PrivilegedOp::occupied(target);
+    if (!found) util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : %1% does not exists", target.c_str());
+    // Found or not, the shell's move with undo: where the name is free it
+    // moves there without replacing, and what came there since the look is
+    // kept in the recycle bin as what was found there would be.
     code = op.replace(target, source);
     if (code != 0) {
       _move_error = PrivilegedOp::last_system_error();
-      util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : move to trash failed for %1%", target.c_str());
+      if (found)
+        util::log_fmt(4, NUV_LOG_SRC, __LINE__, "execute_erase : move to trash failed for %1%", target.c_str());
     }
   } else {
     code = op.move(target, source);

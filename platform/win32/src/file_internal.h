@@ -41,9 +41,10 @@ DWORD attributes_of(const std::string& host_path, const struct stat& target, boo
 DWORD attributes_of_path(const std::string& host_path);
 
 // Folders this process made (see security.cpp): only they get rights for
-// everyone. `note_made_folder` is told each folder made, by the folder it
-// was made in and its name there; one removed is forgotten.
-void note_made_folder(int dir, const std::string& leaf);
+// everyone. `note_made_folder` is given each folder made, as the descriptor
+// it was opened as while it had its private name (which it keeps) and that
+// descriptor's status; one removed is forgotten.
+void note_made_folder(int fd, const struct stat& st);
 void forget_made_folder(const struct stat& st);
 
 // Ticks since 1601 and back.
@@ -92,12 +93,20 @@ struct StagedFile {
 };
 int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged);
 int stage_copy(const std::string& from, const std::string& to, StagedFile& staged);
-int place_staged(StagedFile& staged, const ItemPlace& to);
+// `replace`: the rename may replace what is at the target; else a target
+// taken meanwhile fails it (EEXIST).
+int place_staged(StagedFile& staged, const ItemPlace& to, bool replace = true);
 int place_staged(StagedFile& staged, const std::string& to);
 void drop_staged(StagedFile& staged);
 // Removes the staged names beside `to` of processes that no longer run.
 void remove_stale_staged(const ItemPlace& to);
 void remove_stale_staged(const std::string& to);
+
+// Renames an item to `to`: over what is there when `replace`, else never
+// over anything (EEXIST when the name is taken). 0 or an errno. A file
+// system that renames only by replacing renames plainly: the caller's look
+// at the name is all there is then.
+int rename_item(int from_dir, const std::string& from, int to_dir, const std::string& to, bool replace);
 
 // Durable moves: a file's data reaches the disk before the rename that
 // makes it the target, and the folder's entry after it (fdatasync, fsync).
@@ -110,11 +119,11 @@ int sync_folder_of(const ItemPlace& item);
 int sync_folder_of(const std::string& host_path);
 
 // Points in file work that a test build watches (exit_points.cpp): each
-// data write, copy chunk, rename and trash move is a step of `kind`; the
-// named point is a staged copy named beside its target, before its rename.
-// Without hooks (the program as it ships) none of them does anything and
-// moves take the system's answers.
-enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash };
+// data write, copy chunk, rename, trash move and folder made is a step of
+// `kind`; the named point is a staged copy named beside its target, before
+// its rename. Without hooks (the program as it ships) none of them does
+// anything and moves take the system's answers.
+enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kFolder };
 void exit_point(StepKind kind);
 void named_point();
 // Whether the hooks watch steps (only then is a step's kind worth finding).

@@ -1,6 +1,7 @@
 // Items by path: attributes, folders, deleting, moving, copying, listing.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "confined_path.h"
@@ -181,6 +183,95 @@ DWORD copy_out(const std::u16string& text, DWORD size, LPWSTR buffer) {
   return static_cast<DWORD>(text.size());
 }
 
+// Whether a rename that keeps what is at the name failed only because the
+// file system has none (it renames by replacing alone).
+bool renames_only_by_replacing(int err) { return err == EINVAL || err == ENOSYS; }
+
+// A folder is made under a name of this process's own beside its place:
+// ".velbrin-folder-<pid>-<n>".
+constexpr std::string_view kMakingPrefix = ".velbrin-folder-";
+
+std::string making_name(int attempt) {
+  return std::string(kMakingPrefix) + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+// Removes the folders that runs which no longer run left under their
+// making names in `dir` (ended between making a folder and naming it):
+// empty, or the removal fails and they stay.
+void remove_stale_making(int dir) {
+  const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listing < 0 ? nullptr : fdopendir(listing);
+  if (!folder) {
+    if (listing >= 0) close(listing);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, kMakingPrefix.size()) != kMakingPrefix) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name + kMakingPrefix.size(), &end, 10);
+    if (pid <= 0 || *end != '-' || pid == static_cast<long>(getpid())) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.emplace_back(name);
+  }
+  closedir(folder);
+  for (const std::string& name : stale) unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+}
+
+// Makes the folder `leaf` in `dir` so that the folder made is known by how
+// it was made, never by what its name holds later: made under a name of
+// this process's own, opened there (no link followed) and noted as made by
+// that descriptor, then renamed to its name without replacing
+// anything. 0 or an errno: EEXIST where anything took the name (that is no
+// folder made here, and nothing is left of the one that was being made).
+int make_folder(int dir, const std::string& leaf) {
+  struct stat st;
+  if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  remove_stale_making(dir);
+  // Never writable by others, whatever the umask: others' hosts load what
+  // the install puts below its folders.
+  std::string making;
+  for (int attempt = 0; making.empty(); ++attempt) {
+    if (attempt == 100) return EEXIST;
+    const std::string name = making_name(attempt);
+    if (mkdirat(dir, name.c_str(), 0755) == 0) {
+      making = name;
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  const int fd = openat(dir, making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int err = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : 0;
+  const bool known = !err;
+  if (!err) {
+    exit_point(StepKind::kFolder);
+    if (injected_failure("CreateDirectoryW.no_replace")) {
+      err = EINVAL;
+    } else if (renameat2(dir, making.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE) != 0) {
+      err = errno;
+    }
+  }
+  if (err && fd >= 0) close(fd);
+  if (err) {
+    // Only the folder made here goes (once known, by what it is; empty
+    // either way), never another item put at its private name meanwhile.
+    struct stat left;
+    if (!known || (fstatat(dir, making.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && left.st_dev == st.st_dev &&
+                   left.st_ino == st.st_ino))
+      unlinkat(dir, making.c_str(), AT_REMOVEDIR);
+  }
+  if (renames_only_by_replacing(err)) {
+    // Where no rename keeps what is at the name, the folder is made at its
+    // name, and what the name holds once made cannot be told from another
+    // folder put there: it is given no rights.
+    return mkdirat(dir, leaf.c_str(), 0755) == 0 ? 0 : errno;
+  }
+  if (err) return err;
+  note_made_folder(fd, st);
+  return 0;
+}
+
 }  // namespace
 
 bool make_folders(const std::string& host) {
@@ -188,6 +279,18 @@ bool make_folders(const std::string& host) {
     if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0755);
   struct stat st;
   return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int rename_item(int from_dir, const std::string& from, int to_dir, const std::string& to, bool replace) {
+  if (!replace) {
+    if (injected_failure("MoveFileExW.no_replace")) {
+      errno = EINVAL;
+    } else if (renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return 0;
+    }
+    if (!renames_only_by_replacing(errno)) return errno;
+  }
+  return renameat(from_dir, from.c_str(), to_dir, to.c_str()) == 0 ? 0 : errno;
 }
 
 std::string host_path_of_utf8(std::string_view path) {
@@ -348,9 +451,7 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
   }
   ItemPlace place;
   int err = place.reach(host_path_of(name));
-  // Never writable by others, whatever the umask: others' hosts load what
-  // the install puts below its folders.
-  if (!err && mkdirat(place.dir(), place.leaf().c_str(), 0755) != 0) err = errno;
+  if (!err) err = make_folder(place.dir(), place.leaf());
   if (err) {
     if (err == ENOENT || err == ENOTDIR) {
       SetLastError(ERROR_PATH_NOT_FOUND);
@@ -359,7 +460,6 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
     }
     return FALSE;
   }
-  note_made_folder(place.dir(), place.leaf());
   return TRUE;
 }
 
@@ -466,6 +566,9 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
       return FALSE;
     }
   }
+  // Without the leave to replace, the move never replaces: an item put at
+  // the name since the look above stays, and the move fails.
+  const bool keeps = !(flags & MOVEFILE_REPLACE_EXISTING) && !same_item;
   // A file's move finds the copies an ended move staged beside its target,
   // whichever file system it comes from (see file_stage.cpp).
   if (S_ISREG(source.st_mode)) remove_stale_staged(to);
@@ -476,9 +579,9 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     err = EXDEV;
   } else if ((err = sync_data_of(from)) != 0) {
     // Not renamed: a name over data that may not be on the disk.
-  } else if (exit_point(StepKind::kRename),
-             renameat(from.dir(), from.leaf().c_str(), to.dir(), to.leaf().c_str()) != 0) {
-    err = errno;
+  } else {
+    exit_point(StepKind::kRename);
+    err = rename_item(from.dir(), from.leaf(), to.dir(), to.leaf(), !keeps);
   }
   if (err == EXDEV) {
     // Another file system: a file is copied and its source removed.
@@ -492,7 +595,7 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     err = stage_copy(from, to, staged);
     if (!err) {
       exit_point(StepKind::kRename);
-      err = place_staged(staged, to);
+      err = place_staged(staged, to, !keeps);
     }
     drop_staged(staged);
     if (!err && unlinkat(from.dir(), from.leaf().c_str(), 0) != 0) err = errno;

@@ -221,7 +221,7 @@ int stage_copy(const std::string& from, const std::string& to, StagedFile& stage
   return stage_copy(source, target, staged);
 }
 
-int place_staged(StagedFile& staged, const ItemPlace& to) {
+int place_staged(StagedFile& staged, const ItemPlace& to, bool replace) {
   if (staged.fd < 0) return EBADF;
   // The folder the copy was staged in: the target's, as it was reached then.
   if (staged.dir < 0 && (staged.dir = fcntl(to.dir(), F_DUPFD_CLOEXEC, 0)) < 0) return errno;
@@ -240,7 +240,7 @@ int place_staged(StagedFile& staged, const ItemPlace& to) {
     return errno;
   }
   staged.fd = -1;
-  if (renameat(staged.dir, staged.named.c_str(), to.dir(), to.leaf().c_str()) != 0) return errno;
+  if (int err = rename_item(staged.dir, staged.named, to.dir(), to.leaf(), replace)) return err;
   staged.named.clear();
   return 0;
 }

@@ -17,21 +17,23 @@
 //
 // Only what the user owns gets rights, root included: in a folder others
 // may write, another user can rename any folder of that folder (theirs, or
-// a private one of root's) to the name of one the install is about to
-// make, between its last look and its grant. So an item of another user is
-// refused (as the system refuses it to everyone but root), and a folder
-// gets rights only where this process made it (CreateDirectoryW notes it,
-// checked empty and the user's own on the descriptor it opened right after
-// making it); any other folder keeps its mode.
-#include <dirent.h>
+// a private one of root's) to the name of one the install is making, at
+// any moment between its making and its grant. So an item of another user
+// is refused (as the system refuses it to everyone but root), and a folder
+// gets rights only where it is one this process made, known by how it was
+// made rather than by its name: CreateDirectoryW makes it under a private
+// name, notes the folder it opened there (and holds it open, so that its
+// number is never another folder's), and only then renames it to its name,
+// never over anything (file_ops.cpp). Any other folder at the name,
+// whoever put it there and whenever, keeps its mode.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -70,28 +72,16 @@ bool is_program(int item) {
   return n >= 2 && ((head[0] == '#' && head[1] == '!') || (head[0] == 'M' && head[1] == 'Z'));
 }
 
+// Each held open for the rest of the process: a folder removed since could
+// otherwise free its number for another folder made later, by anyone.
 struct MadeFolders {
   std::mutex mutex;
-  std::set<std::pair<dev_t, ino_t>> made;
+  std::map<std::pair<dev_t, ino_t>, int> made;
 };
 
 MadeFolders& made_folders() {
   static MadeFolders* m = new MadeFolders;
   return *m;
-}
-
-bool is_empty_folder(int fd) {
-  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
-  if (!dir) {
-    if (copy >= 0) close(copy);
-    return false;
-  }
-  bool empty = true;
-  while (const struct dirent* entry = readdir(dir))
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) empty = false;
-  closedir(dir);
-  return empty;
 }
 
 bool made_here(const struct stat& st) {
@@ -102,23 +92,20 @@ bool made_here(const struct stat& st) {
 
 }  // namespace
 
-void note_made_folder(int dir, const std::string& leaf) {
-  const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  // What the name holds now may be another's folder renamed there since.
-  if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && is_empty_folder(fd)) {
-    MadeFolders& m = made_folders();
-    std::lock_guard<std::mutex> lock(m.mutex);
-    m.made.insert({st.st_dev, st.st_ino});
-  }
-  close(fd);
+void note_made_folder(int fd, const struct stat& st) {
+  MadeFolders& m = made_folders();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  auto [it, added] = m.made.emplace(std::make_pair(st.st_dev, st.st_ino), fd);
+  if (!added) close(fd);
 }
 
 void forget_made_folder(const struct stat& st) {
   MadeFolders& m = made_folders();
   std::lock_guard<std::mutex> lock(m.mutex);
-  m.made.erase({st.st_dev, st.st_ino});
+  auto it = m.made.find({st.st_dev, st.st_ino});
+  if (it == m.made.end()) return;
+  close(it->second);
+  m.made.erase(it);
 }
 
 }  // namespace win32

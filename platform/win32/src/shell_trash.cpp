@@ -33,12 +33,17 @@
 //     move completes: never a torn copy under the entry's name.
 //  3. A folder, any other kind of item, or an old file that can neither be
 //     linked nor copied (unreadable, the disk full): the old item is renamed
-//     into the trash and the new file renamed onto the name right after it.
-//     Between those two renames the name is missing: a process ended there
-//     leaves the old item whole in the trash and no file at the name, which
-//     the next install simply moves to; a rename that fails puts the old
-//     item back. Where the trash is on another disk than the item, this way
-//     is none, and the move fails with nothing changed.
+//     into the trash and the new file renamed onto the name right after it,
+//     never over anything: an item put at the name in between is kept in
+//     the trash in turn. Between those two renames the name is missing: a
+//     process ended there leaves the old item whole in the trash and no
+//     file at the name, which the next install simply moves to; a rename
+//     that fails puts the old item back. Where the trash is on another disk
+//     than the item, this way is none, and the move fails with nothing
+//     changed.
+//
+// A name found free is moved to without replacing anything, so an item put
+// there after the look is kept in the trash as one found there would be.
 //
 // The order (new file whole and synced first, the entry reserved and the old
 // item kept second, each synced, the rename last) makes every failure before
@@ -133,15 +138,18 @@ int replace_recycling(const ItemPlace& from, const ItemPlace& to, const struct s
     }
   }
   exit_point(StepKind::kRename);
+  // Where the old item was moved away the name is free, and an item put
+  // there since was kept by nothing: the new file never replaces it.
+  const bool replace = entry.kept != Kept::kMovedAway;
   int err = 0;
-  if (!across && renameat(from.dir(), from.leaf().c_str(), to.dir(), to.leaf().c_str()) != 0) {
-    err = errno;
+  if (!across) {
+    err = rename_item(from.dir(), from.leaf(), to.dir(), to.leaf(), replace);
     if (err == EXDEV) {
       across = true;
       err = stage_copy(from, to, staged);
     }
   }
-  if (across && !err) err = place_staged(staged, to);
+  if (across && !err) err = place_staged(staged, to, replace);
   drop_staged(staged);
   if (err) {
     release_entry(to.dir(), to.leaf(), entry);
@@ -188,22 +196,32 @@ DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
       return GetLastError();
     }
   }
-  const bool replaces = to.status(old, false) == 0;
-  if (!replaces || !(flags & FOF_ALLOWUNDO) || (old.st_dev == source.st_dev && old.st_ino == source.st_ino)) {
-    const std::u16string wide_to = utf8_to_utf16(target);
-    if (!MoveFileExW(item, reinterpret_cast<LPCWSTR>(wide_to.c_str()),
-                     MOVEFILE_COPY_ALLOWED | (replaces ? MOVEFILE_REPLACE_EXISTING : 0)))
-      return GetLastError();
-    return 0;
+  // What the look finds at the name decides the way, and no way replaces
+  // more than it found: a name found free is moved to without replacing,
+  // and an item put there after the look is looked at again and kept as
+  // any found there is. (Bounded: an item put there and taken away over
+  // and over would keep the move looking.)
+  constexpr int kLastLook = 10;
+  for (int look = 0;; ++look) {
+    const bool replaces = to.status(old, false) == 0;
+    DWORD error = 0;
+    if (!replaces || !(flags & FOF_ALLOWUNDO) || (old.st_dev == source.st_dev && old.st_ino == source.st_ino)) {
+      const std::u16string wide_to = utf8_to_utf16(target);
+      if (MoveFileExW(item, reinterpret_cast<LPCWSTR>(wide_to.c_str()),
+                      MOVEFILE_COPY_ALLOWED | (replaces ? MOVEFILE_REPLACE_EXISTING : 0)))
+        return 0;
+      error = GetLastError();
+      if (replaces || !(flags & FOF_ALLOWUNDO)) return error;
+    } else {
+      // Only a file is put in place; what it replaces may be anything.
+      if (!S_ISREG(source.st_mode)) return ERROR_ACCESS_DENIED;
+      if (!deletable_now(source) || !deletable_now(old)) return ERROR_SHARING_VIOLATION;
+      if ((err = replace_recycling(from, to, source, old)) == 0) return 0;
+      set_error_at(err, to);
+      error = GetLastError();
+    }
+    if (error != ERROR_ALREADY_EXISTS || look == kLastLook) return error;
   }
-  // Only a file is put in place; what it replaces may be anything.
-  if (!S_ISREG(source.st_mode)) return ERROR_ACCESS_DENIED;
-  if (!deletable_now(source) || !deletable_now(old)) return ERROR_SHARING_VIOLATION;
-  if ((err = replace_recycling(from, to, source, old)) != 0) {
-    set_error_at(err, to);
-    return GetLastError();
-  }
-  return 0;
 }
 
 }  // namespace

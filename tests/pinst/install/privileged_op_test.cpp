@@ -105,17 +105,6 @@ TEST(PrivilegedOp, RightsForEveryoneAddReadAndExecuteNeverWrite) {
     EXPECT_EQ(mode_of(host), c.after);
     fs::remove(host);
   }
-  // A folder the install made, granted "rx", can be entered by all; one it
-  // found there keeps its mode.
-  const mode_t mask = umask(077);
-  EXPECT_TRUE(CreateDirectoryW(u"C:\\rights\\made", nullptr));
-  umask(mask);
-  EXPECT_EQ(PrivilegedOp().set_rights_rx("C:\\rights\\made"), 0);
-  EXPECT_EQ(mode_of(drive_c() / "rights" / "made"), 0755u);
-  fs::create_directories(drive_c() / "rights" / "found");
-  fs::permissions(drive_c() / "rights" / "found", static_cast<fs::perms>(0700));
-  EXPECT_EQ(PrivilegedOp().set_rights_rx("C:\\rights\\found"), 0);
-  EXPECT_EQ(mode_of(drive_c() / "rights" / "found"), 0700u);
 }
 
 // Rights go to the item the install reached, never to what its path names
@@ -169,45 +158,134 @@ TEST(PrivilegedOp, AChosenFolderReachedByAnotherWayIsRefused) {
   fs::remove_all(base);
 }
 
-// A folder put where the install made one (renamed there from beside it,
-// as anyone who may write the shared folder can) keeps its mode: one of
-// another user's is refused its rights, so nothing is installed into it;
-// a private one of the user's own stays private.
-TEST(PrivilegedOp, AFolderSwappedInWhereTheInstallMadeOneKeepsItsMode) {
-  const struct passwd* nobody = getpwnam("nobody");
-  struct Case {
-    const char* name;
-    bool theirs;
-  };
-  for (const Case& c : {Case{"a private folder of the user's", false}, Case{"another user's private folder", true}}) {
-    SCOPED_TRACE(c.name);
-    if (c.theirs && (getuid() != 0 || !nobody)) {
-      GTEST_SKIP() << "another user's folder needs root and the user nobody";
-    }
-    const fs::path shared = drive_c() / "swap";
-    fs::remove_all(shared);
-    fs::create_directories(shared / "private");
-    fs::permissions(shared / "private", static_cast<fs::perms>(0700));
-    if (c.theirs) {
-      ASSERT_EQ(chown((shared / "private").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
-    const mode_t mask = umask(077);
-    EXPECT_TRUE(CreateDirectoryW(u"C:\\swap\\Tarvel", nullptr));
-    umask(mask);
-    fs::rename(shared / "Tarvel", shared / "made");
-    fs::rename(shared / "private", shared / "Tarvel");
+// Rights for everyone on folders, through the install's own calls: a folder
+// the install made can be read and entered by all and written by no one
+// else, whatever the umask; any other folder at the name keeps its mode:
+// one found there, one put there after the install made its own (renamed
+// there from beside it, as anyone who may write the shared folder can),
+// and what a link at the name points to. Where the file system has no
+// rename that keeps what is at a name, a folder made is put at its name
+// directly and cannot be told from one put there: it gets no rights.
+struct FolderRights {
+  const char* name;
+  mode_t mask;  // the umask while the install works
+  // Sets the folder `base` up and does what the install does: the code of
+  // its last call.
+  std::function<int(PrivilegedOp& op, const fs::path& base)> install;
+  DWORD error;                            // that call's last error, where it failed
+  std::map<std::string, unsigned> modes;  // then, by path below the base
+};
 
-    const int code = PrivilegedOp().set_rights_rx("C:\\swap\\Tarvel");
-    if (c.theirs) {
-      EXPECT_NE(code, 0);
-      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    } else {
-      EXPECT_EQ(code, 0);
-    }
-    EXPECT_EQ(mode_of(shared / "Tarvel"), 0700u);
-    EXPECT_EQ(mode_of(shared / "made"), 0700u);
-    fs::remove_all(shared);
+// Runs a case in the folder C:\folder-rights.
+void check_folder_rights(const FolderRights& c) {
+  SCOPED_TRACE(c.name);
+  const fs::path base = drive_c() / "folder-rights";
+  fs::remove_all(base);
+  fs::create_directories(base);
+  PrivilegedOp op;
+  const mode_t before = umask(c.mask);
+  const int code = c.install(op, base);
+  const DWORD error = GetLastError();
+  umask(before);
+  win32test::clear_injected_failures();
+  if (c.error == 0) {
+    EXPECT_EQ(code, 0);
+  } else {
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(error, c.error);
   }
+  for (const auto& [path, mode] : c.modes) EXPECT_EQ(mode_of(base / path), mode) << path;
+  // No folder is left under the name it was made under.
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(base))
+    EXPECT_EQ(e.path().filename().string().rfind(".velbrin-", 0), std::string::npos) << e.path();
+  fs::remove_all(base);
+}
+
+// A private folder at `path`, of `owner` where one is given.
+void private_folder(const fs::path& path, const struct passwd* owner = nullptr) {
+  fs::create_directories(path);
+  fs::permissions(path, static_cast<fs::perms>(0700));
+  if (owner) {
+    ASSERT_EQ(chown(path.c_str(), owner->pw_uid, owner->pw_gid), 0);
+  }
+}
+
+// The install makes C:\folder-rights\Tarvel, the private folder "private"
+// is then put at that name (the one made moved aside as "made"), and the
+// install grants its rights to the name.
+int swapped_in_and_granted(PrivilegedOp& op, const fs::path& base) {
+  if (!CreateDirectoryW(u"C:\\folder-rights\\Tarvel", nullptr)) return -1;
+  fs::rename(base / "Tarvel", base / "made");
+  fs::rename(base / "private", base / "Tarvel");
+  return op.set_rights_rx("C:\\folder-rights\\Tarvel");
+}
+
+TEST(PrivilegedOp, OnlyFoldersTheInstallMadeAreOpenedToAll) {
+  const auto made_and_granted = [](PrivilegedOp& op, const fs::path&) {
+    if (!CreateDirectoryW(u"C:\\folder-rights\\Tarvel", nullptr)) return -1;
+    return op.set_rights_rx("C:\\folder-rights\\Tarvel");
+  };
+  const auto made_with_parents = [](PrivilegedOp& op, const fs::path& base) {
+    private_folder(base / "private");
+    return op.create_parent_dirs("C:\\folder-rights\\private\\Tarvel\\Velbrin VST2\\readme.txt");
+  };
+  const std::map<std::string, unsigned> made_below_private = {
+      {"private", 0700}, {"private/Tarvel", 0755}, {"private/Tarvel/Velbrin VST2", 0755}};
+  const std::vector<FolderRights> cases = {
+      {"made and granted, umask 077", 077, made_and_granted, 0, {{"Tarvel", 0755}}},
+      {"made and granted, umask 000", 000, made_and_granted, 0, {{"Tarvel", 0755}}},
+      {"made with its parents, umask 077", 077, made_with_parents, 0, made_below_private},
+      {"made with its parents, umask 000", 000, made_with_parents, 0, made_below_private},
+      {"found there",
+       077,
+       [](PrivilegedOp& op, const fs::path& base) {
+         private_folder(base / "Tarvel");
+         return op.set_rights_rx("C:\\folder-rights\\Tarvel");
+       },
+       0,
+       {{"Tarvel", 0700}}},
+      {"a private folder of the user's put where the install made one",
+       077,
+       [](PrivilegedOp& op, const fs::path& base) {
+         private_folder(base / "private");
+         return swapped_in_and_granted(op, base);
+       },
+       0,
+       {{"Tarvel", 0700}, {"made", 0700}}},
+      {"a link at the name to a private file",
+       077,
+       [](PrivilegedOp& op, const fs::path& base) {
+         write_file(base / "theirs", "x");
+         fs::permissions(base / "theirs", static_cast<fs::perms>(0600));
+         fs::create_symlink(base / "theirs", base / "link");
+         return op.set_rights_rx("C:\\folder-rights\\link");
+       },
+       ERROR_ACCESS_DENIED,
+       {{"theirs", 0600}}},
+      {"made where no rename keeps what is at a name",
+       077,
+       [&](PrivilegedOp& op, const fs::path& base) {
+         win32test::inject_failure("CreateDirectoryW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+         return made_and_granted(op, base);
+       },
+       0,
+       {{"Tarvel", 0700}}},
+  };
+  for (const FolderRights& c : cases) check_folder_rights(c);
+}
+
+// Another user's private folder put where the install made one is refused
+// its rights, so nothing of the install goes into it.
+TEST(PrivilegedOp, AnotherUsersFolderPutWhereTheInstallMadeOneIsRefusedItsRights) {
+  const struct passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || !nobody) GTEST_SKIP() << "another user's folder needs root and the user nobody";
+  check_folder_rights({"another user's private folder put where the install made one", 077,
+                       [&](PrivilegedOp& op, const fs::path& base) {
+                         private_folder(base / "private", nobody);
+                         return swapped_in_and_granted(op, base);
+                       },
+                       ERROR_ACCESS_DENIED,
+                       {{"Tarvel", 0700}, {"made", 0700}}});
 }
 
 TEST(PrivilegedOp, MoveReplacesTheTargetOnOneAndAcrossFileSystems) {
@@ -331,11 +409,17 @@ TEST(PrivilegedOp, ReplaceRecyclesTheReplacedFileInTheSameStep) {
     EXPECT_EQ(read_file(files / "ro.so"), "kept");
     EXPECT_EQ(mode_of(files / "ro.so"), 0444u);
 
-    // Nothing to replace: a move.
+    // Nothing to replace: a move, also where no rename keeps what is at a
+    // name (the look at the name is all there is then).
     write_file(dir / "new3", "refused");
     EXPECT_EQ(op.replace("C:\\rep\\fresh.so", "C:\\rep\\new3"), 0);
     EXPECT_EQ(read_file(dir / "fresh.so"), "refused");
     EXPECT_FALSE(fs::exists(files / "fresh.so"));
+    win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+    write_file(dir / "new3", "moved");
+    EXPECT_EQ(op.replace("C:\\rep\\fresh2.so", "C:\\rep\\new3"), 0);
+    EXPECT_EQ(read_file(dir / "fresh2.so"), "moved");
+    EXPECT_FALSE(fs::exists(dir / "new3"));
     EXPECT_EQ(op.replace("C:\\rep\\other.so", "C:\\rep\\gone"), PrivilegedOp::Err_MISSING);
     win32test::clear_injected_failures();
   }
@@ -471,33 +555,6 @@ TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_EQ(std::distance(fs::directory_iterator(files), fs::directory_iterator()), 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(infos), fs::directory_iterator()), 1);
-}
-
-// The folders an install makes are readable and enterable by all, and
-// writable by no one else, whatever the umask; a folder that was there
-// keeps its mode; rights are never set
-// through a link.
-TEST(PrivilegedOp, FoldersMadeAreOpenToAllAndLinksKeepTheirTargetsRights) {
-  PrivilegedOp op;
-  for (const mode_t mask : {mode_t{077}, mode_t{000}}) {
-    SCOPED_TRACE("umask " + std::to_string(mask));
-    fs::remove_all(drive_c() / "made");
-    fs::create_directories(drive_c() / "made" / "private");
-    fs::permissions(drive_c() / "made" / "private", static_cast<fs::perms>(0700));
-    const mode_t before = umask(mask);
-    const int made = op.create_parent_dirs("C:\\made\\private\\Tarvel\\Velbrin VST2\\readme.txt");
-    umask(before);
-    EXPECT_EQ(made, 0);
-    EXPECT_EQ(mode_of(drive_c() / "made" / "private"), 0700u);
-    EXPECT_EQ(mode_of(drive_c() / "made" / "private" / "Tarvel"), 0755u);
-    EXPECT_EQ(mode_of(drive_c() / "made" / "private" / "Tarvel" / "Velbrin VST2"), 0755u);
-  }
-
-  write_file(drive_c() / "made" / "theirs", "x");
-  fs::permissions(drive_c() / "made" / "theirs", static_cast<fs::perms>(0600));
-  fs::create_symlink(drive_c() / "made" / "theirs", drive_c() / "made" / "link");
-  EXPECT_NE(op.set_rights_rx("C:\\made\\link"), 0);
-  EXPECT_EQ(mode_of(drive_c() / "made" / "theirs"), 0600u);
 }
 
 // A path with ".." names what its names say: a link, a file or a missing
