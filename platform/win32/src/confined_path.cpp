@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "file_internal.h"
+#include "resolved_path.h"
 #include "shlobj.h"
 #include "stand_in.h"
 #include "win32/chosen_folder.h"
@@ -93,10 +94,9 @@ bool starts_with(const std::vector<std::string>& parts, const std::vector<std::s
 
 // The folder a descriptor holds, as the system names it now.
 bool resolved_parts(int fd, std::vector<std::string>& out) {
-  char buffer[PATH_MAX + 1];
-  const ssize_t n = readlink(fd_path(fd).c_str(), buffer, PATH_MAX);
-  if (n <= 0 || buffer[0] != '/') return false;
-  out = parts_of(std::string(buffer, static_cast<size_t>(n)));
+  const std::string path = resolved_path_of(fd);
+  if (path.empty()) return false;
+  out = parts_of(path);
   return true;
 }
 
