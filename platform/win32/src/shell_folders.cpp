@@ -79,12 +79,8 @@ bool in_world() { return !win32::world_folder().empty(); }
 std::string folder_host_path(int csidl) {
   const FolderPlace* place = place_of(csidl);
   if (!place) return {};
-  if (!in_world() && place->below_home) {
-    if (!place->below_home[0]) return home_folder();
-    if (place->xdg_variable) return xdg_base_folder(place->xdg_variable, place->below_home);
-    const std::string home = home_folder();
-    return home.empty() ? std::string() : (home == "/" ? std::string() : home) + "/" + place->below_home;
-  }
+  if (!in_world() && place->below_home)
+    return place->xdg_variable ? xdg_base_folder(place->xdg_variable, place->below_home) : in_home(place->below_home);
   return host_path_of_utf8(std::string("C:\\") + place->on_drive);
 }
 
