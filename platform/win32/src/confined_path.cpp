@@ -104,7 +104,9 @@ bool resolved_parts(int fd, std::vector<std::string>& out) {
 // settings folders (menu files, log, registry). A chosen folder that holds
 // one of them does not confine it: the user chose where the install's
 // targets go, not how the system's own files are reached, and links there
-// (a dotfile manager's `~/.config`) are the user's own.
+// (a dotfile manager's `~/.config`) are the user's own. Nor are the
+// folders on the way to them (`~/.local`): a folder made in one of them is
+// made from the root, one folder after the other.
 std::vector<std::vector<std::string>> own_places() {
   std::vector<std::vector<std::string>> places;
   const std::string world = world_folder();
@@ -179,7 +181,7 @@ int ItemPlace::reach(const std::string& host) {
     if (deepest) {
       bool own = false;
       for (const std::vector<std::string>& place : own_places())
-        own = own || (place.size() > depth && holds_or_is(parts, place));
+        own = own || (place.size() > depth && (holds_or_is(parts, place) || starts_with(place, parts)));
       if (own) {
         any_resolved = false;
       } else {
