@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "file_internal.h"
+#include "resolved_path.h"
 #include "shlobj.h"
 #include "stand_in.h"
 #include "win32/chosen_folder.h"
@@ -90,10 +91,9 @@ bool starts_with(const std::vector<std::string>& parts, const std::vector<std::s
 
 // The folder a descriptor holds, as the system names it now.
 bool resolved_parts(int fd, std::vector<std::string>& out) {
-  char buffer[PATH_MAX + 1];
-  const ssize_t n = readlink(fd_path(fd).c_str(), buffer, PATH_MAX);
-  if (n <= 0 || buffer[0] != '/') return false;
-  out = parts_of(std::string(buffer, static_cast<size_t>(n)));
+  const std::string path = resolved_path_of(fd);
+  if (path.empty()) return false;
+  out = parts_of(path);
   return true;
 }
 
@@ -101,7 +101,9 @@ bool resolved_parts(int fd, std::vector<std::string>& out) {
 // settings folders (menu files, log, registry). A chosen folder that holds
 // one of them does not confine it: the user chose where the install's
 // targets go, not how the system's own files are reached, and links there
-// (a dotfile manager's `~/.config`) are the user's own.
+// (a dotfile manager's `~/.config`) are the user's own. Nor are the
+// folders on the way to them (`~/.local`): a folder made in one of them is
+// made from the root, one folder after the other.
 std::vector<std::vector<std::string>> own_places() {
   std::vector<std::vector<std::string>> places;
   const std::string world = world_folder();
@@ -178,7 +180,7 @@ int ItemPlace::reach(const std::string& host) {
     if (deepest) {
       bool own = false;
       for (const std::vector<std::string>& place : own_places())
-        own = own || (place.size() > depth && holds_or_is(parts, place));
+        own = own || (place.size() > depth && (holds_or_is(parts, place) || starts_with(place, parts)));
       if (own) {
         any_resolved = false;
       } else {

@@ -21,12 +21,17 @@ std::string home_folder() {
   return found->pw_dir;
 }
 
+std::string in_home(std::string_view below) {
+  std::string home = home_folder();
+  if (home.empty() || below.empty()) return home;
+  while (!home.empty() && home.back() == '/') home.pop_back();
+  return home + "/" + std::string(below);
+}
+
 std::string xdg_base_folder(const char* variable, const char* below_home) {
   const char* value = std::getenv(variable);
   if (value && value[0] == '/') return value;
-  const std::string home = home_folder();
-  if (home.empty()) return {};
-  return home == "/" ? "/" + std::string(below_home) : home + "/" + below_home;
+  return in_home(below_home);
 }
 
 }  // namespace win32

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace win32 {
 
@@ -12,6 +13,12 @@ namespace win32 {
 // account entry, as the desktop conventions read it. Empty when neither
 // names an absolute folder: the caller fails rather than use another one.
 std::string home_folder();
+
+// The path of `below` (relative, "" for the home itself) in the home
+// folder: joined with one separator whatever the home ends with, so a home
+// at the root ("/") names "/.vst", never "//.vst". Empty when there is no
+// home folder.
+std::string in_home(std::string_view below);
 
 // An XDG base folder: the variable when it holds an absolute path (the
 // conventions ignore a relative one), else `below_home` in the home folder.

@@ -234,9 +234,8 @@ bool drive_root(char letter, std::string& root) {
   if (letter == 'Z') return true;
   std::string world = win32::world_folder();
   if (world.empty()) {
-    const std::string home = home_folder();
-    if (home.empty()) return false;
-    world = (home == "/" ? std::string() : home) + "/.local/share/velbrin";
+    world = in_home(".local/share/velbrin");
+    if (world.empty()) return false;
   }
   root = world + "/drive_" + static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   return true;
@@ -265,8 +264,8 @@ HostPathFault fault_of_host_path(std::string_view path) {
 
 std::string expand_home(const std::string& typed) {
   if (!win32::world_folder().empty() || (typed != "~" && typed.rfind("~/", 0) != 0)) return typed;
-  const std::string home = home_folder();
-  return home.empty() ? typed : home + typed.substr(1);
+  const std::string expanded = in_home(std::string_view(typed).substr(typed.size() > 1 ? 2 : 1));
+  return expanded.empty() ? typed : expanded;
 }
 
 std::string to_windows_path(std::string_view path) {

@@ -1,5 +1,7 @@
 // Special folders and the temporary folder.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -74,18 +76,57 @@ std::string fold_ascii(std::string text) {
 
 bool in_world() { return !win32::world_folder().empty(); }
 
+bool is_programs_menu(int csidl) { return csidl == CSIDL_PROGRAMS || csidl == CSIDL_COMMON_PROGRAMS; }
+
+// Outside a world the programs menu is the desktop's own: its folder is the
+// data folder's "applications", where a link saved below it becomes a
+// desktop entry (shell_menu_entry.cpp), rather than a folder on an emulated
+// drive in the home that no menu reads. A home the system's form cannot
+// name keeps the menu's folder on the emulated drive, which it can name:
+// its links are desktop entries all the same.
+std::string programs_menu_host() {
+  const std::string data = xdg_base_folder("XDG_DATA_HOME", ".local/share");
+  if (data.empty()) return {};
+  const std::string applications = data + "/applications";
+  return fault_of_host_path(applications) == HostPathFault::kNone ? applications : std::string();
+}
+
 // The host path of a special folder (empty for an unknown number, and
 // where it lies in a home folder that the user has not).
 std::string folder_host_path(int csidl) {
   const FolderPlace* place = place_of(csidl);
   if (!place) return {};
-  if (!in_world() && place->below_home) {
-    if (!place->below_home[0]) return home_folder();
-    if (place->xdg_variable) return xdg_base_folder(place->xdg_variable, place->below_home);
-    const std::string home = home_folder();
-    return home.empty() ? std::string() : (home == "/" ? std::string() : home) + "/" + place->below_home;
+  if (!in_world() && is_programs_menu(csidl)) {
+    const std::string menu = programs_menu_host();
+    if (!menu.empty()) return menu;
   }
+  if (!in_world() && place->below_home)
+    return place->xdg_variable ? xdg_base_folder(place->xdg_variable, place->below_home) : in_home(place->below_home);
   return host_path_of_utf8(std::string("C:\\") + place->on_drive);
+}
+
+// The program-files folder outside a world is where hosts of every user
+// look for plug-ins, as every account reads Windows' own: it is made
+// readable by all whatever the umask, as the install's own folders are.
+// Made private at its name, it gets that mode on the descriptor opened
+// there only when it is still a folder of the user's own; a folder
+// that was already there keeps its mode.
+bool make_shared_folder(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  if (slash == std::string::npos || slash + 1 == host.size()) return make_folders(host);
+  const std::string parent = slash == 0 ? "/" : host.substr(0, slash), leaf = host.substr(slash + 1);
+  if (!make_folders(parent)) return false;
+  const int dir = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  if (mkdirat(dir, leaf.c_str(), 0700) == 0) {
+    const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid()) fchmod(fd, 0755);
+    if (fd >= 0) close(fd);
+  }
+  close(dir);
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Fills `out` (MAX_PATH characters) with the folder's Windows path; the
@@ -106,7 +147,9 @@ DWORD special_folder(int csidl, bool create, LPWSTR out) {
   if (path.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
   struct stat st;
   bool exists = stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  if (!exists && (create || in_world())) exists = make_folders(host);
+  if (!exists && (create || in_world()))
+    exists = !in_world() && (csidl & ~CSIDL_FLAG_MASK) == CSIDL_PROGRAM_FILES ? make_shared_folder(host)
+                                                                            : make_folders(host);
   if (!exists) return ERROR_FILE_NOT_FOUND;
   std::memcpy(out, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
   return ERROR_SUCCESS;

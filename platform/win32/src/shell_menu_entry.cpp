@@ -1,5 +1,6 @@
 // Links into the programs menu outside the emulated world: the desktop's own
-// menu, as freedesktop menus read it. A link saved as
+// menu, as freedesktop menus read it. The programs menu's folder is then
+// $XDG_DATA_HOME/applications (shell_folders.cpp), and a link saved as
 // "<programs menu>\Tarvel\Velbrin VST2\Release notes.lnk" becomes
 // - the desktop entry $XDG_DATA_HOME/applications/tarvel-velbrin-vst2-release-notes.desktop,
 //   which opens the link's target (runs it when it is a program);

@@ -67,6 +67,7 @@
 
 #include "file_internal.h"
 #include "home_folders.h"
+#include "resolved_path.h"
 #include "trash_internal.h"
 
 namespace win32 {
@@ -119,15 +120,7 @@ std::string home_trash() {
 }
 
 // The resolved path of an open folder ("" where the system does not tell).
-std::string path_of_folder(int fd) {
-  std::string text(PATH_MAX, '\0');
-  const std::string self = fd_path(fd);
-  const ssize_t n = readlink(self.c_str(), text.data(), text.size());
-  if (n <= 0 || static_cast<size_t>(n) >= text.size() || text[0] != '/') return {};
-  text.resize(static_cast<size_t>(n));
-  if (text.size() > 10 && text.compare(text.size() - 10, 10, " (deleted)") == 0) return {};
-  return text;
-}
+std::string path_of_folder(int fd) { return resolved_path_of(fd); }
 
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 
