@@ -8,17 +8,26 @@ foreach(var PROGRAM FORMAT WORLD)
   endif()
 endforeach()
 
-file(REMOVE_RECURSE "${WORLD}")
-file(MAKE_DIRECTORY "${WORLD}")
+# And a temporary folder of its own (TMPDIR), which it must leave empty: a
+# run of the tests leaves nothing behind.
+set(tmp "${WORLD}.tmp")
+file(REMOVE_RECURSE "${WORLD}" "${tmp}")
+file(MAKE_DIRECTORY "${WORLD}" "${tmp}")
 set(ENV{VELBRIN_WORLD} "${WORLD}")
+set(ENV{TMPDIR} "${tmp}")
 # Windows stay headless under the test run's X server; a program that
 # measures the display asks for it itself.
 set(ENV{VELBRIN_HEADLESS} "1")
 execute_process(COMMAND "${PROGRAM}" --benchmark_min_time=0.001 --benchmark_format=${FORMAT}
                 RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE errors)
 file(REMOVE_RECURSE "${WORLD}")
+file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${tmp}" "${tmp}/*")
+file(REMOVE_RECURSE "${tmp}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --benchmark_format=${FORMAT} ended with ${status}:\n${errors}\n${report}")
+endif()
+if(left)
+  message(FATAL_ERROR "${PROGRAM} left in its temporary folder: ${left}")
 endif()
 
 if(FORMAT STREQUAL "json")

@@ -2,10 +2,12 @@
 // uncontended mutex round trip beside std::mutex, a semaphore hand-over, and
 // one logged entry in file mode beside a plain fprintf of the same line.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -79,7 +81,10 @@ void BM_ThreadSyncSignalWait(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreadSyncSignalWait);
 
-std::string bench_log_path() { return std::string("/tmp/velbrin-bench-log-") + std::to_string(std::rand()) + ".txt"; }
+// In the temporary folder (TMPDIR), removed by the benchmark that writes it.
+std::string bench_log_path() {
+  return (std::filesystem::temp_directory_path() / ("velbrin-bench-log-" + std::to_string(getpid()) + ".txt")).string();
+}
 
 void BM_LogPrintToFile(benchmark::State& state) {
   std::string path = bench_log_path();

@@ -4,13 +4,13 @@
 // plug-in and back, the repaint of what it invalidated). The editor runs
 // in-process on the stand-in window system, in a world folder of its own.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <windows.h>
 
 #include <memory>
 #include <string>
 
 #include "TalvioGui.h"
+#include "bench_world.h"
 #include "VstHost.h"
 #include "dsp/TalvioDsp.h"
 #include "mppi/EditorWindowFactory.h"
@@ -27,8 +27,6 @@ AEffect* entry(audioMasterCallback master) { return mppi::create_effect<TalvioDs
 
 struct Editor {
   Editor() {
-    char world[] = "/tmp/velbrin-bench-XXXXXX";
-    if (mkdtemp(world)) setenv(win32test::kWorldVariable, world, 1);
     mppi::set_editor_window_factory(&factory);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -60,9 +58,12 @@ struct Editor {
   TalvioGui* gui = nullptr;
 };
 
+// Made by the first benchmark, gone before its world.
+std::unique_ptr<Editor> g_editor;
+
 Editor& editor() {
-  static Editor e;
-  return e;
+  if (!g_editor) g_editor = std::make_unique<Editor>();
+  return *g_editor;
 }
 
 void BM_WholeRepaint(benchmark::State& state) {
@@ -101,4 +102,13 @@ BENCHMARK(BM_KnobDragStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchsupport::World world;
+  if (!world.made()) return 2;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_editor.reset();
+  return 0;
+}

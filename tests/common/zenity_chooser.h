@@ -333,7 +333,8 @@ inline std::string answer(Display* d, ::Window w, const std::string& path, Settl
     // goes, which a while (kDropped) covers on any machine.
     constexpr std::chrono::seconds kDropped{15};
     const bool read = x11_waits::caught_up(d, w) || gone(d, w);
-    if (x11_waits::until([&] { return gone(d, w); }, read && press == 1 ? kDropped : testsupport::kHangLimit)) break;
+    const std::chrono::milliseconds give_up = read && press == 1 ? kDropped : testsupport::hang_time_left();
+    if (x11_waits::until([&] { return gone(d, w); }, give_up)) break;
     if (!read) {
       failed = "it never read the Return";
     } else if (press == 2) {

@@ -17,8 +17,7 @@ constexpr int kBarX = 75, kBarY = 206, kBarWidth = 350, kBarHeight = 11;
 constexpr int kEndCaps = 4;
 
 // The install writes in chunks of 256 KiB and weighs each file as its size
-// plus 10,000: its first progress is at most one chunk and one file's extra
-// over the whole weight.
+// plus 10,000, and tells its progress after each chunk and each file.
 constexpr double kChunk = 0x40000;
 constexpr double kExtraWeight = 10000;
 
@@ -58,16 +57,24 @@ std::string first_progress_fault(const std::filesystem::path& install_page) {
   const int width = progress_bar_width(install_page, why);
   if (width < 0) return why;
   double total = 0;
-  double first = 0;  // the first progress: the first chunk of the plug-in, which the script installs first
+  double first = 0;   // the first progress: the first chunk of the plug-in, which the script installs first
+  double second = 0;  // the next: its second chunk, or the next file's whole weight after it
+  double lightest = 0;
   for (const Target& t : targets()) {
     const double size = static_cast<double>(t.new_bytes.size());
-    total += size + kExtraWeight;
-    if (t.is_plugin && size > 0) first = (size + kExtraWeight) * std::min(kChunk, size) / size;
+    const double weight = size + kExtraWeight;
+    total += weight;
+    if (!t.is_plugin && (lightest == 0 || weight < lightest)) lightest = weight;
+    if (t.is_plugin && size > 0) {
+      first = weight * std::min(kChunk, size) / size;
+      second = size > kChunk ? weight * std::min(2 * kChunk, size) / size : 0;
+    }
   }
-  // A pixel more for the bar's edge, which filtering may spread; never
-  // narrower than the end caps.
-  const int limit =
-      std::max(kEndCaps, static_cast<int>(std::ceil(kBarWidth * (kChunk + kExtraWeight) / total)) + 1);
+  if (second == 0) second = first + lightest;
+  // Only a later progress is a fault: the bar's edge, filtered, may show a
+  // few pixels past where the first progress ends, but a picture of the
+  // second reaches its whole width less a pixel at most.
+  const int limit = std::max(kEndCaps, static_cast<int>(std::floor(kBarWidth * second / total)) - 2);
   const std::string shown = install_page.string() + ": the bar is " + std::to_string(width) + " pixels wide";
   // A large plug-in (a sanitizer build's) makes the first progress narrower
   // than the end caps, which the bar never is: then it shows as they do.

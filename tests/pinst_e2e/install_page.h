@@ -14,7 +14,7 @@ int progress_bar_width(const std::filesystem::path& install_page, std::string& w
 
 // What is wrong with the picture as the page at the install's first
 // progress (empty when nothing is): the bar past its end caps and short of
-// full, no wider than the first progress can make it.
+// where the install's next progress would put it.
 std::string first_progress_fault(const std::filesystem::path& install_page);
 
 }  // namespace installer_e2e

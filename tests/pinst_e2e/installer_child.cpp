@@ -1,12 +1,14 @@
 #include "installer_child.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -44,6 +46,31 @@ fs::path log_file(const fs::path& world) {
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ChildOptions home_run(const fs::path& output, const fs::path& home, const fs::path& tmp, const fs::path& input) {
+  fs::create_directories(home);
+  fs::create_directories(tmp);
+  ChildOptions options;
+  options.world = output;
+  options.home = home;
+  options.input = input;
+  options.pages = home / "pages";
+  options.environment["TMPDIR"] = tmp.string();
+  return options;
+}
+
+std::string run_as(ChildOptions& options, const std::string& user) {
+  const struct passwd* account = getpwnam(user.c_str());
+  if (!account) return "no user " + user;
+  options.user = user;
+  std::vector<fs::path> given{options.home};
+  if (const auto tmp = options.environment.find("TMPDIR"); tmp != options.environment.end()) given.push_back(tmp->second);
+  std::string faults;
+  for (const fs::path& own : given)
+    if (chown(own.c_str(), account->pw_uid, account->pw_gid) != 0)
+      faults += own.string() + " cannot be given to " + user + ": " + std::strerror(errno) + "\n";
+  return faults;
 }
 
 Child::Child(const ChildOptions& options) {

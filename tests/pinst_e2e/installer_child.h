@@ -75,6 +75,16 @@ class Child {
   ChildEnd _end;
 };
 
+// The options of a run as a Linux user with a home of its own (no emulated
+// world), typing `input`, with `tmp` its temporary folder (TMPDIR): its
+// output is `output` + ".output", its pictures go below the home. The home
+// and the temporary folder are made.
+ChildOptions home_run(const std::filesystem::path& output, const std::filesystem::path& home,
+                      const std::filesystem::path& tmp, const std::filesystem::path& input);
+// Makes the run `user`'s (the test being root), who is given the run's home
+// and temporary folder; what failed, "" when nothing did.
+std::string run_as(ChildOptions& options, const std::string& user);
+
 // The program under test, and its test build: the same program with the
 // step switches (VELBRIN_EXIT_AT and the others), which a child whose options
 // set any of them runs.

@@ -1,6 +1,7 @@
 #include "installer_world.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -262,6 +263,18 @@ fs::path in_folder(const fs::path& folder, const Target& target) {
   for (char& c : rest)
     if (c == '\\') c = '/';
   return fs::path(folder.string() + rest);
+}
+
+SharedBase::SharedBase(const std::string& name)
+    : _path(fs::temp_directory_path() / ("velbrin-" + name + "-" + std::to_string(getpid()))) {
+  fs::remove_all(_path);
+  fs::create_directories(_path);
+  fs::permissions(_path, static_cast<fs::perms>(0755));
+}
+
+SharedBase::~SharedBase() {
+  std::error_code ignored;
+  fs::remove_all(_path, ignored);
 }
 
 std::string typing_input(const std::vector<std::string>& folders) {

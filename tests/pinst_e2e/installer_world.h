@@ -78,4 +78,22 @@ std::map<std::string, std::string> snapshot(const std::filesystem::path& root,
 // A trash info's Path= value as the path it names.
 std::string percent_decoded(const std::string& text);
 
+// A folder of the test's own below the temporary folder, which every user
+// may enter: another user a run is started as reaches its home, input and
+// shared folder there. Made empty ("velbrin-<name>-<pid>"), removed however
+// the test ends.
+class SharedBase {
+ public:
+  explicit SharedBase(const std::string& name);
+  ~SharedBase();
+  SharedBase(const SharedBase&) = delete;
+  SharedBase& operator=(const SharedBase&) = delete;
+
+  const std::filesystem::path& path() const { return _path; }
+  std::filesystem::path operator/(const std::filesystem::path& below) const { return _path / below; }
+
+ private:
+  std::filesystem::path _path;
+};
+
 }  // namespace installer_e2e

@@ -87,25 +87,24 @@ void own(const fs::path& path, const Nobody& user) { ASSERT_EQ(lchown(path.c_str
 // send the install to: a readme and a file only root may read), and the
 // chosen folder, which every user may write.
 struct Scene {
-  fs::path base, home, tmp, decoy, chosen, work;
+  const installer_e2e::SharedBase shared;
+  const fs::path base, home, tmp, decoy, chosen, work;
 
-  explicit Scene(const std::string& name) {
-    base = fs::temp_directory_path() / ("velbrin-links-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(base);
-    home = base / "home";
-    tmp = base / "tmp";
-    decoy = base / "decoy";
-    chosen = base / "shared";
-    work = base / "test";  // the run's input and output
+  explicit Scene(const std::string& name)
+      : shared("links-" + name),
+        base(shared.path()),
+        home(base / "home"),
+        tmp(base / "tmp"),
+        decoy(base / "decoy"),
+        chosen(base / "shared"),
+        work(base / "test") {  // the run's input and output
     for (const fs::path& p : {home, tmp, decoy, chosen, work}) fs::create_directories(p);
-    fs::permissions(base, static_cast<fs::perms>(0755));
     fs::permissions(tmp, static_cast<fs::perms>(0700));
     fs::permissions(chosen, static_cast<fs::perms>(0777));
     write_text(decoy / "readme.txt", "root's own readme\n");
     write_text(decoy / "secret", "root's secret\n");
     fs::permissions(decoy / "secret", static_cast<fs::perms>(0600));
   }
-  ~Scene() { fs::remove_all(base); }
 
   // Everything but what the install may change: the chosen folder and root's home (its trash, log, menu).
   std::map<std::string, std::string> outside() const { return snapshot(base, {chosen, home, tmp, work}); }
@@ -113,13 +112,7 @@ struct Scene {
   // Typed as `typed` (the chosen folder unless told).
   ChildEnd install(const std::string& typed = {}) const {
     write_text(work / "typed.txt", typing_input(typed.empty() ? chosen : fs::path(typed)));
-    ChildOptions options;
-    options.world = work / "run";
-    options.home = home;
-    options.input = work / "typed.txt";
-    options.pages = home / "pages";
-    options.environment["TMPDIR"] = tmp.string();
-    installer_e2e::Child child(options);
+    installer_e2e::Child child(installer_e2e::home_run(work / "run", home, tmp, work / "typed.txt"));
     EXPECT_TRUE(child.started());
     return child.wait();
   }

@@ -115,10 +115,7 @@ TEST(InstallerAsLinuxUser, TypedLinuxFolderOverAnOlderPluginAndProposedSoAgain) 
   fs::remove_all(home);
   for (const Target& t : installer_e2e::targets()) write_text(in_folder(folder, t), t.old_bytes);
   const fs::path input = scratch() / "typed.txt";
-  write_text(input,
-             "click 10 10\nwait\nclick 384 286\nwait\n"
-             "click 66 203\nkey ctrl+a\ntype " + folder.string() + "\nclick 384 306\nwait\n"
-             "click 384 306\n");
+  write_text(input, typing_input(folder.string()));
 
   // Typed into the field, over the older release there.
   ChildOptions typed;
@@ -260,36 +257,24 @@ std::string kept_old_plugin(const fs::path& kept) {
 // and the shared folder there).
 void check_place_cases(const std::vector<PlaceCase>& cases) {
   const std::string plugin_name = in_folder("", plugin_target()).filename().string();
-  const fs::path base = fs::temp_directory_path() / ("velbrin-place-" + std::to_string(getpid()));
-  fs::remove_all(base);
-  fs::create_directories(base);
-  fs::permissions(base, static_cast<fs::perms>(0755));
+  const installer_e2e::SharedBase base("place");
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path root = base / std::to_string(&c - cases.data());
     const fs::path home = root / "home", folder = root / "vst", outside = root / "outside";
     const fs::path place = folder / plugin_name;
-    fs::create_directories(home);
+    const fs::path input = root / "typed.txt";
+    ChildOptions options = installer_e2e::home_run(scratch() / "run", home, root / "tmp", input);
     fs::create_directories(folder);
-    fs::create_directories(root / "tmp");
     write_text(outside / "theirs.so", "a file of another program\n");
     fs::permissions(outside, static_cast<fs::perms>(0700));
     c.make(place, outside);
-    const fs::path input = root / "typed.txt";
     write_text(input, typing_input(folder));
     if (c.other_user) {
-      struct passwd* nobody = getpwnam("nobody");
-      ASSERT_NE(nobody, nullptr);
-      for (const fs::path& own : {home, root / "tmp"}) ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+      ASSERT_EQ(installer_e2e::run_as(options, "nobody"), "");
     }
     const std::map<std::string, std::string> before = snapshot(root, {home, folder, root / "tmp", input});
 
-    ChildOptions options;
-    options.home = home;
-    options.input = input;
-    options.pages = home / "pages";
-    options.environment["TMPDIR"] = (root / "tmp").string();
-    if (c.other_user) options.user = "nobody";
     const mode_t umask_before = umask(077);
     const ChildEnd end = run(options);
     umask(umask_before);
@@ -309,7 +294,6 @@ void check_place_cases(const std::vector<PlaceCase>& cases) {
     // Nothing changed outside the chosen folder, through a link or otherwise.
     EXPECT_EQ(snapshot(root, {home, folder, root / "tmp", input}), before);
   }
-  fs::remove_all(base);
 }
 
 TEST(InstallerAsLinuxUser, WhateverIsAtThePluginsPlaceGoesWholeToTheTrash) {

@@ -4,11 +4,12 @@
 // private temporary file does not stay behind.
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,37 +44,60 @@ Strings lines_starting(const std::string& text, const std::string& start) {
   return found;
 }
 
-// A folder of the test's own below one every user may enter, removed
-// however the test ends.
+// A folder typed that the install cannot write into; what each line about
+// a file not installed ends with after "was not installed: ".
+struct ReasonCase {
+  const char* name;
+  // Makes the folder to type (below `at`), and what is in it.
+  std::function<fs::path(const fs::path& at)> make;
+  std::string reason;
+  bool plugin_installs = false;  // only the files below "Tarvel" fail
+  bool as_nobody = false;
+};
+
 class InstallerReasons : public testing::Test {
  protected:
-  void SetUp() override {
-    _base = fs::temp_directory_path() / ("velbrin-reasons-" + std::to_string(getpid()));
-    fs::remove_all(_base);
-    fs::create_directories(_base);
-    fs::permissions(_base, static_cast<fs::perms>(0755));
-  }
-  void TearDown() override {
-    _disk.reset();
-    std::error_code ignored;
-    fs::remove_all(_base, ignored);
+  // Each case's install: every file not installed told on a line of its
+  // own with the case's reason, nothing left in the temporary folder.
+  void expect_told(const std::vector<ReasonCase>& cases) {
+    for (const ReasonCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      const fs::path at = _base / std::to_string(&c - cases.data());
+      const fs::path home = at / "home";
+      fs::create_directories(home);
+      const fs::path folder = c.make(at);
+      const fs::path input = at / "typed.txt", tmp = at / "tmp";
+      write_text(input, typing_input(folder.string()));
+      ChildOptions options = installer_e2e::home_run(at / "run", home, tmp, input);
+      if (c.as_nobody) {
+        ASSERT_EQ(installer_e2e::run_as(options, "nobody"), "");
+      }
+      installer_e2e::Child child(options);
+      ASSERT_TRUE(child.started());
+      const ChildEnd end = child.wait();
+      _disk.reset();
+
+      EXPECT_EQ(end.exit_code, 2) << end.output;
+      Strings expected;
+      for (const Target& t : installer_e2e::targets())
+        if (!(t.is_plugin && c.plugin_installs))
+          expected.push_back("installer: " + in_folder(folder, t).string() + " was not installed: " + c.reason);
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(lines_starting(end.output, "installer: "), expected) << end.output;
+      // Nothing of the files not installed is left in the temporary folder.
+      EXPECT_TRUE(fs::is_empty(tmp));
+      if (HasFailure()) return;
+    }
   }
 
-  fs::path _base;
+  // Declared first, gone last: the disk is unmounted before.
+  const installer_e2e::SharedBase _base{"reasons"};
   std::optional<testsupport::PrivateTmpfs> _disk;
 };
 
 TEST_F(InstallerReasons, EachFileNotInstalledIsToldWithTheReasonOfTheCallThatFailed) {
   const bool root = getuid() == 0;
-  struct Case {
-    const char* name;
-    // Makes the folder to type (below `root`), and what is in it.
-    std::function<fs::path(const fs::path& root)> make;
-    std::string reason;  // how each line ends after "was not installed: "
-    bool plugin_installs = false;  // only the files below "Tarvel" fail
-    bool as_nobody = false;
-  };
-  std::vector<Case> cases = {
+  expect_told({
       {"a folder the user cannot write",
        [root](const fs::path& at) {
          const fs::path folder = at / "vst";
@@ -90,56 +114,19 @@ TEST_F(InstallerReasons, EachFileNotInstalledIsToldWithTheReasonOfTheCallThatFai
          return folder;
        },
        "Something that is not a folder stands where a folder is needed.", true},
-  };
-  if (root) {
-    cases.push_back({"a read-only disk",
-                     [this](const fs::path& at) {
-                       const fs::path folder = at / "disk";
-                       _disk.emplace(folder, "1m");
-                       EXPECT_EQ(_disk->why(), "");
-                       EXPECT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
-                       return folder;
-                     },
-                     "The disk is read-only: nothing can be written on it."});
-  }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path at = _base / std::to_string(&c - cases.data());
-    const fs::path home = at / "home";
-    fs::create_directories(home);
-    const fs::path folder = c.make(at);
-    const fs::path input = at / "typed.txt";
-    write_text(input, typing_input(folder.string()));
-    ChildOptions options;
-    options.world = at / "run";
-    options.home = home;
-    options.input = input;
-    options.pages = home / "pages";
-    const fs::path tmp = at / "tmp";
-    fs::create_directories(tmp);
-    options.environment["TMPDIR"] = tmp.string();
-    if (c.as_nobody) {
-      const struct passwd* nobody = getpwnam("nobody");
-      ASSERT_NE(nobody, nullptr);
-      for (const fs::path& own : {home, tmp}) ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-      options.user = "nobody";
-    }
-    installer_e2e::Child child(options);
-    ASSERT_TRUE(child.started());
-    const ChildEnd end = child.wait();
-    _disk.reset();
+  });
+}
 
-    EXPECT_EQ(end.exit_code, 2) << end.output;
-    Strings expected;
-    for (const Target& t : installer_e2e::targets())
-      if (!(t.is_plugin && c.plugin_installs))
-        expected.push_back("installer: " + in_folder(folder, t).string() + " was not installed: " + c.reason);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(lines_starting(end.output, "installer: "), expected) << end.output;
-    // Nothing of the files not installed is left in the temporary folder.
-    EXPECT_TRUE(fs::is_empty(tmp));
-    if (HasFailure()) return;
-  }
+// The disk is the test's own, mounted and made read-only in a mount
+// namespace of its own, which needs root.
+TEST_F(InstallerReasons, EachFileNotInstalledOnAReadOnlyDiskIsToldSo) {
+  if (getuid() != 0) GTEST_SKIP() << "the test mounts a disk of its own: run as root";
+  const fs::path disk = _base / "disk";
+  _disk.emplace(disk, "1m");
+  if (!_disk->why().empty()) GTEST_SKIP() << _disk->why();
+  ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  expect_told({{"a read-only disk", [&](const fs::path&) { return disk; },
+                "The disk is read-only: nothing can be written on it."}});
 }
 
 // A home whose path the system's form would read as another folder (a name
@@ -169,12 +156,9 @@ TEST_F(InstallerReasons, AHomeTheSystemCannotNameIsToldAndNothingGoesToAnotherFo
     write_text(input, typing_input(folder.string()));
     const auto before = installer_e2e::snapshot(at, {home, tmp, folder, input, at / "run.output"});
 
-    ChildOptions options;
-    options.world = at / "run";
-    options.home = home;
-    options.input = input;
+    ChildOptions options = installer_e2e::home_run(at / "run", home, tmp, input);
+    // Not below a home whose path the system cannot name.
     options.pages = tmp / "pages";
-    options.environment["TMPDIR"] = tmp.string();
     installer_e2e::Child child(options);
     ASSERT_TRUE(child.started());
     const ChildEnd end = child.wait();

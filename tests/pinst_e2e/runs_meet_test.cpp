@@ -13,7 +13,6 @@
 // the entry's name.
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,38 +37,13 @@ using installer_e2e::Target;
 using installer_e2e::in_folder;
 using installer_e2e::write_text;
 using installer_e2e::typing_input;
+using installer_e2e::plugin_target;
+using installer_e2e::SharedBase;
 
 constexpr int kRounds = 30;
 // Each shard a test case of its own, a third of the rounds: on 2 busy cores
 // a round is two installer runs at once.
 constexpr int kShards = 3;
-
-const Target& plugin_target() {
-  for (const Target& t : installer_e2e::targets())
-    if (t.is_plugin) return t;
-  ADD_FAILURE() << "no target is the plug-in";
-  return installer_e2e::targets().front();
-}
-
-// A place for the rounds that every user may enter (nobody reaches its
-// home, the input and the shared folder there).
-class Place {
- public:
-  explicit Place(const std::string& name)
-      : _root(fs::temp_directory_path() / ("velbrin-meet-" + name + "-" + std::to_string(getpid()))) {
-    fs::remove_all(_root);
-    fs::create_directories(_root);
-    fs::permissions(_root, static_cast<fs::perms>(0755));
-  }
-  ~Place() {
-    std::error_code ignored;
-    fs::remove_all(_root, ignored);
-  }
-  const fs::path& root() const { return _root; }
-
- private:
-  fs::path _root;
-};
 
 // One round's home, shared folder with the old plug-in in it and input;
 // `user`: the runs' user ("" root), the old plug-in root's.
@@ -83,16 +57,9 @@ struct Round {
     folder = root / "vst";
     tmp = root / "tmp";
     input = root / "typed.txt";
-    fs::create_directories(home);
-    fs::create_directories(tmp);
     write_text(plugin(), plugin_target().old_bytes);
     write_text(input, typing_input(folder));
-    if (user.empty()) return;
-    fs::permissions(folder, static_cast<fs::perms>(0777));
-    const struct passwd* runs_as = getpwnam(user.c_str());
-    EXPECT_NE(runs_as, nullptr);
-    if (!runs_as) return;
-    for (const fs::path& own : {home, tmp}) EXPECT_EQ(chown(own.c_str(), runs_as->pw_uid, runs_as->pw_gid), 0);
+    if (!user.empty()) fs::permissions(folder, static_cast<fs::perms>(0777));
   }
 
   fs::path plugin() const { return in_folder(folder, plugin_target()); }
@@ -100,13 +67,12 @@ struct Round {
 
   // An installer run of this round; `output` names its output file.
   ChildOptions options(const std::string& output) const {
-    ChildOptions o;
-    o.world = tmp.parent_path() / output;
-    o.home = home;
-    o.input = input;
+    ChildOptions o = installer_e2e::home_run(tmp.parent_path() / output, home, tmp, input);
+    // The two runs of a round share the home: each its own pictures.
     o.pages = tmp / (output + "-pages");
-    o.environment["TMPDIR"] = tmp.string();
-    o.user = user;
+    if (!user.empty()) {
+      EXPECT_EQ(installer_e2e::run_as(o, user), "");
+    }
     return o;
   }
 };
@@ -196,8 +162,8 @@ std::string shard_name(const testing::TestParamInfo<int>& info) {
 class InstallersThatMeet : public testing::TestWithParam<int> {};
 
 TEST_P(InstallersThatMeet, TwoStartedTogetherKeepTheOldPluginAndLeaveTheNewOneWhole) {
-  const Place place("root" + std::to_string(GetParam()));
-  EXPECT_EQ(meet(place.root(), "", rounds_of_shard(GetParam())), "");
+  const SharedBase place("meet-root" + std::to_string(GetParam()));
+  EXPECT_EQ(meet(place.path(), "", rounds_of_shard(GetParam())), "");
 }
 
 // The runs as nobody, the old plug-in root's in a folder all may write,
@@ -205,8 +171,8 @@ TEST_P(InstallersThatMeet, TwoStartedTogetherKeepTheOldPluginAndLeaveTheNewOneWh
 // Starting the installer as another user needs root.
 TEST_P(InstallersThatMeet, TwoStartedTogetherAsAnotherUserKeepTheOldPluginAndLeaveTheNewOneWhole) {
   if (getuid() != 0) GTEST_SKIP() << "the installers run as nobody here: run as root";
-  const Place place("nobody" + std::to_string(GetParam()));
-  EXPECT_EQ(meet(place.root(), "nobody", rounds_of_shard(GetParam())), "");
+  const SharedBase place("meet-nobody" + std::to_string(GetParam()));
+  EXPECT_EQ(meet(place.path(), "nobody", rounds_of_shard(GetParam())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, InstallersThatMeet, testing::Range(0, kShards), shard_name);
@@ -265,12 +231,12 @@ TEST(InstallersThatMeetStepwise, ARunHoldingItsReservationKeepsItWhateverMeetsIt
                     : "the item put at " + entry + " was replaced\n";
        }},
   };
-  const Place place("stepwise");
-  const long step = first_trash_step(Round(place.root() / "traced", ""));
+  const SharedBase place("meet-stepwise");
+  const long step = first_trash_step(Round(place.path() / "traced", ""));
   ASSERT_GT(step, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Round round(place.root() / "round", "");
+    const Round round(place.path() / "round", "");
     ChildOptions options = round.options("stopped");
     options.environment["VELBRIN_STOP_AT"] = std::to_string(step);
     installer_e2e::Child stopped(options);

@@ -98,15 +98,8 @@ std::string trash_folders_below(const fs::path& folder) {
 // its home and temporary folder below `root`.
 ChildEnd install(const fs::path& root, const fs::path& home, const fs::path& typed, const std::string& user) {
   const fs::path input = root / "typed.txt";
-  write_text(input, "click 10 10\nwait\nclick 384 286\nwait\nclick 66 203\nkey ctrl+a\ntype " + typed.string() +
-                        "\nclick 384 306\nwait\nclick 384 306\n");
-  ChildOptions options;
-  options.world = root / "run";
-  options.home = home;
-  options.input = input;
-  options.pages = home / "pages";
-  options.environment["TMPDIR"] = (home / "tmp").string();
-  fs::create_directories(home / "tmp");
+  write_text(input, installer_e2e::typing_input(typed.string()));
+  ChildOptions options = installer_e2e::home_run(root / "run", home, home / "tmp", input);
   options.user = user;
   installer_e2e::Child child(options);
   EXPECT_TRUE(child.started());
@@ -137,22 +130,12 @@ class InstallerOnAnotherDisk : public testing::Test {
  protected:
   void SetUp() override {
     if (getuid() != 0) GTEST_SKIP() << "the test mounts disks of its own: run as root";
-    // Below a folder every user may enter, beside the disk it mounts.
-    _base = fs::temp_directory_path() / ("velbrin-disk-" + std::to_string(getpid()));
-    fs::remove_all(_base);
-    fs::create_directories(_base);
-    fs::permissions(_base, static_cast<fs::perms>(0755));
     _disk.emplace(_base / "data", "64m");
     if (!_disk->why().empty()) GTEST_SKIP() << _disk->why();
   }
-  void TearDown() override {
-    if (_base.empty()) return;
-    _disk.reset();
-    std::error_code ignored;
-    fs::remove_all(_base, ignored);
-  }
 
-  fs::path _base;
+  // Declared first, gone last: the disk is unmounted before.
+  const installer_e2e::SharedBase _base{"disk"};
   std::optional<testsupport::PrivateTmpfs> _disk;
 };
 
@@ -164,7 +147,7 @@ TEST_F(InstallerOnAnotherDisk, AFolderTypedAsALinkToAnotherDiskKeepsTheOldPlugin
   for (const Target& t : installer_e2e::targets()) write_text(in_folder(folder, t), t.old_bytes);
   fs::create_directories(home);
   fs::create_directory_symlink(folder, typed);
-  const ChildEnd end = install(_base, home, typed, "");
+  const ChildEnd end = install(_base.path(), home, typed, "");
   ASSERT_EQ(end.exit_code, 0) << end.output;
   expect_old_plugin_in(_base / "data" / ".Trash-0", folder, typed);
   std::string faults;
@@ -194,7 +177,7 @@ TEST_F(InstallerOnAnotherDisk, AUserUpdatesOnADiskWhoseTopOnlyRootMayWrite) {
       fs::create_directory(data / ".Trash");
       fs::permissions(data / ".Trash", static_cast<fs::perms>(01777));
     }
-    const ChildEnd end = install(_base, home, folder, "nobody");
+    const ChildEnd end = install(_base.path(), home, folder, "nobody");
     ASSERT_EQ(end.exit_code, 0) << end.output;
     const fs::path home_trash = home / ".local/share/Trash";
     expect_old_plugin_in(shared_trash ? data / ".Trash" / uid : home_trash, folder, folder);

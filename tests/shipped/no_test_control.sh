@@ -41,7 +41,14 @@ for file in "${shipped[@]}"; do
 done
 
 for file in "${test_builds[@]}"; do
-  found=$(strings "$file" | grep -E -o "$switches" | sort -u | wc -l)
+  if [ ! -f "$file" ]; then
+    echo "FAIL: the test build $file is not built" >&2
+    status=1
+    continue
+  fi
+  # A build that names no switch at all is the case this check is for: grep
+  # finding nothing must not end the script before it says so.
+  found=$( { strings "$file" | grep -E -o "$switches" || true; } | sort -u | wc -l)
   if [ "$found" -ne 6 ]; then
     echo "FAIL: the test build $file names $found of the 6 switches: the check cannot see them" >&2
     status=1

@@ -82,12 +82,15 @@ class Xvfb:
 
 
 class Wine:
-    def __init__(self, win_build, display):
+    def __init__(self, win_build, display, tmp):
         self.win_build = win_build
         self.prefix = os.path.join(win_build, "wine")
         self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": self.prefix,
+            # The Wine server's folder and the sound library's go to the
+            # temporary folder, which the phase removes when it ends.
+            "TMPDIR": tmp,
             "WINEARCH": "win64",
             "WINEDEBUG": "-all",
             # No .NET or HTML engine to install, and no sound driver (there
@@ -428,8 +431,8 @@ def main():
         print("wine_test: no Wine prefix in %s: run the prefix phase first" % args.win_build)
         return 1
     try:
-        with Xvfb() as x:
-            PHASES[args.phase](args, Wine(args.win_build, x.display))
+        with Xvfb() as x, tempfile.TemporaryDirectory(prefix="velbrin-wine-") as tmp:
+            PHASES[args.phase](args, Wine(args.win_build, x.display, tmp))
     except Failure as failure:
         print("wine_test %s: FAILED: %s" % (args.phase, failure))
         return 1

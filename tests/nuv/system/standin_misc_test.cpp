@@ -256,11 +256,13 @@ TEST(StandInUserPaths, ATypedLinuxNameHoldingABackslashStaysAsTyped) {
 
 // HOME unset, empty or relative (a service's or a cleaned environment) is
 // the home of the user's account, the same for every place found in the
-// home; an XDG folder given as a relative path is passed over.
+// home; an XDG folder given as a relative path is passed over. An account
+// whose home does not exist (nobody's) has no profile folder to name.
 TEST(StandInUserPaths, AHomeThatIsNoAbsolutePathIsTheAccountsOwnEverywhere) {
   const struct passwd* account = getpwuid(getuid());
   ASSERT_NE(account, nullptr);
   const std::string own = account->pw_dir;
+  const bool own_exists = fs::is_directory(own);
   LinuxUser user(win32test::world_folder() + "/resolver-home");
   const std::vector<std::optional<std::string>> homes = {std::nullopt, "", "me"};
   for (const std::optional<std::string>& home : homes) {
@@ -270,8 +272,12 @@ TEST(StandInUserPaths, AHomeThatIsNoAbsolutePathIsTheAccountsOwnEverywhere) {
     setenv("XDG_DATA_HOME", "relative/data", 1);
     EXPECT_EQ(win32::path_for_user(win32::path_from_user("~/vst")), own + "/vst");
     WCHAR out[MAX_PATH];
-    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, 0, out), S_OK);
-    EXPECT_EQ(win32::path_for_user(narrow(out)), own);
+    if (own_exists) {
+      ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, 0, out), S_OK);
+      EXPECT_EQ(win32::path_for_user(narrow(out)), own);
+    } else {
+      EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, 0, out), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    }
     EXPECT_EQ(win32test::registry_folder(), own + "/.local/share/velbrin/registry");
     EXPECT_EQ(win32::home_fault_text(), "");
   }

@@ -22,16 +22,6 @@ class EffectTest : public PluginSuite {
     EXPECT_TRUE(fx);
     return fx;
   }
-
-  // A name the host writes (effSetProgramName), as the host reads it back by
-  // both opcodes and as the bank stores it (1252).
-  struct WrittenName {
-    std::string written;
-    const char* current;
-    const char* indexed;
-    const char* stored;
-  };
-  void expect_read_back(const WrittenName& c);
 };
 
 TEST_F(EffectTest, HostWithoutVersionGetsNothing) {
@@ -133,10 +123,8 @@ std::string stored_name(vsthost::HostedEffect& fx) {
 }
 
 // A Linux host reads program names as UTF-8, cut at a character within its
-// room, whether the name came in a bank (stored in 1252, as banks hold
-// names) or from the host itself; what the host wrote reads back as it was
-// (within the cut), and the bank stores it in 1252, with '?' for a
-// character 1252 lacks.
+// room, also where the name came in a bank (stored in 1252, as banks hold
+// names).
 TEST_F(EffectTest, ProgramNamesReachTheHostAsUtf8CutAtCharacters) {
   struct BankCase {
     const char* stored;  // 1252
@@ -163,8 +151,22 @@ TEST_F(EffectTest, ProgramNamesReachTheHostAsUtf8CutAtCharacters) {
     EXPECT_EQ(names.indexed, c.indexed) << c.indexed;
     EXPECT_EQ(stored_name(*fx), c.stored) << "reading leaves the bank's bytes as they were";
   }
+}
 
-  const WrittenName host_cases[] = {
+// A name the host writes (effSetProgramName) reads back as it was, within
+// the cut, and the bank stores it in 1252, with '?' for a character 1252
+// lacks. A host that copies a user's name by bytes (a plain strncpy into
+// its room) may cut it inside a character: a text that is UTF-8 but for
+// that incomplete character at its end reads back as the whole characters
+// it held; only a text that is not UTF-8 elsewhere is read as 1252, its
+// last byte included.
+TEST_F(EffectTest, ProgramNamesTheHostWritesReadBackInWholeCharacters) {
+  const struct WrittenName {
+    std::string written;
+    const char* current;  // as the host reads it back by both opcodes
+    const char* indexed;
+    const char* stored;   // as the bank stores it (1252)
+  } cases[] = {
       {"B\u00e4nk Init", "B\u00e4nk Init", "B\u00e4nk Init", "B\xE4nk Init"},
       {"\u00dcn\u00efc\u00f6d\u00e9 \u20ac", "\u00dcn\u00efc\u00f6d\u00e9 \u20ac", "\u00dcn\u00efc\u00f6d\u00e9 \u20ac",
        "\xDCn\xEF" "c\xF6" "d\xE9 \x80"},
@@ -172,29 +174,6 @@ TEST_F(EffectTest, ProgramNamesReachTheHostAsUtf8CutAtCharacters) {
        "Sehr sch\u00f6ne Kl\u00e4nge f", "Sehr sch\xF6ne Kl\xE4nge f\xFCr B\xE4sse"},
       {"\u65e5\u672c\u8a9e Pad", "??? Pad", "??? Pad", "??? Pad"},
       {"\U0001F600 Lead", "? Lead", "? Lead", "? Lead"},
-      // Not UTF-8: an 8-bit host text, taken as the 1252 it most likely is.
-      {"B\xE4nk", "B\u00e4nk", "B\u00e4nk", "B\xE4nk"},
-  };
-  for (const WrittenName& c : host_cases) expect_read_back(c);
-}
-
-void EffectTest::expect_read_back(const WrittenName& c) {
-  auto fx = make();
-  std::string written = c.written;
-  fx->dispatch(effSetProgramName, 0, 0, written.data());
-  const HostNames names = host_names(*fx);
-  EXPECT_EQ(names.current, c.current) << c.written;
-  EXPECT_EQ(names.indexed, c.indexed) << c.written;
-  EXPECT_EQ(stored_name(*fx), c.stored) << c.written;
-}
-
-// A host that copies a user's name by bytes (a plain strncpy into its room)
-// may cut it inside a character. A text that is UTF-8 but for that
-// incomplete character at its end reads back as the whole characters it
-// held; only a text that is not UTF-8 elsewhere is read as 1252, its last
-// byte included.
-TEST_F(EffectTest, ProgramNamesAHostCutKeepTheirWholeCharacters) {
-  const WrittenName cases[] = {
       // Cut inside a 2-byte character: 23 bytes, the host's room less its terminator.
       {"Sehr sch\u00f6ne Kl\u00e4nge f\xC3", "Sehr sch\u00f6ne Kl\u00e4nge f", "Sehr sch\u00f6ne Kl\u00e4nge f",
        "Sehr sch\xF6ne Kl\xE4nge f"},
@@ -207,14 +186,23 @@ TEST_F(EffectTest, ProgramNamesAHostCutKeepTheirWholeCharacters) {
       {"Kl\u00e4nge \xF0\x9F\x8E", "Kl\u00e4nge ", "Kl\u00e4nge ", "Kl\xE4nge "},
       // Whole UTF-8.
       {"Kl\u00e4nge \u20ac", "Kl\u00e4nge \u20ac", "Kl\u00e4nge \u20ac", "Kl\xE4nge \x80"},
-      // 1252 bytes: not UTF-8 before the end, so a last byte that could lead
-      // a character is a letter of its own.
+      // Not UTF-8: an 8-bit host text, taken as the 1252 it most likely is;
+      // not UTF-8 before the end, so a last byte that could lead a character
+      // is a letter of its own.
       {"B\xE4nk", "B\u00e4nk", "B\u00e4nk", "B\xE4nk"},
       {"Gr\xFC\xDF Caf\xE9", "Gr\u00fc\u00df Caf\u00e9", "Gr\u00fc\u00df Caf\u00e9", "Gr\xFC\xDF Caf\xE9"},
       // Bytes no character of UTF-8 begins with.
       {"Pad \xE0\x80", "Pad \u00e0\u20ac", "Pad \u00e0\u20ac", "Pad \xE0\x80"},
   };
-  for (const WrittenName& c : cases) expect_read_back(c);
+  for (const WrittenName& c : cases) {
+    auto fx = make();
+    std::string written = c.written;
+    fx->dispatch(effSetProgramName, 0, 0, written.data());
+    const HostNames names = host_names(*fx);
+    EXPECT_EQ(names.current, c.current) << c.written;
+    EXPECT_EQ(names.indexed, c.indexed) << c.written;
+    EXPECT_EQ(stored_name(*fx), c.stored) << c.written;
+  }
 }
 
 TEST_F(EffectTest, ParametersGoThroughTheCommandRoad) {

@@ -12,7 +12,6 @@
 #include "mppi/BankManager.h"
 #include "mppi/ProgramSlot.h"
 #include "fresh_world.h"
-#include "hang_limit.h"
 #include "param_plugin.h"
 #include "sys/PersistentKeyList.h"
 #include "win32_testing.h"
