@@ -43,9 +43,11 @@ DWORD attributes_of_path(const std::string& host_path);
 // Folders this process made (see security.cpp): only they get rights for
 // everyone. `note_made_folder` is given each folder made, as the descriptor
 // it was opened as while it had its private name (which it keeps) and that
-// descriptor's status; one removed is forgotten.
+// descriptor's status; one removed is forgotten. `made_here` tells whether
+// a folder, by its status, is one of them.
 void note_made_folder(int fd, const struct stat& st);
 void forget_made_folder(const struct stat& st);
+bool made_here(const struct stat& st);
 
 // Ticks since 1601 and back.
 int64_t ticks_from_timespec(const struct timespec& ts);

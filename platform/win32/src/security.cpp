@@ -84,13 +84,13 @@ MadeFolders& made_folders() {
   return *m;
 }
 
+}  // namespace
+
 bool made_here(const struct stat& st) {
   MadeFolders& m = made_folders();
   std::lock_guard<std::mutex> lock(m.mutex);
   return m.made.count({st.st_dev, st.st_ino}) != 0;
 }
-
-}  // namespace
 
 void note_made_folder(int fd, const struct stat& st) {
   MadeFolders& m = made_folders();

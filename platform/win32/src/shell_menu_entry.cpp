@@ -9,7 +9,8 @@
 // - a merged menu $XDG_CONFIG_HOME/menus/applications-merged/<entry>.menu
 //   filing the entry under those submenus.
 // Each file is written beside its place and renamed over it, so a new
-// install replaces them whole.
+// install replaces them whole. The folders of the link's own path that the
+// run made below the menu's folder are not left there (remove_made_folders).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,10 +157,11 @@ bool is_programs_menu_link(const std::string& link_host) {
   return false;
 }
 
-int save_menu_entry(const std::string& link_host, const MenuLink& link) {
-  std::string rest;
-  for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS})
-    if (below(link_host, special_folder_host(csidl), rest)) break;
+namespace {
+
+// The entry, its directory entries and its merged menu for a link named
+// `rest` below the programs menu's folder: 0 or an errno.
+int write_menu_entry(std::string rest, const MenuLink& link) {
   // The submenus and the entry's name (the link's file name less ".lnk").
   std::vector<std::string> menus;
   for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1))
@@ -226,6 +228,48 @@ int save_menu_entry(const std::string& link_host, const MenuLink& link) {
   // The entry last: a menu never names an entry that is not there yet.
   int err = write_whole(config + "/menus/applications-merged/" + id + ".menu", xml, true);
   if (err == 0) err = write_whole(data + "/applications/" + id + ".desktop", entry, true);
+  return err;
+}
+
+// The scripts make the link's folder before they save the link, and check
+// that they could, as they must where the folder is the menu itself. Here
+// the submenus are directory entries and saving needs no folder of the
+// link's way, so the folders that this run made there and left empty go
+// once the link is its entries, deepest first: only the desktop entries
+// stay below the menu's folder. Making them and removing them after,
+// rather than making none, keeps every answer the scripts check true. A
+// folder the run did not make, or one holding anything, stays, and so does
+// every folder above it; a later link saved there needs none of them (its
+// folders, made again, go the same way).
+void remove_made_folders(const std::string& menu_folder, const std::string& rest) {
+  std::vector<std::string> way;
+  for (size_t start = 0, slash; (slash = rest.find('/', start)) != std::string::npos; start = slash + 1) {
+    const std::string name = rest.substr(start, slash - start);
+    // A folder spelled with "." or ".." is not the submenu's own.
+    if (name == "." || name == "..") return;
+    if (!name.empty()) way.push_back(name);
+  }
+  for (size_t depth = way.size(); depth > 0; --depth) {
+    std::string host = menu_folder;
+    for (size_t i = 0; i < depth; ++i) host += "/" + way[i];
+    ItemPlace place;
+    struct stat st;
+    if (place.reach(host) != 0 || place.status(st, false) != 0 || !S_ISDIR(st.st_mode) || !made_here(st)) return;
+    if (unlinkat(place.dir(), place.leaf().c_str(), AT_REMOVEDIR) != 0) return;
+    forget_made_folder(st);
+  }
+}
+
+}  // namespace
+
+int save_menu_entry(const std::string& link_host, const MenuLink& link) {
+  std::string menu_folder, rest;
+  for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
+    menu_folder = special_folder_host(csidl);
+    if (below(link_host, menu_folder, rest)) break;
+  }
+  const int err = write_menu_entry(rest, link);
+  if (err == 0) remove_made_folders(menu_folder, rest);
   return err;
 }
 
