@@ -18,6 +18,7 @@
 
 #include "installer_child.h"
 #include "installer_world.h"
+#include "trash_entries.h"
 #include "typed_spelling.h"
 
 namespace {
@@ -60,13 +61,7 @@ struct Stage {
   // Types each folder in turn (a refused one is typed over by the next) and installs.
   ChildEnd install(const std::vector<std::string>& typed) const {
     installer_e2e::write_text(work / "typed.txt", installer_e2e::typing_input(typed));
-    installer_e2e::ChildOptions options;
-    options.world = work / "run";
-    options.home = home;
-    options.input = work / "typed.txt";
-    options.pages = work / "pages";
-    options.environment["TMPDIR"] = tmp.string();
-    installer_e2e::Child child(options);
+    installer_e2e::Child child(installer_e2e::home_run(work / "run", home, tmp, work / "typed.txt"));
     EXPECT_TRUE(child.started());
     return child.wait();
   }
@@ -152,7 +147,7 @@ TEST(GeneratedSpellings, TheInstallerInstallsIntoTheFolderTheTypedNameSays) {
     // plain path of the folder named.
     const spelling::Item* old = spelling::item_at(spelling::below(named.real, spelling::kPlugin));
     std::string trash;
-    for (const spelling::TrashEntry& e : spelling::trash_entries(stage.home / ".local/share/Trash"))
+    for (const testsupport::TrashEntry& e : testsupport::trash_entries(stage.home / ".local/share/Trash"))
       trash += e.name + " from " + e.path + (old && e.content == old->text ? " (the old plug-in)" : "") + "\n";
     EXPECT_EQ(trash, old ? spelling::kPlugin + " from " + named.path + "/" + spelling::kPlugin + " (the old plug-in)\n"
                          : "");

@@ -72,16 +72,18 @@ std::map<std::string, std::string> snapshot(const fs::path& root, const std::vec
   return items;
 }
 
-std::string percent_decoded(const std::string& text) {
+std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
+  for (const auto& [path, item] : before) {
+    auto found = after.find(path);
+    if (found == after.end()) {
+      out += path + " is gone\n";
+    } else if (found->second != item) {
+      out += path + " changed\n";
     }
   }
+  for (const auto& [path, item] : after)
+    if (!before.count(path)) out += path + " is new\n";
   return out;
 }
 
@@ -263,6 +265,25 @@ fs::path in_folder(const fs::path& folder, const Target& target) {
   for (char& c : rest)
     if (c == '\\') c = '/';
   return fs::path(folder.string() + rest);
+}
+
+std::string placed_faults(const fs::path& folder) {
+  std::string faults;
+  for (const Target& t : targets()) {
+    const fs::path path = in_folder(folder, t);
+    for (fs::path up = path.parent_path(); up != folder && up.string().size() > folder.string().size();
+         up = up.parent_path())
+      if (!fs::is_directory(fs::symlink_status(up))) faults += up.string() + " is no real folder\n";
+    if (!fs::is_regular_file(fs::symlink_status(path)) || read_bytes(path) != t.new_bytes)
+      faults += path.string() + " is not the new file\n";
+  }
+  return faults;
+}
+
+void make_roots_own(const fs::path& folder) {
+  write_text(folder / "readme.txt", "root's own readme\n");
+  write_text(folder / "secret", "root's secret\n");
+  fs::permissions(folder / "secret", static_cast<fs::perms>(0600));
 }
 
 SharedBase::SharedBase(const std::string& name)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "trash_entries.h"
+
 namespace installer_e2e {
 
 // The folder the installer proposes in a fresh world.
@@ -75,8 +77,15 @@ std::string join(const std::vector<std::string>& lines);
 // its kind, mode, owner and content (a link's text), by path.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& root,
                                             const std::vector<std::filesystem::path>& skipped);
-// A trash info's Path= value as the path it names.
-std::string percent_decoded(const std::string& text);
+// What differs between two snapshots, one line per item ("" when nothing does).
+std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after);
+// Every target new below `folder` (a Linux path), each folder on its way a
+// real folder (no link); one line per fault.
+std::string placed_faults(const std::filesystem::path& folder);
+// Makes `folder` as root's own, where a link planted by another user would
+// send the install: a readme, and a file only root may read.
+void make_roots_own(const std::filesystem::path& folder);
+using testsupport::percent_decoded;
 
 // A folder of the test's own below the temporary folder, which every user
 // may enter: another user a run is started as reaches its home, input and

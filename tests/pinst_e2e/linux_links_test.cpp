@@ -37,36 +37,8 @@ using installer_e2e::write_text;
 using installer_e2e::typing_input;
 using installer_e2e::plugin_target;
 using installer_e2e::snapshot;
-
-// What differs between two snapshots, one line per item.
-std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-  std::string out;
-  for (const auto& [path, item] : before) {
-    auto found = after.find(path);
-    if (found == after.end()) {
-      out += path + " is gone\n";
-    } else if (found->second != item) {
-      out += path + " changed\n";
-    }
-  }
-  for (const auto& [path, item] : after)
-    if (!before.count(path)) out += path + " is new\n";
-  return out;
-}
-
-// Every target new below `folder`, each folder on its way a real folder (no link).
-std::string placed_faults(const fs::path& folder) {
-  std::string faults;
-  for (const Target& t : installer_e2e::targets()) {
-    const fs::path path = in_folder(folder, t);
-    for (fs::path up = path.parent_path(); up != folder && up.string().size() > folder.string().size();
-         up = up.parent_path())
-      if (!fs::is_directory(fs::symlink_status(up))) faults += up.string() + " is no real folder\n";
-    if (!fs::is_regular_file(fs::symlink_status(path)) || installer_e2e::read_bytes(path) != t.new_bytes)
-      faults += path.string() + " is not the new file\n";
-  }
-  return faults;
-}
+using installer_e2e::changes;
+using installer_e2e::placed_faults;
 
 struct Nobody {
   uid_t uid = 0;
@@ -101,9 +73,7 @@ struct Scene {
     for (const fs::path& p : {home, tmp, decoy, chosen, work}) fs::create_directories(p);
     fs::permissions(tmp, static_cast<fs::perms>(0700));
     fs::permissions(chosen, static_cast<fs::perms>(0777));
-    write_text(decoy / "readme.txt", "root's own readme\n");
-    write_text(decoy / "secret", "root's secret\n");
-    fs::permissions(decoy / "secret", static_cast<fs::perms>(0600));
+    installer_e2e::make_roots_own(decoy);
   }
 
   // Everything but what the install may change: the chosen folder and root's home (its trash, log, menu).

@@ -44,27 +44,21 @@ using installer_e2e::write_text;
 // root's home and temporary folder and the chosen folder, which every user
 // may write (no sticky bit: anyone may rename anything in it).
 struct Scene {
-  fs::path base, home, tmp, chosen, work;
+  const installer_e2e::SharedBase place;
+  const fs::path base, home, tmp, chosen, work;
 
-  explicit Scene(const std::string& name) {
-    base = fs::temp_directory_path() / ("velbrin-made-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(base);
-    home = base / "home";
-    tmp = base / "tmp";
-    chosen = base / "shared";
-    work = base / "test";  // the runs' input and output
+  explicit Scene(const std::string& name)
+      : place("made-" + name),
+        base(place.path()),
+        home(base / "home"),
+        tmp(base / "tmp"),
+        chosen(base / "shared"),
+        work(base / "test") {  // the runs' input and output
     for (const fs::path& p : {home, tmp, chosen, work}) fs::create_directories(p);
-    fs::permissions(base, static_cast<fs::perms>(0755));
     fs::permissions(tmp, static_cast<fs::perms>(0700));
     fs::permissions(chosen, static_cast<fs::perms>(0777));
     write_text(work / "typed.txt", typing_input(chosen));
   }
-  ~Scene() {
-    std::error_code ignored;
-    fs::remove_all(base, ignored);
-  }
-  Scene(const Scene&) = delete;
-  Scene& operator=(const Scene&) = delete;
 
   fs::path plugin() const { return in_folder(chosen, plugin_target()); }
   bool holds_new_plugin() const {
@@ -73,13 +67,7 @@ struct Scene {
   fs::path trash() const { return home / ".local/share/Trash"; }
 
   ChildOptions options(const std::string& run) const {
-    ChildOptions o;
-    o.world = work / run;
-    o.home = home;
-    o.input = work / "typed.txt";
-    o.pages = work / (run + "-pages");
-    o.environment["TMPDIR"] = tmp.string();
-    return o;
+    return installer_e2e::home_run(work / run, home, tmp, work / "typed.txt");
   }
 };
 

@@ -25,60 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
-using installer_e2e::ChildOptions;
 using installer_e2e::Target;
+using installer_e2e::changes;
 using installer_e2e::in_folder;
+using installer_e2e::placed_faults;
 using installer_e2e::plugin_target;
-using installer_e2e::read_bytes;
 using installer_e2e::write_text;
-
-// What differs between two snapshots, one line per item.
-std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-  std::string out;
-  for (const auto& [path, item] : before) {
-    auto found = after.find(path);
-    if (found == after.end()) {
-      out += path + " is gone\n";
-    } else if (found->second != item) {
-      out += path + " changed\n";
-    }
-  }
-  for (const auto& [path, item] : after)
-    if (!before.count(path)) out += path + " is new\n";
-  return out;
-}
-
-// Each target new below `folder`, in real folders (no link on the way).
-std::string placed_faults(const fs::path& folder) {
-  std::string faults;
-  for (const Target& t : installer_e2e::targets()) {
-    const fs::path path = in_folder(folder, t);
-    for (fs::path up = path.parent_path(); up != folder && up.string().size() > folder.string().size();
-         up = up.parent_path())
-      if (!fs::is_directory(fs::symlink_status(up))) faults += up.string() + " is no real folder\n";
-    if (!fs::is_regular_file(fs::symlink_status(path)) || read_bytes(path) != t.new_bytes)
-      faults += path.string() + " is not the new file\n";
-  }
-  return faults;
-}
-
-// Root's trash: the original path of each entry (its info's Path=, as a
-// trash reader takes it back) and what the entry holds.
-std::map<std::string, std::string> trash_of(const fs::path& home) {
-  std::map<std::string, std::string> entries;
-  const fs::path trash = home / ".local/share/Trash";
-  std::error_code error;
-  for (fs::directory_iterator it(trash / "info", error), end; !error && it != end; it.increment(error)) {
-    if (it->path().extension() != ".trashinfo") continue;
-    const std::string info = read_bytes(it->path());
-    const size_t at = info.find("\nPath=");
-    if (at == std::string::npos) continue;
-    const size_t line_end = info.find('\n', at + 1);
-    const std::string path = installer_e2e::percent_decoded(info.substr(at + 6, line_end - at - 6));
-    entries[path] = read_bytes(trash / "files" / it->path().stem());
-  }
-  return entries;
-}
 
 // Where the users meet: a base every user may enter, holding root's home,
 // temporary folder and a folder of root's own (a readme and a file only root
@@ -86,28 +38,25 @@ std::map<std::string, std::string> trash_of(const fs::path& home) {
 // root's elsewhere, and `t`, which every user may write. In `t` lies `shared`,
 // the folder the user means, with the old release in it.
 struct Scene {
-  fs::path base, home, tmp, work, roots, elsewhere, t, shared;
+  const installer_e2e::SharedBase place;
+  const fs::path base, home, tmp, work, roots, elsewhere, t, shared;
 
-  explicit Scene(const std::string& name) {
-    base = fs::temp_directory_path() / ("velbrin-typed-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(base);
-    home = base / "home";
-    tmp = base / "tmp";
-    work = base / "test";
-    roots = base / "roots";
-    elsewhere = base / "elsewhere" / "plugins";
-    t = base / "t";
-    shared = t / "shared";
+  explicit Scene(const std::string& name)
+      : place("typed-" + name),
+        base(place.path()),
+        home(base / "home"),
+        tmp(base / "tmp"),
+        work(base / "test"),
+        roots(base / "roots"),
+        elsewhere(base / "elsewhere" / "plugins"),
+        t(base / "t"),
+        shared(t / "shared") {
     for (const fs::path& p : {home, tmp, work, roots, elsewhere, shared}) fs::create_directories(p);
-    fs::permissions(base, static_cast<fs::perms>(0755));
     fs::permissions(tmp, static_cast<fs::perms>(0700));
     fs::permissions(t, static_cast<fs::perms>(0777));
-    write_text(roots / "readme.txt", "root's own readme\n");
-    write_text(roots / "secret", "root's secret\n");
-    fs::permissions(roots / "secret", static_cast<fs::perms>(0600));
+    installer_e2e::make_roots_own(roots);
     for (const Target& target : installer_e2e::targets()) write_text(in_folder(shared, target), target.old_bytes);
   }
-  ~Scene() { fs::remove_all(base); }
 
   // Everything but the folder meant and what root's run keeps for itself.
   std::map<std::string, std::string> outside() const {
@@ -116,13 +65,7 @@ struct Scene {
 
   ChildEnd install(const std::string& typed) const {
     write_text(work / "typed.txt", installer_e2e::typing_input(typed));
-    ChildOptions options;
-    options.world = work / "run";
-    options.home = home;
-    options.input = work / "typed.txt";
-    options.pages = home / "pages";
-    options.environment["TMPDIR"] = tmp.string();
-    installer_e2e::Child child(options);
+    installer_e2e::Child child(installer_e2e::home_run(work / "run", home, tmp, work / "typed.txt"));
     EXPECT_TRUE(child.started());
     return child.wait();
   }
@@ -215,17 +158,11 @@ TEST(InstallerTypedSpellings, EachSpellingInstallsIntoTheFolderItNamesAndKeepsTh
     EXPECT_EQ(end.exit_code, 0) << end.output;
     EXPECT_EQ(end.output.find("was not installed"), std::string::npos) << end.output;
     EXPECT_EQ(placed_faults(scene.shared), "");
-    const std::string plugin = in_folder(scene.shared, plugin_target()).string();
-    const auto trash = trash_of(scene.home);
-    EXPECT_EQ(trash.size(), 1u);
-    auto kept = trash.find(plugin);
-    if (kept == trash.end()) {
-      std::string paths;
-      for (const auto& entry : trash) paths += entry.first + "\n";
-      ADD_FAILURE() << "no trash entry names " << plugin << "; they name:\n" << paths;
-    } else {
-      EXPECT_TRUE(kept->second == plugin_target().old_bytes) << "the trash entry is not the old plug-in";
-    }
+    // The one entry of root's trash names the plug-in's plain path and holds the old plug-in.
+    std::string trash;
+    for (const testsupport::TrashEntry& e : testsupport::trash_entries(scene.home / ".local/share/Trash"))
+      trash += e.path + (e.content == plugin_target().old_bytes ? " (the old plug-in)" : "") + "\n";
+    EXPECT_EQ(trash, in_folder(scene.shared, plugin_target()).string() + " (the old plug-in)\n");
     EXPECT_EQ(changes(before, scene.outside()), "");
     EXPECT_EQ(moves_not_by_name(log), "");
   }

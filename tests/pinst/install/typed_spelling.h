@@ -472,46 +472,4 @@ inline std::string differences(const std::map<std::string, std::string>& expecte
   return out;
 }
 
-inline std::string percent_decoded(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-// An entry of a trash: its name, the path its info gives (decoded) and
-// what its file holds ("(none)" without one).
-struct TrashEntry {
-  std::string name;
-  std::string path;
-  std::string content;
-};
-
-inline std::vector<TrashEntry> trash_entries(const std::filesystem::path& trash) {
-  namespace fs = std::filesystem;
-  std::vector<TrashEntry> entries;
-  std::set<std::string> named;
-  std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error)) {
-    const std::string info = read_all(e.path());
-    const size_t at = info.find("\nPath=");
-    const size_t end = at == std::string::npos ? at : info.find('\n', at + 6);
-    std::string name = e.path().filename().string();
-    if (name.size() > 10) name.resize(name.size() - 10);
-    named.insert(name);
-    const fs::path file = trash / "files" / name;
-    entries.push_back({name, end == std::string::npos ? "(no Path=)" : percent_decoded(info.substr(at + 6, end - at - 6)),
-                       fs::exists(fs::symlink_status(file)) ? read_all(file) : "(none)"});
-  }
-  for (const fs::directory_entry& e : fs::directory_iterator(trash / "files", error))
-    if (!named.count(e.path().filename().string())) entries.push_back({e.path().filename().string(), "(no info)", read_all(e.path())});
-  return entries;
-}
-
 }  // namespace spelling

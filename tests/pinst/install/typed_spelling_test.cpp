@@ -17,6 +17,7 @@
 #include "InstallSequence.h"
 #include "PrivilegedOp.h"
 #include "install_test_util.h"
+#include "trash_entries.h"
 #include "typed_spelling.h"
 #include "win32/chosen_folder.h"
 #include "win32/user_paths.h"
@@ -128,7 +129,7 @@ std::string faults_of(nuv::pinst::Engine& engine, const Place& p, const Payload&
 
   // The old plug-in in the trash, under the plain path of the folder named.
   std::string trash;
-  for (const spelling::TrashEntry& e : spelling::trash_entries(install_test::trash_folder())) {
+  for (const testsupport::TrashEntry& e : testsupport::trash_entries(install_test::trash_folder())) {
     if (old && e.path == named.path + "/" + kPlugin && e.content == old->text) {
       old = nullptr;
     } else {
