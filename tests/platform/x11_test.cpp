@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "golden.h"
@@ -222,11 +223,33 @@ TEST_F(X11, XTestTypingReachesTheFocusedEdit) {
   EXPECT_STREQ(text, "12.5");
 }
 
+// The lookers' connections look at windows that the program may destroy at
+// any time: their errors are expected and ignored; others go to the handler
+// that was the process's before.
+std::atomic<Display*> g_lookers[4];
+XErrorHandler g_handler_before = nullptr;
+int lookers_errors(Display* d, XErrorEvent* error) {
+  for (auto& looker : g_lookers)
+    if (looker.load() == d) return 0;
+  return g_handler_before ? g_handler_before(d, error) : 0;
+}
+
 // Another connection that plays the user while the program runs a modal loop.
 class Looker {
  public:
-  Looker() : d(XOpenDisplay(nullptr)) {}
+  Looker() : d(XOpenDisplay(nullptr)) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { g_handler_before = XSetErrorHandler(lookers_errors); });
+    for (auto& looker : g_lookers) {
+      Display* none = nullptr;
+      if (looker.compare_exchange_strong(none, d)) break;
+    }
+  }
   ~Looker() {
+    for (auto& looker : g_lookers) {
+      Display* mine = d;
+      if (looker.compare_exchange_strong(mine, nullptr)) break;
+    }
     if (d) XCloseDisplay(d);
   }
   // A shown override-redirect window other than those given (ones that may

@@ -282,6 +282,16 @@ struct Popup {
   vsthost::Picture picture;
 };
 
+// The test's own connections, which look at windows that another client
+// may destroy at any time: their errors are expected and ignored; others go
+// to the handler that was the process's before.
+std::atomic<Display*> g_looker{nullptr}, g_user{nullptr};
+XErrorHandler g_handler_before = nullptr;
+int lookers_errors(Display* d, XErrorEvent* error) {
+  if (d == g_looker.load() || d == g_user.load()) return 0;
+  return g_handler_before ? g_handler_before(d, error) : 0;
+}
+
 // Whether the window is still one of the root's, mapped.
 bool is_shown(Display* d, ::Window w) {
   ::Window root = 0, parent = 0, *children = nullptr;
@@ -360,6 +370,16 @@ TEST_F(EditorX11, TheSetupMenuAndItsSubmenuLieWhollyOnTheScreen) {
   } no_ports_after;
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
+  g_looker = d;
+  g_handler_before = XSetErrorHandler(lookers_errors);
+  struct HandlerBack {
+    Display* d;
+    ~HandlerBack() {
+      XSetErrorHandler(g_handler_before);
+      XCloseDisplay(d);
+      g_looker = nullptr;
+    }
+  } handler_back{d};
   const int screen_width = DisplayWidth(d, DefaultScreen(d)), screen_height = DisplayHeight(d, DefaultScreen(d));
   const struct {
     const char* name;
@@ -381,6 +401,7 @@ TEST_F(EditorX11, TheSetupMenuAndItsSubmenuLieWhollyOnTheScreen) {
     std::atomic<bool> over{false};
     std::thread user([&] {
       Display* u = XOpenDisplay(nullptr);
+      g_user = u;
       menu = wait_popup(u, shown);
       if (menu.window) {
         shown.push_back(menu.window);
@@ -404,6 +425,7 @@ TEST_F(EditorX11, TheSetupMenuAndItsSubmenuLieWhollyOnTheScreen) {
           return x11_waits::until([&] { return !is_shown(u, menu.window); }, std::chrono::milliseconds(500));
         });
       }
+      g_user = nullptr;
       XCloseDisplay(u);
       over = true;
     });
@@ -432,7 +454,6 @@ TEST_F(EditorX11, TheSetupMenuAndItsSubmenuLieWhollyOnTheScreen) {
     EXPECT_TRUE(golden::matches(side_by_side(menu, sub), GOLDEN_DIR, OUT_DIR, std::string("setup_menu_") + c.name));
     vsthost::write_png(std::string(OUT_DIR) + "/setup_menu_" + c.name + "_screen.png", screen);
   }
-  XCloseDisplay(d);
 }
 
 // The host's own X connection and error handler, set before the plug-in
