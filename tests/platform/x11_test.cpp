@@ -5,8 +5,10 @@
 // Waits on the X server have generous limits and check order, not duration.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "golden.h"
@@ -221,70 +223,40 @@ TEST_F(X11, XTestTypingReachesTheFocusedEdit) {
   EXPECT_STREQ(text, "12.5");
 }
 
-std::vector<HWND> g_focus_lost;  // the windows that heard WM_KILLFOCUS
-LRESULT CALLBACK focus_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_KILLFOCUS) g_focus_lost.push_back(hwnd);
-  return CallWindowProcW(g_edit_proc, hwnd, message, wparam, lparam);
-}
-
-// The host taking the keyboard from the window we live in is a focus lost
-// for the window of ours that had it, as the keyboard going to another
-// program's window is on Windows; the keyboard moving to another window of
-// ours is not.
-TEST_F(X11, TheKeyboardTakenByTheHostIsAFocusLostForOurFocusedWindow) {
-  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 2, 2, 60, 16, hwnd, nullptr, nullptr, nullptr);
-  g_edit_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(focus_spy)));
-  // A second window of ours embedded in the same host window.
-  HWND other = CreateWindowExW(0, u"X11Painted", u"", WS_CHILD | WS_VISIBLE, 120, 40, 64, 48,
-                               reinterpret_cast<HWND>(static_cast<uintptr_t>(parent)), nullptr, nullptr, nullptr);
-  ASSERT_NE(other, nullptr);
-  struct Gone {
-    HWND window;
-    ~Gone() { DestroyWindow(window); }
-  } other_goes{other};
-  const auto ours = static_cast<::Window>(win32::x11_window_of(hwnd));
-  const auto other_x = static_cast<::Window>(win32::x11_window_of(other));
-  ASSERT_NE(other_x, 0u);
-  const auto focus_is = [&](::Window w) {
-    ::Window now = 0;
-    int revert = 0;
-    XGetInputFocus(display, &now, &revert);
-    return now == w;
-  };
-  XSetInputFocus(display, parent, RevertToParent, CurrentTime);
-  XSync(display, False);
-  SetFocus(edit);
-  ASSERT_TRUE(pump_until([&] { return focus_is(ours); }));
-  g_focus_lost.clear();
-
-  XSetInputFocus(display, other_x, RevertToParent, CurrentTime);
-  XSync(display, False);
-  ASSERT_TRUE(pump_until([&] { return focus_is(other_x); }));
-  for (int i = 0; i < 10; ++i) pump();
-  EXPECT_EQ(GetFocus(), edit) << "a window of ours has the keyboard";
-  EXPECT_TRUE(g_focus_lost.empty());
-
-  XSetInputFocus(display, ours, RevertToParent, CurrentTime);
-  XSetInputFocus(display, parent, RevertToParent, CurrentTime);
-  XSync(display, False);
-  ASSERT_TRUE(pump_until([&] { return !g_focus_lost.empty(); }));
-  EXPECT_EQ(g_focus_lost, std::vector<HWND>{edit});
-  EXPECT_EQ(GetFocus(), nullptr);
-  EXPECT_TRUE(focus_is(parent)) << "the host keeps the keyboard it took";
+// The lookers' connections look at windows that the program may destroy at
+// any time: their errors are expected and ignored; others go to the handler
+// that was the process's before.
+std::atomic<Display*> g_lookers[4];
+XErrorHandler g_handler_before = nullptr;
+int lookers_errors(Display* d, XErrorEvent* error) {
+  for (auto& looker : g_lookers)
+    if (looker.load() == d) return 0;
+  return g_handler_before ? g_handler_before(d, error) : 0;
 }
 
 // Another connection that plays the user while the program runs a modal loop.
 class Looker {
  public:
-  Looker() : d(XOpenDisplay(nullptr)) {}
+  Looker() : d(XOpenDisplay(nullptr)) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { g_handler_before = XSetErrorHandler(lookers_errors); });
+    for (auto& looker : g_lookers) {
+      Display* none = nullptr;
+      if (looker.compare_exchange_strong(none, d)) break;
+    }
+  }
   ~Looker() {
+    for (auto& looker : g_lookers) {
+      Display* mine = d;
+      if (looker.compare_exchange_strong(mine, nullptr)) break;
+    }
     if (d) XCloseDisplay(d);
   }
-  // A shown override-redirect window other than `not_this`, once it has
-  // drawn itself: a message box takes the keyboard and the pointer before it
-  // draws; a menu takes them after, but what the user does over it reaches
-  // it with or without them.
-  ::Window wait_popup(::Window not_this = 0, XWindowAttributes* found_attr = nullptr) {
+  // A shown override-redirect window other than those given (ones that may
+  // not have gone yet), once it has drawn itself: a message box takes the
+  // keyboard and the pointer before it draws; a menu takes them after, but
+  // what the user does over it reaches it with or without them.
+  ::Window wait_popup(const std::vector<::Window>& not_these = {}, XWindowAttributes* found_attr = nullptr) {
     ::Window found = 0;
     XWindowAttributes attributes{};
     const bool shown = x11_waits::until([&] {
@@ -293,7 +265,8 @@ class Looker {
       XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count);
       for (unsigned c = 0; c < count && !found; ++c) {
         XWindowAttributes a;
-        if (children[c] == not_this || !XGetWindowAttributes(d, children[c], &a) || !a.override_redirect ||
+        if (std::find(not_these.begin(), not_these.end(), children[c]) != not_these.end() ||
+            !XGetWindowAttributes(d, children[c], &a) || !a.override_redirect ||
             a.map_state != IsViewable)
           continue;
         found = children[c];
@@ -302,12 +275,16 @@ class Looker {
       if (children) XFree(children);
       return found != 0;
     });
-    // Its face colour in the corner its picture fills last.
+    if (!shown) return 0;
+    // Its face colour in the corner its picture fills last, of the part on
+    // the screen: the server has no pixels for the rest, and none at all of
+    // a window wholly off the screen.
     const COLORREF c = GetSysColor(COLOR_BTNFACE);
     const uint32_t face = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-    if (!shown || !x11_waits::until([&] {
-          return x11_waits::pixel(d, found, attributes.width - 1, attributes.height - 1) == face;
-        }))
+    const int right = std::min(attributes.width, DisplayWidth(d, DefaultScreen(d)) - attributes.x) - 1;
+    const int bottom = std::min(attributes.height, DisplayHeight(d, DefaultScreen(d)) - attributes.y) - 1;
+    if (right >= std::max(0, -attributes.x) && bottom >= std::max(0, -attributes.y) &&
+        !x11_waits::until([&] { return x11_waits::pixel(d, found, right, bottom) == face; }))
       return 0;
     if (found_attr) *found_attr = attributes;
     return found;
@@ -355,14 +332,14 @@ TEST_F(X11, MenuTextAsWrittenAndASubmenuBesideItsItem) {
   XWindowAttributes top{}, beside{};
   std::thread user([&] {
     Looker u;
-    const ::Window popup = u.wait_popup(0, &top);
+    const ::Window popup = u.wait_popup({}, &top);
     if (!popup) return;
     first = u.picture(popup, top);
     // Onto the submenu's item, the fourth line (after a separator).
     const int item_top = win32test::kX11MenuPadding + 2 * win32test::kX11MenuItemHeight +
                          win32test::kX11MenuSeparatorHeight;
     u.move(top.x + 20, top.y + item_top + win32test::kX11MenuItemHeight / 2);
-    const ::Window sub_popup = u.wait_popup(popup, &beside);
+    const ::Window sub_popup = u.wait_popup({popup}, &beside);
     if (!sub_popup) return;
     second = u.picture(sub_popup, beside);
     u.move(beside.x + 20, beside.y + win32test::kX11MenuPadding + win32test::kX11MenuItemHeight +
@@ -392,7 +369,7 @@ TEST_F(X11, AMessageBoxTakesTheKeysWhereverThePointerIs) {
   for (const auto& c : cases) {
     std::thread user([&] {
       Looker u;
-      last_box = u.wait_popup(last_box);
+      last_box = u.wait_popup({last_box});
       if (!last_box) return;
       // Over the program's own window, whose keys the box must not lose.
       u.move(50 + 30, 40 + 20);
@@ -402,6 +379,236 @@ TEST_F(X11, AMessageBoxTakesTheKeysWhereverThePointerIs) {
     user.join();
     EXPECT_EQ(answer, c.answer) << c.what;
   }
+}
+
+// Menus whole on the screen wherever they open, as Windows keeps them: a
+// menu without room after the point lies before it, and with room on
+// neither side (taller than the screen) shows from the screen's edge; a
+// submenu opens right of its menu, or left of it where the right has no
+// room, level with its item unless the screen's bottom moves it up.
+TEST_F(X11, MenusLieWhollyOnTheScreen) {
+  const int screen_width = DisplayWidth(display, DefaultScreen(display));
+  const int screen_height = DisplayHeight(display, DefaultScreen(display));
+  constexpr int kPad = win32test::kX11MenuPadding, kLine = win32test::kX11MenuItemHeight, kOverlap = 2;
+  constexpr int kDevicesLine = 2;
+  HMENU sub = CreatePopupMenu();
+  for (UINT i = 0; i < 5; ++i) AppendMenuA(sub, MF_STRING, 41 + i, ("Port " + std::to_string(i + 1)).c_str());
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 31, "Open");
+  AppendMenuA(menu, MF_STRING, 32, "Save");
+  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "Devices");
+  AppendMenuA(menu, MF_STRING, 33, "Close");
+  // More lines than the screen holds.
+  HMENU tall = CreatePopupMenu();
+  for (UINT i = 0; i < UINT(screen_height / kLine + 4); ++i)
+    AppendMenuA(tall, MF_STRING, 100 + i, ("Line " + std::to_string(i + 1)).c_str());
+
+  using Place = std::function<POINT(const XWindowAttributes& menu)>;
+  using PlaceSub = std::function<POINT(const XWindowAttributes& menu, const XWindowAttributes& sub)>;
+  const PlaceSub right_level = [&](const XWindowAttributes& m, const XWindowAttributes&) {
+    return POINT{m.x + m.width - kOverlap, m.y + kDevicesLine * kLine};
+  };
+  const PlaceSub left_level = [&](const XWindowAttributes& m, const XWindowAttributes& s) {
+    return POINT{m.x - s.width + kOverlap, m.y + kDevicesLine * kLine};
+  };
+  const PlaceSub left_up = [&](const XWindowAttributes& m, const XWindowAttributes& s) {
+    return POINT{m.x - s.width + kOverlap, screen_height - s.height};
+  };
+  const PlaceSub right_up = [&](const XWindowAttributes& m, const XWindowAttributes& s) {
+    return POINT{m.x + m.width - kOverlap, screen_height - s.height};
+  };
+  const int right = screen_width, bottom = screen_height;
+  const struct {
+    const char* where;
+    POINT at;
+    HMENU menu;
+    Place menu_at;
+    PlaceSub sub_at;  // null: no submenu opened
+  } cases[] = {
+      {"room on every side", {300, 200}, menu, [](const XWindowAttributes&) { return POINT{300, 200}; },
+       right_level},
+      {"near the right edge: before the point, the submenu to the left", {right - 10, 200}, menu,
+       [&](const XWindowAttributes& m) { return POINT{right - 10 - m.width, 200}; }, left_level},
+      {"near the bottom: above the point, the submenu moved up", {300, bottom - 10}, menu,
+       [&](const XWindowAttributes& m) { return POINT{300, bottom - 10 - m.height}; }, right_up},
+      {"at the bottom right corner", {right - 1, bottom - 1}, menu,
+       [&](const XWindowAttributes& m) { return POINT{right - 1 - m.width, bottom - 1 - m.height}; }, left_up},
+      {"left of and above the screen", {-40, -30}, menu, [](const XWindowAttributes&) { return POINT{0, 0}; },
+       right_level},
+      {"taller than the screen: from its top", {300, 200}, tall,
+       [](const XWindowAttributes&) { return POINT{300, 0}; }, nullptr},
+  };
+  std::vector<::Window> shown;  // popups of the cases before, which may not have gone yet
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    XWindowAttributes top{}, beside{};
+    bool seen = false;
+    std::thread user([&] {
+      Looker u;
+      const ::Window popup = u.wait_popup(shown, &top);
+      if (!popup) return;
+      shown.push_back(popup);
+      if (!c.sub_at) {
+        // A click on its first line: its events reach it before it has
+        // taken the keyboard for an Escape.
+        u.move(top.x + 20, top.y + kPad + kLine / 2);
+        u.click();
+        seen = true;
+        return;
+      }
+      u.move(top.x + 20, top.y + kPad + kDevicesLine * kLine + kLine / 2);
+      const ::Window sub_popup = u.wait_popup(shown, &beside);
+      if (sub_popup) shown.push_back(sub_popup);
+      seen = sub_popup != 0;
+      u.key(XK_Escape);
+    });
+    const BOOL chosen = TrackPopupMenu(c.menu, TPM_RETURNCMD, c.at.x, c.at.y, 0, hwnd, nullptr);
+    user.join();
+    EXPECT_EQ(chosen, c.sub_at ? 0 : 100) << "Escape chooses nothing, the first line its id";
+    ASSERT_TRUE(seen) << "the menu and its submenu showed";
+    const POINT menu_at = c.menu_at(top);
+    EXPECT_EQ(top.x, menu_at.x);
+    EXPECT_EQ(top.y, menu_at.y);
+    const auto whole = [&](const XWindowAttributes& a) {
+      return a.x >= 0 && a.y >= 0 && a.x + a.width <= screen_width && a.y + a.height <= screen_height;
+    };
+    if (c.menu != tall) {
+      EXPECT_TRUE(whole(top)) << top.width << "x" << top.height << "+" << top.x << "+" << top.y;
+    }
+    if (!c.sub_at) continue;
+    const POINT sub_at = c.sub_at(top, beside);
+    EXPECT_EQ(beside.x, sub_at.x);
+    EXPECT_EQ(beside.y, sub_at.y);
+    EXPECT_TRUE(whole(beside)) << beside.width << "x" << beside.height << "+" << beside.x << "+" << beside.y;
+  }
+  DestroyMenu(menu);
+  DestroyMenu(tall);
+}
+
+// What the EDIT heard of the keyboard: its losses and its characters.
+std::vector<std::pair<UINT, WPARAM>> g_edit_heard;
+LRESULT CALLBACK keyboard_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_KILLFOCUS) g_edit_heard.emplace_back(message, 0);
+  if (message == WM_CHAR) g_edit_heard.emplace_back(message, wparam);
+  return CallWindowProcW(g_edit_proc, hwnd, message, wparam, lparam);
+}
+
+// The X focus moving while an EDIT of ours has the keyboard. Where it leaves
+// the windows of the EDIT's own top window, for the host's window or for
+// another window of ours embedded apart (as another editor of the same
+// process is), the EDIT hears that it lost the keyboard, the keys typed next
+// go where the focus went, and the focus stays there. A menu or a box of its
+// own window has the keys only while it is open: the EDIT keeps the keyboard
+// and has the next keys.
+TEST_F(X11, TheKeyboardLeavingAWindowsOwnWindowsIsAFocusLost) {
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 2, 2, 60, 16, hwnd, nullptr, nullptr, nullptr);
+  g_edit_proc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(keyboard_spy)));
+  HWND other = CreateWindowExW(0, u"X11Painted", u"", WS_CHILD | WS_VISIBLE, 120, 40, 64, 48,
+                               reinterpret_cast<HWND>(static_cast<uintptr_t>(parent)), nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  struct Gone {
+    HWND window;
+    ~Gone() { DestroyWindow(window); }
+  } other_goes{other};
+  const auto ours = static_cast<::Window>(win32::x11_window_of(hwnd));
+  const auto other_x = static_cast<::Window>(win32::x11_window_of(other));
+  ASSERT_NE(other_x, 0u);
+  const auto focus_is = [&](::Window w) {
+    ::Window now = 0;
+    int revert = 0;
+    XGetInputFocus(display, &now, &revert);
+    return now == w;
+  };
+  const auto focus_to = [&](::Window w) {
+    XSetInputFocus(display, w, RevertToParent, CurrentTime);
+    XSync(display, False);
+  };
+  const auto type = [&](KeySym sym) {
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+  };
+  const auto edit_heard = [&](WPARAM c) {
+    return std::find(g_edit_heard.begin(), g_edit_heard.end(), std::pair<UINT, WPARAM>(WM_CHAR, c)) !=
+           g_edit_heard.end();
+  };
+  const auto other_heard = [&](WPARAM c) {
+    for (const Seen& s : log())
+      if (s.hwnd == other && s.message == WM_CHAR && s.wparam == c) return true;
+    return false;
+  };
+  // A menu or a box of ours, open until another connection plays the user:
+  // a click on the menu's first line (its events reach it before it has
+  // taken the keyboard), Escape for the box (which takes it before it draws).
+  std::vector<::Window> shown;
+  const auto until_answered = [&](const std::function<void()>& modal, bool by_click) {
+    std::thread user([&] {
+      Looker u;
+      XWindowAttributes a{};
+      if (const ::Window popup = u.wait_popup(shown, &a)) {
+        shown.push_back(popup);
+        if (by_click) {
+          u.move(a.x + 20, a.y + win32test::kX11MenuPadding + win32test::kX11MenuItemHeight / 2);
+          u.click();
+        } else {
+          u.key(XK_Escape);
+        }
+      }
+    });
+    modal();
+    user.join();
+  };
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 31, "First");
+  const std::pair<UINT, WPARAM> lost{WM_KILLFOCUS, 0};
+  const struct {
+    const char* where;
+    std::function<void()> move;
+    ::Window holder;  // where the focus is then
+    HWND typed_to;    // the window the next key reaches (none: the host's)
+  } cases[] = {
+      {"the host's window", [&] { focus_to(parent); }, parent, nullptr},
+      {"another window of ours embedded apart", [&] { focus_to(other_x); }, other_x, other},
+      {"a menu of its own window",
+       [&] { until_answered([&] { EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, hwnd, nullptr), 31); }, true); },
+       ours, edit},
+      {"a box of its own window",
+       [&] { until_answered([&] { MessageBoxA(hwnd, "Could not read the file", "Error", MB_OK); }, false); }, ours, edit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    // The keyboard the host's, then the EDIT's.
+    SetFocus(nullptr);
+    focus_to(parent);
+    ASSERT_TRUE(pump_until([&] { return focus_is(parent); }));
+    SetFocus(edit);
+    ASSERT_TRUE(pump_until([&] { return focus_is(ours); }));
+    g_edit_heard.clear();
+    log().clear();
+
+    c.move();
+    type(XK_7);
+    // The key reaches a window of ours, or the host's, which the EDIT hears losing it.
+    ASSERT_TRUE(pump_until([&] {
+      return edit_heard('7') || other_heard('7') || (!c.typed_to && !g_edit_heard.empty());
+    }));
+    EXPECT_TRUE(focus_is(c.holder));
+    EXPECT_EQ(GetFocus(), c.typed_to);
+    EXPECT_EQ(other_heard('7'), c.typed_to == other);
+
+    // Back to the EDIT, whose next key tells that the one before went elsewhere.
+    SetFocus(edit);
+    ASSERT_TRUE(pump_until([&] { return focus_is(ours); }));
+    type(XK_8);
+    ASSERT_TRUE(pump_until([&] { return edit_heard('8'); }));
+    const std::vector<std::pair<UINT, WPARAM>> heard =
+        c.typed_to == edit ? std::vector<std::pair<UINT, WPARAM>>{{WM_CHAR, '7'}, {WM_CHAR, '8'}}
+                           : std::vector<std::pair<UINT, WPARAM>>{lost, {WM_CHAR, '8'}};
+    EXPECT_EQ(g_edit_heard, heard);
+  }
+  DestroyMenu(menu);
 }
 
 TEST_F(X11, TheHostDestroyingItsWindowDestroysTheChild) {

@@ -26,6 +26,7 @@ constexpr int kMenuItemHeight = win32::kX11MenuItemHeight;
 constexpr int kMenuSeparatorHeight = win32::kX11MenuSeparatorHeight;
 constexpr int kMenuPadding = win32::kX11MenuPadding;
 constexpr int kMenuFont = 14;
+constexpr int kSubmenuOverlap = 2;  // a submenu covers its menu's edge by this much
 constexpr int kBoxFont = 14;
 constexpr int kBoxMargin = 12;
 constexpr int kBoxButtonWidth = 72;
@@ -72,6 +73,27 @@ std::u16string shown_caption(const std::string& text) {
   return out;
 }
 
+// Where a window of that outer size lies wholly inside the area, as near to
+// `wanted` as it can: moved back across the right and bottom edges first,
+// then across the left and top ones, so that one larger than the area shows
+// from its top left.
+POINT kept_inside(POINT wanted, int width, int height, const RECT& area) {
+  POINT p = wanted;
+  p.x = std::max(std::min(p.x, area.right - width), area.left);
+  p.y = std::max(std::min(p.y, area.bottom - height), area.top);
+  return p;
+}
+
+// A menu opens with its top left corner at the point; without room after
+// the point it lies before it, as a menu near the screen's edge does on
+// Windows, and with room on neither side it is moved inside.
+POINT menu_origin(POINT at, int width, int height, const RECT& area) {
+  POINT p = at;
+  if (p.x + width > area.right && p.x - width >= area.left) p.x -= width;
+  if (p.y + height > area.bottom && p.y - height >= area.top) p.y -= height;
+  return kept_inside(p, width, height, area);
+}
+
 void lay_out(const std::vector<win32::MenuEntry>& entries, MenuLevel& level) {
   int width = 40, height = kMenuPadding;
   for (const auto& e : entries) {
@@ -94,6 +116,11 @@ void lay_out(const std::vector<win32::MenuEntry>& entries, MenuLevel& level) {
 
 }  // namespace
 
+RECT X11Presenter::screen_area() {
+  const int screen = DefaultScreen(_display);
+  return RECT{0, 0, DisplayWidth(_display, screen), DisplayHeight(_display, screen)};
+}
+
 ::Window X11Presenter::open_modal(int x, int y, int width, int height, unsigned border, long event_mask,
                                   const std::u16string* title) {
   XSetWindowAttributes attributes{};
@@ -112,6 +139,8 @@ void lay_out(const std::vector<win32::MenuEntry>& entries, MenuLevel& level) {
       }))
     return 0;
   count_resources(1);
+  std::lock_guard<std::mutex> lock(_render_mutex);
+  _modals.push_back(modal);
   return modal;
 }
 
@@ -149,6 +178,10 @@ bool X11Presenter::take_keyboard(::Window modal) {
 }
 
 void X11Presenter::close_modal(::Window modal, bool grabbed_keyboard, bool grabbed_pointer) {
+  {
+    std::lock_guard<std::mutex> lock(_render_mutex);
+    _modals.erase(std::remove(_modals.begin(), _modals.end(), modal), _modals.end());
+  }
   trapped(_display, [&] {
     if (grabbed_keyboard) lib()->XUngrabKeyboard(_display, CurrentTime);
     if (grabbed_pointer) lib()->XUngrabPointer(_display, CurrentTime);
@@ -158,7 +191,7 @@ void X11Presenter::close_modal(::Window modal, bool grabbed_keyboard, bool grabb
   count_resources(-1);
 }
 
-bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
+bool X11Presenter::track_menu(HMENU menu, POINT at, UINT* chosen) {
   if (_gone) return false;
   const std::vector<win32::MenuEntry> entries = menu_entries(menu);
   const long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
@@ -188,13 +221,17 @@ bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
     put(level.pixels.data(), width, height, RECT{0, 0, width, height}, level.window);
     lib()->XFlush(_display);
   };
-  const auto open_level = [&](const std::vector<win32::MenuEntry>& items, int x, int y) {
+  const RECT screen = screen_area();
+  // Each level is laid out, then placed by `place` (given its size) before it maps.
+  const auto open_level = [&](const std::vector<win32::MenuEntry>& items,
+                              const std::function<POINT(int width, int height)>& place) {
     MenuLevel level;
     lay_out(items, level);
-    level.x = x;
-    level.y = y;
+    const POINT at = place(level.width, level.height);
+    level.x = at.x;
+    level.y = at.y;
     level.pixels.assign(static_cast<size_t>(level.width) * level.height, 0);
-    level.window = open_modal(x, y, level.width, level.height, 0, mask, nullptr);
+    level.window = open_modal(level.x, level.y, level.width, level.height, 0, mask, nullptr);
     if (!level.window) return false;
     levels.push_back(std::move(level));
     draw(levels.back());
@@ -219,7 +256,8 @@ bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
     }
     return -1;
   };
-  if (!open_level(entries, screen.x, screen.y)) return false;
+  if (!open_level(entries, [&](int width, int height) { return menu_origin(at, width, height, screen); }))
+    return false;
   // Every event to the first popup (positions are read from the root), even
   // over the editor's own window, whose events would otherwise go to it.
   trapped(_display, [&] {
@@ -262,8 +300,15 @@ bool X11Presenter::track_menu(HMENU menu, POINT screen, UINT* chosen) {
         draw(levels[size_t(depth)]);
         const MenuLine* over = line >= 0 ? &levels[size_t(depth)].lines[size_t(line)] : nullptr;
         if (over && over->submenu) {
+          // Level with its item, right of its menu, or left of it where the
+          // screen has no room on the right.
           const MenuLevel& parent = levels[size_t(depth)];
-          open_level(*over->submenu, parent.x + parent.width - 2, parent.y + over->top - kMenuPadding);
+          const POINT beside{parent.x + parent.width - kSubmenuOverlap, parent.y + over->top - kMenuPadding};
+          open_level(*over->submenu, [&](int width, int height) {
+            POINT p = beside;
+            if (p.x + width > screen.right) p.x = parent.x - width + kSubmenuOverlap;
+            return kept_inside(p, width, height, screen);
+          });
         }
         break;
       }
@@ -323,12 +368,12 @@ bool X11Presenter::message_box(const std::u16string& title, const std::u16string
   width = std::max(width, row_width);
   const int text_height = int(lines.size()) * line_height;
   const int height = kBoxMargin + text_height + kBoxMargin + kBoxButtonHeight + kBoxMargin;
-  // Over the middle of the window it belongs to.
+  // Over the middle of the window it belongs to, whole on the screen (its
+  // border included).
   const POINT origin = screen_origin();
-  const int x = std::max(0, int(origin.x) + 150 - width / 2);
-  const int y = std::max(0, int(origin.y) + 60);
-  const ::Window box =
-      open_modal(x, y, width, height, 1, ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask, &title);
+  const POINT at = kept_inside(POINT{origin.x + 150 - width / 2, origin.y + 60}, width + 2, height + 2, screen_area());
+  const ::Window box = open_modal(at.x, at.y, width, height, 1,
+                                  ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask, &title);
   if (!box) return false;
   auto button_rect = [&](size_t i) {
     const int right = width - kBoxMargin - int(buttons.size() - 1 - i) * (kBoxButtonWidth + kBoxButtonGap);
@@ -414,8 +459,8 @@ bool X11Presenter::ask_line(const std::u16string& title, std::u16string* text) {
   const int width = 420;
   const int height = kBoxMargin + kBoxFont + 8 + kBoxMargin + kBoxFont + 10 + kBoxMargin;
   const POINT origin = screen_origin();
-  const ::Window box = open_modal(std::max(0, int(origin.x)), std::max(0, int(origin.y) + 60), width, height, 1,
-                                 ExposureMask | KeyPressMask, &title);
+  const POINT at = kept_inside(POINT{origin.x, origin.y + 60}, width + 2, height + 2, screen_area());
+  const ::Window box = open_modal(at.x, at.y, width, height, 1, ExposureMask | KeyPressMask, &title);
   if (!box) return false;
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   std::u16string line = *text;

@@ -129,7 +129,7 @@ bool X11Presenter::owns_x_window(::Window window) {
   std::lock_guard<std::mutex> lock(_render_mutex);
   for (auto& [hwnd, x] : _children)
     if (x == window) return true;
-  return false;
+  return std::find(_modals.begin(), _modals.end(), window) != _modals.end();
 }
 
 ::Window X11Presenter::x_window_of(HWND hwnd) {
@@ -622,29 +622,36 @@ void X11Presenter::handle_focus(const XEvent& e) {
   const XFocusChangeEvent& f = e.xfocus;
   if (f.window != _window || f.detail == NotifyPointer || f.detail == NotifyInferior) return;
   if (f.mode != NotifyNormal && f.mode != NotifyWhileGrabbed) return;
+  const HWND focus = focus_window();
+  const bool focus_is_ours = focus && top_window_of(focus) == _hwnd;
   if (e.type == FocusIn) {
     if (_top_level) activate_from_display(_hwnd);
+    // The host gave the keyboard to the window we live in: the keys are
+    // this window's, as when a host sets the focus to a plug-in's window
+    // on Windows, unless one of its own windows has them already.
+    else if (!focus_is_ours) SetFocus(_hwnd);
     return;
   }
-  // Focus moving to another window of this program is no loss (a top-level
-  // one activates when its own FocusIn arrives); focus going elsewhere
-  // leaves the program.
   ::Window now = 0;
   int revert = 0;
   lib()->XGetInputFocus(_display, &now, &revert);
-  if (now != None && now != PointerRoot && presenter_of_x_window(now)) return;
   if (_top_level) {
-    // What the user held ends with the focus: the capture goes first.
+    // Focus moving to another window of this program is no loss (a top-level
+    // one activates when its own FocusIn arrives); focus going elsewhere
+    // leaves the program. What the user held ends with the focus: the
+    // capture goes first.
+    if (now != None && now != PointerRoot && presenter_of_x_window(now)) return;
     if (GetCapture()) cancel_capture();
     application_left();
     return;
   }
-  // The host (or another program) took the keyboard from the window we live
-  // in: our window that had it hears that it lost it, as on Windows when the
-  // keyboard goes to another program's window, so that a field open in it
-  // ends its edit as the keyboard leaves.
-  const HWND focus = focus_window();
-  if (focus && top_window_of(focus) == _hwnd) SetFocus(nullptr);
+  // The keyboard left this editor's own windows (its window, its menus, its
+  // boxes) for the host's, another program's or another editor's in this
+  // process: our window that had it hears that it lost it, as on Windows
+  // when the keyboard goes to any other window, so that a field open in it
+  // ends its edit as the keyboard leaves, and the next keys are not its.
+  if (owns_x_window(now)) return;
+  if (focus_is_ours) SetFocus(nullptr);
 }
 
 void X11Presenter::handle_configure(const XEvent& e) {

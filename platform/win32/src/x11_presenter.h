@@ -47,7 +47,8 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
 
   DWORD thread() const { return _thread; }
   bool top_level() const { return _top_level; }
-  // Whether the X window is this presenter's or one of its subwindows.
+  // Whether the X window is this presenter's, one of its subwindows, or one
+  // of the menus and boxes it has open.
   bool owns_x_window(::Window window);
 
   void present(FrameBuffer& frame, const RECT& area) override;
@@ -87,6 +88,9 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   // the grabs it took.
   ::Window open_modal(int x, int y, int width, int height, unsigned border, long event_mask,
                       const std::u16string* title);
+  // The screen the modal windows show on, in root coordinates: they are
+  // placed wholly inside it.
+  RECT screen_area();
   XEvent next_modal_event(::Window modal);
   // The next event of a window that `is_modal` takes; other windows' exposes
   // are handled, the rest dropped.
@@ -127,6 +131,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   bool _has_exposed = false;
   RECT _configured{};  // the geometry last asked of or reported by the server (client, on the screen)
   std::map<HWND, ::Window> _children;  // subwindows of the window's child windows
+  std::vector<::Window> _modals;       // menus and boxes open (under _render_mutex, as _children)
   // Frames put on this connection (the window's thread), and frames put on
   // a second connection by any other thread.
   std::unique_ptr<FramePutter> _putter;

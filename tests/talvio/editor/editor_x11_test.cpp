@@ -4,13 +4,20 @@
 // changes the cutoff and reaches the host as begin, automate and end edit
 // (one begin and one end for each press, release and glide, however the
 // background thread's passes fall), and keys typed with XTest select in a
-// number field as they do in a text field. And the plug-in as a guest in the
-// host's process: the host's X error handler stays the host's, the keyboard
-// goes back to the host's window when a number field ends its edit, and a
-// value typed into a field is applied when the host takes the keyboard.
+// number field as they do in a text field, and the setup menu and its
+// submenu lie wholly on the screen wherever the editor is. And the plug-in as
+// a guest in the host's process: the host's X error handler stays the host's,
+// the keyboard goes back to the host's window when a number field ends its
+// edit, and a value typed into a field is applied when the keyboard leaves
+// that editor, for the host or for another editor.
+//
+// Golden pictures: VELBRIN_UPDATE_GOLDEN=1 ./build/tests/talvio/editor/test_talvio_editor_x11
+// (under the test run's Xvfb, 1280x1024) rewrites tests/talvio/editor/golden/setup_menu_*.png (look at
+// them before committing); the whole screen of each case is written to the build folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -21,13 +28,17 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "../../platform/golden.h"
 #include "PngFile.h"
 #include "VstHost.h"
 #include "X11HostWindow.h"
 #include "hang_limit.h"
 #include "plugin_suite.h"
+#include "win32_testing_midi.h"
+#include "x11_waits.h"
 
 namespace {
 
@@ -103,11 +114,11 @@ class EditorX11 : public PluginSuite {
     }
   }
 
-  // The editor in a host window at x on the screen; false with a failure
-  // reported when it cannot be opened.
-  bool open_editor(HostedEditor& e, int x) {
+  // The editor in a host window at (x, y) of the screen; false with a
+  // failure reported when it cannot be opened.
+  bool open_editor(HostedEditor& e, int x, int y = 0) {
     std::string error;
-    e.window = vsthost::X11HostWindow::create(400, 420, &error, x, 0);
+    e.window = vsthost::X11HostWindow::create(400, 420, &error, x, y);
     EXPECT_TRUE(e.window) << error;
     if (!e.window) return false;
     e.fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
@@ -124,7 +135,7 @@ class EditorX11 : public PluginSuite {
   // Idles every editor open and reads the host's display until done() or
   // a hang.
   bool idle_until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + testsupport::kHangLimit;
+    const auto limit = testsupport::hang_deadline();
     while (std::chrono::steady_clock::now() < limit) {
       idle();
       if (done()) return true;
@@ -255,6 +266,196 @@ TEST_F(EditorX11, ShiftHomeInANumberFieldSelectsWhatTheTypingReplaces) {
   EXPECT_EQ(editor.resonance().substr(0, 4), "7.00") << "not 73.98";
 }
 
+// The setup menu: its lines one under another (section titles are lines
+// too), the "Output device" submenu on the sixteenth; the cog that opens it,
+// a point of the editor's window; the face colour its popups draw.
+constexpr int kMenuPadding = 3, kMenuLine = 18, kOutputDeviceLine = 15, kSubmenuOverlap = 2;
+constexpr int kCogX = 276, kCogY = 20;
+constexpr uint32_t kFaceColour = 0xF0F0F0;
+
+// A popup of the plug-in as another client sees it: where it lies, and its
+// pixels once it lies wholly on the screen (the server has none of a part
+// off it).
+struct Popup {
+  ::Window window = 0;
+  XWindowAttributes at{};
+  vsthost::Picture picture;
+};
+
+// The test's own connections, which look at windows that another client
+// may destroy at any time: their errors are expected and ignored; others go
+// to the handler that was the process's before.
+std::atomic<Display*> g_looker{nullptr}, g_user{nullptr};
+XErrorHandler g_handler_before = nullptr;
+int lookers_errors(Display* d, XErrorEvent* error) {
+  if (d == g_looker.load() || d == g_user.load()) return 0;
+  return g_handler_before ? g_handler_before(d, error) : 0;
+}
+
+// Whether the window is still one of the root's, mapped.
+bool is_shown(Display* d, ::Window w) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+  bool shown = false;
+  for (unsigned c = 0; c < count; ++c) {
+    XWindowAttributes a;
+    if (children[c] == w && XGetWindowAttributes(d, w, &a)) shown = a.map_state == IsViewable;
+  }
+  if (children) XFree(children);
+  return shown;
+}
+
+bool wholly_on_screen(Display* d, const XWindowAttributes& a) {
+  return a.x >= 0 && a.y >= 0 && a.x + a.width <= DisplayWidth(d, DefaultScreen(d)) &&
+         a.y + a.height <= DisplayHeight(d, DefaultScreen(d));
+}
+
+// The next popup to show, not one of those given, once it has drawn itself
+// (its picture read alike twice, its corner in the face colour); a popup not
+// wholly on the screen is taken as it shows first. No window: none showed.
+Popup wait_popup(Display* d, const std::vector<::Window>& not_these) {
+  Popup p;
+  x11_waits::until([&] {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    for (unsigned c = 0; c < count && !p.window; ++c) {
+      XWindowAttributes a;
+      if (std::find(not_these.begin(), not_these.end(), children[c]) == not_these.end() &&
+          XGetWindowAttributes(d, children[c], &a) && a.override_redirect && a.map_state == IsViewable) {
+        p.window = children[c];
+        p.at = a;
+      }
+    }
+    if (children) XFree(children);
+    return p.window != 0;
+  });
+  if (!p.window || !wholly_on_screen(d, p.at)) return p;
+  std::vector<uint32_t> before;
+  x11_waits::until([&] {
+    before = std::exchange(p.picture.pixels, x11_waits::pixels(d, p.window, p.at.width, p.at.height));
+    return !p.picture.pixels.empty() && p.picture.pixels == before && p.picture.pixels.back() == kFaceColour;
+  });
+  p.picture.width = p.at.width;
+  p.picture.height = p.at.height;
+  return p;
+}
+
+// The menu and its submenu as they lie to each other on the screen, on a
+// plain ground where neither is.
+vsthost::Picture side_by_side(const Popup& menu, const Popup& sub) {
+  const int left = std::min(menu.at.x, sub.at.x), top = std::min(menu.at.y, sub.at.y);
+  vsthost::Picture out;
+  out.width = std::max(menu.at.x + menu.at.width, sub.at.x + sub.at.width) - left;
+  out.height = std::max(menu.at.y + menu.at.height, sub.at.y + sub.at.height) - top;
+  out.pixels.assign(size_t(out.width) * size_t(out.height), 0x404040);
+  for (const Popup* p : {&menu, &sub})
+    for (int y = 0; y < p->picture.height; ++y)
+      for (int x = 0; x < p->picture.width; ++x)
+        out.pixels[size_t(p->at.y - top + y) * size_t(out.width) + size_t(p->at.x - left + x)] =
+            p->picture.pixels[size_t(y) * size_t(p->picture.width) + size_t(x)];
+  return out;
+}
+
+// The setup menu opened with a click on the cog, with the editor's window at
+// the screen's edges: the menu and its "Output device" submenu lie wholly on
+// the screen. The menu lies before the cog where the screen has no room
+// after it; the submenu opens right of the menu, or left of it where the
+// right has no room, level with its line.
+TEST_F(EditorX11, TheSetupMenuAndItsSubmenuLieWhollyOnTheScreen) {
+  ASSERT_TRUE(win32test::set_midi_ports({"Keys In"}, {"Synth Out"}));
+  struct NoPorts {
+    ~NoPorts() { win32test::set_midi_ports({}, {}); }
+  } no_ports_after;
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  g_looker = d;
+  g_handler_before = XSetErrorHandler(lookers_errors);
+  struct HandlerBack {
+    Display* d;
+    ~HandlerBack() {
+      XSetErrorHandler(g_handler_before);
+      XCloseDisplay(d);
+      g_looker = nullptr;
+    }
+  } handler_back{d};
+  const int screen_width = DisplayWidth(d, DefaultScreen(d)), screen_height = DisplayHeight(d, DefaultScreen(d));
+  const struct {
+    const char* name;
+    int x, y;  // the editor window's top left on the screen
+    bool before_x, before_y;  // the menu lies left of, above the cog
+    bool sub_left;
+  } cases[] = {
+      {"right_edge", screen_width - kEditorWidth, 200, true, false, true},
+      // The host's window hanging below the screen's bottom.
+      {"bottom_edge", 300, screen_height - 60, false, true, false},
+      {"corner", screen_width - kEditorWidth, screen_height - 60, true, true, true},
+  };
+  std::vector<::Window> shown;  // the case's popups
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(open_editor(second, c.x, c.y));
+    Popup menu, sub;
+    vsthost::Picture screen;
+    std::atomic<bool> over{false};
+    std::thread user([&] {
+      Display* u = XOpenDisplay(nullptr);
+      g_user = u;
+      menu = wait_popup(u, shown);
+      if (menu.window) {
+        shown.push_back(menu.window);
+        if (wholly_on_screen(u, menu.at)) {
+          XTestFakeMotionEvent(u, -1, menu.at.x + 30,
+                               menu.at.y + kMenuPadding + kOutputDeviceLine * kMenuLine + kMenuLine / 2, CurrentTime);
+          XSync(u, False);
+          sub = wait_popup(u, shown);
+          if (sub.window) shown.push_back(sub.window);
+          screen.pixels = x11_waits::pixels(u, DefaultRootWindow(u), screen_width, screen_height);
+          screen.width = screen_width;
+          screen.height = screen_height;
+        }
+        // Escape closes the menu and its submenu, once the menu has taken
+        // the keyboard (before a submenu opens, it may not have yet).
+        const KeyCode escape = XKeysymToKeycode(u, XK_Escape);
+        x11_waits::until([&] {
+          XTestFakeKeyEvent(u, escape, True, CurrentTime);
+          XTestFakeKeyEvent(u, escape, False, CurrentTime);
+          XSync(u, False);
+          return x11_waits::until([&] { return !is_shown(u, menu.window); }, std::chrono::milliseconds(500));
+        });
+      }
+      g_user = nullptr;
+      XCloseDisplay(u);
+      over = true;
+    });
+    click(*second.window, kCogX, kCogY);
+    EXPECT_TRUE(idle_until([&] { return over.load(); }));
+    user.join();
+    second.fx.reset();
+    second.window.reset();
+    // Gone before the next case, whose popups may take their ids again.
+    EXPECT_TRUE(x11_waits::until([&] {
+      return std::none_of(shown.begin(), shown.end(), [&](::Window w) { return is_shown(d, w); });
+    }));
+    shown.clear();
+
+    ASSERT_NE(menu.window, 0u) << "the menu showed";
+    const XWindowAttributes& m = menu.at;
+    EXPECT_TRUE(wholly_on_screen(d, m)) << m.width << "x" << m.height << "+" << m.x << "+" << m.y;
+    const int cog_x = c.x + kCogX, cog_y = c.y + kCogY;
+    EXPECT_EQ(m.x, c.before_x ? cog_x - m.width : cog_x);
+    EXPECT_EQ(m.y, c.before_y ? cog_y - m.height : cog_y);
+    ASSERT_NE(sub.window, 0u) << "the submenu showed";
+    const XWindowAttributes& b = sub.at;
+    EXPECT_TRUE(wholly_on_screen(d, b)) << b.width << "x" << b.height << "+" << b.x << "+" << b.y;
+    EXPECT_EQ(b.x, c.sub_left ? m.x - b.width + kSubmenuOverlap : m.x + m.width - kSubmenuOverlap);
+    EXPECT_EQ(b.y, m.y + kOutputDeviceLine * kMenuLine) << "level with its line";
+    EXPECT_TRUE(golden::matches(side_by_side(menu, sub), GOLDEN_DIR, OUT_DIR, std::string("setup_menu_") + c.name));
+    vsthost::write_png(std::string(OUT_DIR) + "/setup_menu_" + c.name + "_screen.png", screen);
+  }
+}
+
 // The host's own X connection and error handler, set before the plug-in
 // is loaded.
 std::atomic<int> g_host_errors{0};
@@ -321,7 +522,7 @@ std::string host_reads_clipboard() {
                     CurrentTime);
   XFlush(d);
   std::string text;
-  const auto limit = std::chrono::steady_clock::now() + testsupport::kHangLimit;
+  const auto limit = testsupport::hang_deadline();
   while (std::chrono::steady_clock::now() < limit) {
     XEvent e;
     if (XCheckTypedWindowEvent(d, w, SelectionNotify, &e)) {
@@ -374,10 +575,13 @@ TEST_F(EditorX11Guest, TheHostsErrorHandlerIsTheProcesssAgainAfterEffClose) {
   EXPECT_EQ(g_other_errors, 0) << "the plug-in's errors never do";
 }
 
-// However a typed value ends, the keyboard is the host's again: a key
-// pressed with the pointer beside the editor reaches the host's window. The
-// host hears the value it ended with as one edit, and none when cancelled.
-TEST_F(EditorX11Guest, AfterATypedValueTheKeyboardGoesBackToTheHost) {
+// However a typed value ends (Return, Escape, a click in the editor beside
+// the field, the host focusing its window while the user types, a click on
+// the host's own part), the keyboard is the host's again: a key pressed with
+// the pointer beside the editor reaches the host's window. The host hears
+// the value it ended with as one edit at once, and none when cancelled;
+// nothing stays open, so a Return no field hears changes nothing.
+TEST_F(EditorX11Guest, EveryWayOutOfATypedValueGivesTheKeyboardBackToTheHost) {
   const struct {
     const char* way;
     std::function<void()> end;
@@ -386,7 +590,9 @@ TEST_F(EditorX11Guest, AfterATypedValueTheKeyboardGoesBackToTheHost) {
   } endings[] = {
       {"Return", [&] { tap(XK_Return); }, "7.00", true},
       {"Escape", [&] { tap(XK_Escape); }, "3.98", false},
-      {"a click elsewhere", [&] { click(200, 100); }, "7.00", true},
+      {"a click in the editor", [&] { click(200, 100); }, "7.00", true},
+      {"the host focuses its window", [&] { window->take_focus(); }, "7.00", true},
+      {"a click on the host's own part", [&] { click(360, 390); }, "7.00", true},
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.way);
@@ -395,51 +601,22 @@ TEST_F(EditorX11Guest, AfterATypedValueTheKeyboardGoesBackToTheHost) {
     ASSERT_TRUE(open_field()) << "the field takes the keyboard";
     fx->clear_log();
     tap(XK_7);
+    idle_for(2);
     ending.end();
     EXPECT_TRUE(idle_until([&] { return window->has_focus(); }));
     EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == ending.value; })) << editor.resonance();
-    if (ending.heard) {
-      EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
-      EXPECT_TRUE(heard_one_edit(fx->log(), 1));
-    } else {
-      idle_for(6);
-      EXPECT_EQ(fx->log().edits(), "");
-    }
-    EXPECT_TRUE(host_hears_keys(editor));
-    if (!window->has_focus()) window->take_focus();
-  }
-}
-
-// The host takes the keyboard while a value is typed (the user goes on in
-// the host's mixer or timeline): the field ends its edit with the value
-// typed, accepted, at once; the host hears it as one edit, and the keys
-// are the host's.
-TEST_F(EditorX11Guest, ATypedValueIsAppliedWhenTheHostTakesTheKeyboard) {
-  const struct {
-    const char* way;
-    std::function<void()> take;
-  } ways[] = {
-      {"the host focuses its window", [&] { window->take_focus(); }},
-      {"a click on the host's own part", [&] { click(360, 390); }},
-  };
-  for (const auto& way : ways) {
-    SCOPED_TRACE(way.way);
-    ASSERT_TRUE(host_sets_resonance(editor));
-    ASSERT_TRUE(open_field()) << "the field takes the keyboard";
-    fx->clear_log();
-    tap(XK_9);
-    idle_for(2);
-    way.take();
-    EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == "9.00"; })) << editor.resonance();
-    EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
-    EXPECT_TRUE(heard_one_edit(fx->log(), 1));
-    EXPECT_TRUE(window->has_focus());
-    // Nothing stays open: the next keys are the host's, and a Return no
-    // field hears changes nothing.
+    const auto heard_as_it_should = [&] {
+      if (!ending.heard) return ::testing::AssertionResult(fx->log().edits() == "") << fx->log().edits();
+      return heard_one_edit(fx->log(), 1);
+    };
+    if (ending.heard) EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+    else idle_for(6);
+    EXPECT_TRUE(heard_as_it_should());
     EXPECT_TRUE(host_hears_keys(editor));
     tap(XK_Return);
     idle_for(6);
-    EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+    EXPECT_TRUE(heard_as_it_should()) << "after a Return no field hears";
+    if (!window->has_focus()) window->take_focus();
   }
 }
 
@@ -477,14 +654,18 @@ TEST_F(EditorX11Guest, WithTwoEditorsATypedValueGoesToItsOwnEditor) {
   }
 }
 
-// The keyboard moving from one of the plug-in's windows to another of its
-// own (here the other editor's) is no way out of an edit: the field stays
-// open, takes the next keys, and Return ends it.
-TEST_F(EditorX11Guest, TheKeyboardMovingBetweenThePluginsWindowsKeepsTheEdit) {
+// Two editors open: the host gives the keyboard to the second editor's own
+// window while a value is typed into the first's field. The first field ends
+// its edit with what was typed before, applied once, and the keys typed
+// after go where the keyboard went: the second editor's window keeps it, and
+// neither editor takes them for a value.
+TEST_F(EditorX11Guest, TheKeyboardGivenToAnotherEditorsWindowEndsTheEdit) {
   ASSERT_TRUE(open_editor(second, 420));
   ASSERT_TRUE(open_field());
   fx->clear_log();
-  tap(XK_8);
+  second.fx->clear_log();
+  tap(XK_1);
+  idle_for(2);
   // The second editor's window, the plug-in's child of the host's window.
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
@@ -494,14 +675,15 @@ TEST_F(EditorX11Guest, TheKeyboardMovingBetweenThePluginsWindowsKeepsTheEdit) {
   XFree(children);
   XSetInputFocus(g_host_display, plugin_window, RevertToParent, CurrentTime);
   XSync(g_host_display, False);
-  idle_for(10);
-  EXPECT_EQ(editor.resonance(), "3.981") << "the edit went on";
-  EXPECT_EQ(fx->log().edits(), "");
+  tap(XK_2);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == "8.00"; })) << editor.resonance();
   EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_EQ(editor.resonance().substr(0, 4), "1.00") << "not 12";
+  idle_for(6);
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(x11_waits::has_focus(g_host_display, plugin_window));
   EXPECT_EQ(second.resonance(), "3.981");
+  EXPECT_EQ(second.fx->log().edits(), "");
   window->take_focus();
 }
 
