@@ -22,6 +22,7 @@
 #include "mppi/MidiMgr.h"
 #include "mppi/SettingAutoload.h"
 #include "mppi/SettingMgr.h"
+#include "mppi/SetupEntries.h"
 #include "pengui/MouseCompatibilitySetting.h"
 #include "preset_test_util.h"
 #include "sys/PersistentKeyList.h"
@@ -158,7 +159,10 @@ TEST_F(SetupMenu, SettingFilesAndAutoload) {
   EXPECT_EQ(save.filters[0].second, "*.cfg.txt");
   EXPECT_TRUE(win32test::message_box_requests().empty());
   EXPECT_FALSE(read_file(dir + "/mine.cfg.txt").empty());
-  EXPECT_EQ(entry(pop(), "Autoload").text, "Autoload [" + saved + "]");
+  // The world lies below TMPDIR, whose length is the machine's: the caption
+  // may shorten the path, by its own rule, tested on its own below.
+  const std::string caption = "Autoload [" + mppi::SetupMLAutoloadSettings::shorten(saved) + "]";
+  EXPECT_EQ(entry(pop(), "Autoload").text, caption);
 
   // Saving onto it asks; Cancel keeps the file and the record.
   const std::string before = read_file(dir + "/mine.cfg.txt");
@@ -188,7 +192,7 @@ TEST_F(SetupMenu, SettingFilesAndAutoload) {
   EXPECT_EQ(error.title, "Error");
   EXPECT_EQ(error.text, "Can't load configuration file\n" + other + "\n\nCode -1016");
   EXPECT_EQ(error.style & MB_TYPEMASK, UINT(MB_OK));
-  EXPECT_EQ(entry(pop(), "Autoload").text, "Autoload [" + saved + "]") << "only a success is recorded";
+  EXPECT_EQ(entry(pop(), "Autoload").text, caption) << "only a success is recorded";
 
   // The good file loads and becomes the latest.
   choose(saved);
