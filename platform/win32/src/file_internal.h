@@ -24,6 +24,11 @@ inline std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd
 // Creates every missing folder of a host path (0755 at most, whatever the
 // umask); answers whether it is a folder.
 bool make_folders(const std::string& host_path);
+// Makes the folder `leaf` in `dir` under a private name and renames it
+// there without replacing, so that `made_here` knows it by what was made,
+// never by what the name holds later: 0 or an errno (EEXIST where anything
+// took the name).
+int make_folder(int dir, const std::string& leaf);
 
 // The error Windows reports for a missing item: ERROR_PATH_NOT_FOUND when
 // its folder is missing too, else ERROR_FILE_NOT_FOUND.

@@ -219,6 +219,8 @@ void remove_stale_making(int dir) {
   for (const std::string& name : stale) unlinkat(dir, name.c_str(), AT_REMOVEDIR);
 }
 
+}  // namespace
+
 // Makes the folder `leaf` in `dir` so that the folder made is known by how
 // it was made, never by what its name holds later: made under a name of
 // this process's own, opened there (no link followed) and noted as made by
@@ -272,7 +274,6 @@ int make_folder(int dir, const std::string& leaf) {
   return 0;
 }
 
-}  // namespace
 
 bool make_folders(const std::string& host) {
   for (size_t i = 1; i <= host.size(); ++i)

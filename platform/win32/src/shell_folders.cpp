@@ -108,9 +108,10 @@ std::string folder_host_path(int csidl) {
 // The program-files folder outside a world is where hosts of every user
 // look for plug-ins, as every account reads Windows' own: it is made
 // readable by all whatever the umask, as the install's own folders are.
-// Made private at its name, it gets that mode on the descriptor opened
-// there only when it is still a folder of the user's own; a folder
-// that was already there keeps its mode.
+// It is made as the install makes its folders (make_folder) and gets that
+// mode on the descriptor opened at its name only when that is the folder
+// this run made; a folder that was already there, or was put there
+// meanwhile, keeps its mode.
 bool make_shared_folder(const std::string& host) {
   const size_t slash = host.rfind('/');
   if (slash == std::string::npos || slash + 1 == host.size()) return make_folders(host);
@@ -118,10 +119,10 @@ bool make_shared_folder(const std::string& host) {
   if (!make_folders(parent)) return false;
   const int dir = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
-  if (mkdirat(dir, leaf.c_str(), 0700) == 0) {
+  if (make_folder(dir, leaf) == 0) {
     const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid()) fchmod(fd, 0755);
+    if (fd >= 0 && fstat(fd, &st) == 0 && made_here(st)) fchmod(fd, 0755);
     if (fd >= 0) close(fd);
   }
   close(dir);
