@@ -44,8 +44,10 @@ sys::FileRefSPtr ref_of(const std::string& path) {
   }
 }
 
-// The folder and those missing above it; false with the system's error set.
-bool make_folders(const std::string& folder) {
+// The folder and those missing above it, each through the system's
+// CreateDirectoryW, which notes a folder as made only where it is certainly
+// the one its call made; false with the system's error set.
+bool create_folder_chain(const std::string& folder) {
   try {
     return !folder.empty() && util::FileOp::create_dir_and_enter(folder);
   } catch (const std::exception&) {
@@ -190,7 +192,7 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
   // inside it: a folder put at the name in between is refused its rights
   // before anything of the install goes into it.
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!make_folders(*it)) {
+    if (!create_folder_chain(*it)) {
       const DWORD error = GetLastError();
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot create the folder of %1%", file_path.c_str());
       SetLastError(error);
@@ -205,7 +207,7 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
       return Err_MKDIR;
     }
   }
-  if (missing.empty() && !make_folders(dir)) {
+  if (missing.empty() && !create_folder_chain(dir)) {
     const DWORD error = GetLastError();
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot create the folder of %1%", file_path.c_str());
     SetLastError(error);

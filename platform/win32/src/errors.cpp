@@ -80,6 +80,7 @@ DWORD error_from_errno(int err) {
     case ENOTSUP: return ERROR_NOT_SUPPORTED;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     case ENOMEDIUM: return ERROR_CANNOT_MAKE;  // no trash can keep the item
+    case EADDRINUSE: return ERROR_TOO_MANY_NAMES;  // kEveryNameTaken: every private name beside the item taken
     default: return ERROR_INVALID_FUNCTION;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -22,13 +23,39 @@ std::string host_path_of_utf8(std::string_view path);
 inline std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Creates every missing folder of a host path (0755 at most, whatever the
-// umask); answers whether it is a folder.
-bool make_folders(const std::string& host_path);
-// Makes the folder `leaf` in `dir` under a private name and renames it
-// there without replacing, so that `made_here` knows it by what was made,
-// never by what the name holds later: 0 or an errno (EEXIST where anything
-// took the name).
-int make_folder(int dir, const std::string& leaf);
+// umask), each by a plain mkdir: for the program's own places (drive roots,
+// the emulated world, the trash, settings), where no rights are given by
+// how a folder was made. Answers whether it is a folder (errno set where
+// not).
+bool make_plain_folders(const std::string& host_path);
+// Makes the folder `leaf` in `dir` so that the folder noted as made
+// (`made_here`) is certainly the one this call made, whatever another user
+// renames meanwhile: it is made inside a private workshop folder beside its
+// place and renamed from there to its name without replacing anything (see
+// file_ops.cpp). 0 or an errno: EEXIST where anything took the name (no
+// folder is made then), kEveryNameTaken where no workshop could be had.
+int make_own_folder(int dir, const std::string& leaf);
+
+// The failure of work that needs a private name beside an item when every
+// name it tried was taken by something else: no errno says so, and file work
+// never meets this one otherwise (error_from_errno gives it its own text).
+constexpr int kEveryNameTaken = EADDRINUSE;
+
+// A name no other process can predict or share: 32 hexadecimal digits
+// from the system's random source.
+std::string random_name_part();
+
+// Leftovers of runs that have ended: entries of `dir` named `prefix` and a
+// private name part (random_name_part, or an earlier version's
+// "<pid>-<n>"), of `kind`, owned by this user (the effective one), whose
+// lock can be taken (flock on a descriptor opened without following a link)
+// and whose name still names what was locked. A live run holds the lock on
+// each of its workshops and staged copies for as long as it may use them,
+// whatever pid namespace it runs in. A folder goes only where it is empty
+// once `inside` (what a making leaves in it, where empty) is gone; a file
+// goes whole. Items of other users, and live runs' items, stay.
+enum class LeftoverKind { kFolder, kFile };
+void clear_ended_leftovers(int dir, LeftoverKind kind, const std::string& prefix, const char* inside = nullptr);
 
 // The error Windows reports for a missing item: ERROR_PATH_NOT_FOUND when
 // its folder is missing too, else ERROR_FILE_NOT_FOUND.
@@ -47,12 +74,15 @@ DWORD attributes_of_path(const std::string& host_path);
 
 // Folders this process made (see security.cpp): only they get rights for
 // everyone. `note_made_folder` is given each folder made, as the descriptor
-// it was opened as while it had its private name (which it keeps) and that
-// descriptor's status; one removed is forgotten. `made_here` tells whether
-// a folder, by its status, is one of them.
+// it was opened as where no other user could reach it, and that
+// descriptor's status (it takes the descriptor); one removed is forgotten.
+// `made_here` tells whether the folder open as `fd` (with that status) is
+// one of them: known by what it is, never by a number a later folder may
+// get, and without a descriptor held for each where the file system gives
+// folders handles.
 void note_made_folder(int fd, const struct stat& st);
 void forget_made_folder(const struct stat& st);
-bool made_here(const struct stat& st);
+bool made_here(int fd, const struct stat& st);
 
 // Ticks since 1601 and back.
 int64_t ticks_from_timespec(const struct timespec& ts);
@@ -105,7 +135,8 @@ int stage_copy(const std::string& from, const std::string& to, StagedFile& stage
 int place_staged(StagedFile& staged, const ItemPlace& to, bool replace = true);
 int place_staged(StagedFile& staged, const std::string& to);
 void drop_staged(StagedFile& staged);
-// Removes the staged names beside `to` of processes that no longer run.
+// Removes the staged copies beside `to` that ended runs left (see
+// clear_ended_leftovers).
 void remove_stale_staged(const ItemPlace& to);
 void remove_stale_staged(const std::string& to);
 
@@ -126,11 +157,13 @@ int sync_folder_of(const ItemPlace& item);
 int sync_folder_of(const std::string& host_path);
 
 // Points in file work that a test build watches (exit_points.cpp): each
-// data write, copy chunk, rename, trash move and folder made is a step of
+// data write, copy chunk, rename, trash move, workshop made (the private
+// folder beside a folder being made, before it is opened) and folder made
+// (inside its workshop, before its rename to its name) is a step of
 // `kind`; the named point is a staged copy named beside its target, before
 // its rename. Without hooks (the program as it ships) none of them does
 // anything and moves take the system's answers.
-enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kFolder };
+enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kWorkshop, kFolder };
 void exit_point(StepKind kind);
 void named_point();
 // Whether the hooks watch steps (only then is a step's kind worth finding).

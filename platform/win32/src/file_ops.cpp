@@ -1,7 +1,8 @@
 // Items by path: attributes, folders, deleting, moving, copying, listing.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +49,7 @@ void ensure_drive_root(char letter) {
   if (letter == 'Z' || letter < 'A' || letter > 'Y') return;
   uint32_t bit = 1u << (letter - 'A');
   if (g_drives_made.load(std::memory_order_acquire) & bit) return;
-  make_folders(to_host_path(std::string(1, letter) + ":\\"));
+  make_plain_folders(to_host_path(std::string(1, letter) + ":\\"));
   g_drives_made.fetch_or(bit, std::memory_order_acq_rel);
 }
 
@@ -187,99 +189,236 @@ DWORD copy_out(const std::u16string& text, DWORD size, LPWSTR buffer) {
 // file system has none (it renames by replacing alone).
 bool renames_only_by_replacing(int err) { return err == EINVAL || err == ENOSYS; }
 
-// A folder is made under a name of this process's own beside its place:
-// ".velbrin-folder-<pid>-<n>".
-constexpr std::string_view kMakingPrefix = ".velbrin-folder-";
+// A folder is made inside a workshop of its own beside its place: a
+// private folder ".velbrin-folder-<random>" (0700, see make_own_folder).
+// The workshops of earlier versions (".velbrin-folder-<pid>-<n>") read as
+// workshops too.
+constexpr std::string_view kWorkshopPrefix = ".velbrin-folder-";
+// The folder being made, inside its workshop.
+constexpr const char* kMadeInside = "made";
+// Workshops tried before the making fails: each name is new, so only
+// another user taking every one away (or a file system refusing them) uses
+// them up.
+constexpr int kWorkshopAttempts = 32;
 
-std::string making_name(int attempt) {
-  return std::string(kMakingPrefix) + std::to_string(getpid()) + "-" + std::to_string(attempt);
+bool same_item(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the folder open as `fd` holds nothing.
+bool is_empty_folder(int fd) {
+  const int listing = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listing < 0 ? nullptr : fdopendir(listing);
+  if (!folder) {
+    if (listing >= 0) close(listing);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") empty = false;
+  }
+  closedir(folder);
+  return empty;
 }
 
-// Removes the folders that runs which no longer run left under their
-// making names in `dir` (ended between making a folder and naming it):
-// empty, or the removal fails and they stay.
-void remove_stale_making(int dir) {
+// Whether `name` is `prefix` followed by a private name part (hexadecimal
+// digits and dashes: a random part, or an earlier version's "<pid>-<n>").
+bool has_private_part(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
+  for (const char c : name.substr(prefix.size()))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-')) return false;
+  return true;
+}
+
+// The private folder a folder is made in: made beside its place, opened
+// without following a link, and taken only where it is the user's own, no
+// wider than 0700 and empty, and once locked still at its name. Another
+// user who may rename entries of the place's folder can put a folder at its
+// name before it is opened; one that is not the user's own, or is open to
+// others, or holds anything, is passed over as it is (and another name
+// tried); one of the user's own, private and empty, can serve: the folder
+// made passes through it and it is removed with the workshop, as that user
+// could remove it too. The lock, held while the workshop is in use, tells
+// other runs it is live (clear_ended_leftovers).
+class Workshop {
+ public:
+  explicit Workshop(int dir) : _dir(dir) {}
+  ~Workshop() {
+    if (_fd < 0) return;
+    // Only where the name still holds it, and only empty: whatever is left
+    // inside stays for the next run to clear once this lock is gone.
+    struct stat named;
+    if (fstatat(_dir, _name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_item(named, _status))
+      unlinkat(_dir, _name.c_str(), AT_REMOVEDIR);
+    close(_fd);
+  }
+  Workshop(const Workshop&) = delete;
+  Workshop& operator=(const Workshop&) = delete;
+
+  // 0, an errno, or kEveryNameTaken.
+  int open() {
+    for (int attempt = 0; attempt < kWorkshopAttempts; ++attempt) {
+      const std::string name = std::string(kWorkshopPrefix) + random_name_part();
+      if (mkdirat(_dir, name.c_str(), 0700) != 0) {
+        if (errno == EEXIST) continue;
+        return errno;
+      }
+      exit_point(StepKind::kWorkshop);
+      const int fd = openat(_dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;
+        return errno;
+      }
+      struct stat st, named;
+      // A clearing run that holds the lock is removing it: another name.
+      if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0 && is_empty_folder(fd) &&
+          flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(_dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          same_item(named, st)) {
+        _fd = fd;
+        _name = name;
+        _status = st;
+        return 0;
+      }
+      close(fd);
+    }
+    return kEveryNameTaken;
+  }
+
+  int fd() const { return _fd; }
+
+ private:
+  const int _dir;
+  int _fd = -1;
+  std::string _name;
+  struct stat _status {};
+};
+
+// Renames the folder made to `leaf` where the file system has no rename
+// that keeps what is at a name: only to a name found free, and such a
+// rename still never replaces a file or a folder holding anything (the
+// system refuses it). What another user can put at the name in the instant
+// between the look and the rename and lose is an empty folder.
+int rename_where_free(int from_dir, const char* from, int dir, const std::string& leaf) {
+  struct stat taken;
+  if (fstatat(dir, leaf.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  if (renameat(from_dir, from, dir, leaf.c_str()) == 0) return 0;
+  return errno == ENOTEMPTY || errno == ENOTDIR || errno == EISDIR ? EEXIST : errno;
+}
+
+}  // namespace
+
+std::string random_name_part() {
+  unsigned char bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got < sizeof bytes) {
+    // No random source: the clock, the process and a count, which no other
+    // process shares at once (the workshop's checks hold all the same).
+    static std::atomic<uint64_t> count{0};
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const uint64_t mix[2] = {static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec),
+                             (static_cast<uint64_t>(getpid()) << 32) ^ count.fetch_add(1)};
+    std::memcpy(bytes, mix, sizeof bytes);
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string part;
+  for (const unsigned char b : bytes) {
+    part += kDigits[b >> 4];
+    part += kDigits[b & 15];
+  }
+  return part;
+}
+
+// Everything is looked at by a descriptor and removed relative to the folder
+// that holds it; between the last look and the removal another item can
+// only come to the name through a user who may rename entries of the
+// folder, and so could remove that item too.
+void clear_ended_leftovers(int dir, LeftoverKind kind, const std::string& prefix, const char* inside) {
   const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* folder = listing < 0 ? nullptr : fdopendir(listing);
   if (!folder) {
     if (listing >= 0) close(listing);
     return;
   }
-  std::vector<std::string> stale;
-  while (const dirent* entry = readdir(folder)) {
-    const std::string_view name = entry->d_name;
-    if (name.substr(0, kMakingPrefix.size()) != kMakingPrefix) continue;
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name + kMakingPrefix.size(), &end, 10);
-    if (pid <= 0 || *end != '-' || pid == static_cast<long>(getpid())) continue;
-    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    stale.emplace_back(name);
-  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = readdir(folder))
+    if (has_private_part(entry->d_name, prefix)) candidates.emplace_back(entry->d_name);
   closedir(folder);
-  for (const std::string& name : stale) unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+  const bool folders = kind == LeftoverKind::kFolder;
+  for (const std::string& name : candidates) {
+    struct stat named, held;
+    if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_uid != geteuid() ||
+        !(folders ? S_ISDIR(named.st_mode) : S_ISREG(named.st_mode)))
+      continue;
+    const int fd =
+        openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folders ? O_DIRECTORY : 0));
+    if (fd < 0) continue;
+    if (fstat(fd, &held) == 0 && same_item(held, named) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_item(named, held)) {
+      if (!folders) {
+        unlinkat(dir, name.c_str(), 0);
+      } else {
+        if (inside) unlinkat(fd, inside, AT_REMOVEDIR);
+        unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+      }
+    }
+    close(fd);
+  }
 }
 
-}  // namespace
-
-// Makes the folder `leaf` in `dir` so that the folder made is known by how
-// it was made, never by what its name holds later: made under a name of
-// this process's own, opened there (no link followed) and noted as made by
-// that descriptor, then renamed to its name without replacing
-// anything. 0 or an errno: EEXIST where anything took the name (that is no
-// folder made here, and nothing is left of the one that was being made).
-int make_folder(int dir, const std::string& leaf) {
+// Makes the folder `leaf` in `dir` so that the folder noted as made is the
+// one this call made, whatever another user renames in `dir` meanwhile: it
+// is made inside a workshop (no other user can write into that, so none can
+// put another folder where it is made or bring one in), opened there relative
+// to the workshop and noted by that descriptor, and only then renamed to its
+// name without replacing anything. 0 or an errno: EEXIST where anything took
+// the name (that is no folder made here, and nothing is left of the one that
+// was being made).
+int make_own_folder(int dir, const std::string& leaf) {
   struct stat st;
   if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  remove_stale_making(dir);
+  clear_ended_leftovers(dir, LeftoverKind::kFolder, std::string(kWorkshopPrefix), kMadeInside);
+  Workshop shop(dir);
+  if (const int err = shop.open()) return err;
   // Never writable by others, whatever the umask: others' hosts load what
   // the install puts below its folders.
-  std::string making;
-  for (int attempt = 0; making.empty(); ++attempt) {
-    if (attempt == 100) return EEXIST;
-    const std::string name = making_name(attempt);
-    if (mkdirat(dir, name.c_str(), 0755) == 0) {
-      making = name;
-    } else if (errno != EEXIST) {
-      return errno;
-    }
-  }
-  const int fd = openat(dir, making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (mkdirat(shop.fd(), kMadeInside, 0755) != 0) return errno;
+  const int fd = openat(shop.fd(), kMadeInside, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   int err = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : 0;
-  const bool known = !err;
   if (!err) {
     exit_point(StepKind::kFolder);
     if (injected_failure("CreateDirectoryW.no_replace")) {
       err = EINVAL;
-    } else if (renameat2(dir, making.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE) != 0) {
+    } else if (renameat2(shop.fd(), kMadeInside, dir, leaf.c_str(), RENAME_NOREPLACE) != 0) {
       err = errno;
     }
+    if (renames_only_by_replacing(err)) err = rename_where_free(shop.fd(), kMadeInside, dir, leaf);
   }
-  if (err && fd >= 0) close(fd);
   if (err) {
-    // Only the folder made here goes (once known, by what it is; empty
-    // either way), never another item put at its private name meanwhile.
-    struct stat left;
-    if (!known || (fstatat(dir, making.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && left.st_dev == st.st_dev &&
-                   left.st_ino == st.st_ino))
-      unlinkat(dir, making.c_str(), AT_REMOVEDIR);
+    if (fd >= 0) close(fd);
+    unlinkat(shop.fd(), kMadeInside, AT_REMOVEDIR);
+    return err;
   }
-  if (renames_only_by_replacing(err)) {
-    // Where no rename keeps what is at the name, the folder is made at its
-    // name, and what the name holds once made cannot be told from another
-    // folder put there: it is given no rights.
-    return mkdirat(dir, leaf.c_str(), 0755) == 0 ? 0 : errno;
-  }
-  if (err) return err;
   note_made_folder(fd, st);
   return 0;
 }
 
-
-bool make_folders(const std::string& host) {
-  for (size_t i = 1; i <= host.size(); ++i)
-    if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0755);
+bool make_plain_folders(const std::string& host) {
+  int err = 0;
+  for (size_t i = 1; i <= host.size(); ++i) {
+    if (i != host.size() && host[i] != '/') continue;
+    err = mkdir(host.substr(0, i).c_str(), 0755) == 0 || errno == EEXIST ? 0 : errno;
+  }
   struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  errno = err ? err : ENOTDIR;
+  return false;
 }
 
 int rename_item(int from_dir, const std::string& from, int to_dir, const std::string& to, bool replace) {
@@ -452,7 +591,7 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
   }
   ItemPlace place;
   int err = place.reach(host_path_of(name));
-  if (!err) err = make_folder(place.dir(), place.leaf());
+  if (!err) err = make_own_folder(place.dir(), place.leaf());
   if (err) {
     if (err == ENOENT || err == ENOTDIR) {
       SetLastError(ERROR_PATH_NOT_FOUND);

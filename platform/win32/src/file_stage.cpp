@@ -4,10 +4,13 @@
 // once: a process ended during the copy leaves nothing beside the target,
 // and the target is the old file or the new one at every instant. Where the
 // file system has no unnamed files the copy is written under a staged name
-// instead. The names a process ended before its rename left behind (also in
-// the moment between naming and renaming an unnamed copy) are removed by
-// the next move onto the same target, whether that one crosses file systems
-// or not: a later install may have its temporary folder elsewhere.
+// instead, "<target>.mv<random>". A copy is locked from its opening until
+// it has its target's name, so the staged names an ended process left
+// behind (also in the moment between naming and renaming an unnamed copy)
+// are told from a live one's by their lock, whatever pid namespace either
+// runs in, and removed by the next move onto the same target when they are
+// the user's own, whether that move crosses file systems or not: a later
+// install may have its temporary folder elsewhere.
 //
 // Moves are durable: the data reaches the disk before the rename that makes
 // it the target and the folder's entry after it, so that a power cut never
@@ -15,7 +18,7 @@
 // (see bench/pinst/install_bench.cpp, which turns it off to measure it).
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -37,35 +40,52 @@ std::atomic<bool> g_durable{true};
 
 constexpr const char* kCreationAttribute = "user.velbrin.creation";
 
-std::string staged_name(const std::string& leaf, long pid, int attempt) {
-  return leaf + ".mv" + std::to_string(pid) + "-" + std::to_string(attempt);
+// A staged copy's name beside its target: "<leaf>.mv<random>".
+std::string staged_prefix(const std::string& leaf) { return leaf + ".mv"; }
+
+// Names tried for a staged copy before the move fails.
+constexpr int kStagedAttempts = 32;
+
+// Whether the name `name` in `dir` still names what `fd` holds.
+bool still_named(int dir, const std::string& name, int fd) {
+  struct stat named, held;
+  return fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &held) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-// A free staged name of this process beside `to` ("" when none is free).
-std::string free_staged_name(const ItemPlace& to) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = staged_name(to.leaf(), static_cast<long>(getpid()), attempt);
-    struct stat taken;
-    if (fstatat(to.dir(), name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return name;
+// Opens a new file under a free staged name beside `to`, locked (the lock
+// tells other runs it is live: clear_ended_leftovers); "" in `named` and
+// -1, with errno set (kEveryNameTaken where no name served), when none.
+int open_staged_named(const ItemPlace& to, std::string& named) {
+  for (int attempt = 0; attempt < kStagedAttempts; ++attempt) {
+    const std::string name = staged_prefix(to.leaf()) + random_name_part();
+    const int fd = openat(to.dir(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    // A clearing run may have taken it between its making and its lock.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(to.dir(), name, fd)) {
+      named = name;
+      return fd;
+    }
+    close(fd);
   }
-  return {};
+  errno = kEveryNameTaken;
+  return -1;
 }
 
-// The process id of a staged name of `leaf` ("<leaf>.mv<pid>-<n>"), or 0.
-long staged_owner(const std::string& entry, const std::string& leaf) {
-  const std::string prefix = leaf + ".mv";
-  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
-  size_t pos = prefix.size();
-  long pid = 0;
-  size_t digits = 0;
-  while (pos < entry.size() && entry[pos] >= '0' && entry[pos] <= '9' && digits < 10) {
-    pid = pid * 10 + (entry[pos++] - '0');
-    ++digits;
+// Names the unnamed copy open as `fd` (locked) beside `to`: 0 or an errno.
+int name_unnamed(int fd, const ItemPlace& to, int dir, std::string& named) {
+  const std::string self = fd_path(fd);
+  for (int attempt = 0; attempt < kStagedAttempts; ++attempt) {
+    const std::string name = staged_prefix(to.leaf()) + random_name_part();
+    if (linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) {
+      named = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
   }
-  if (digits == 0 || pos >= entry.size() || entry[pos] != '-' || pos + 1 == entry.size()) return 0;
-  for (++pos; pos < entry.size(); ++pos)
-    if (entry[pos] < '0' || entry[pos] > '9') return 0;
-  return pid;
+  return kEveryNameTaken;
 }
 
 }  // namespace
@@ -137,27 +157,7 @@ int sync_folder_of(const std::string& host_path) {
 }
 
 void remove_stale_staged(const ItemPlace& to) {
-  const int listing = openat(to.dir(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* dir = fdopendir(listing);
-  if (!dir) {
-    close(listing);
-    return;
-  }
-  std::vector<std::string> stale;
-  while (dirent* entry = readdir(dir)) {
-    const long pid = staged_owner(entry->d_name, to.leaf());
-    if (pid <= 0 || pid == static_cast<long>(getpid())) continue;
-    // A process that still runs may still rename its copy.
-    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    stale.push_back(entry->d_name);
-  }
-  closedir(dir);
-  for (const std::string& name : stale) {
-    struct stat st;
-    if (fstatat(to.dir(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      unlinkat(to.dir(), name.c_str(), 0);
-  }
+  clear_ended_leftovers(to.dir(), LeftoverKind::kFile, staged_prefix(to.leaf()));
 }
 
 void remove_stale_staged(const std::string& to) {
@@ -181,16 +181,14 @@ int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged) {
     close(in);
     return err;
   }
+  // An unnamed copy is the process's alone: its lock is taken before it
+  // gets a name.
   staged.fd = openat(to.dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (staged.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    staged.named = free_staged_name(to);
-    if (staged.named.empty()) {
-      close(in);
-      drop_staged(staged);
-      return EEXIST;
-    }
-    staged.fd = openat(to.dir(), staged.named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (staged.fd < 0) staged.named.clear();
+  if (staged.fd >= 0 && flock(staged.fd, LOCK_EX) != 0) {
+    close(staged.fd);
+    staged.fd = -1;
+  } else if (staged.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    staged.fd = open_staged_named(to, staged.named);
   }
   if (staged.fd < 0) {
     const int err = errno;
@@ -226,23 +224,23 @@ int place_staged(StagedFile& staged, const ItemPlace& to, bool replace) {
   // The folder the copy was staged in: the target's, as it was reached then.
   if (staged.dir < 0 && (staged.dir = fcntl(to.dir(), F_DUPFD_CLOEXEC, 0)) < 0) return errno;
   if (staged.named.empty()) {
-    std::string name = free_staged_name(to);
-    if (name.empty()) return EEXIST;
-    const std::string self = fd_path(staged.fd);
-    if (linkat(AT_FDCWD, self.c_str(), staged.dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        linkat(staged.fd, "", staged.dir, name.c_str(), AT_EMPTY_PATH) != 0)
-      return errno;
-    staged.named = name;
+    if (const int err = name_unnamed(staged.fd, to, staged.dir, staged.named)) return err;
   }
   named_point();
-  if (close(staged.fd) != 0) {
-    staged.fd = -1;
-    return errno;
-  }
+  // The copy's lock is held until it has its target's name: a descriptor
+  // of its own keeps it while the writing one is closed (which reports what
+  // the file system could not write).
+  const int lock = fcntl(staged.fd, F_DUPFD_CLOEXEC, 0);
+  if (lock < 0) return errno;
+  const int closed = close(staged.fd) != 0 ? errno : 0;
   staged.fd = -1;
-  if (int err = rename_item(staged.dir, staged.named, to.dir(), to.leaf(), replace)) return err;
+  const int err = closed ? closed : rename_item(staged.dir, staged.named, to.dir(), to.leaf(), replace);
+  // Not placed: the copy goes while its lock is held, where its name still
+  // names it.
+  if (err && still_named(staged.dir, staged.named, lock)) unlinkat(staged.dir, staged.named.c_str(), 0);
   staged.named.clear();
-  return 0;
+  close(lock);
+  return err;
 }
 
 int place_staged(StagedFile& staged, const std::string& to) {

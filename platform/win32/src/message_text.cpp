@@ -57,6 +57,7 @@ constexpr ErrorText kTexts[] = {
     {ERROR_NOT_READY, "The device is not ready."},
     {ERROR_LOCK_VIOLATION, "Another process has locked a part of the file."},
     {ERROR_HANDLE_DISK_FULL, "The disk is full."},
+    {ERROR_TOO_MANY_NAMES, "Every private name tried beside the item was taken by something else: nothing could be made there."},
     {ERROR_CANNOT_MAKE, "The file cannot be put in place: no trash on its disk can keep the old one."},
     {ERROR_BROKEN_PIPE, "The other end of the pipe was closed."},
     {ERROR_NEGATIVE_SEEK, "The position asked for is before the start of the file."},

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "file_internal.h"
 #include "home_folders.h"
 #include "stand_in.h"
 
@@ -143,19 +144,6 @@ struct Store {
 Store& store() {
   static Store* s = new Store;  // lives until exit, also for late calls
   return *s;
-}
-
-LONG make_folders(const std::string& path) {
-  std::string partial;
-  size_t pos = 0;
-  while (pos <= path.size()) {
-    size_t next = path.find('/', pos);
-    if (next == std::string::npos) next = path.size();
-    partial = path.substr(0, next);
-    if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return error_from_errno(errno);
-    pos = next + 1;
-  }
-  return ERROR_SUCCESS;
 }
 
 LONG read_file(const std::string& path, std::string& text) {
@@ -449,8 +437,8 @@ LONG transact_locked(Hive hive, bool write, const std::function<LONG(Key& root, 
     cache = HiveCache();
     cache.folder = dir;
   }
-  LONG result = make_folders(dir);
-  if (result != ERROR_SUCCESS) return result;
+  if (!make_plain_folders(dir)) return error_from_errno(errno);
+  LONG result = ERROR_SUCCESS;
   const std::string base = dir + "/" + hive_name(hive);
   HiveLock lock(base + ".lock", write);
   if (lock.error() != ERROR_SUCCESS) return lock.error();

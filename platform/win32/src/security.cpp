@@ -21,11 +21,12 @@
 // any moment between its making and its grant. So an item of another user
 // is refused (as the system refuses it to everyone but root), and a folder
 // gets rights only where it is one this process made, known by how it was
-// made rather than by its name: CreateDirectoryW makes it under a private
-// name, notes the folder it opened there (and holds it open, so that its
-// number is never another folder's), and only then renames it to its name,
-// never over anything (file_ops.cpp). Any other folder at the name,
-// whoever put it there and whenever, keeps its mode.
+// made rather than by its name: CreateDirectoryW makes it inside a private
+// workshop no other user can write into, notes the folder it opened there
+// (by its file handle, so that a later folder given its number is not taken
+// for it), and only then renames it to its name, never over anything
+// (file_ops.cpp). Any other folder at the name, whoever put it there and
+// whenever, keeps its mode.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,11 +73,21 @@ bool is_program(int item) {
   return n >= 2 && ((head[0] == '#' && head[1] == '!') || (head[0] == 'M' && head[1] == 'Z'));
 }
 
-// Each held open for the rest of the process: a folder removed since could
-// otherwise free its number for another folder made later, by anyone.
+// A made folder by its device and number, and what tells it from a later
+// folder given the same number once it is removed (by anyone, any way): its
+// file handle, which carries the inode's generation, or where the file
+// system gives no handles, the folder itself held open for the rest of the
+// process so that its number is never another's. Handles keep a process
+// that makes folders by the thousand (the plug-in lives for hours in a
+// host) within its descriptors.
+struct MadeRecord {
+  std::string handle;
+  int held = -1;
+};
+
 struct MadeFolders {
   std::mutex mutex;
-  std::map<std::pair<dev_t, ino_t>, int> made;
+  std::map<std::pair<dev_t, ino_t>, MadeRecord> made;
 };
 
 MadeFolders& made_folders() {
@@ -84,19 +95,58 @@ MadeFolders& made_folders() {
   return *m;
 }
 
+// The file handle of what `fd` holds (its type and bytes), "" where the file
+// system has none.
+std::string handle_of(int fd) {
+  union {
+    struct file_handle head;
+    unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+  } buffer;
+  buffer.head.handle_bytes = MAX_HANDLE_SZ;
+  int mount_id = 0;
+  if (name_to_handle_at(fd, "", &buffer.head, &mount_id, AT_EMPTY_PATH) != 0) return {};
+  std::string handle(reinterpret_cast<const char*>(&buffer.head.handle_type), sizeof buffer.head.handle_type);
+  handle.append(reinterpret_cast<const char*>(buffer.head.f_handle), buffer.head.handle_bytes);
+  return handle;
+}
+
+void drop(MadeRecord& record) {
+  if (record.held >= 0) close(record.held);
+  record.held = -1;
+}
+
 }  // namespace
 
-bool made_here(const struct stat& st) {
+bool made_here(int fd, const struct stat& st) {
   MadeFolders& m = made_folders();
   std::lock_guard<std::mutex> lock(m.mutex);
-  return m.made.count({st.st_dev, st.st_ino}) != 0;
+  const auto it = m.made.find({st.st_dev, st.st_ino});
+  if (it == m.made.end()) return false;
+  if (it->second.held >= 0) return true;
+  if (handle_of(fd) == it->second.handle) return true;
+  // The folder made is gone and its number is another's now.
+  m.made.erase(it);
+  return false;
 }
 
 void note_made_folder(int fd, const struct stat& st) {
+  MadeRecord record;
+  record.handle = handle_of(fd);
+  if (record.handle.empty()) {
+    record.held = fd;
+  } else {
+    close(fd);
+  }
   MadeFolders& m = made_folders();
   std::lock_guard<std::mutex> lock(m.mutex);
-  auto [it, added] = m.made.emplace(std::make_pair(st.st_dev, st.st_ino), fd);
-  if (!added) close(fd);
+  auto [it, added] = m.made.try_emplace({st.st_dev, st.st_ino});
+  // A number already noted and held is this very folder; one noted by a
+  // handle was another's, removed since.
+  if (!added && it->second.held >= 0) {
+    drop(record);
+    return;
+  }
+  it->second = std::move(record);
 }
 
 void forget_made_folder(const struct stat& st) {
@@ -104,7 +154,7 @@ void forget_made_folder(const struct stat& st) {
   std::lock_guard<std::mutex> lock(m.mutex);
   auto it = m.made.find({st.st_dev, st.st_ino});
   if (it == m.made.end()) return;
-  close(it->second);
+  drop(it->second);
   m.made.erase(it);
 }
 
@@ -182,7 +232,7 @@ DWORD WINAPI SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_IN
   if (!err && S_ISLNK(st.st_mode)) err = ELOOP;
   if (!err && st.st_uid != geteuid()) err = EPERM;
   if (!err && S_ISREG(st.st_mode) && st.st_nlink > 1) err = EPERM;
-  if (!err && (!S_ISDIR(st.st_mode) || made_here(st))) {
+  if (!err && (!S_ISDIR(st.st_mode) || made_here(fd, st))) {
     mode_t add = dacl->add;
     if ((add & 0111) && S_ISREG(st.st_mode) && !is_program(fd)) add &= ~static_cast<mode_t>(0111);
     const mode_t wanted = (st.st_mode & 07777) | add;

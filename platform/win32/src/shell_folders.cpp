@@ -108,21 +108,21 @@ std::string folder_host_path(int csidl) {
 // The program-files folder outside a world is where hosts of every user
 // look for plug-ins, as every account reads Windows' own: it is made
 // readable by all whatever the umask, as the install's own folders are.
-// It is made as the install makes its folders (make_folder) and gets that
+// It is made as the install makes its folders (make_own_folder) and gets that
 // mode on the descriptor opened at its name only when that is the folder
 // this run made; a folder that was already there, or was put there
 // meanwhile, keeps its mode.
 bool make_shared_folder(const std::string& host) {
   const size_t slash = host.rfind('/');
-  if (slash == std::string::npos || slash + 1 == host.size()) return make_folders(host);
+  if (slash == std::string::npos || slash + 1 == host.size()) return make_plain_folders(host);
   const std::string parent = slash == 0 ? "/" : host.substr(0, slash), leaf = host.substr(slash + 1);
-  if (!make_folders(parent)) return false;
+  if (!make_plain_folders(parent)) return false;
   const int dir = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
-  if (make_folder(dir, leaf) == 0) {
+  if (make_own_folder(dir, leaf) == 0) {
     const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && made_here(st)) fchmod(fd, 0755);
+    if (fd >= 0 && fstat(fd, &st) == 0 && made_here(fd, st)) fchmod(fd, 0755);
     if (fd >= 0) close(fd);
   }
   close(dir);
@@ -150,7 +150,7 @@ DWORD special_folder(int csidl, bool create, LPWSTR out) {
   bool exists = stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   if (!exists && (create || in_world()))
     exists = !in_world() && (csidl & ~CSIDL_FLAG_MASK) == CSIDL_PROGRAM_FILES ? make_shared_folder(host)
-                                                                            : make_folders(host);
+                                                                            : make_plain_folders(host);
   if (!exists) return ERROR_FILE_NOT_FOUND;
   std::memcpy(out, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
   return ERROR_SUCCESS;
@@ -165,7 +165,7 @@ std::string special_folder_host(int csidl) { return folder_host_path(csidl); }
 std::string temp_folder_host() {
   if (in_world()) {
     std::string host = host_path_of_utf8(std::string("C:\\") + kUser + "AppData\\Local\\Temp");
-    make_folders(host);
+    make_plain_folders(host);
     return host;
   }
   // A TMPDIR the system's form would read as another folder is passed over.

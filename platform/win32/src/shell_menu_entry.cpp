@@ -116,7 +116,7 @@ bool below(const std::string& path, const std::string& folder, std::string& rest
 
 int write_whole(const std::string& host, const std::string& content, bool make_parent) {
   const size_t slash = host.rfind('/');
-  if (make_parent && slash != std::string::npos && !make_folders(host.substr(0, slash)))
+  if (make_parent && slash != std::string::npos && !make_plain_folders(host.substr(0, slash)))
     return errno ? errno : ENOENT;
   // Reached as every write is (confined_path.h): a link swapped into the
   // path below a chosen folder cannot take the file elsewhere.
@@ -254,8 +254,11 @@ void remove_made_folders(const std::string& menu_folder, const std::string& rest
     for (size_t i = 0; i < depth; ++i) host += "/" + way[i];
     ItemPlace place;
     struct stat st;
-    if (place.reach(host) != 0 || place.status(st, false) != 0 || !S_ISDIR(st.st_mode) || !made_here(st)) return;
-    if (unlinkat(place.dir(), place.leaf().c_str(), AT_REMOVEDIR) != 0) return;
+    if (place.reach(host) != 0) return;
+    const int fd = place.open(O_PATH | O_NOFOLLOW | O_DIRECTORY);
+    const bool made = fd >= 0 && fstat(fd, &st) == 0 && made_here(fd, st);
+    if (fd >= 0) close(fd);
+    if (!made || unlinkat(place.dir(), place.leaf().c_str(), AT_REMOVEDIR) != 0) return;
     forget_made_folder(st);
   }
 }

@@ -202,7 +202,7 @@ int open_parts(TrashFolder& trash) {
 // A trash the user's own settings place (the home trash, the emulated
 // world's): its path is followed as the user set it.
 int open_named_trash(const std::string& path, dev_t device, TrashFolder& trash) {
-  make_folders(path);
+  make_plain_folders(path);
   trash.root = open(path.c_str(), kFolderFlags);
   struct stat st;
   if (trash.root < 0 || fstat(trash.root, &st) != 0) return errno;

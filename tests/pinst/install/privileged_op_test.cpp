@@ -3,8 +3,10 @@
 // recycle bin as the desktop trash.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -164,8 +166,9 @@ TEST(PrivilegedOp, AChosenFolderReachedByAnotherWayIsRefused) {
 // one found there, one put there after the install made its own (renamed
 // there from beside it, as anyone who may write the shared folder can),
 // and what a link at the name points to. Where the file system has no
-// rename that keeps what is at a name, a folder made is put at its name
-// directly and cannot be told from one put there: it gets no rights.
+// rename that keeps what is at a name, the folder made is still the one
+// the install knows (it is renamed to its name only where that was free,
+// and never over anything a rename cannot replace): it gets its rights.
 struct FolderRights {
   const char* name;
   mode_t mask;  // the umask while the install works
@@ -269,7 +272,26 @@ TEST(PrivilegedOp, OnlyFoldersTheInstallMadeAreOpenedToAll) {
          return made_and_granted(op, base);
        },
        0,
-       {{"Tarvel", 0700}}},
+       {{"Tarvel", 0755}}},
+      {"made with its parents where no rename keeps what is at a name",
+       077,
+       [&](PrivilegedOp& op, const fs::path& base) {
+         win32test::inject_failure("CreateDirectoryW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+         return made_with_parents(op, base);
+       },
+       0,
+       made_below_private},
+      {"a private folder of the user's already at the name, where no rename keeps what is at a name",
+       077,
+       [&](PrivilegedOp& op, const fs::path& base) {
+         private_folder(base / "Tarvel");
+         write_file(base / "Tarvel" / "notes.txt", "mine");
+         win32test::inject_failure("CreateDirectoryW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+         if (CreateDirectoryW(u"C:\\folder-rights\\Tarvel", nullptr)) return 0;
+         return GetLastError() == ERROR_ALREADY_EXISTS ? op.set_rights_rx("C:\\folder-rights\\Tarvel") : -1;
+       },
+       0,
+       {{"Tarvel", 0700}, {"Tarvel/notes.txt", 0600}}},
   };
   for (const FolderRights& c : cases) check_folder_rights(c);
 }
@@ -306,18 +328,16 @@ TEST(PrivilegedOp, MoveReplacesTheTargetOnOneAndAcrossFileSystems) {
 }
 
 // Copies staged beside a target by a process that ended before its rename
-// (an earlier run killed) are removed by the next move or replace onto that
-// target, across file systems or not; those of a process that still runs,
-// and names that only look alike, stay.
+// (an earlier run killed, of this version or one that named them by its
+// pid) are removed by the next move or replace onto that target, across
+// file systems or not; those whose lock a live run holds (here the test
+// itself, as another run would), and names that only look alike, stay.
 TEST(PrivilegedOp, EveryMoveRemovesStagedCopiesOfEndedRuns) {
-  const pid_t ended = fork();
-  if (ended == 0) _exit(0);
-  ASSERT_GT(ended, 0);
-  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
   const fs::path dest = drive_c() / "stale";
-  const std::string dead = "target.mv" + std::to_string(ended) + "-0";
-  const std::string alive = "target.mv" + std::to_string(getppid()) + "-1";
-  const std::string other = "other.mv" + std::to_string(ended) + "-0";
+  const std::string ended_by_pid = "target.mv4194304-0";
+  const std::string ended = "target.mv0123456789abcdef0123456789abcdef";
+  const std::string live = "target.mvfedcba9876543210fedcba9876543210";
+  const std::string other = "other.mv0123456789abcdef0123456789abcdef";
   struct Case {
     const char* name;
     bool across, replace;
@@ -326,19 +346,24 @@ TEST(PrivilegedOp, EveryMoveRemovesStagedCopiesOfEndedRuns) {
                         Case{"a replace across file systems", true, true}, Case{"a replace on one", false, true}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dest);
-    for (const std::string& name : {dead, alive, std::string("target.mv12-x"), other})
+    for (const std::string& name : {ended_by_pid, ended, live, std::string("target.mv12-x"), other})
       write_file(dest / name, "staged");
     write_file(dest / "target", "old");
     write_file(drive_c() / "stale-new", "new");
+    const int held = open((dest / live).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
     if (c.across) win32test::inject_failure("MoveFileExW.cross_device", 17);
     PrivilegedOp op;
     EXPECT_EQ(c.replace ? op.replace("C:\\stale\\target", "C:\\stale-new")
                         : op.move("C:\\stale\\target", "C:\\stale-new"),
               0);
     win32test::clear_injected_failures();
+    close(held);
     EXPECT_EQ(read_file(dest / "target"), "new");
-    EXPECT_FALSE(fs::exists(dest / dead));
-    EXPECT_TRUE(fs::exists(dest / alive));
+    EXPECT_FALSE(fs::exists(dest / ended_by_pid));
+    EXPECT_FALSE(fs::exists(dest / ended));
+    EXPECT_TRUE(fs::exists(dest / live));
     EXPECT_TRUE(fs::exists(dest / "target.mv12-x"));
     EXPECT_TRUE(fs::exists(dest / other));
   }
