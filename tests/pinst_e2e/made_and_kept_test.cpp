@@ -99,19 +99,32 @@ std::vector<long> steps_of(const std::vector<std::string>& kinds, const std::str
 }
 
 // An install into `scene` stopped before each of `steps` in turn; at each
-// stop `at_stop` may change what is around the run, which then goes on.
-ChildEnd run_stopped(const Scene& scene, const std::vector<long>& steps, const std::function<void()>& at_stop) {
-  ChildOptions options = scene.options("stopped");
+// stop `at_stop` may change what is around the run, and answers whether the
+// run goes on (else it is killed there, as a user or a crash may end it).
+ChildEnd run_stopped(const Scene& scene, const std::vector<long>& steps, const std::function<bool()>& at_stop,
+                     const std::string& run = "stopped") {
+  ChildOptions options = scene.options(run);
   std::string list;
   for (long step : steps) list += (list.empty() ? "" : ",") + std::to_string(step);
   options.environment["VELBRIN_STOP_AT"] = list;
   installer_e2e::Child child(options);
   EXPECT_TRUE(child.started());
   for (size_t i = 0; i < steps.size() && child.wait_stopped(); ++i) {
-    at_stop();
+    if (!at_stop()) {
+      child.kill_now();
+      break;
+    }
     ::kill(child.pid(), SIGCONT);
   }
   return child.wait();
+}
+
+// The same, the run going on at every stop.
+ChildEnd run_stopped(const Scene& scene, const std::vector<long>& steps, const std::function<void()>& at_stop) {
+  return run_stopped(scene, steps, std::function<bool()>([&] {
+                       at_stop();
+                       return true;
+                     }));
 }
 
 // Puts the item `from` at `to`, exchanged with whatever is there, as
@@ -160,92 +173,143 @@ std::vector<fs::path> kept_for(const Scene& scene, const fs::path& item) {
   return kept;
 }
 
-// What is wrong after a folder (of `owner`, or the user's own where none
-// is given) was put where the install was making its folder "Tarvel" in
-// the chosen folder: exchanged at that name at the moment the folder is
-// made. The folder put there keeps its mode; another user's gets nothing
-// of the install; and nothing of the folder the run was making is left.
-std::string folder_put_in_faults(const struct passwd* owner) {
+// The private folders the installer makes its folders in, beside them.
+bool is_workshop(const std::string& name) { return name.rfind(".velbrin-folder-", 0) == 0; }
+
+// The first workshop in `folder`, "" where none is.
+std::string workshop_in(const fs::path& folder) {
+  for (const std::string& name : names_in(folder))
+    if (is_workshop(name)) return name;
+  return {};
+}
+
+// Where in the chosen folder the item `id` is now, "" where it is gone.
+std::string name_of(const fs::path& folder, const Identity& id) {
+  for (const std::string& name : names_in(folder))
+    if (identity_of(folder / name) == id) return name;
+  return {};
+}
+
+// A folder put where the install makes its folder "Tarvel" in the chosen
+// folder, which anyone may write: at the workshop's name as the workshop is
+// made (before the run opens it), or at "Tarvel" as the folder made in the
+// workshop is about to be renamed there.
+struct FolderPut {
+  const char* name;
+  const char* step;  // "workshop" or "folder"
+  mode_t mode;
+  bool holds_file;
+  bool run_installs;  // the run installs whole (else it fails and says why)
+  bool may_go;        // the folder may be gone, as the workshop it served as
+};
+
+// What is wrong after `c`'s folder (of `owner`, or the user's own where
+// none is given) was put there. It keeps its mode and what it holds,
+// whatever the run did; the run either installs whole into folders of its
+// own or says that the folder was put there.
+std::string folder_put_in_faults(const FolderPut& c, const struct passwd* owner) {
   const auto set_up = [&](const Scene& s) {
     fs::create_directory(s.chosen / "private");
-    fs::permissions(s.chosen / "private", static_cast<fs::perms>(0700));
+    fs::permissions(s.chosen / "private", static_cast<fs::perms>(c.mode));
+    if (c.holds_file) write_text(s.chosen / "private" / "notes.txt", "the owner's notes\n");
     if (owner) {
       EXPECT_EQ(chown((s.chosen / "private").c_str(), owner->pw_uid, owner->pw_gid), 0);
     }
   };
-  const std::vector<long> folders = steps_of(traced_kinds(set_up), "folder");
-  if (folders.empty()) return "the install made no folder\n";
+  const std::vector<long> steps = steps_of(traced_kinds(set_up), c.step);
+  if (steps.empty()) return std::string("the install made no ") + c.step + "\n";
   const Scene scene("put-in");
   set_up(scene);
   const Identity put = identity_of(scene.chosen / "private");
+  const std::set<std::string> held = names_in(scene.chosen / "private");
   bool done = false;
-  // The first folder made in the chosen folder is the maker's.
-  const ChildEnd end = run_stopped(scene, folders, [&] {
-    if (!done && names_in(scene.chosen) != std::set<std::string>{"private"}) {
-      put_at(scene.chosen / "private", scene.chosen / "Tarvel");
-      done = true;
-    }
+  const ChildEnd end = run_stopped(scene, steps, [&] {
+    const std::string workshop = workshop_in(scene.chosen);
+    if (done || workshop.empty()) return;
+    put_at(scene.chosen / "private", scene.chosen / (std::string(c.step) == "workshop" ? workshop : "Tarvel"));
+    done = true;
   });
+  if (!done) return "no folder was being made in the chosen folder\n" + end.output;
   std::string faults;
-  if (!done) return "no folder was made in the chosen folder\n" + end.output;
-  if (identity_of(scene.chosen / "Tarvel") != put) faults += "the folder put at Tarvel is not as it was\n";
-  const std::set<std::string> expected = {"Tarvel", scene.plugin().filename().string()};
-  if (names_in(scene.chosen) != expected) {
-    faults += "the chosen folder holds:";
-    for (const std::string& name : names_in(scene.chosen)) faults += " \"" + name + "\"";
-    faults += "\n";
+  const std::string now = name_of(scene.chosen, put);
+  if (now.empty() && !c.may_go) faults += "the folder put there is gone or not as it was\n";
+  if (!now.empty()) {
+    std::set<std::string> holds = names_in(scene.chosen / now);
+    // One put at the folder's name that the run may use holds what it installs too.
+    if (c.run_installs && now == "Tarvel") holds.erase("Velbrin VST2");
+    if (holds != held) faults += "the folder put there does not hold what it held\n";
+    if (c.holds_file && installer_e2e::read_text(scene.chosen / now / "notes.txt") != "the owner's notes\n")
+      faults += "the file in the folder put there changed\n";
+  }
+  if (c.run_installs) {
+    if (end.exit_code != 0) faults += "the run failed:\n" + end.output;
+    for (const installer_e2e::Target& t : installer_e2e::targets())
+      if (read_bytes(in_folder(scene.chosen, t)) != t.new_bytes) faults += t.pattern + " is not the new one\n";
+    if (now != "Tarvel" && (identity_of(scene.chosen / "Tarvel").mode & 07777) != 0755)
+      faults += "the install's folder is not open to all\n";
+  } else {
+    if (end.exit_code == 0) faults += "the run said it installed everything\n";
+    if (end.output.find("Another folder was put where the install was making its own") == std::string::npos)
+      faults += "the run does not say why:\n" + end.output;
   }
   if (!scene.holds_new_plugin()) faults += "the plug-in is not the new one\n";
-  if (owner) {
-    if (!fs::is_empty(scene.chosen / "Tarvel")) faults += "the install put files into the other user's folder\n";
-    if (end.exit_code == 0) faults += "the run said it installed everything\n";
-  } else if (end.exit_code != 0) {
-    faults += "the run failed:\n" + end.output;
-  }
   return faults;
 }
 
-TEST(InstallerMakingFolders, AFolderOfTheUsersPutWhereOneIsBeingMadeKeepsItsMode) {
-  EXPECT_EQ(folder_put_in_faults(nullptr), "");
+// Folders of the user's put where the install is making one, at every
+// name it uses for it: a private one is never used, and keeps its mode and
+// what it holds; one open to all (as another run of the install makes it
+// at the same moment) is installed into.
+TEST(InstallerMakingFolders, AFolderOfTheUsersPutWhereOneIsBeingMadeKeepsItsModeAndWhatItHolds) {
+  const std::vector<FolderPut> cases = {
+      {"a private folder at the folder's name", "folder", 0700, false, false, false},
+      {"a private folder holding a file at the folder's name", "folder", 0700, true, false, false},
+      {"a folder open to all at the folder's name", "folder", 0755, false, true, false},
+      {"a private folder holding a file at the workshop's name", "workshop", 0700, true, true, false},
+      {"a folder open to all at the workshop's name", "workshop", 0755, false, true, false},
+      {"an empty private folder at the workshop's name", "workshop", 0700, false, true, true},
+  };
+  for (const FolderPut& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(folder_put_in_faults(c, nullptr), "");
+  }
 }
 
 TEST(InstallerMakingFolders, AnotherUsersFolderPutWhereOneIsBeingMadeKeepsItsModeAndGetsNothing) {
   if (getuid() != 0) GTEST_SKIP() << "another user's folder needs root to make: run as root";
   const struct passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  EXPECT_EQ(folder_put_in_faults(nobody), "");
+  const std::vector<FolderPut> cases = {
+      {"a private folder at the folder's name", "folder", 0700, true, false, false},
+      {"a folder open to all at the folder's name", "folder", 0755, false, false, false},
+      {"a private folder at the workshop's name", "workshop", 0700, false, true, false},
+  };
+  for (const FolderPut& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(folder_put_in_faults(c, nobody), "");
+  }
 }
 
-// A run ended as it makes a folder leaves it under its private name; the
-// next run into the folder removes it and installs whole.
+// A run ended as it makes a folder leaves its workshop, holding the folder
+// it made there; the next run into the folder removes both and installs
+// whole.
 TEST(InstallerMakingFolders, AFolderLeftHalfMadeByAnEndedRunIsClearedByTheNext) {
   const Planting nothing = [](const Scene&) {};
   const std::vector<long> folders = steps_of(traced_kinds(nothing), "folder");
   const Scene scene("ended");
   bool ended = false;
-  {
-    ChildOptions options = scene.options("ended");
-    std::string list;
-    for (long step : folders) list += (list.empty() ? "" : ",") + std::to_string(step);
-    options.environment["VELBRIN_STOP_AT"] = list;
-    installer_e2e::Child child(options);
-    const std::set<std::string> plugin_alone = {scene.plugin().filename().string()};
-    while (!ended && child.wait_stopped()) {
-      const std::set<std::string> names = names_in(scene.chosen);
-      if (!names.empty() && names != plugin_alone) {
-        child.kill_now();
-        ended = true;
-      } else {
-        ::kill(child.pid(), SIGCONT);
-      }
-    }
-    child.wait();
-  }
+  run_stopped(
+      scene, folders,
+      [&] {
+        ended = !workshop_in(scene.chosen).empty();
+        return !ended;
+      },
+      "ended");
   ASSERT_TRUE(ended) << "no folder was made in the chosen folder";
   std::set<std::string> left = names_in(scene.chosen);
   left.erase(scene.plugin().filename().string());
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_NE(*left.begin(), "Tarvel");
+  EXPECT_TRUE(is_workshop(*left.begin())) << *left.begin();
   installer_e2e::Child again(scene.options("again"));
   const ChildEnd end = again.wait();
   EXPECT_EQ(end.exit_code, 0) << end.output;

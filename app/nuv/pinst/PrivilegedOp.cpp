@@ -185,7 +185,7 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
   if (refused_folders().holds(util::FileOp::remove_trailing_separators(dir))) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): the folder of %1% is not the install's own",
                   file_path.c_str());
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetLastError(ERROR_PATH_BUSY);
     return Err_MKDIR;
   }
   // Shallowest first, each made and opened to others before the next is made
@@ -203,7 +203,8 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
       const DWORD error = GetLastError();
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot open %1% to everyone", it->c_str());
       refused_folders().add(*it);
-      SetLastError(error);
+      // Refused as another's: someone put it where the install was making its own.
+      SetLastError(error == ERROR_ACCESS_DENIED ? ERROR_PATH_BUSY : error);
       return Err_MKDIR;
     }
   }

@@ -33,8 +33,10 @@ bool make_plain_folders(const std::string& host_path);
 // renames meanwhile: it is made inside a private workshop folder beside its
 // place and renamed from there to its name without replacing anything (see
 // file_ops.cpp). 0 or an errno: EEXIST where anything took the name (no
-// folder is made then), kEveryNameTaken where no workshop could be had.
-int make_own_folder(int dir, const std::string& leaf);
+// folder is made then; `taken_meanwhile`, where given, tells whether the name
+// was free at the call's first look), kEveryNameTaken where no workshop
+// could be had.
+int make_own_folder(int dir, const std::string& leaf, bool* taken_meanwhile = nullptr);
 
 // The failure of work that needs a private name beside an item when every
 // name it tried was taken by something else: no errno says so, and file work
@@ -83,6 +85,20 @@ DWORD attributes_of_path(const std::string& host_path);
 void note_made_folder(int fd, const struct stat& st);
 void forget_made_folder(const struct stat& st);
 bool made_here(int fd, const struct stat& st);
+// Paths (by name, as ItemPlace has them) where this process made a folder,
+// or was making one when something else took the name. Whatever is reached
+// below one of them goes only into folders this process made: another user
+// who may rename entries of the folder that holds it can put a folder of
+// someone else's (root's own, in a shared folder) at its name at any
+// moment, and nothing may go into that. Where the name was taken while the
+// folder was being made, a folder of the user's own that is open to all (as
+// another run of the install makes it) serves as well: private ones, of the
+// user's or anyone's, get nothing. `reached_as_made` tells whether the
+// folder `place` reached (its `dir`) may take an item.
+class ItemPlace;
+void note_made_at(const std::string& path, bool made);
+void forget_made_at(const std::string& path);
+bool reached_as_made(const ItemPlace& place);
 
 // Ticks since 1601 and back.
 int64_t ticks_from_timespec(const struct timespec& ts);

@@ -380,8 +380,9 @@ void clear_ended_leftovers(int dir, LeftoverKind kind, const std::string& prefix
 // name without replacing anything. 0 or an errno: EEXIST where anything took
 // the name (that is no folder made here, and nothing is left of the one that
 // was being made).
-int make_own_folder(int dir, const std::string& leaf) {
+int make_own_folder(int dir, const std::string& leaf, bool* taken_meanwhile) {
   struct stat st;
+  if (taken_meanwhile) *taken_meanwhile = false;
   if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   clear_ended_leftovers(dir, LeftoverKind::kFolder, std::string(kWorkshopPrefix), kMadeInside);
   Workshop shop(dir);
@@ -403,6 +404,7 @@ int make_own_folder(int dir, const std::string& leaf) {
   if (err) {
     if (fd >= 0) close(fd);
     unlinkat(shop.fd(), kMadeInside, AT_REMOVEDIR);
+    if (taken_meanwhile) *taken_meanwhile = err == EEXIST;
     return err;
   }
   note_made_folder(fd, st);
@@ -591,7 +593,13 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
   }
   ItemPlace place;
   int err = place.reach(host_path_of(name));
-  if (!err) err = make_own_folder(place.dir(), place.leaf());
+  if (!err && !reached_as_made(place)) {
+    SetLastError(ERROR_PATH_BUSY);
+    return FALSE;
+  }
+  bool taken_meanwhile = false;
+  if (!err) err = make_own_folder(place.dir(), place.leaf(), &taken_meanwhile);
+  if (!err || taken_meanwhile) note_made_at(place.path(), !err);
   if (err) {
     if (err == ENOENT || err == ENOTDIR) {
       SetLastError(ERROR_PATH_NOT_FOUND);
@@ -632,7 +640,10 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR name) {
     set_error_at(errno == EEXIST ? ENOTEMPTY : errno, place);
     return FALSE;
   }
-  if (!is_link) forget_made_folder(link);
+  if (!is_link) {
+    forget_made_folder(link);
+    forget_made_at(place.path());
+  }
   return TRUE;
 }
 
@@ -688,6 +699,10 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   }
   if ((err = to.reach(host_path_of(target))) != 0) {
     set_error_at(err, to);
+    return FALSE;
+  }
+  if (!reached_as_made(to)) {
+    SetLastError(ERROR_PATH_BUSY);
     return FALSE;
   }
   const bool replaces = to.status(old, false) == 0;

@@ -88,6 +88,9 @@ struct MadeRecord {
 struct MadeFolders {
   std::mutex mutex;
   std::map<std::pair<dev_t, ino_t>, MadeRecord> made;
+  // Where they were made, by name (as ItemPlace names a path): true, or
+  // false where the name was taken while one was being made.
+  std::map<std::string, bool> places;
 };
 
 MadeFolders& made_folders() {
@@ -147,6 +150,42 @@ void note_made_folder(int fd, const struct stat& st) {
     return;
   }
   it->second = std::move(record);
+}
+
+void note_made_at(const std::string& path, bool made) {
+  MadeFolders& m = made_folders();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  auto [it, added] = m.places.try_emplace(path, made);
+  if (!added) it->second = it->second || made;
+}
+
+void forget_made_at(const std::string& path) {
+  MadeFolders& m = made_folders();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  m.places.erase(path);
+}
+
+bool reached_as_made(const ItemPlace& place) {
+  const std::string& path = place.path();
+  // The deepest such place above the item: whether one is, and was made.
+  bool below = false, made = false;
+  {
+    MadeFolders& m = made_folders();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0 && !below;
+         slash = path.rfind('/', slash - 1)) {
+      const auto it = m.places.find(path.substr(0, slash));
+      if (it != m.places.end()) {
+        below = true;
+        made = it->second;
+      }
+    }
+  }
+  if (!below) return true;
+  struct stat st;
+  if (fstat(place.dir(), &st) != 0) return false;
+  if (made_here(place.dir(), st)) return true;
+  return !made && st.st_uid == geteuid() && (st.st_mode & 0005) == 0005;
 }
 
 void forget_made_folder(const struct stat& st) {
