@@ -122,6 +122,10 @@ Child::Child(const ChildOptions& options) {
   if (!options.user.empty()) {
     program = "/usr/sbin/runuser";
     words = {program, "-m", "-u", options.user, "--", installer};
+  } else if (!options.wrapper.empty()) {
+    program = options.wrapper.front();
+    words = options.wrapper;
+    words.push_back(installer);
   }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "hang_limit.h"
 
@@ -37,6 +38,9 @@ struct ChildOptions {
   // root), with the environment above.
   std::string user;
   std::filesystem::path directory;  // given: its working folder
+  // Given: the program is started through this command (its words, then
+  // the program's path), such as one that runs it in namespaces of its own.
+  std::vector<std::string> wrapper;
 };
 
 struct ChildEnd {

@@ -13,19 +13,26 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <regex>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "hang_limit.h"
 #include "installer_child.h"
 #include "installer_world.h"
 
@@ -316,6 +323,202 @@ TEST(InstallerMakingFolders, AFolderLeftHalfMadeByAnEndedRunIsClearedByTheNext) 
   EXPECT_EQ(names_in(scene.chosen), (std::set<std::string>{"Tarvel", scene.plugin().filename().string()}));
   for (const installer_e2e::Target& t : installer_e2e::targets()) {
     EXPECT_EQ(read_bytes(in_folder(scene.chosen, t)), t.new_bytes) << t.pattern;
+  }
+}
+
+// A pid no process has now: one that ended.
+pid_t ended_pid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// Items named as any run's leftovers beside the folder and the plug-in it
+// makes, in a folder every user may write with the sticky bit set: the
+// user's own of runs that ended go, whatever they are named by; those a
+// live run holds the lock of stay (the test holds it, as another run
+// would); another user's stay, whatever they are named by.
+TEST(InstallerMakingFolders, OnlyTheUsersOwnLeftoversOfEndedRunsAreCleared) {
+  const Scene scene("leftovers");
+  fs::permissions(scene.chosen, static_cast<fs::perms>(01777));
+  const std::string pid = std::to_string(ended_pid());
+  const std::string plugin = scene.plugin().filename().string();
+  const std::string random = "0123456789abcdef0123456789abcdef";
+  struct Item {
+    std::string name;
+    bool folder, holds_made;  // a folder, holding the empty folder "made"
+    enum { kEnded, kLive, kNobodys } whose;
+  };
+  const std::vector<Item> items = {
+      {".velbrin-folder-" + pid + "-1", true, false, Item::kEnded},
+      {".velbrin-folder-a" + random.substr(1), true, true, Item::kEnded},
+      {plugin + ".mv" + pid + "-1", false, false, Item::kEnded},
+      {plugin + ".mva" + random.substr(1), false, false, Item::kEnded},
+      {".velbrin-folder-" + pid + "-2", true, false, Item::kLive},
+      {".velbrin-folder-b" + random.substr(1), true, true, Item::kLive},
+      {plugin + ".mvb" + random.substr(1), false, false, Item::kLive},
+      {".velbrin-folder-" + pid + "-0", true, false, Item::kNobodys},
+      {".velbrin-folder-c" + random.substr(1), true, false, Item::kNobodys},
+      {".velbrin-folder-d" + random.substr(1), true, true, Item::kNobodys},
+      {plugin + ".mv" + pid + "-0", false, false, Item::kNobodys},
+      {plugin + ".mvc" + random.substr(1), false, false, Item::kNobodys},
+  };
+  const struct passwd* nobody = getpwnam("nobody");
+  const bool as_root = getuid() == 0 && nobody;
+  std::vector<int> held;
+  for (const Item& item : items) {
+    if (item.whose == Item::kNobodys && !as_root) continue;
+    const fs::path path = scene.chosen / item.name;
+    if (item.folder) {
+      fs::create_directory(path);
+      if (item.holds_made) fs::create_directory(path / "made");
+    } else {
+      write_text(path, item.name + "\n");
+    }
+    if (item.whose == Item::kNobodys) {
+      for (const fs::path& p : {path, path / "made"}) {
+        if (fs::exists(p)) {
+          EXPECT_EQ(lchown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << p;
+        }
+      }
+    }
+    if (item.whose == Item::kLive) {
+      held.push_back(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      EXPECT_EQ(flock(held.back(), LOCK_EX | LOCK_NB), 0) << path;
+    }
+  }
+  installer_e2e::Child run(scene.options("run"));
+  const ChildEnd end = run.wait();
+  for (const int fd : held) close(fd);
+  EXPECT_EQ(end.exit_code, 0) << end.output;
+  EXPECT_TRUE(scene.holds_new_plugin());
+  for (const Item& item : items) {
+    if (item.whose == Item::kNobodys && !as_root) continue;
+    const fs::path path = scene.chosen / item.name;
+    if (item.whose == Item::kEnded) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << item.name;
+    } else if (item.folder) {
+      EXPECT_TRUE(fs::is_directory(path)) << item.name;
+      EXPECT_EQ(fs::is_directory(path / "made"), item.holds_made) << item.name;
+    } else {
+      EXPECT_EQ(installer_e2e::read_text(path), item.name + "\n") << item.name;
+    }
+  }
+}
+
+// The state (from /proc) and the children of each process.
+struct ProcessTable {
+  std::map<pid_t, char> state;
+  std::multimap<pid_t, pid_t> children;
+};
+
+ProcessTable process_table() {
+  ProcessTable table;
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator("/proc", error)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // A process may end while it is read: its line is then short or empty.
+    char line[512] = {};
+    const int fd = open((e.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd < 0 ? -1 : read(fd, line, sizeof line - 1);
+    if (fd >= 0) close(fd);
+    const std::string stat = got > 0 ? std::string(line, static_cast<size_t>(got)) : std::string();
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    table.state[pid] = state;
+    table.children.emplace(parent, pid);
+  }
+  return table;
+}
+
+// The lines of a run's step trace: each step's line is written as the step
+// is let go, so a stop after more lines is a later step's.
+size_t lines_of(const fs::path& trace) {
+  const std::string text = installer_e2e::read_text(trace);
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The process below `top` that is stopped once its trace holds `lines`
+// lines; 0 where none stops before the hang margin or all have ended.
+pid_t stopped_below(pid_t top, const fs::path& trace, size_t lines) {
+  const auto deadline = testsupport::hang_deadline();
+  while (std::chrono::steady_clock::now() < deadline) {
+    const ProcessTable table = process_table();
+    if (table.state.count(top) == 0 || table.state.at(top) == 'Z') return 0;
+    std::vector<pid_t> below{top};
+    for (size_t i = 0; i < below.size(); ++i) {
+      const auto [from, to] = table.children.equal_range(below[i]);
+      for (auto it = from; it != to; ++it) below.push_back(it->second);
+    }
+    for (size_t i = 1; i < below.size(); ++i)
+      if (table.state.at(below[i]) == 'T' && lines_of(trace) >= lines) return below[i];
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return 0;
+}
+
+// A run in a pid namespace of its own (a container or sandbox sharing the
+// folder) stopped as it is about to name the folder it made, holding its
+// workshop, while another run installs into the same folder: the live one
+// keeps its workshop and both install; one killed there has its workshop
+// cleared by the next. Its pid in its namespace is one that no process has
+// here (live) or this test's own (killed), so that a pid would say the
+// opposite either way.
+TEST(InstallerMakingFolders, ARunInAnotherPidNamespaceIsToldLiveOrEndedByItsLock) {
+  if (getuid() != 0) GTEST_SKIP() << "a pid namespace of its own needs root: run as root";
+  const Planting nothing = [](const Scene&) {};
+  const std::vector<long> folders = steps_of(traced_kinds(nothing), "folder");
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "live");
+    const Scene scene(killed ? "ns-killed" : "ns-live");
+    pid_t inner_pid = getpid();
+    if (!killed)
+      for (inner_pid = 30000; inner_pid > 1000 && (::kill(inner_pid, 0) == 0 || errno != ESRCH); --inner_pid) {
+      }
+    ChildOptions options = scene.options("inner");
+    std::string list;
+    for (long step : folders) list += (list.empty() ? "" : ",") + std::to_string(step);
+    options.environment["VELBRIN_STOP_AT"] = list;
+    options.trace = scene.work / "inner.trace";
+    options.wrapper = {"/usr/bin/unshare", "--pid", "--fork", "/bin/sh", "-c",
+                       "echo " + std::to_string(inner_pid - 1) + " > /proc/sys/kernel/ns_last_pid && \"$0\"; exit $?"};
+    installer_e2e::Child inner(options);
+    ASSERT_TRUE(inner.started());
+    pid_t stopped = 0;
+    for (size_t lines = 0; (stopped = stopped_below(inner.pid(), options.trace, lines)) != 0 &&
+                           workshop_in(scene.chosen).empty();) {
+      lines = lines_of(options.trace) + 1;
+      ::kill(stopped, SIGCONT);
+    }
+    ASSERT_NE(stopped, 0) << "the run in its own pid namespace never made a folder in the chosen folder\n"
+                          << inner.wait().output;
+    if (killed) {
+      ::kill(stopped, SIGKILL);
+      inner.wait();
+    }
+    installer_e2e::Child outer(scene.options("outer"));
+    const ChildEnd outer_end = outer.wait();
+    EXPECT_EQ(outer_end.exit_code, 0) << outer_end.output;
+    if (!killed) {
+      // On through its later stops, to its end.
+      while (stopped != 0) {
+        const size_t lines = lines_of(options.trace) + 1;
+        ::kill(stopped, SIGCONT);
+        stopped = stopped_below(inner.pid(), options.trace, lines);
+      }
+      const ChildEnd inner_end = inner.wait();
+      EXPECT_EQ(inner_end.exit_code, 0) << inner_end.output;
+    }
+    EXPECT_EQ(names_in(scene.chosen), (std::set<std::string>{"Tarvel", scene.plugin().filename().string()}));
+    for (const installer_e2e::Target& t : installer_e2e::targets())
+      EXPECT_EQ(read_bytes(in_folder(scene.chosen, t)), t.new_bytes) << t.pattern;
   }
 }
 
