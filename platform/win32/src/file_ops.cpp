@@ -258,7 +258,9 @@ class Workshop {
   int open() {
     for (int attempt = 0; attempt < kWorkshopAttempts; ++attempt) {
       const std::string name = std::string(kWorkshopPrefix) + random_name_part();
-      if (mkdirat(_dir, name.c_str(), 0700) != 0) {
+      if (injected_failure("CreateDirectoryW.workshop_taken")) {
+        continue;
+      } else if (mkdirat(_dir, name.c_str(), 0700) != 0) {
         if (errno == EEXIST) continue;
         return errno;
       }

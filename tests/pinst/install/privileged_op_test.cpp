@@ -8,10 +8,12 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -308,6 +310,56 @@ TEST(PrivilegedOp, AnotherUsersFolderPutWhereTheInstallMadeOneIsRefusedItsRights
                        },
                        ERROR_ACCESS_DENIED,
                        {{"Tarvel", 0700}, {"made", 0700}}});
+}
+
+// A process that makes folders by the thousand (the plug-in lives for
+// hours in a host) knows each as made without a descriptor held for each:
+// under a limit of 1024 open files, 3000 folders made are each opened to
+// all, and files still open after.
+TEST(PrivilegedOp, ThousandsOfFoldersMadeAreKnownWithoutADescriptorEach) {
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit limited = before;
+  limited.rlim_cur = std::min<rlim_t>(before.rlim_cur, 1024);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
+  const fs::path base = drive_c() / "many";
+  fs::remove_all(base);
+  fs::create_directories(base);
+  const mode_t mask = umask(077);
+  PrivilegedOp op;
+  std::string faults;
+  for (int i = 0; i < 3000 && faults.empty(); ++i) {
+    const std::string name = "C:\\many\\" + std::to_string(i / 50) + (i % 50 ? "\\" + std::to_string(i % 50) : "");
+    const std::u16string wide(name.begin(), name.end());
+    if (!CreateDirectoryW(reinterpret_cast<LPCWSTR>(wide.c_str()), nullptr)) {
+      faults = name + " was not made: error " + std::to_string(GetLastError());
+    } else if (op.set_rights_rx(name) != 0) {
+      faults = name + " was not opened to all";
+    }
+  }
+  umask(mask);
+  write_file(base / "after", "still");
+  EXPECT_EQ(read_file(base / "after"), "still");
+  setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(faults, "");
+  EXPECT_EQ(mode_of(base / "59" / "49"), 0755u);
+  fs::remove_all(base);
+}
+
+// When every private name beside a folder is taken, the making says so.
+TEST(PrivilegedOp, AFolderWithEveryPrivateNameTakenFailsWithThatReason) {
+  fs::remove_all(drive_c() / "taken");
+  fs::create_directories(drive_c() / "taken");
+  win32test::inject_failure("CreateDirectoryW.workshop_taken", ERROR_SUCCESS, 1000);
+  EXPECT_FALSE(CreateDirectoryW(u"C:\\taken\\Tarvel", nullptr));
+  const DWORD error = GetLastError();
+  win32test::clear_injected_failures();
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_TOO_MANY_NAMES));
+  char text[256] = {};
+  ASSERT_NE(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, sizeof text, nullptr), 0u);
+  EXPECT_NE(std::string(text).find("Every private name"), std::string::npos) << text;
+  EXPECT_TRUE(fs::is_empty(drive_c() / "taken"));
+  fs::remove_all(drive_c() / "taken");
 }
 
 TEST(PrivilegedOp, MoveReplacesTheTargetOnOneAndAcrossFileSystems) {
