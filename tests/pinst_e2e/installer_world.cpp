@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -30,16 +31,16 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Whether `path` is a copy the process `pid` staged beside a target
-// ("<target>.mv<pid>-<n>").
+// Whether `path` is a copy a killed run (`pid` given) staged beside a
+// target ("<target>.mv<random>"; the run's name is private, so any such).
 bool staged_by(const fs::path& path, long pid) {
   if (pid <= 0) return false;
   const std::string name = path.filename().string();
-  const std::string mark = ".mv" + std::to_string(pid) + "-";
-  const size_t at = name.rfind(mark);
-  if (at == std::string::npos || at + mark.size() == name.size()) return false;
-  for (size_t i = at + mark.size(); i < name.size(); ++i)
-    if (name[i] < '0' || name[i] > '9') return false;
+  const size_t at = name.rfind(".mv");
+  if (at == std::string::npos || at + 3 == name.size()) return false;
+  for (size_t i = at + 3; i < name.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+      return false;
   for (const Target& t : targets())
     if (fs::path(name.substr(0, at)) == target_path("/", t).filename()) return true;
   return false;

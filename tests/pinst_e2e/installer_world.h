@@ -43,8 +43,8 @@ void make_world(const std::filesystem::path& world);
 // them (no staged copy); the old plug-in whole in the trash once the new one
 // is in place. A process killed by a signal may have been stopped in the
 // moment between naming a finished copy beside its target and renaming it
-// over the target: the copies `killed_pid` staged are let be (the next run
-// removes them).
+// over the target: where `killed_pid` is given, staged copies are let be (a
+// run's staged names are private to it; the next run removes them).
 std::vector<std::string> old_or_new_faults(const std::filesystem::path& world, long killed_pid = 0);
 // The trash holds the old plug-in whole (and at most one more plug-in, the
 // new one a rerun replaced in turn), each with an info file a desktop trash

@@ -90,7 +90,6 @@ TEST(InstallerKillsWhileStaged, TheNextRunOnEitherFileSystemRemovesTheNamedCopy)
     // It ended where it was to: one copy staged, every target old or new.
     const std::vector<std::string> staged = staged_beside_targets(world);
     ASSERT_EQ(staged.size(), 1u);
-    EXPECT_NE(staged[0].find(".mv" + std::to_string(victim.pid()) + "-"), std::string::npos) << staged[0];
     if (!c.staged_start.empty()) {
       EXPECT_EQ(staged[0].rfind(c.staged_start, 0), 0u) << staged[0];
     }
