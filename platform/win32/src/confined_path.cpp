@@ -143,6 +143,10 @@ void choose_folder(const std::string& key, const std::string& folder) {
   t.folders.push_back(std::move(c));
 }
 
+std::string named_path(const std::string& host) {
+  return !host.empty() && host[0] == '/' ? path_of(parts_of(host)) : host;
+}
+
 ItemPlace::~ItemPlace() {
   if (_dir >= 0) ::close(_dir);
 }
@@ -158,7 +162,7 @@ int ItemPlace::reach(const std::string& host) {
   // a "." or a doubled separator names the folder before it, whose own
   // folder holds it ("dir/." is "dir" in "dir"'s folder, never "." in
   // "dir"). The item is known, and recycled, by that one name.
-  if (!host.empty() && host[0] == '/') _path = path_of(parts);
+  _path = named_path(host);
   int base = -1;
   size_t start = 0;
   // Whether a folder this path may reach through another spelling is chosen.

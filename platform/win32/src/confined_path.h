@@ -57,6 +57,12 @@ class ItemPlace {
   bool _confined = false;
 };
 
+// A host path as Windows names it: ".." takes back the name before it (never
+// above the root), "." and doubled separators name nothing. Read as
+// nuv::util::FileOp::plain_path reads a system path; a relative path is
+// returned as it is.
+std::string named_path(const std::string& host);
+
 // Sets the last error for a failed step on `place`: a link met below a
 // chosen folder is named as such, the rest as set_error_for has it.
 void set_error_at(int err, const ItemPlace& place);

@@ -20,6 +20,9 @@ std::string host_path_of_utf8(std::string_view path);
 // The name of a descriptor's own entry in /proc: it opens the very item the
 // descriptor holds, whatever its name has become since.
 inline std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// Names a file opened unnamed (O_TMPFILE) `name` in `dir`, never over
+// anything there: 0 or an errno (EEXIST where the name is taken).
+int link_unnamed(int fd, int dir, const std::string& name);
 
 // Creates every missing folder of a host path (0755 at most, whatever the
 // umask); answers whether it is a folder.
@@ -130,7 +133,10 @@ int sync_folder_of(const std::string& host_path);
 // `kind`; the named point is a staged copy named beside its target, before
 // its rename. Without hooks (the program as it ships) none of them does
 // anything and moves take the system's answers.
-enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kFolder };
+// A file written whole for a shell link or a menu entry (write_whole) is a
+// step of kEntry as its data is written and again as it is renamed over
+// its place.
+enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kFolder, kEntry };
 void exit_point(StepKind kind);
 void named_point();
 // Whether the hooks watch steps (only then is a step's kind worth finding).
@@ -170,8 +176,21 @@ struct MenuLink {
 bool is_programs_menu_link(const std::string& link_host);
 int save_menu_entry(const std::string& link_host, const MenuLink& link);
 // Writes `content` (mode 0644) beside `host` and renames it over, so a reader
-// sees the old file or the new one whole: 0 or an errno.
+// sees the old file or the new one whole: 0 or an errno. A write ended
+// before its rename leaves at most a file the next write of `host` clears.
 int write_whole(const std::string& host, const std::string& content, bool make_parent);
+
+// Folders below the programs menu outside the emulated world are submenus,
+// made for this process only and never on the disk (shell_menu_entry.cpp).
+// Whether `host` lies there; making one (0, EEXIST where a folder or
+// anything is there, ENOENT where its folder is not); whether one this
+// process made is there (and nothing on the disk at its name); and a
+// descriptor (O_PATH) that a look at it opens: the menu's own folder, or
+// -1 with errno set.
+bool is_in_programs_menu(const std::string& host);
+int make_submenu_folder(const std::string& host);
+bool is_submenu_folder(const std::string& host);
+int open_submenu_folder(const std::string& host);
 
 // Case-insensitive match of a name against a pattern of '*' and '?'.
 bool wildcard_match(std::u16string_view pattern, std::u16string_view name);

@@ -416,7 +416,9 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return attributes_of_path(host_path_of(name));
+  const std::string host = host_path_of(name);
+  if (is_submenu_folder(host)) return FILE_ATTRIBUTE_DIRECTORY;
+  return attributes_of_path(host);
 }
 
 BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes) {
@@ -450,9 +452,18 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
+  const std::string host = host_path_of(name);
   ItemPlace place;
-  int err = place.reach(host_path_of(name));
-  if (!err) err = make_folder(place.dir(), place.leaf());
+  int err = 0;
+  // A submenu's folder is this process's alone (shell_menu_entry.cpp).
+  if (is_in_programs_menu(host)) {
+    if ((err = make_submenu_folder(host)) == EEXIST) {
+      set_error_for(err, host);
+      return FALSE;
+    }
+  } else if ((err = place.reach(host)) == 0) {
+    err = make_folder(place.dir(), place.leaf());
+  }
   if (err) {
     if (err == ENOENT || err == ENOTDIR) {
       SetLastError(ERROR_PATH_NOT_FOUND);

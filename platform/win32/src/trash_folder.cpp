@@ -311,11 +311,7 @@ void drop_unnamed(const TrashFolder& trash, Unnamed& file) {
 int name_unnamed(const TrashFolder& trash, Unnamed& file, int folder, const std::string& name) {
   int err = 0;
   if (file.temporary.empty()) {
-    const std::string self = fd_path(file.fd);
-    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      err = errno;
-      if (err != EEXIST && linkat(file.fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) err = 0;
-    }
+    err = link_unnamed(file.fd, folder, name);
   } else if (linkat(trash.root, file.temporary.c_str(), folder, name.c_str(), 0) == 0) {
     unlinkat(trash.root, file.temporary.c_str(), 0);
     file.temporary.clear();
@@ -509,6 +505,15 @@ int next_free(const std::string& leaf, TrashEntry& entry) {
 }
 
 }  // namespace
+
+int link_unnamed(int fd, int dir, const std::string& name) {
+  // Through the descriptor's entry in /proc, which needs no privilege;
+  // AT_EMPTY_PATH where /proc is not mounted.
+  if (linkat(AT_FDCWD, fd_path(fd).c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int err = errno;
+  if (err != EEXIST && linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return err;
+}
 
 TrashFolder::~TrashFolder() {
   close_fd(root);
