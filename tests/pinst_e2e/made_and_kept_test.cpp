@@ -350,4 +350,19 @@ TEST(InstallerKeepingInTheTrash, WhatAppearsAtThePluginsNameAfterTheLookIsKeptNo
   }
 }
 
+// Something stands at the plug-in's name when the install looks, and is
+// gone by the time the install keeps it in the trash: nothing is left to
+// keep, and the plug-in moves to the name, now free.
+TEST(InstallerKeepingInTheTrash, WhatGoesFromThePluginsNameBeforeItIsKeptNeedsNoKeeping) {
+  const Planting link_at_name = [](const Scene& s) { fs::create_symlink(s.base / "elsewhere.so", s.plugin()); };
+  const std::vector<long> trash_steps = steps_of(traced_kinds(link_at_name), "trash");
+  ASSERT_EQ(trash_steps.size(), 1u);
+  const Scene scene("vanishes");
+  link_at_name(scene);
+  const ChildEnd end = run_stopped(scene, trash_steps, [&] { fs::remove(scene.plugin()); });
+  EXPECT_EQ(end.exit_code, 0) << end.output;
+  EXPECT_TRUE(scene.holds_new_plugin());
+  EXPECT_TRUE(kept_for(scene, scene.plugin()).empty());
+}
+
 }  // namespace
