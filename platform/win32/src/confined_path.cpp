@@ -56,7 +56,8 @@ ChosenTable& chosen() {
 }
 
 // The names of a path, ".." taken back by name as Windows takes it (never
-// above the root) and "." and empty names dropped.
+// above the root) and "." and empty names dropped: as
+// nuv::util::FileOp::plain_path reads the system's form of a path.
 std::vector<std::string> parts_of(const std::string& host) {
   std::vector<std::string> parts;
   std::string part;

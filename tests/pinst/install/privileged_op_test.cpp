@@ -590,15 +590,24 @@ TEST(PrivilegedOp, DotDotIsTakenBackByNameInLooksFoldersAndTheTrash) {
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / "S" / "new")));
     EXPECT_EQ(made_outside(), "");
     fs::remove_all(base / "S" / "new");
+    write_file(base / "S" / "src", "moved");
+    EXPECT_EQ(op.move(s + "\\moved", "C:\\sp\\S\\src"), 0);
+    EXPECT_EQ(read_file(base / "S" / "moved"), "moved");
+    EXPECT_EQ(made_outside(), "");
+    fs::remove(base / "S" / "moved");
   }
 
   fs::remove_all(install_test::trash_folder());
   write_file(base / "S" / "kept", "kept");
+  write_file(base / "S" / "kept2", "kept");
   ASSERT_EQ(op.trash("C:\\sp\\nox\\..\\S\\sub\\..\\kept"), 0);
-  EXPECT_FALSE(fs::exists(base / "S" / "kept"));
-  EXPECT_EQ(read_file(install_test::trash_folder() / "files" / "kept"), "kept");
-  EXPECT_NE(info_of("kept").find("\nPath=" + (base / "S" / "kept").string() + "\n"), std::string::npos)
-      << info_of("kept");
+  ASSERT_EQ(op.trash("C:\\sp\\X\\Y\\..\\..\\S\\kept2"), 0);
+  for (const char* kept : {"kept", "kept2"}) {
+    EXPECT_FALSE(fs::exists(base / "S" / kept));
+    EXPECT_EQ(read_file(install_test::trash_folder() / "files" / kept), "kept");
+    EXPECT_NE(info_of(kept).find("\nPath=" + (base / "S" / kept).string() + "\n"), std::string::npos)
+        << info_of(kept);
+  }
   EXPECT_EQ(made_outside(), "");
   fs::remove_all(base);
   fs::remove_all(drive_c() / "elsewhere");
