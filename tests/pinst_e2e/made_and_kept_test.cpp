@@ -21,7 +21,6 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,15 +147,9 @@ std::set<std::string> names_in(const fs::path& folder) {
 
 // The items of the trash entries that say they were `item`.
 std::vector<fs::path> kept_for(const Scene& scene, const fs::path& item) {
-  static const std::regex path_line("\nPath=(/[^\n]*)\n");
   std::vector<fs::path> kept;
-  std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(scene.trash() / "info", error)) {
-    std::smatch m;
-    const std::string text = installer_e2e::read_text(e.path());
-    if (!std::regex_search(text, m, path_line) || installer_e2e::percent_decoded(m[1]) != item.string()) continue;
-    kept.push_back(scene.trash() / "files" / e.path().stem());
-  }
+  for (const testsupport::TrashEntry& e : testsupport::trash_entries(scene.trash()))
+    if (e.path == item.string()) kept.push_back(e.item);
   return kept;
 }
 
