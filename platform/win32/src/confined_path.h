@@ -49,6 +49,7 @@ class ItemPlace {
   int open(int flags, mode_t mode = 0) const;
 
  private:
+  int reach_by_path(bool check_spelling);
   int refuse_other_spelling();
 
   int _dir = -1;
