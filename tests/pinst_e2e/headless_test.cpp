@@ -167,6 +167,7 @@ TEST(InstallerHeadless, OtherInputs) {
     Strings dialogs;               // titles, in order
     std::string installed;         // the folder ("" nothing installed)
     Strings pages;
+    std::string remembered = {};   // as typed, where it is not `installed`
   };
   // A folder over the 260 bytes of the shell's old path buffers.
   const std::string long_folder = "C:\\Audio\\" + std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\" +
@@ -176,6 +177,7 @@ TEST(InstallerHeadless, OtherInputs) {
       {"missing_then_existing.txt", "", 0, {"Invalid path"}, "C:\\Audio\\Ok", kAllPages},
       {"pattern_folder.txt", "", 0, {}, "C:\\a!plugin_path!b", kAllPages},
       {"token_folder.txt", "", 0, {}, "C:\\c!WIN@[0x0017]!d", kAllPages},
+      {"prefixed_folder.txt", "", 0, {}, "C:\\Audio\\Ok", kAllPages, "\\\\?\\C:\\Audio\\nox\\deeper\\..\\..\\Ok"},
       // The chooser's terminal road: its prompt is the folder page's title.
       {"select.txt", "C:\\Audio\\Chosen\n", 0, {"Locate your VST plug-ins directory."}, "C:\\Audio\\Chosen", kAllPages},
       {"select.txt", long_folder + "\n", 0, {"Locate your VST plug-ins directory."}, long_folder, kAllPages},
@@ -202,7 +204,7 @@ TEST(InstallerHeadless, OtherInputs) {
                                                                 "Programs\\Tarvel")));
     } else {
       EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world(), c.installed)), "");
-      EXPECT_EQ(registry_folder(), c.installed);
+      EXPECT_EQ(registry_folder(), c.remembered.empty() ? c.installed : c.remembered);
       EXPECT_EQ(installer_e2e::first_progress_fault(world() / "pages" / "install.png"), "");
       // The link names the folder as chosen: a token in its name stays a name.
       EXPECT_EQ(install_test::link_target("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvel\\"

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,6 @@ using installer_e2e::Target;
 using installer_e2e::in_folder;
 using installer_e2e::write_text;
 using installer_e2e::typing_input;
-using installer_e2e::percent_decoded;
 using installer_e2e::plugin_target;
 using installer_e2e::snapshot;
 
@@ -205,29 +203,6 @@ TEST(InstallerAsLinuxUser, TypedLinuxFolderOverAnOlderPluginAndProposedSoAgain) 
   EXPECT_EQ(fourth.output, "opening log C:\\Users\\user\\AppData\\Roaming\\Tarvel\\PluginInstaller\\log.txt\n");
 }
 
-// The items of a desktop trash as a reader of it lists them: each info file
-// well formed and naming its item, which is there; original path → item.
-std::map<std::string, fs::path> trash_items(const fs::path& trash, std::string& faults) {
-  std::map<std::string, fs::path> items;
-  static const std::regex info_text("\\[Trash Info\\]\nPath=(/[^\n]*)\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T"
-                                    "[0-9]{2}:[0-9]{2}:[0-9]{2}\n");
-  std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error)) {
-    const std::string name = e.path().filename().string();
-    const fs::path item = trash / "files" / name.substr(0, name.size() - std::string(".trashinfo").size());
-    std::smatch m;
-    const std::string text = installer_e2e::read_text(e.path());
-    if (e.path().extension() != ".trashinfo" || !std::regex_match(text, m, info_text)) {
-      faults += name + " is no trash info: " + text + "\n";
-    } else if (!fs::exists(fs::symlink_status(item))) {
-      faults += name + " names no item\n";
-    } else {
-      items[percent_decoded(m[1])] = item;
-    }
-  }
-  return items;
-}
-
 // What was at the plug-in's place before a typed install into its folder,
 // and what the trash must keep of it.
 struct PlaceCase {
@@ -286,11 +261,12 @@ void check_place_cases(const std::vector<PlaceCase>& cases) {
     EXPECT_EQ(new_faults(folder), "");
     for (const fs::path& made : {folder / "Tarvel", folder / "Tarvel/Velbrin VST2"}) EXPECT_EQ(mode_of(made), 0755u);
     std::string faults;
-    const std::map<std::string, fs::path> trashed = trash_items(home / ".local/share/Trash", faults);
+    const std::vector<testsupport::TrashEntry> trashed =
+        testsupport::listed_entries(home / ".local/share/Trash", faults);
     EXPECT_EQ(faults, "");
     ASSERT_EQ(trashed.size(), 1u);
-    ASSERT_EQ(trashed.begin()->first, place.string());
-    EXPECT_EQ(c.kept_fault(trashed.begin()->second, outside), "");
+    ASSERT_EQ(trashed[0].path, place.string());
+    EXPECT_EQ(c.kept_fault(trashed[0].item, outside), "");
     // Nothing changed outside the chosen folder, through a link or otherwise.
     EXPECT_EQ(snapshot(root, {home, folder, root / "tmp", input}), before);
   }

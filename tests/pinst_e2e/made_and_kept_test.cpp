@@ -24,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <map>
 #include <set>
 #include <sstream>
@@ -168,15 +167,9 @@ std::set<std::string> names_in(const fs::path& folder) {
 
 // The items of the trash entries that say they were `item`.
 std::vector<fs::path> kept_for(const Scene& scene, const fs::path& item) {
-  static const std::regex path_line("\nPath=(/[^\n]*)\n");
   std::vector<fs::path> kept;
-  std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(scene.trash() / "info", error)) {
-    std::smatch m;
-    const std::string text = installer_e2e::read_text(e.path());
-    if (!std::regex_search(text, m, path_line) || installer_e2e::percent_decoded(m[1]) != item.string()) continue;
-    kept.push_back(scene.trash() / "files" / e.path().stem());
-  }
+  for (const testsupport::TrashEntry& e : testsupport::trash_entries(scene.trash()))
+    if (e.path == item.string()) kept.push_back(e.item);
   return kept;
 }
 
@@ -615,6 +608,21 @@ TEST(InstallerKeepingInTheTrash, WhatAppearsAtThePluginsNameAfterTheLookIsKeptNo
       kept.push_back(fs::is_directory(item) ? installer_e2e::read_text(item / "notes.txt") : read_bytes(item));
     EXPECT_EQ(std::count(kept.begin(), kept.end(), "appeared since\n"), 1);
   }
+}
+
+// Something stands at the plug-in's name when the install looks, and is
+// gone by the time the install keeps it in the trash: nothing is left to
+// keep, and the plug-in moves to the name, now free.
+TEST(InstallerKeepingInTheTrash, WhatGoesFromThePluginsNameBeforeItIsKeptNeedsNoKeeping) {
+  const Planting link_at_name = [](const Scene& s) { fs::create_symlink(s.base / "elsewhere.so", s.plugin()); };
+  const std::vector<long> trash_steps = steps_of(traced_kinds(link_at_name), "trash");
+  ASSERT_EQ(trash_steps.size(), 1u);
+  const Scene scene("vanishes");
+  link_at_name(scene);
+  const ChildEnd end = run_stopped(scene, trash_steps, [&] { fs::remove(scene.plugin()); });
+  EXPECT_EQ(end.exit_code, 0) << end.output;
+  EXPECT_TRUE(scene.holds_new_plugin());
+  EXPECT_TRUE(kept_for(scene, scene.plugin()).empty());
 }
 
 }  // namespace

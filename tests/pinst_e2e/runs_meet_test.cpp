@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,28 +76,18 @@ struct Round {
   }
 };
 
-// What a trash reader lists for the plug-in's path: each well-formed info
-// naming it, with its item's bytes (a file) or a fault.
+// What a trash reader lists for the plug-in's path: each entry naming it,
+// with its item's bytes (a file) or a fault; why any entry is not listed
+// goes to the faults too.
 std::vector<std::string> listed_for(const Round& round, std::string& faults) {
-  static const std::regex info_text("\\[Trash Info\\]\nPath=(/[^\n]*)\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T"
-                                    "[0-9]{2}:[0-9]{2}:[0-9]{2}\n");
   std::vector<std::string> listed;
-  std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(round.trash() / "info", error)) {
-    const std::string name = e.path().filename().string();
-    const std::string text = installer_e2e::read_text(e.path());
-    std::smatch m;
-    if (e.path().extension() != ".trashinfo" || !std::regex_match(text, m, info_text)) {
-      faults += name + " is no trash info: " + text + "\n";
+  for (const testsupport::TrashEntry& e : testsupport::listed_entries(round.trash(), faults)) {
+    if (e.path != round.plugin().string()) continue;
+    if (!fs::is_regular_file(fs::symlink_status(e.item))) {
+      faults += e.info.filename().string() + " names no file\n";
       continue;
     }
-    if (installer_e2e::percent_decoded(m[1]) != round.plugin().string()) continue;
-    const fs::path item = round.trash() / "files" / name.substr(0, name.size() - std::string(".trashinfo").size());
-    if (!fs::is_regular_file(fs::symlink_status(item))) {
-      faults += name + " names no file\n";
-      continue;
-    }
-    listed.push_back(installer_e2e::read_bytes(item));
+    listed.push_back(e.content);
   }
   return listed;
 }
@@ -192,15 +181,11 @@ long first_trash_step(const Round& round) {
   return 0;
 }
 
-// The entry the stopped run reserved: the one info whose file is missing.
+// The entry the stopped run reserved: the one info whose item is missing.
 std::string reserved_entry(const Round& round) {
   std::string found;
-  std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(round.trash() / "info", error)) {
-    const std::string name = e.path().filename().string();
-    const std::string entry = name.substr(0, name.size() - std::string(".trashinfo").size());
-    if (!fs::exists(fs::symlink_status(round.trash() / "files" / entry))) found = entry;
-  }
+  for (const testsupport::TrashEntry& e : testsupport::trash_entries(round.trash()))
+    if (!e.info.empty() && e.content == "(none)") found = e.name;
   return found;
 }
 

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <optional>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,8 +33,9 @@ using installer_e2e::ChildOptions;
 using installer_e2e::Target;
 using installer_e2e::in_folder;
 using installer_e2e::write_text;
-using installer_e2e::percent_decoded;
 using installer_e2e::plugin_target;
+using testsupport::TrashEntry;
+using testsupport::listed_entries;
 
 // Every target new below `folder`.
 std::string new_faults(const fs::path& folder) {
@@ -46,44 +46,16 @@ std::string new_faults(const fs::path& folder) {
   return faults;
 }
 
-struct Listed {
-  fs::path item;       // in the trash
-  fs::path original;   // where it was
-};
-
-// What a desktop trash reader lists of `trash`: each info well formed and
-// naming its item, which is there. The faults found go to `faults`.
-std::vector<Listed> trash_list(const fs::path& trash, std::string& faults) {
-  std::vector<Listed> listed;
-  static const std::regex info_text("\\[Trash Info\\]\nPath=(/[^\n]*)\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T"
-                                    "[0-9]{2}:[0-9]{2}:[0-9]{2}\n");
+// Restores a listed entry's item to its path as a trash reader does: a
+// rename, or across disks a copy and the item's removal; its info goes.
+void restore(const TrashEntry& entry) {
   std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(trash / "info", error)) {
-    const std::string name = e.path().filename().string();
-    const std::string text = installer_e2e::read_bytes(e.path());
-    std::smatch m;
-    const fs::path item = trash / "files" / e.path().stem();
-    if (e.path().extension() != ".trashinfo" || !std::regex_match(text, m, info_text)) {
-      faults += name + " is no trash info: " + text + "\n";
-    } else if (!fs::exists(fs::symlink_status(item))) {
-      faults += name + " names no item\n";
-    } else {
-      listed.push_back({item, percent_decoded(m[1])});
-    }
-  }
-  return listed;
-}
-
-// Restores a listed item to its path as a trash reader does: a rename, or
-// across disks a copy and the item's removal; its info goes.
-void restore(const Listed& entry) {
-  std::error_code error;
-  fs::rename(entry.item, entry.original, error);
+  fs::rename(entry.item, entry.path, error);
   if (error) {
-    fs::copy_file(entry.item, entry.original, error);
+    fs::copy_file(entry.item, entry.path, error);
     fs::remove(entry.item);
   }
-  fs::remove(entry.item.parent_path().parent_path() / "info" / (entry.item.filename().string() + ".trashinfo"));
+  fs::remove(entry.info);
 }
 
 // Every name below `folder` that starts with ".Trash".
@@ -113,17 +85,17 @@ void expect_old_plugin_in(const fs::path& trash, const fs::path& folder, const f
   EXPECT_EQ(new_faults(folder), "");
   EXPECT_EQ(trash_folders_below(folder), "");
   std::string faults;
-  const std::vector<Listed> listed = trash_list(trash, faults);
+  const std::vector<TrashEntry> listed = listed_entries(trash, faults);
   EXPECT_EQ(faults, "");
   ASSERT_EQ(listed.size(), 1u) << trash;
   const fs::path place = in_folder(typed, plugin_target());
-  EXPECT_EQ(listed[0].original, place);
+  EXPECT_EQ(listed[0].path, place.string());
   EXPECT_EQ(installer_e2e::read_bytes(listed[0].item), plugin_target().old_bytes);
   // Restored where it was (the new one moved aside first).
   fs::remove(place);
   restore(listed[0]);
   EXPECT_EQ(installer_e2e::read_bytes(in_folder(folder, plugin_target())), plugin_target().old_bytes);
-  EXPECT_TRUE(trash_list(trash, faults).empty());
+  EXPECT_TRUE(listed_entries(trash, faults).empty());
 }
 
 class InstallerOnAnotherDisk : public testing::Test {
@@ -151,7 +123,7 @@ TEST_F(InstallerOnAnotherDisk, AFolderTypedAsALinkToAnotherDiskKeepsTheOldPlugin
   ASSERT_EQ(end.exit_code, 0) << end.output;
   expect_old_plugin_in(_base / "data" / ".Trash-0", folder, typed);
   std::string faults;
-  EXPECT_TRUE(trash_list(home / ".local/share/Trash", faults).empty());
+  EXPECT_TRUE(listed_entries(home / ".local/share/Trash", faults).empty());
 }
 
 // A user's own folder on a disk whose top only root may write: with an
@@ -184,7 +156,7 @@ TEST_F(InstallerOnAnotherDisk, AUserUpdatesOnADiskWhoseTopOnlyRootMayWrite) {
     EXPECT_FALSE(fs::exists(data / (".Trash-" + uid)));
     if (shared_trash) {
       std::string faults;
-      EXPECT_TRUE(trash_list(home_trash, faults).empty());
+      EXPECT_TRUE(listed_entries(home_trash, faults).empty());
     }
   }
 }

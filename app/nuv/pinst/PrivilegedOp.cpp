@@ -46,13 +46,17 @@ sys::FileRefSPtr ref_of(const std::string& path) {
 
 // The folder and those missing above it, each through the system's
 // CreateDirectoryW, which notes a folder as made only where it is certainly
-// the one its call made; false with the system's error set.
+// the one its call made; false with the system's error set (a path whose
+// root the system cannot reach sets none of its own).
 bool create_folder_chain(const std::string& folder) {
+  SetLastError(ERROR_SUCCESS);
+  bool made = false;
   try {
-    return !folder.empty() && util::FileOp::create_dir_and_enter(folder);
+    made = !folder.empty() && util::FileOp::create_dir_and_enter(folder);
   } catch (const std::exception&) {
-    return false;
   }
+  if (!made && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_BAD_PATHNAME);
+  return made;
 }
 
 // Folders that stood at a name the install had just found free and was

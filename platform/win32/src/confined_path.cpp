@@ -56,7 +56,8 @@ ChosenTable& chosen() {
 }
 
 // The names of a path, ".." taken back by name as Windows takes it (never
-// above the root) and "." and empty names dropped.
+// above the root) and "." and empty names dropped: as
+// nuv::util::FileOp::plain_path reads the system's form of a path.
 std::vector<std::string> parts_of(const std::string& host) {
   std::vector<std::string> parts;
   std::string part;
@@ -119,6 +120,96 @@ bool holds_or_is(const std::vector<std::string>& parts, const std::vector<std::s
   return parts == folder || starts_with(parts, folder);
 }
 
+// Where the walk to an item starts: a descriptor of the deepest chosen
+// folder that holds it (-1 when none does, or when one of the installer's
+// own places lies deeper on its way) and how many of its names that folder
+// stands for; and whether the path must be checked for a chosen folder it
+// reaches through another spelling (one was resolved, and nothing confines
+// the path).
+struct WalkRoot {
+  int fd = -1;
+  size_t depth = 0;
+  bool check_spelling = false;
+};
+
+// The deepest chosen folder that holds `parts`, in its named or its
+// resolved form, and that form's number of names in `depth`.
+const Chosen* deepest_holding(const std::vector<Chosen>& folders, const std::vector<std::string>& parts,
+                              size_t& depth) {
+  const Chosen* deepest = nullptr;
+  for (const Chosen& c : folders) {
+    for (const std::vector<std::string>* form : {&c.parts, c.has_resolved ? &c.resolved : nullptr}) {
+      if (form && starts_with(parts, *form) && (!deepest || form->size() > depth)) {
+        deepest = &c;
+        depth = form->size();
+      }
+    }
+  }
+  return deepest;
+}
+
+// Whether `parts` is one of the installer's own places deeper than a
+// chosen folder of `depth` names, lies in one, or leads to one.
+bool near_own_place(const std::vector<std::string>& parts, size_t depth) {
+  for (const std::vector<std::string>& place : own_places())
+    if (place.size() > depth && (holds_or_is(parts, place) || starts_with(place, parts))) return true;
+  return false;
+}
+
+// Opens where the walk to `parts` starts: 0, or the errno of a chosen
+// folder that cannot be opened.
+int open_walk_root(const std::vector<std::string>& parts, WalkRoot& root) {
+  ChosenTable& t = chosen();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  for (const Chosen& c : t.folders) root.check_spelling = root.check_spelling || c.has_resolved;
+  size_t depth = 0;
+  const Chosen* deepest = deepest_holding(t.folders, parts, depth);
+  if (!deepest) return 0;
+  if (near_own_place(parts, depth)) {
+    root.check_spelling = false;
+    return 0;
+  }
+  root.fd = deepest->fd >= 0 ? fcntl(deepest->fd, F_DUPFD_CLOEXEC, 0)
+                             : ::open(deepest->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root.fd < 0) return errno;
+  root.depth = depth;
+  return 0;
+}
+
+// Walks from `base` (taken over) down the names of `parts` from `from` to
+// the item's folder, each opened without following a link: 0 with that
+// folder's descriptor in `folder`, or, nothing held, ELOOP for a link on
+// the way, ENOTDIR for anything else that is no folder, or the errno of
+// the open.
+int walk_to_folder(int base, const std::vector<std::string>& parts, size_t from, int& folder) {
+  for (size_t i = from; i + 1 < parts.size(); ++i) {
+    const int next = openat(base, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      int err = errno;
+      struct stat st;
+      if ((err == ENOTDIR || err == ELOOP) && fstatat(base, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        err = S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+      ::close(base);
+      return err;
+    }
+    ::close(base);
+    base = next;
+  }
+  folder = base;
+  return 0;
+}
+
+// A path's folder and its last name as the system reads them: "." for the
+// folder of a bare name, and "." for the name where none is left.
+void split_leaf(const std::string& path, std::string& folder, std::string& leaf) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const size_t slash = trimmed.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
+  leaf = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+  if (leaf.empty()) leaf = ".";
+}
+
 }  // namespace
 
 void choose_folder(const std::string& key, const std::string& folder) {
@@ -143,6 +234,10 @@ void choose_folder(const std::string& key, const std::string& folder) {
   t.folders.push_back(std::move(c));
 }
 
+std::string named_path(const std::string& host) {
+  return !host.empty() && host[0] == '/' ? path_of(parts_of(host)) : host;
+}
+
 ItemPlace::~ItemPlace() {
   if (_dir >= 0) ::close(_dir);
 }
@@ -151,75 +246,30 @@ int ItemPlace::reach(const std::string& host) {
   if (_dir >= 0) ::close(_dir);
   _dir = -1;
   _leaf.clear();
-  _path = host;
   _confined = false;
-  const std::vector<std::string> parts = parts_of(host);
   // Named as Windows names it: a ".." never walks back through a link, and
   // a "." or a doubled separator names the folder before it, whose own
   // folder holds it ("dir/." is "dir" in "dir"'s folder, never "." in
   // "dir"). The item is known, and recycled, by that one name.
-  if (!host.empty() && host[0] == '/') _path = path_of(parts);
-  int base = -1;
-  size_t start = 0;
-  // Whether a folder this path may reach through another spelling is chosen.
-  bool any_resolved = false;
-  {
-    ChosenTable& t = chosen();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    const Chosen* deepest = nullptr;
-    size_t depth = 0;
-    for (const Chosen& c : t.folders) {
-      any_resolved = any_resolved || c.has_resolved;
-      for (const std::vector<std::string>* form : {&c.parts, c.has_resolved ? &c.resolved : nullptr}) {
-        if (form && starts_with(parts, *form) && (!deepest || form->size() > depth)) {
-          deepest = &c;
-          depth = form->size();
-        }
-      }
-    }
-    if (deepest) {
-      bool own = false;
-      for (const std::vector<std::string>& place : own_places())
-        own = own || (place.size() > depth && (holds_or_is(parts, place) || starts_with(place, parts)));
-      if (own) {
-        any_resolved = false;
-      } else {
-        base = deepest->fd >= 0 ? fcntl(deepest->fd, F_DUPFD_CLOEXEC, 0)
-                                : ::open(deepest->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (base < 0) return errno;
-        start = depth;
-        _confined = true;
-      }
-    }
-  }
-  if (!_confined) {
-    std::string trimmed = _path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const size_t slash = trimmed.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
-    _leaf = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-    if (_leaf.empty()) _leaf = ".";
-    _dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (_dir < 0) return errno;
-    return any_resolved ? refuse_other_spelling() : 0;
-  }
-  for (size_t i = start; i < parts.size(); ++i) {
-    if (i + 1 == parts.size()) break;
-    const int next = openat(base, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) {
-      int err = errno;
-      struct stat st;
-      if ((err == ENOTDIR || err == ELOOP) && fstatat(base, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        err = S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
-      ::close(base);
-      return err;
-    }
-    ::close(base);
-    base = next;
-  }
-  _dir = base;
+  _path = named_path(host);
+  const std::vector<std::string> parts = parts_of(host);
+  WalkRoot root;
+  if (const int err = open_walk_root(parts, root)) return err;
+  if (root.fd < 0) return reach_by_path(root.check_spelling);
+  _confined = true;
+  if (const int err = walk_to_folder(root.fd, parts, root.depth, _dir)) return err;
   _leaf = parts.back();
   return 0;
+}
+
+// Outside every chosen folder the item's folder is opened by its path,
+// links and all, as Windows would open it.
+int ItemPlace::reach_by_path(bool check_spelling) {
+  std::string folder;
+  split_leaf(_path, folder, _leaf);
+  _dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (_dir < 0) return errno;
+  return check_spelling ? refuse_other_spelling() : 0;
 }
 
 // A path that named no chosen folder but whose folder lies in one all the

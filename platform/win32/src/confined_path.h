@@ -49,6 +49,7 @@ class ItemPlace {
   int open(int flags, mode_t mode = 0) const;
 
  private:
+  int reach_by_path(bool check_spelling);
   int refuse_other_spelling();
 
   int _dir = -1;
@@ -56,6 +57,12 @@ class ItemPlace {
   std::string _path;
   bool _confined = false;
 };
+
+// A host path as Windows names it: ".." takes back the name before it (never
+// above the root), "." and doubled separators name nothing. Read as
+// nuv::util::FileOp::plain_path reads a system path; a relative path is
+// returned as it is.
+std::string named_path(const std::string& host);
 
 // Sets the last error for a failed step on `place`: a link met below a
 // chosen folder is named as such, the rest as set_error_for has it.

@@ -111,6 +111,25 @@ bool stat_of(const FileObject& f, struct stat& st) {
   return false;
 }
 
+// The file object of the descriptor `fd` (its own now) opened at `host`,
+// with its use of the item registered; null with the last error set.
+FileObject* opened_file(int fd, const std::string& host, const OpenUse& use, bool delete_on_close) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    set_error_from_errno(err);
+    return nullptr;
+  }
+  auto* file = new FileObject(fd, host, st, use, delete_on_close);
+  if (!file->register_use()) {
+    file->drop_ref();
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return nullptr;
+  }
+  return file;
+}
+
 HANDLE create_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   if (!name || !name[0]) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -124,6 +143,18 @@ HANDLE create_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, D
   OpenUse use{access_use(access), share_use(share)};
   const bool wants_data_write = use.access.write;
   const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+
+  // A submenu's folder this process made (shell_menu_entry.cpp) is looked
+  // at through the menu's own folder; nothing is opened in it.
+  if (const int fd = open_submenu_folder(host); fd >= 0) {
+    if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_NEW || truncates || wants_data_write) {
+      ::close(fd);
+      SetLastError(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    FileObject* file = opened_file(fd, host, use, false);
+    return file ? register_handle(file) : INVALID_HANDLE_VALUE;
+  }
 
   // Below a chosen folder no link is followed, the name's own included.
   ItemPlace place;
@@ -183,26 +214,16 @@ HANDLE create_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, D
     set_error_at(errno, place);
     return INVALID_HANDLE_VALUE;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    set_error_from_errno(err);
-    return INVALID_HANDLE_VALUE;
-  }
-  auto* file = new FileObject(fd, host, st, use, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0);
-  if (!file->register_use()) {
-    file->drop_ref();
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return INVALID_HANDLE_VALUE;
-  }
+  FileObject* file = opened_file(fd, host, use, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0);
+  if (!file) return INVALID_HANDLE_VALUE;
   if (existed && truncates && ftruncate(fd, 0) != 0) {
     int err = errno;
     file->drop_ref();
     set_error_from_errno(err);
     return INVALID_HANDLE_VALUE;
   }
-  if (!existed) forget_creation_ticks(st);
+  struct stat st;
+  if (!existed && fstat(fd, &st) == 0) forget_creation_ticks(st);
   SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                        : ERROR_SUCCESS);
   return register_handle(file);

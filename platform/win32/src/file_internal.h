@@ -21,6 +21,9 @@ std::string host_path_of_utf8(std::string_view path);
 // The name of a descriptor's own entry in /proc: it opens the very item the
 // descriptor holds, whatever its name has become since.
 inline std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// Names a file opened unnamed (O_TMPFILE) `name` in `dir`, never over
+// anything there: 0 or an errno (EEXIST where the name is taken).
+int link_unnamed(int fd, int dir, const std::string& name);
 
 // Creates every missing folder of a host path (0755 at most, whatever the
 // umask), each by a plain mkdir: for the program's own places (drive roots,
@@ -58,6 +61,19 @@ std::string random_name_part();
 // goes whole. Items of other users, and live runs' items, stay.
 enum class LeftoverKind { kFolder, kFile };
 void clear_ended_leftovers(int dir, LeftoverKind kind, const std::string& prefix, const char* inside = nullptr);
+// A new file `prefix` + random_name_part() in `dir`, opened for writing,
+// locked and still at that name once locked (a clearing run may take a
+// file between its making and its lock), its name in `named`: the
+// descriptor, or -1 with errno set (kEveryNameTaken where no name served).
+// The lock goes with the last descriptor of it: hold one until the name is
+// gone.
+int open_locked_file(int dir, const std::string& prefix, std::string& named);
+// Names the unnamed file open as `fd` (locked before) `prefix` +
+// random_name_part() in `dir`, never over anything there: 0 or an errno
+// (kEveryNameTaken where every name tried was taken).
+int name_locked_file(int fd, int dir, const std::string& prefix, std::string& named);
+// Whether the name `name` in `dir` still names what `fd` holds.
+bool still_named(int dir, const std::string& name, int fd);
 
 // The error Windows reports for a missing item: ERROR_PATH_NOT_FOUND when
 // its folder is missing too, else ERROR_FILE_NOT_FOUND.
@@ -179,7 +195,10 @@ int sync_folder_of(const std::string& host_path);
 // `kind`; the named point is a staged copy named beside its target, before
 // its rename. Without hooks (the program as it ships) none of them does
 // anything and moves take the system's answers.
-enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kWorkshop, kFolder };
+// A file written whole for a shell link or a menu entry (write_whole) is a
+// step of kEntry as its data is written and again as it is renamed over
+// its place.
+enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kWorkshop, kFolder, kEntry };
 void exit_point(StepKind kind);
 void named_point();
 // Whether the hooks watch steps (only then is a step's kind worth finding).
@@ -219,8 +238,21 @@ struct MenuLink {
 bool is_programs_menu_link(const std::string& link_host);
 int save_menu_entry(const std::string& link_host, const MenuLink& link);
 // Writes `content` (mode 0644) beside `host` and renames it over, so a reader
-// sees the old file or the new one whole: 0 or an errno.
+// sees the old file or the new one whole: 0 or an errno. A write ended
+// before its rename leaves at most a file the next write of `host` clears.
 int write_whole(const std::string& host, const std::string& content, bool make_parent);
+
+// Folders below the programs menu outside the emulated world are submenus,
+// made for this process only and never on the disk (shell_menu_entry.cpp).
+// Whether `host` lies there; making one (0, EEXIST where a folder or
+// anything is there, ENOENT where its folder is not); whether one this
+// process made is there (and nothing on the disk at its name); and a
+// descriptor (O_PATH) that a look at it opens: the menu's own folder, or
+// -1 with errno set.
+bool is_in_programs_menu(const std::string& host);
+int make_submenu_folder(const std::string& host);
+bool is_submenu_folder(const std::string& host);
+int open_submenu_folder(const std::string& host);
 
 // Case-insensitive match of a name against a pattern of '*' and '?'.
 bool wildcard_match(std::u16string_view pattern, std::u16string_view name);

@@ -196,10 +196,10 @@ bool renames_only_by_replacing(int err) { return err == EINVAL || err == ENOSYS;
 constexpr std::string_view kWorkshopPrefix = ".velbrin-folder-";
 // The folder being made, inside its workshop.
 constexpr const char* kMadeInside = "made";
-// Workshops tried before the making fails: each name is new, so only
-// another user taking every one away (or a file system refusing them) uses
-// them up.
-constexpr int kWorkshopAttempts = 32;
+// Private names tried (workshops, locked files) before the work fails: each
+// name is new, so only another user taking every one away (or a file system
+// refusing them) uses them up.
+constexpr int kPrivateNameAttempts = 32;
 
 bool same_item(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -256,7 +256,7 @@ class Workshop {
 
   // 0, an errno, or kEveryNameTaken.
   int open() {
-    for (int attempt = 0; attempt < kWorkshopAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kPrivateNameAttempts; ++attempt) {
       const std::string name = std::string(kWorkshopPrefix) + random_name_part();
       if (injected_failure("CreateDirectoryW.workshop_taken")) {
         continue;
@@ -372,6 +372,41 @@ void clear_ended_leftovers(int dir, LeftoverKind kind, const std::string& prefix
     }
     close(fd);
   }
+}
+
+bool still_named(int dir, const std::string& name, int fd) {
+  struct stat named, held;
+  return fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &held) == 0 &&
+         same_item(named, held);
+}
+
+int open_locked_file(int dir, const std::string& prefix, std::string& named) {
+  for (int attempt = 0; attempt < kPrivateNameAttempts; ++attempt) {
+    const std::string name = prefix + random_name_part();
+    const int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(dir, name, fd)) {
+      named = name;
+      return fd;
+    }
+    close(fd);
+  }
+  errno = kEveryNameTaken;
+  return -1;
+}
+
+int name_locked_file(int fd, int dir, const std::string& prefix, std::string& named) {
+  for (int attempt = 0; attempt < kPrivateNameAttempts; ++attempt) {
+    const std::string name = prefix + random_name_part();
+    const int err = link_unnamed(fd, dir, name);
+    if (err == 0) {
+      named = name;
+      return 0;
+    }
+    if (err != EEXIST) return err;
+  }
+  return kEveryNameTaken;
 }
 
 // Makes the folder `leaf` in `dir` so that the folder noted as made is the
@@ -559,7 +594,9 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return attributes_of_path(host_path_of(name));
+  const std::string host = host_path_of(name);
+  if (is_submenu_folder(host)) return FILE_ATTRIBUTE_DIRECTORY;
+  return attributes_of_path(host);
 }
 
 BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes) {
@@ -593,15 +630,24 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
+  const std::string host = host_path_of(name);
   ItemPlace place;
-  int err = place.reach(host_path_of(name));
-  if (!err && !reached_as_made(place)) {
-    SetLastError(ERROR_PATH_BUSY);
-    return FALSE;
+  int err = 0;
+  // A submenu's folder is this process's alone (shell_menu_entry.cpp).
+  if (is_in_programs_menu(host)) {
+    if ((err = make_submenu_folder(host)) == EEXIST) {
+      set_error_for(err, host);
+      return FALSE;
+    }
+  } else if ((err = place.reach(host)) == 0) {
+    if (!reached_as_made(place)) {
+      SetLastError(ERROR_PATH_BUSY);
+      return FALSE;
+    }
+    bool taken_meanwhile = false;
+    err = make_own_folder(place.dir(), place.leaf(), &taken_meanwhile);
+    if (!err || taken_meanwhile) note_made_at(place.path(), !err);
   }
-  bool taken_meanwhile = false;
-  if (!err) err = make_own_folder(place.dir(), place.leaf(), &taken_meanwhile);
-  if (!err || taken_meanwhile) note_made_at(place.path(), !err);
   if (err) {
     if (err == ENOENT || err == ENOTDIR) {
       SetLastError(ERROR_PATH_NOT_FOUND);

@@ -43,51 +43,6 @@ constexpr const char* kCreationAttribute = "user.velbrin.creation";
 // A staged copy's name beside its target: "<leaf>.mv<random>".
 std::string staged_prefix(const std::string& leaf) { return leaf + ".mv"; }
 
-// Names tried for a staged copy before the move fails.
-constexpr int kStagedAttempts = 32;
-
-// Whether the name `name` in `dir` still names what `fd` holds.
-bool still_named(int dir, const std::string& name, int fd) {
-  struct stat named, held;
-  return fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &held) == 0 &&
-         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
-}
-
-// Opens a new file under a free staged name beside `to`, locked (the lock
-// tells other runs it is live: clear_ended_leftovers); "" in `named` and
-// -1, with errno set (kEveryNameTaken where no name served), when none.
-int open_staged_named(const ItemPlace& to, std::string& named) {
-  for (int attempt = 0; attempt < kStagedAttempts; ++attempt) {
-    const std::string name = staged_prefix(to.leaf()) + random_name_part();
-    const int fd = openat(to.dir(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return -1;
-    // A clearing run may have taken it between its making and its lock.
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(to.dir(), name, fd)) {
-      named = name;
-      return fd;
-    }
-    close(fd);
-  }
-  errno = kEveryNameTaken;
-  return -1;
-}
-
-// Names the unnamed copy open as `fd` (locked) beside `to`: 0 or an errno.
-int name_unnamed(int fd, const ItemPlace& to, int dir, std::string& named) {
-  const std::string self = fd_path(fd);
-  for (int attempt = 0; attempt < kStagedAttempts; ++attempt) {
-    const std::string name = staged_prefix(to.leaf()) + random_name_part();
-    if (linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) {
-      named = name;
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return kEveryNameTaken;
-}
-
 }  // namespace
 
 int copy_data(int in, int out) {
@@ -188,7 +143,7 @@ int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged) {
     close(staged.fd);
     staged.fd = -1;
   } else if (staged.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    staged.fd = open_staged_named(to, staged.named);
+    staged.fd = open_locked_file(to.dir(), staged_prefix(to.leaf()), staged.named);
   }
   if (staged.fd < 0) {
     const int err = errno;
@@ -224,7 +179,7 @@ int place_staged(StagedFile& staged, const ItemPlace& to, bool replace) {
   // The folder the copy was staged in: the target's, as it was reached then.
   if (staged.dir < 0 && (staged.dir = fcntl(to.dir(), F_DUPFD_CLOEXEC, 0)) < 0) return errno;
   if (staged.named.empty()) {
-    if (const int err = name_unnamed(staged.fd, to, staged.dir, staged.named)) return err;
+    if (const int err = name_locked_file(staged.fd, staged.dir, staged_prefix(to.leaf()), staged.named)) return err;
   }
   named_point();
   // The copy's lock is held until it has its target's name: a descriptor

@@ -8,17 +8,23 @@
 //   ("tarvel.directory", "tarvel-velbrin-vst2.directory") naming it;
 // - a merged menu $XDG_CONFIG_HOME/menus/applications-merged/<entry>.menu
 //   filing the entry under those submenus.
-// Each file is written beside its place and renamed over it, so a new
-// install replaces them whole. The folders of the link's own path that the
-// run made below the menu's folder are not left there (remove_made_folders).
+// Each file is written whole and renamed over its place, so a new install
+// replaces them whole (write_whole). The folders of the link's way are the
+// submenus, which those entries make: none is made below the menu's folder
+// (see "Submenu folders" below).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <dirent.h>
+#include <sys/file.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +105,45 @@ std::vector<std::string> split_arguments(const std::string& line) {
   return out;
 }
 
+// What a write names its file before renaming it over `leaf`: the leaf
+// and this, then a private name part. A write locks its file before it
+// names it and keeps the lock until the name is gone, so the next write of
+// the leaf clears what an ended run left (clear_ended_leftovers).
+constexpr const char* kWriting = ".velbrin-";
+
+// A file being written for `leaf`: unnamed (O_TMPFILE) until it is whole,
+// then named beside the leaf for the rename; `named` once it has a name.
+struct Writing {
+  int fd = -1;
+  std::string named;
+};
+
+int open_writing(const ItemPlace& place, Writing& file) {
+  file.fd = openat(place.dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (file.fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+    if (file.fd < 0) return errno;
+    // Locked before it has a name, so no name of it is ever an ended run's.
+    flock(file.fd, LOCK_EX);
+    return 0;
+  }
+  // A file system without unnamed files: named from the start.
+  file.fd = open_locked_file(place.dir(), place.leaf() + kWriting, file.named);
+  return file.fd < 0 ? errno : 0;
+}
+
+// Names the whole file beside the leaf, where it is renamed from.
+int name_writing(const ItemPlace& place, Writing& file) {
+  if (!file.named.empty()) return 0;
+  return name_locked_file(file.fd, place.dir(), place.leaf() + kWriting, file.named);
+}
+
+// Its name goes while it is still locked; then the lock goes with the file.
+void drop_writing(const ItemPlace& place, Writing& file) {
+  if (!file.named.empty()) unlinkat(place.dir(), file.named.c_str(), 0);
+  if (file.fd >= 0) ::close(file.fd);
+  file = Writing{};
+}
+
 bool is_program_file(const std::string& host) {
   struct stat st;
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
@@ -122,45 +167,114 @@ int write_whole(const std::string& host, const std::string& content, bool make_p
   // path below a chosen folder cannot take the file elsewhere.
   ItemPlace place;
   if (int err = place.reach(host)) return err;
-  static std::atomic<unsigned> g_serial{0};
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = place.leaf() + ".velbrin-" + std::to_string(getpid()) + "-" + std::to_string(g_serial++);
-    fd = openat(place.dir(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return errno;
-  }
-  if (fd < 0) return EEXIST;
-  bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-  int err = ok ? 0 : errno ? errno : ENOSPC;
-  fchmod(fd, 0644);
+  clear_ended_leftovers(place.dir(), LeftoverKind::kFile, place.leaf() + kWriting);
+  Writing file;
+  if (int err = open_writing(place, file)) return err;
+  exit_point(StepKind::kEntry);
+  int err = ::write(file.fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) ? 0
+            : errno                                                                                 ? errno
+                                                                                                    : ENOSPC;
+  if (!err && fchmod(file.fd, 0644) != 0) err = errno;
   // Like every replace: the data on the disk before the name, the name after.
-  if (ok && (err = sync_data(fd)) != 0) ok = false;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
+  if (!err) err = sync_data(file.fd);
+  if (!err) err = name_writing(place, file);
+  if (!err) {
+    exit_point(StepKind::kEntry);
+    if (renameat(place.dir(), file.named.c_str(), place.dir(), place.leaf().c_str()) == 0) {
+      file.named.clear();
+    } else {
+      err = errno;
+    }
   }
-  if (ok && renameat(place.dir(), temporary.c_str(), place.dir(), place.leaf().c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) unlinkat(place.dir(), temporary.c_str(), 0);
-  if (ok) sync_folder_of(place);
+  drop_writing(place, file);
+  if (!err) sync_folder_of(place);
   return err;
-}
-
-bool is_programs_menu_link(const std::string& link_host) {
-  if (in_emulated_world()) return false;
-  std::string rest;
-  for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS})
-    if (below(link_host, special_folder_host(csidl), rest)) return true;
-  return false;
 }
 
 namespace {
 
+// The programs menu's folder (the user's or the common one) that holds
+// `host` strictly below it, and the rest of the path below it.
+bool in_programs_menu(const std::string& host, std::string& menu_folder, std::string& rest) {
+  if (in_emulated_world()) return false;
+  for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
+    menu_folder = special_folder_host(csidl);
+    if (below(host, menu_folder, rest)) return true;
+  }
+  return false;
+}
+
+// Submenu folders. The scripts make the link's folder before they save the
+// link, and check that they could, as they must where the menu is folders.
+// Here the submenus are directory entries, written with the link, and the
+// menu's folder holds desktop entries only: a folder of the link's way is
+// made for this process alone, in its memory, and is a folder to every look
+// of this process until it ends (CreateDirectoryW, CreateFileW,
+// GetFileAttributesW). Nothing is made on the disk for it, so no run, ended
+// at any moment or failed, leaves a folder in the user's menu; a folder the
+// user has there is a folder as it is, and stays as it is.
+struct SubmenuFolders {
+  std::mutex mutex;
+  std::set<std::string> made;  // host paths, by name
+};
+
+SubmenuFolders& submenu_folders() {
+  static SubmenuFolders* folders = new SubmenuFolders;
+  return *folders;
+}
+
+bool is_folder_on_disk(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool is_in_programs_menu(const std::string& host) {
+  std::string menu_folder, rest;
+  return in_programs_menu(named_path(host), menu_folder, rest);
+}
+
+int make_submenu_folder(const std::string& host) {
+  const std::string named = named_path(host);
+  std::string menu_folder, rest;
+  if (!in_programs_menu(named, menu_folder, rest)) return EINVAL;
+  struct stat st;
+  if (lstat(named.c_str(), &st) == 0) return EEXIST;
+  const std::string parent = named.substr(0, named.rfind('/'));
+  SubmenuFolders& folders = submenu_folders();
+  std::lock_guard<std::mutex> lock(folders.mutex);
+  if (!is_folder_on_disk(parent) && !folders.made.count(parent)) return ENOENT;
+  return folders.made.insert(named).second ? 0 : EEXIST;
+}
+
+bool is_submenu_folder(const std::string& host) {
+  const std::string named = named_path(host);
+  struct stat st;
+  if (lstat(named.c_str(), &st) == 0) return false;
+  SubmenuFolders& folders = submenu_folders();
+  std::lock_guard<std::mutex> lock(folders.mutex);
+  return folders.made.count(named) != 0;
+}
+
+int open_submenu_folder(const std::string& host) {
+  if (!is_submenu_folder(host)) {
+    errno = ENOENT;
+    return -1;
+  }
+  std::string menu_folder, rest;
+  in_programs_menu(named_path(host), menu_folder, rest);
+  return ::open(menu_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool is_programs_menu_link(const std::string& link_host) { return is_in_programs_menu(link_host); }
+
+namespace {
+
 // The entry, its directory entries and its merged menu for a link named
-// `rest` below the programs menu's folder: 0 or an errno.
+// `rest` below the programs menu's folder: 0 or an errno. Where one cannot
+// be written, those this call added before it go again: a failed save
+// leaves the menu as it was (an entry it replaced stays replaced, whole).
 int write_menu_entry(std::string rest, const MenuLink& link) {
   // The submenus and the entry's name (the link's file name less ".lnk").
   std::vector<std::string> menus;
@@ -186,12 +300,12 @@ int write_menu_entry(std::string rest, const MenuLink& link) {
       "<Menu>\n  <Name>Applications</Name>\n";
   std::string indent = "  ";
   std::string prefix;
+  std::vector<std::pair<std::string, std::string>> files;  // path and content, in the order written
   for (const std::string& menu : menus) {
     prefix += menu + "/";
     const std::string directory = slug(prefix) + ".directory";
-    const int err = write_whole(data + "/desktop-directories/" + directory,
-                                "[Desktop Entry]\nVersion=1.0\nType=Directory\nName=" + entry_value(menu) + "\n", true);
-    if (err != 0) return err;
+    files.push_back({data + "/desktop-directories/" + directory,
+                     "[Desktop Entry]\nVersion=1.0\nType=Directory\nName=" + entry_value(menu) + "\n"});
     std::string shown;
     for (char c : menu) {
       if (c == '<') shown += "&lt;";
@@ -226,54 +340,27 @@ int write_menu_entry(std::string rest, const MenuLink& link) {
   entry += "Terminal=false\n";
 
   // The entry last: a menu never names an entry that is not there yet.
-  int err = write_whole(config + "/menus/applications-merged/" + id + ".menu", xml, true);
-  if (err == 0) err = write_whole(data + "/applications/" + id + ".desktop", entry, true);
-  return err;
-}
-
-// The scripts make the link's folder before they save the link, and check
-// that they could, as they must where the folder is the menu itself. Here
-// the submenus are directory entries and saving needs no folder of the
-// link's way, so the folders that this run made there and left empty go
-// once the link is its entries, deepest first: only the desktop entries
-// stay below the menu's folder. Making them and removing them after,
-// rather than making none, keeps every answer the scripts check true. A
-// folder the run did not make, or one holding anything, stays, and so does
-// every folder above it; a later link saved there needs none of them (its
-// folders, made again, go the same way).
-void remove_made_folders(const std::string& menu_folder, const std::string& rest) {
-  std::vector<std::string> way;
-  for (size_t start = 0, slash; (slash = rest.find('/', start)) != std::string::npos; start = slash + 1) {
-    const std::string name = rest.substr(start, slash - start);
-    // A folder spelled with "." or ".." is not the submenu's own.
-    if (name == "." || name == "..") return;
-    if (!name.empty()) way.push_back(name);
-  }
-  for (size_t depth = way.size(); depth > 0; --depth) {
-    std::string host = menu_folder;
-    for (size_t i = 0; i < depth; ++i) host += "/" + way[i];
-    ItemPlace place;
+  files.push_back({config + "/menus/applications-merged/" + id + ".menu", xml});
+  files.push_back({data + "/applications/" + id + ".desktop", entry});
+  std::vector<std::string> added;
+  for (const auto& [path, content] : files) {
     struct stat st;
-    if (place.reach(host) != 0) return;
-    const int fd = place.open(O_PATH | O_NOFOLLOW | O_DIRECTORY);
-    const bool made = fd >= 0 && fstat(fd, &st) == 0 && made_here(fd, st);
-    if (fd >= 0) close(fd);
-    if (!made || unlinkat(place.dir(), place.leaf().c_str(), AT_REMOVEDIR) != 0) return;
-    forget_made_folder(st);
+    const bool was_there = lstat(path.c_str(), &st) == 0;
+    if (const int err = write_whole(path, content, true)) {
+      for (const std::string& made : added) unlink(made.c_str());
+      return err;
+    }
+    if (!was_there) added.push_back(path);
   }
+  return 0;
 }
 
 }  // namespace
 
 int save_menu_entry(const std::string& link_host, const MenuLink& link) {
   std::string menu_folder, rest;
-  for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
-    menu_folder = special_folder_host(csidl);
-    if (below(link_host, menu_folder, rest)) break;
-  }
-  const int err = write_menu_entry(rest, link);
-  if (err == 0) remove_made_folders(menu_folder, rest);
-  return err;
+  if (!in_programs_menu(named_path(link_host), menu_folder, rest)) return EINVAL;
+  return write_menu_entry(rest, link);
 }
 
 }  // namespace win32

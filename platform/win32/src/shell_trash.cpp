@@ -43,7 +43,9 @@
 //     changed.
 //
 // A name found free is moved to without replacing anything, so an item put
-// there after the look is kept in the trash as one found there would be.
+// there after the look is kept in the trash as one found there would be;
+// an item gone from the name before it is kept needs no keeping, and the
+// name, free again, is moved to the same way.
 //
 // The order (new file whole and synced first, the entry reserved and the old
 // item kept second, each synced, the rename last) makes every failure before
@@ -219,6 +221,11 @@ DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
       if ((err = replace_recycling(from, to, source, old)) == 0) return 0;
       set_error_at(err, to);
       error = GetLastError();
+      // What went from the name since the look needs no keeping: the name
+      // is looked at again, and where it is free the file moves there.
+      struct stat now;
+      if (err == ENOENT && to.status(now, false) == ENOENT && from.status(now, false) == 0 && look < kLastLook)
+        continue;
     }
     if (error != ERROR_ALREADY_EXISTS || look == kLastLook) return error;
   }

@@ -74,7 +74,6 @@ namespace win32 {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-constexpr int kTemporaryPrefixLength = 9;  // ".velbrin-"
 
 void close_fd(int& fd) {
   if (fd >= 0) close(fd);
@@ -240,35 +239,13 @@ int open_top_trash(int item_dirfd, dev_t device, TrashFolder& trash) {
   return 0;
 }
 
-std::string temporary_name(int attempt) {
-  return ".velbrin-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-}
+// Temporary names in the trash folder: this, then a private name part.
+// Each is locked while its write lives, so the next run clears only what
+// ended runs left (clear_ended_leftovers).
+constexpr const char* kTemporaryPrefix = ".velbrin-";
 
-// Removes the temporary names that processes no longer running left in the
-// trash folder.
 void remove_stale_temporaries(const TrashFolder& trash) {
-  const int fd = dup(trash.root);
-  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
-  if (!dir) {
-    if (fd >= 0) close(fd);
-    return;
-  }
-  std::vector<std::string> stale;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.compare(0, kTemporaryPrefixLength, ".velbrin-") != 0) continue;
-    char* end = nullptr;
-    const long pid = std::strtol(name.c_str() + kTemporaryPrefixLength, &end, 10);
-    if (pid <= 0 || *end != '-' || pid == static_cast<long>(getpid())) continue;
-    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    stale.push_back(name);
-  }
-  closedir(dir);
-  for (const std::string& name : stale) {
-    struct stat st;
-    if (fstatat(trash.root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      unlinkat(trash.root, name.c_str(), 0);
-  }
+  clear_ended_leftovers(trash.root, LeftoverKind::kFile, kTemporaryPrefix);
 }
 
 // A file being written for the trash: unnamed in its folder, or under a
@@ -286,22 +263,15 @@ int open_unnamed(const TrashFolder& trash, int folder, Unnamed& file) {
     if (file.fd >= 0) return 0;
   }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temporary_name(attempt);
-    file.fd = openat(trash.root, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file.fd >= 0) {
-      file.temporary = name;
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+  file.fd = open_locked_file(trash.root, kTemporaryPrefix, file.temporary);
+  return file.fd < 0 ? errno : 0;
 }
 
+// The temporary name goes while its lock is still held.
 void drop_unnamed(const TrashFolder& trash, Unnamed& file) {
-  close_fd(file.fd);
   if (!file.temporary.empty()) unlinkat(trash.root, file.temporary.c_str(), 0);
   file.temporary.clear();
+  close_fd(file.fd);
 }
 
 // Names the written file `name` in `folder`, never over another item there
@@ -311,11 +281,7 @@ void drop_unnamed(const TrashFolder& trash, Unnamed& file) {
 int name_unnamed(const TrashFolder& trash, Unnamed& file, int folder, const std::string& name) {
   int err = 0;
   if (file.temporary.empty()) {
-    const std::string self = fd_path(file.fd);
-    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      err = errno;
-      if (err != EEXIST && linkat(file.fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) err = 0;
-    }
+    err = link_unnamed(file.fd, folder, name);
   } else if (linkat(trash.root, file.temporary.c_str(), folder, name.c_str(), 0) == 0) {
     unlinkat(trash.root, file.temporary.c_str(), 0);
     file.temporary.clear();
@@ -509,6 +475,15 @@ int next_free(const std::string& leaf, TrashEntry& entry) {
 }
 
 }  // namespace
+
+int link_unnamed(int fd, int dir, const std::string& name) {
+  // Through the descriptor's entry in /proc, which needs no privilege;
+  // AT_EMPTY_PATH where /proc is not mounted.
+  if (linkat(AT_FDCWD, fd_path(fd).c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int err = errno;
+  if (err != EEXIST && linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return err;
+}
 
 TrashFolder::~TrashFolder() {
   close_fd(root);

@@ -1,6 +1,7 @@
 // Injected ends for kill tests: a process started with VELBRIN_EXIT_AT=k ends
 // abruptly (as a kill would) at its k-th data write, copy chunk, rename or
-// trash move, before doing it, or as it makes its k-th workshop or folder.
+// trash move, before doing it, as it makes its k-th workshop or folder, or
+// at a step of writing a link or menu entry whole.
 // VELBRIN_STOP_AT=k1,k2,... stops the whole process (SIGSTOP) at each of
 // those steps instead, so that a test can kill it there, change what is
 // around it or let it go on. VELBRIN_FORCE_EXDEV=1 makes every move act as
@@ -9,7 +10,8 @@
 // (renames and trash moves), which only fill a temporary file ("fill", a
 // write into the temporary folder), which make folders ("workshop" as the
 // private folder one is made in is made, "folder" as the folder is made in
-// it) and which are other writes (logs).
+// it), which write links and menu entries ("entry") and which are other
+// writes (logs).
 // VELBRIN_EXIT_NAMED=k ends the process once its k-th copy across file
 // systems has its staged name beside the target and is not yet renamed
 // over it: the one moment a copy lies there under a name of its own, which
@@ -85,6 +87,8 @@ const char* kind_name(StepKind kind) {
       return "workshop";
     case StepKind::kFolder:
       return "folder";
+    case StepKind::kEntry:
+      return "entry";
   }
   return "?";
 }

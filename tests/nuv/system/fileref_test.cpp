@@ -246,6 +246,14 @@ TEST(PathTexts, SimplifySplitAndTrim) {
       {"a/./b/", "a\\b"},
       {"C:x\\..\\..\\y", "C:..\\y"},
       {"", ""},
+      // The system's own prefixes: the path behind them, by name; a device's
+      // name is its root.
+      {"\\\\?\\C:\\a\\..\\b", "C:\\b"},
+      {"\\\\?\\C:\\Program Files", "C:\\Program Files"},
+      {"\\\\.\\c:\\x\\y\\..\\..\\..\\z\\", "c:\\z"},
+      {"//?/C:/a", "C:\\a"},
+      {"\\\\?\\UNC\\srv\\share\\a\\..\\..\\b", "\\\\srv\\share\\b"},
+      {"\\\\.\\pipe\\a\\..\\..\\b", "\\\\.\\pipe\\b"},
   };
   for (const Simplify& p : plain) EXPECT_EQ(FileOp::plain_path(p.in), p.out) << p.in;
 

@@ -622,10 +622,20 @@ TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
   write_file(infos / "plug.so.trashinfo",
              "[Trash Info]\nPath=" + (dir / "plug.so").string() + "\nDeletionDate=2026-01-01T00:00:00\n");
   write_file(temporary, "new");
+  // A live run's temporary name, known by the lock it holds (in whatever
+  // pid namespace it runs), stays.
+  const fs::path live = install_test::trash_folder() / ".velbrin-0123456789abcdef";
+  write_file(live, "live");
+  const int held = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
   write_file(drive_c() / "newest", "newest");
   win32test::inject_failure("SHFileOperationW.link", ERROR_ACCESS_DENIED);
   EXPECT_EQ(op.replace("C:\\nolink\\plug.so", "C:\\newest"), 0);
   win32test::clear_injected_failures();
+  EXPECT_EQ(read_file(live), "live");
+  close(held);
+  fs::remove(live);
   EXPECT_EQ(read_file(dir / "plug.so"), "newest");
   EXPECT_EQ(read_file(files / "plug.so"), "newer");
   EXPECT_NE(info_of("plug.so").find("\nPath=" + (dir / "plug.so").string() + "\n"), std::string::npos);
@@ -667,15 +677,24 @@ TEST(PrivilegedOp, DotDotIsTakenBackByNameInLooksFoldersAndTheTrash) {
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(base / "S" / "new")));
     EXPECT_EQ(made_outside(), "");
     fs::remove_all(base / "S" / "new");
+    write_file(base / "S" / "src", "moved");
+    EXPECT_EQ(op.move(s + "\\moved", "C:\\sp\\S\\src"), 0);
+    EXPECT_EQ(read_file(base / "S" / "moved"), "moved");
+    EXPECT_EQ(made_outside(), "");
+    fs::remove(base / "S" / "moved");
   }
 
   fs::remove_all(install_test::trash_folder());
   write_file(base / "S" / "kept", "kept");
+  write_file(base / "S" / "kept2", "kept");
   ASSERT_EQ(op.trash("C:\\sp\\nox\\..\\S\\sub\\..\\kept"), 0);
-  EXPECT_FALSE(fs::exists(base / "S" / "kept"));
-  EXPECT_EQ(read_file(install_test::trash_folder() / "files" / "kept"), "kept");
-  EXPECT_NE(info_of("kept").find("\nPath=" + (base / "S" / "kept").string() + "\n"), std::string::npos)
-      << info_of("kept");
+  ASSERT_EQ(op.trash("C:\\sp\\X\\Y\\..\\..\\S\\kept2"), 0);
+  for (const char* kept : {"kept", "kept2"}) {
+    EXPECT_FALSE(fs::exists(base / "S" / kept));
+    EXPECT_EQ(read_file(install_test::trash_folder() / "files" / kept), "kept");
+    EXPECT_NE(info_of(kept).find("\nPath=" + (base / "S" / kept).string() + "\n"), std::string::npos)
+        << info_of(kept);
+  }
   EXPECT_EQ(made_outside(), "");
   fs::remove_all(base);
   fs::remove_all(drive_c() / "elsewhere");

@@ -1,5 +1,6 @@
 #include "nuv/util/FileOp.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "nuv/sys/FileRefFactory.h"
@@ -37,7 +38,24 @@ void split_path_elements(std::vector<std::string>& elements, const std::string& 
   }
 }
 
+// Read name by name, as the Linux stand-in reads a host path below a chosen
+// folder (parts_of in platform/win32/src/confined_path.cpp): both take ".."
+// back by name, never above the root.
 std::string plain_path(const std::string& path) {
+  // A "\\?\" or "\\.\" prefix asks the system to take the rest as it
+  // stands; by name it is the path without it ("\\?\C:\x" is "C:\x",
+  // "\\?\UNC\srv\share" is "\\srv\share"). A device's path keeps it, the
+  // device's name being its root ("\\.\pipe\x").
+  if (path.size() >= 4 && sys::is_separator(path[0]) && sys::is_separator(path[1]) &&
+      (path[2] == '?' || path[2] == '.') && sys::is_separator(path[3])) {
+    const std::string rest = path.substr(4);
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0])))
+      return plain_path(rest);
+    if (rest.size() >= 3 && (rest.size() == 3 || sys::is_separator(rest[3])) &&
+        std::toupper(static_cast<unsigned char>(rest[0])) == 'U' &&
+        std::toupper(static_cast<unsigned char>(rest[1])) == 'N' && std::toupper(static_cast<unsigned char>(rest[2])) == 'C')
+      return plain_path("\\\\" + rest.substr(std::min<size_t>(rest.size(), 4)));
+  }
   std::vector<std::string> elements;
   split_path_elements(elements, path);
   // The root, and how many of the elements after it name it: a UNC root is
