@@ -1,16 +1,19 @@
 # Runs one benchmark program once with the shortest measuring time in one
 # report format and checks that the report is whole:
-#   cmake -DPROGRAM=<program> -DFORMAT=json|csv -DWORLD=<folder> -P run_once.cmake
+#   cmake -DPROGRAM=<program> -DFORMAT=json|csv -DWORLD=<folder> -DPYTHON=<python3>
+#         -DPRIVATE_TMP=<private_tmp.py> -P run_once.cmake
 # The program runs in an emulated world of its own (WORLD, emptied first).
-foreach(var PROGRAM FORMAT WORLD)
+foreach(var PROGRAM FORMAT WORLD PYTHON PRIVATE_TMP)
   if(NOT ${var})
     message(FATAL_ERROR "run_once.cmake: ${var} is not set")
   endif()
 endforeach()
 
-# And a temporary folder of its own (TMPDIR), which it must leave empty: a
-# run of the tests leaves nothing behind.
+# And a temporary folder of its own (TMPDIR), which it must leave empty, and
+# a /tmp of its own (private_tmp.py), for a path there that ignores TMPDIR:
+# a run of the tests leaves nothing behind.
 set(tmp "${WORLD}.tmp")
+set(left_in_tmp_file "${WORLD}.left-in-tmp")
 file(REMOVE_RECURSE "${WORLD}" "${tmp}")
 file(MAKE_DIRECTORY "${WORLD}" "${tmp}")
 set(ENV{VELBRIN_WORLD} "${WORLD}")
@@ -18,16 +21,30 @@ set(ENV{TMPDIR} "${tmp}")
 # Windows stay headless under the test run's X server; a program that
 # measures the display asks for it itself.
 set(ENV{VELBRIN_HEADLESS} "1")
-execute_process(COMMAND "${PROGRAM}" --benchmark_min_time=0.001 --benchmark_format=${FORMAT}
+file(REMOVE "${left_in_tmp_file}")
+execute_process(COMMAND "${PYTHON}" "${PRIVATE_TMP}" "${left_in_tmp_file}"
+                        "${PROGRAM}" --benchmark_min_time=0.001 --benchmark_format=${FORMAT}
                 RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE errors)
 file(REMOVE_RECURSE "${WORLD}")
 file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${tmp}" "${tmp}/*")
 file(REMOVE_RECURSE "${tmp}")
+set(left_in_tmp "")
+if(EXISTS "${left_in_tmp_file}")
+  file(STRINGS "${left_in_tmp_file}" left_in_tmp)
+  file(REMOVE "${left_in_tmp_file}")
+endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --benchmark_format=${FORMAT} ended with ${status}:\n${errors}\n${report}")
 endif()
 if(left)
   message(FATAL_ERROR "${PROGRAM} left in its temporary folder: ${left}")
+endif()
+# Where no namespace could be made the program ran on the shared /tmp,
+# where what the processes beside it make cannot be told from its own.
+if(left_in_tmp MATCHES "^unchecked: ")
+  message(STATUS "${PROGRAM}: /tmp not looked at, ${left_in_tmp}")
+elseif(left_in_tmp)
+  message(FATAL_ERROR "${PROGRAM} left in /tmp, its temporary folder set elsewhere: ${left_in_tmp}")
 endif()
 
 if(FORMAT STREQUAL "json")

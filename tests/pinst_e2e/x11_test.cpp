@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "install_page.h"
 #include "installer_child.h"
 #include "installer_world.h"
+#include "private_home.h"
 #include "win32_testing.h"
 #include "x11_waits.h"
 #include "zenity_chooser.h"
@@ -50,9 +52,13 @@ class InstallerOnDisplay : public testing::Test {
     ASSERT_NE(_display, nullptr) << "no X display: ./velbrin test starts Xvfb for these tests";
     XSetErrorHandler(&ignore_x_errors);
     ASSERT_TRUE(_input.open()) << "the X display has no XTest";
+    // The installers started here inherit it: zenity keeps its recent files
+    // and settings in a home below the world.
+    _home.emplace(win32test::world_folder() + "/home");
   }
   void TearDown() override {
     if (_display) XCloseDisplay(_display);
+    _home.reset();
   }
 
   // A top-level window of the display with that title, viewable; 0 none.
@@ -129,6 +135,7 @@ class InstallerOnDisplay : public testing::Test {
 
   Display* _display = nullptr;
   nuv::pinst::session::XTestInput _input;
+  std::optional<testsupport::PrivateHome> _home;
 
  private:
   // The window or one of its descendants down to `depth` (a window manager

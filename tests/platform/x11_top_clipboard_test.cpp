@@ -211,6 +211,11 @@ class TopClipboard : public ::testing::Test {
     unsetenv("VELBRIN_HEADLESS");
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
+    // Each case starts with nobody owning the selection, so that a case
+    // waiting for the program's copy to take it does not take an earlier
+    // case's ownership for it.
+    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), None, CurrentTime);
+    XSync(display, False);
     register_class(u"TopClip", 0);
     top = CreateWindowExW(0, u"TopClip", u"", WS_POPUP | WS_VISIBLE, 40, 40, 120, 90, nullptr, nullptr, nullptr,
                           nullptr);
@@ -367,6 +372,15 @@ TEST_F(TopClipboard, AFloodOfRequestsDoesNotHoldUpTheBridgesStop) {
   const bool flooding_when_stopped = !flood.over();
   flood.stop();
   EXPECT_TRUE(flooding_when_stopped) << "the stop came only after " << flood.answered() << " answers";
+  // A window made after the stop starts the bridge anew: the program's copy
+  // is on the display again.
+  HWND again = CreateWindowExW(0, u"TopClip", u"", WS_POPUP | WS_VISIBLE, 60, 60, 80, 60, nullptr, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(again, nullptr);
+  copy_text(again, u"after the stop");
+  EXPECT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
+  EXPECT_EQ(convert(display, "UTF8_STRING"), "after the stop");
+  DestroyWindow(again);
 }
 
 // A client flooding the bridge's window with requests (one that found the

@@ -31,6 +31,7 @@
 #include <X11/keysym.h>
 
 #include "x11_waits.h"
+#include "private_home.h"
 #include "zenity_chooser.h"
 
 namespace {
@@ -409,6 +410,8 @@ TEST_F(TopWindow, TheCloseProtocolAsksTheProgram) {
 // answered here from another client, as a user would, by typing the path.
 TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
   if (std::system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
+  // zenity keeps its recent files and settings in a home below the world.
+  testsupport::PrivateHome home(win32test::world_folder() + "/home");
   const std::string picked = win32test::world_folder() + "/picked-Folder-2";
   ASSERT_EQ(std::system(("mkdir -p '" + picked + "'").c_str()), 0);
   std::string failed;  // the user's step that did not come, read after the join

@@ -93,11 +93,24 @@ class Wine:
             "TMPDIR": tmp,
             "WINEARCH": "win64",
             "WINEDEBUG": "-all",
-            # No .NET or HTML engine to install, and no sound driver (there
-            # are no sound devices here).
-            "WINEDLLOVERRIDES": "mscoree,mshtml,winealsa.drv=",
+            # No .NET or HTML engine to install, no sound driver (there are
+            # no sound devices here), and no menu entries, file types or
+            # icons made on the desktop for the prefix's programs.
+            "WINEDLLOVERRIDES": "mscoree,mshtml,winealsa.drv,winepulse.drv,winemenubuilder.exe=",
             "DISPLAY": display,
         })
+        # What Wine and the libraries it loads keep in a home goes to one in
+        # the temporary folder, never the user's.
+        home = os.path.join(tmp, "home")
+        self.env.update({
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+            "XDG_RUNTIME_DIR": os.path.join(home, ".runtime"),
+        })
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
         self.host = os.path.join(win_build, "tools", "vsthost", "vsthost.exe")
         self.plugin = os.path.join(win_build, "plugins", "Talvio_vst2win", "Velbrin_vstwin_x64.dll")
 

@@ -271,8 +271,9 @@ class Bridge {
 
 std::atomic<Bridge*> g_bridge{nullptr};
 
-// Stops the bridge's thread and closes its connection as the program exits
-// or the library is unloaded (its static objects go then).
+// Starts the bridge once, and stops its thread and closes its connection as
+// the program exits or the library is unloaded (its static objects go then).
+// A bridge stopped while the program goes on may be started again.
 class BridgeOwner {
  public:
   ~BridgeOwner() { stop(); }
@@ -289,34 +290,42 @@ class BridgeOwner {
     }
     if (_thread.joinable()) _thread.join();
     delete bridge;
+    std::lock_guard<std::mutex> lock(_start_mutex);
+    _tried = false;
     return true;
   }
-  void start(Display* display) {
+  // Opens the display and starts the bridge on it, unless a bridge was
+  // started or tried already: a display that did not open is not asked
+  // again for every window.
+  void start_once(Display* (*open)()) {
+    std::lock_guard<std::mutex> lock(_start_mutex);
+    if (std::exchange(_tried, true)) return;
+    Display* display = open();
+    if (!display) return;
     auto* bridge = new Bridge(display);
     _thread = std::thread([bridge] { bridge->run(); });
     g_bridge.store(bridge);
   }
 
  private:
+  std::mutex _start_mutex;
+  bool _tried = false;  // since the last stop
   std::thread _thread;
 };
 
 BridgeOwner g_owner;
-std::once_flag g_started;
 
 }  // namespace
 
 void start_clipboard_bridge() {
-  std::call_once(g_started, [] {
-    if (Display* display = x11::open_display_for_top_windows()) g_owner.start(display);
-  });
+  g_owner.start_once([] { return x11::open_display_for_top_windows(); });
 }
 
 void start_clipboard_bridge_on_host_display() {
-  std::call_once(g_started, [] {
+  g_owner.start_once([]() -> Display* {
     // The host's display: the process's error handler stays the host's.
-    if (!x11::lib()) return;
-    if (Display* display = x11::open_display(nullptr)) g_owner.start(display);
+    if (!x11::lib()) return nullptr;
+    return x11::open_display(nullptr);
   });
 }
 

@@ -22,7 +22,7 @@ enum class ReadResult {
 void start_clipboard_bridge();
 // Starts it on the display of a host's window that a window of ours is
 // embedded in, whether top-level windows show on a display or not (once
-// either has started, neither starts another).
+// either has started, neither starts another until the bridge is stopped).
 void start_clipboard_bridge_on_host_display();
 // The program emptied its clipboard: it takes the selection.
 void clipboard_owned_by_program();

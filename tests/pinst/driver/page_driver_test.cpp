@@ -110,6 +110,8 @@ class PageWindow {
   ~PageWindow() { DestroyWindow(_hwnd); }
   HWND hwnd() const { return _hwnd; }
   void show() { ShowWindow(_hwnd, SW_SHOW); }
+  // The page's colour has been put into the window.
+  bool painted() const { return _painted; }
   Strings heard;
   COLORREF colour = RGB(40, 90, 160);
 
@@ -128,6 +130,7 @@ class PageWindow {
         FillRect(dc, &all, brush);
         DeleteObject(brush);
         EndPaint(hwnd, &ps);
+        self->_painted = true;
         return 0;
       }
       case WM_LBUTTONDOWN:
@@ -180,6 +183,7 @@ class PageWindow {
   pinst_test::FakeGui& _gui;
   Engine& _engine;
   HWND _hwnd = nullptr;
+  bool _painted = false;
 };
 
 // One folder per test: ctest runs the tests of this file side by side, and
@@ -228,22 +232,26 @@ TEST(PageDriver, SendsEachBatchWhenTheScriptWaitsAnewAndSavesEachNewPage) {
   pinst_test::FakeGui gui;
   pinst_test::GuiSession session(gui);
   Strings answers;
-  int asked = 0;
+  bool asked_unpainted = false;
   std::vector<std::string> pictures;
-  std::vector<Strings> heard_at_picture;
   {
     Engine engine;
     session.serve(&engine);
     PageWindow window(gui, engine);
     nuv::pinst::session::PageDriver driver(list.steps, picture_folder().string());
     driver.set_picture_names({"first.png"});
-    // The render thread's side: the first page is on screen only after a
-    // few passes.
-    driver.set_presented_test([&] { return ++asked > 3; });
+    // The render thread's side: the page is on screen once the window has
+    // painted it.
+    driver.set_presented_test([&] {
+      if (!window.painted()) asked_unpainted = true;
+      return window.painted();
+    });
     driver.attach(engine);
     session.at_pass_end([&] {
-      // The installer's window shows itself at its first synchronisation.
-      if (!gui.records().empty() && gui.records()[0]->shown && !IsWindowVisible(window.hwnd())) window.show();
+      // The installer's window shows itself at its first synchronisation;
+      // here only once the driver has found the waiting page not yet
+      // painted, so that it has to wait for the paint.
+      if (asked_unpainted && !IsWindowVisible(window.hwnd())) window.show();
       return false;
     });
     ASSERT_TRUE(session.run_script([&] { run_pages(engine, window, answers); }));
@@ -261,7 +269,6 @@ TEST(PageDriver, SendsEachBatchWhenTheScriptWaitsAnewAndSavesEachNewPage) {
   }
   // The first page waited twice: its clicks reached both waits.
   EXPECT_EQ(answers, (Strings{"2", "2", "3"}));
-  EXPECT_GT(asked, 3);
   // One picture per page that a synchronisation changed: none for the
   // second wait of the first page.
   ASSERT_EQ(pictures, (Strings{(picture_folder() / "first.png").string(), (picture_folder() / "page-2.png").string()}));

@@ -32,6 +32,7 @@
 #include "golden.h"
 #include "linux_user.h"
 #include "plugin_suite.h"
+#include "private_home.h"
 #include "sys/PersistentKeyList.h"
 #include "win32/user_paths.h"
 #include "win32_testing.h"
@@ -239,6 +240,9 @@ class PresetX11 : public PluginSuite {
 
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
+    // zenity keeps its recent files and settings in a home below the world
+    // (a Linux user's scope has one there already).
+    if (std::getenv("VELBRIN_WORLD")) home.emplace(world + "/home");
     std::string error;
     window = vsthost::X11HostWindow::create(300, 335, &error);
     ASSERT_TRUE(window) << error;
@@ -251,6 +255,7 @@ class PresetX11 : public PluginSuite {
     if (fx) fx->close_editor();
     fx.reset();
     window.reset();
+    home.reset();
   }
 
   // Idles the editor until `done` holds; false after a hang.
@@ -367,6 +372,7 @@ class PresetX11 : public PluginSuite {
   static bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
   const std::string world = win32test::world_folder();
+  std::optional<testsupport::PrivateHome> home;
   std::unique_ptr<vsthost::X11HostWindow> window;
   std::unique_ptr<vsthost::HostedEffect> fx;
 };

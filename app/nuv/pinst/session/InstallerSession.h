@@ -3,9 +3,10 @@
 // the input file the environment names, each page saved as a picture, and
 // the dialogs answered where the user is.
 //
-// - On a display (DISPLAY reachable, VELBRIN_HEADLESS unset or "0"): the
-//   window is an X window; the driver's steps, when a file is named, go to
-//   it as XTest events; message boxes and the folder chooser are windows.
+// - On a display (DISPLAY reachable, VELBRIN_HEADLESS unset, empty or
+//   "0"): the window is an X window; the driver's steps, when a file is
+//   named, go to it as XTest events; message boxes and the folder chooser
+//   are windows.
 // - Headless: the steps (by default the accept input the program carries)
 //   are injected; message boxes and the folder chooser are the terminal's
 //   (a box with one button is printed there and answered by it). A page
@@ -51,7 +52,7 @@ class InstallerSession : public nuv::pinst::EngineAttendant {
   int get_exit_code() const override { return _failed ? 1 : 0; }
 
   // Whether the installer's windows show on a display: VELBRIN_HEADLESS
-  // unset (or "0") and the display DISPLAY names answers.
+  // unset, empty or "0", and the display DISPLAY names answers.
   static bool display_reachable();
 
  private:
