@@ -611,6 +611,96 @@ TEST_F(X11, TheKeyboardLeavingAWindowsOwnWindowsIsAFocusLost) {
   DestroyMenu(menu);
 }
 
+// Whether each modifier was held as the window heard a press of the left
+// button (a double click too): MK_ flags, and the key state.
+struct HeldAtClick {
+  WPARAM flags;
+  bool shift, control, alt;
+};
+WNDPROC g_painted_proc = nullptr;
+std::vector<HeldAtClick> g_held_at_clicks;
+LRESULT CALLBACK click_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+    g_held_at_clicks.push_back(HeldAtClick{wparam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                                           GetKeyState(VK_MENU) < 0});
+  return CallWindowProcW(g_painted_proc, hwnd, message, wparam, lparam);
+}
+
+// A modifier pressed, then released, while another window has the keyboard,
+// as with a window manager's shortcut, which takes the keyboard after the
+// press reached us and has the release: the window never hears either. The
+// key state is what the server says all the same: at the next click, which
+// tells the modifiers held, and when the keyboard comes back to the window,
+// as the keys held are asked of the server then.
+TEST_F(X11, TheModifiersHeldAreWhatTheServerSays) {
+  g_painted_proc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(click_spy)));
+  const auto ours = static_cast<::Window>(win32::x11_window_of(hwnd));
+  const auto focus_to = [&](::Window w) {
+    XSetInputFocus(display, w, RevertToParent, CurrentTime);
+    XSync(display, False);
+  };
+  const auto key = [&](KeySym sym, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down, CurrentTime);
+    XSync(display, False);
+  };
+  // Ours has the keyboard once the window heard it coming (the keys held
+  // were asked for before), the host's once the window heard it going.
+  const auto keyboard_to = [&](::Window w) {
+    log().clear();
+    focus_to(w);
+    return pump_until([&] {
+      for (const Seen& s : log())
+        if (s.message == (w == ours ? WM_SETFOCUS : WM_KILLFOCUS)) return true;
+      return false;
+    });
+  };
+  const struct {
+    const char* name;
+    KeySym sym;
+    int vk;
+    WPARAM flag;  // the MK_ flag a click carries, 0: none
+  } modifiers[] = {
+      {"Shift", XK_Shift_L, VK_SHIFT, MK_SHIFT},
+      {"Ctrl", XK_Control_R, VK_CONTROL, MK_CONTROL},
+      {"Alt", XK_Alt_L, VK_MENU, 0},
+  };
+  SetFocus(hwnd);
+  for (const auto& m : modifiers) {
+    SCOPED_TRACE(m.name);
+    for (const bool by_click : {true, false}) {
+      SCOPED_TRACE(by_click ? "a click tells" : "the keyboard coming back tells");
+      for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "pressed elsewhere" : "released elsewhere");
+        ASSERT_TRUE(keyboard_to(parent));
+        key(m.sym, held);
+        if (by_click) {
+          g_held_at_clicks.clear();
+          pointer_to(10, 10);
+          button(1, true);
+          button(1, false);
+          ASSERT_TRUE(pump_until([&] { return !g_held_at_clicks.empty(); }));
+          const HeldAtClick& at = g_held_at_clicks.front();
+          EXPECT_EQ(at.flags & (MK_SHIFT | MK_CONTROL), held ? m.flag : 0);
+          EXPECT_EQ(m.vk == VK_SHIFT ? at.shift : m.vk == VK_CONTROL ? at.control : at.alt, held);
+          ASSERT_TRUE(keyboard_to(ours));
+        } else {
+          ASSERT_TRUE(keyboard_to(ours));
+          EXPECT_EQ(GetKeyState(m.vk) < 0, held);
+        }
+      }
+    }
+  }
+  // The key state of other keys too: one held as the keyboard came back,
+  // and the next press of it an auto-repeat.
+  ASSERT_TRUE(keyboard_to(parent));
+  key(XK_a, true);
+  ASSERT_TRUE(keyboard_to(ours));
+  EXPECT_LT(GetKeyState('A'), 0);
+  key(XK_a, false);
+  ASSERT_TRUE(pump_until([&] { return GetKeyState('A') >= 0; }));
+}
+
 TEST_F(X11, TheHostDestroyingItsWindowDestroysTheChild) {
   XDestroyWindow(display, parent);
   XSync(display, False);

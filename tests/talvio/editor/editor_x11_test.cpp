@@ -687,4 +687,58 @@ TEST_F(EditorX11Guest, TheKeyboardGivenToAnotherEditorsWindowEndsTheEdit) {
   window->take_focus();
 }
 
+// Alt+Tab away from a field being typed into, as a window manager does it:
+// the Alt press reaches the editor, the window manager grabs the keyboard
+// (so Tab and Alt's release are its own), gives the keyboard to another
+// window (the host's here) and lets it go. The value typed is applied as the
+// keyboard leaves; the field opened again takes digits and Return at once,
+// and that value is applied once.
+TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  struct Closed {
+    Display* d;
+    ~Closed() { XCloseDisplay(d); }
+  } closed{manager};
+  ASSERT_TRUE(open_field());
+  fx->clear_log();
+  tap(XK_3);
+  window->key(XK_Alt_L, true);
+  ASSERT_EQ(XGrabKeyboard(manager, DefaultRootWindow(manager), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XSync(manager, False);
+  tap(XK_Tab);
+  window->take_focus();
+  window->key(XK_Alt_L, false);
+  XUngrabKeyboard(manager, CurrentTime);
+  XSync(manager, False);
+  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_EQ(editor.resonance().substr(0, 4), "3.00");
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+
+  fx->clear_log();
+  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
+  tap(XK_6);
+  tap(XK_Return);
+  EXPECT_TRUE(idle_until([&] { return window->has_focus(); })) << "Return ends the edit";
+  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_EQ(editor.resonance().substr(0, 4), "6.00");
+  idle_for(6);
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+}
+
+// A digit typed and the keyboard taken by the host at once, so that the
+// editor reads both in one pass: the digit is in the value the field ends
+// with, applied once.
+TEST_F(EditorX11Guest, AKeyTypedJustBeforeTheKeyboardLeavesIsInTheValue) {
+  ASSERT_TRUE(open_field());
+  fx->clear_log();
+  tap(XK_5);
+  window->take_focus();
+  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_EQ(editor.resonance().substr(0, 4), "5.00") << "the 5 typed before the keyboard left";
+  idle_for(6);
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+}
+
 }  // namespace
