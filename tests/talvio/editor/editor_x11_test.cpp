@@ -276,9 +276,7 @@ constexpr uint32_t kFaceColour = 0xF0F0F0;
 // A popup of the plug-in as another client sees it: where it lies, and its
 // pixels once it lies wholly on the screen (the server has none of a part
 // off it).
-struct Popup {
-  ::Window window = 0;
-  XWindowAttributes at{};
+struct Popup : x11_waits::Popup {
   vsthost::Picture picture;
 };
 
@@ -311,31 +309,17 @@ bool wholly_on_screen(Display* d, const XWindowAttributes& a) {
          a.y + a.height <= DisplayHeight(d, DefaultScreen(d));
 }
 
-// The next popup to show, not one of those given, once it has drawn itself
-// (its picture read alike twice, its corner in the face colour); a popup not
-// wholly on the screen is taken as it shows first. No window: none showed.
+// The next popup to show, not one of those given, once it has drawn itself,
+// with its picture once read alike twice (a popup not wholly on the screen
+// has none). No window: none showed.
 Popup wait_popup(Display* d, const std::vector<::Window>& not_these) {
   Popup p;
-  x11_waits::until([&] {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-    for (unsigned c = 0; c < count && !p.window; ++c) {
-      XWindowAttributes a;
-      if (std::find(not_these.begin(), not_these.end(), children[c]) == not_these.end() &&
-          XGetWindowAttributes(d, children[c], &a) && a.override_redirect && a.map_state == IsViewable) {
-        p.window = children[c];
-        p.at = a;
-      }
-    }
-    if (children) XFree(children);
-    return p.window != 0;
-  });
+  static_cast<x11_waits::Popup&>(p) = x11_waits::next_popup(d, kFaceColour, not_these);
   if (!p.window || !wholly_on_screen(d, p.at)) return p;
   std::vector<uint32_t> before;
   x11_waits::until([&] {
     before = std::exchange(p.picture.pixels, x11_waits::pixels(d, p.window, p.at.width, p.at.height));
-    return !p.picture.pixels.empty() && p.picture.pixels == before && p.picture.pixels.back() == kFaceColour;
+    return !p.picture.pixels.empty() && p.picture.pixels == before;
   });
   p.picture.width = p.at.width;
   p.picture.height = p.at.height;
@@ -720,7 +704,7 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
   tap(XK_6);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return window->has_focus(); })) << "Return ends the edit";
+  ASSERT_TRUE(idle_until([&] { return window->has_focus(); })) << "Return ends the edit";
   EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
   EXPECT_EQ(editor.resonance().substr(0, 4), "6.00");
   idle_for(6);
