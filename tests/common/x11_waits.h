@@ -1,11 +1,12 @@
 // Waits for what an X server shows of other clients, for tests that play
-// the user on a display connection of their own: a window drawn, the
-// keyboard focus, and a client that has handled every event sent to it so
-// far. Each wait polls until the hang margin (hang_limit.h) and answers
+// the user on a display connection of their own: a window drawn, the next
+// popup (a menu or a box) once drawn, the keyboard focus, and a client that
+// has handled every event sent to it so far. Each wait polls until the hang margin (hang_limit.h) and answers
 // whether the state came; none stands for a time.
 //
 //   if (!x11_waits::until([&] { return x11_waits::has_focus(d, w); })) ...
 //   x11_waits::caught_up(d, chooser);   // it has read the keys sent before
+//   const x11_waits::Popup menu = x11_waits::next_popup(d, face);
 #pragma once
 
 #include <X11/Xatom.h>
@@ -55,6 +56,45 @@ inline std::vector<uint32_t> pixels(Display* d, ::Window w, int width, int heigh
     for (int x = 0; x < width; ++x) out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
   XDestroyImage(image);
   return out;
+}
+
+// An override-redirect window the root shows (a menu or a box), where it lies.
+struct Popup {
+  ::Window window = 0;  // 0: none
+  XWindowAttributes at{};
+};
+
+// The next override-redirect window to show on the root, not one of
+// `not_these` (those of steps before, which may not have gone yet) and one
+// that `wanted` takes, once it has drawn itself: its face colour `face` in
+// the corner it fills last. One not wholly on the screen (misplaced) is
+// taken as it shows: the server has no pixels for the part off it, and
+// what shows of the rest may be anything. No window: none showed, or it
+// never drew.
+inline Popup next_popup(Display* d, uint32_t face, const std::vector<::Window>& not_these = {},
+                        const std::function<bool(const XWindowAttributes&)>& wanted = nullptr) {
+  Popup p;
+  const bool shown = until([&] {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    for (unsigned c = 0; c < count && !p.window; ++c) {
+      XWindowAttributes a;
+      if (std::find(not_these.begin(), not_these.end(), children[c]) != not_these.end() ||
+          !XGetWindowAttributes(d, children[c], &a) || !a.override_redirect || a.map_state != IsViewable ||
+          (wanted && !wanted(a)))
+        continue;
+      p.window = children[c];
+      p.at = a;
+    }
+    if (children) XFree(children);
+    return p.window != 0;
+  });
+  if (!shown) return Popup{};
+  const bool whole = p.at.x >= 0 && p.at.y >= 0 && p.at.x + p.at.width <= DisplayWidth(d, DefaultScreen(d)) &&
+                     p.at.y + p.at.height <= DisplayHeight(d, DefaultScreen(d));
+  if (whole && !until([&] { return pixel(d, p.window, p.at.width - 1, p.at.height - 1) == face; })) return Popup{};
+  return p;
 }
 
 // The window or one of its descendants has the keyboard focus.

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "golden.h"
@@ -21,6 +23,7 @@
 
 #include "win32/user_input.h"
 #include "x11_waits.h"
+#include <commdlg.h>
 
 namespace {
 
@@ -160,6 +163,88 @@ TEST_F(X11, XTestPointerInputArrivesAsTheSameMessages) {
   EXPECT_EQ(log().back(), mouse(hwnd, WM_MOUSEMOVE, 0, 20, 20));
 }
 
+// The lookers' connections look at windows that the program may destroy at
+// any time: their errors are expected and ignored; others go to the handler
+// that was the process's before.
+std::atomic<Display*> g_lookers[4];
+XErrorHandler g_handler_before = nullptr;
+int lookers_errors(Display* d, XErrorEvent* error) {
+  for (auto& looker : g_lookers)
+    if (looker.load() == d) return 0;
+  return g_handler_before ? g_handler_before(d, error) : 0;
+}
+
+// Another connection that plays the user while the program runs a modal loop.
+class Looker {
+ public:
+  Looker() : d(XOpenDisplay(nullptr)) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { g_handler_before = XSetErrorHandler(lookers_errors); });
+    for (auto& looker : g_lookers) {
+      Display* none = nullptr;
+      if (looker.compare_exchange_strong(none, d)) break;
+    }
+  }
+  ~Looker() {
+    for (auto& looker : g_lookers) {
+      Display* mine = d;
+      if (looker.compare_exchange_strong(mine, nullptr)) break;
+    }
+    if (d) XCloseDisplay(d);
+  }
+  // The next menu or box of ours to show, not one of those given, once it
+  // has drawn itself: a message box takes the keyboard and the pointer
+  // before it draws; a menu takes them after, but what the user does over it
+  // reaches it with or without them.
+  ::Window wait_popup(const std::vector<::Window>& not_these = {}, XWindowAttributes* found_attr = nullptr) {
+    const COLORREF c = GetSysColor(COLOR_BTNFACE);
+    const uint32_t face = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    const x11_waits::Popup popup = x11_waits::next_popup(d, face, not_these);
+    if (popup.window && found_attr) *found_attr = popup.at;
+    return popup.window;
+  }
+  vsthost::Picture picture(::Window w, const XWindowAttributes& a) {
+    vsthost::Picture p;
+    p.pixels = x11_waits::pixels(d, w, a.width, a.height);
+    if (!p.pixels.empty()) {
+      p.width = a.width;
+      p.height = a.height;
+    }
+    return p;
+  }
+  // The server takes the user's input in the order given: a key or a click
+  // after a move lands where the move left the pointer.
+  void move(int x, int y) {
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+  }
+  void click() {
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+  }
+  void key(KeySym sym) {
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+  }
+  // Escape, until the menu has gone: a menu takes the keyboard only after
+  // it has drawn itself, and an Escape before that goes elsewhere.
+  void close_menu(::Window menu) {
+    x11_waits::until([&] {
+      key(XK_Escape);
+      return x11_waits::until(
+          [&] {
+            XWindowAttributes a;
+            return !XGetWindowAttributes(d, menu, &a) || a.map_state != IsViewable;
+          },
+          std::chrono::milliseconds(500));
+    });
+  }
+  Display* d;
+};
+
 TEST_F(X11, APopupItemChosenWithXTestClicksComesBack) {
   HMENU menu = CreatePopupMenu();
   AppendMenuA(menu, MF_STRING, 31, "First");
@@ -168,27 +253,13 @@ TEST_F(X11, APopupItemChosenWithXTestClicksComesBack) {
   // Another connection finds the popup once it shows and clicks the third line.
   std::atomic<bool> clicked{false};
   std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    // Its events come to it while the pointer lies over it, drawn or not.
-    x11_waits::until([&] {
-      ::Window root_return, parent_return, *children = nullptr;
-      unsigned count = 0;
-      XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count);
-      for (unsigned c = 0; c < count && !clicked; ++c) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d, children[c], &a) || !a.override_redirect || a.map_state != IsViewable) continue;
-        const int y = a.y + win32test::kX11MenuPadding + win32test::kX11MenuItemHeight +
-                      win32test::kX11MenuSeparatorHeight + win32test::kX11MenuItemHeight / 2;
-        XTestFakeMotionEvent(d, -1, a.x + 20, y, CurrentTime);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
-        XSync(d, False);
-        clicked = true;
-      }
-      if (children) XFree(children);
-      return clicked.load();
-    });
-    XCloseDisplay(d);
+    Looker u;
+    XWindowAttributes a{};
+    if (!u.wait_popup({}, &a)) return;
+    u.move(a.x + 20, a.y + win32test::kX11MenuPadding + win32test::kX11MenuItemHeight +
+                         win32test::kX11MenuSeparatorHeight + win32test::kX11MenuItemHeight / 2);
+    u.click();
+    clicked = true;
   });
   const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, hwnd, nullptr);
   user.join();
@@ -222,101 +293,6 @@ TEST_F(X11, XTestTypingReachesTheFocusedEdit) {
   GetWindowTextA(edit, text, sizeof text);
   EXPECT_STREQ(text, "12.5");
 }
-
-// The lookers' connections look at windows that the program may destroy at
-// any time: their errors are expected and ignored; others go to the handler
-// that was the process's before.
-std::atomic<Display*> g_lookers[4];
-XErrorHandler g_handler_before = nullptr;
-int lookers_errors(Display* d, XErrorEvent* error) {
-  for (auto& looker : g_lookers)
-    if (looker.load() == d) return 0;
-  return g_handler_before ? g_handler_before(d, error) : 0;
-}
-
-// Another connection that plays the user while the program runs a modal loop.
-class Looker {
- public:
-  Looker() : d(XOpenDisplay(nullptr)) {
-    static std::once_flag installed;
-    std::call_once(installed, [] { g_handler_before = XSetErrorHandler(lookers_errors); });
-    for (auto& looker : g_lookers) {
-      Display* none = nullptr;
-      if (looker.compare_exchange_strong(none, d)) break;
-    }
-  }
-  ~Looker() {
-    for (auto& looker : g_lookers) {
-      Display* mine = d;
-      if (looker.compare_exchange_strong(mine, nullptr)) break;
-    }
-    if (d) XCloseDisplay(d);
-  }
-  // A shown override-redirect window other than those given (ones that may
-  // not have gone yet), once it has drawn itself: a message box takes the
-  // keyboard and the pointer before it draws; a menu takes them after, but
-  // what the user does over it reaches it with or without them.
-  ::Window wait_popup(const std::vector<::Window>& not_these = {}, XWindowAttributes* found_attr = nullptr) {
-    ::Window found = 0;
-    XWindowAttributes attributes{};
-    const bool shown = x11_waits::until([&] {
-      ::Window root_return, parent_return, *children = nullptr;
-      unsigned count = 0;
-      XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count);
-      for (unsigned c = 0; c < count && !found; ++c) {
-        XWindowAttributes a;
-        if (std::find(not_these.begin(), not_these.end(), children[c]) != not_these.end() ||
-            !XGetWindowAttributes(d, children[c], &a) || !a.override_redirect ||
-            a.map_state != IsViewable)
-          continue;
-        found = children[c];
-        attributes = a;
-      }
-      if (children) XFree(children);
-      return found != 0;
-    });
-    if (!shown) return 0;
-    // Its face colour in the corner its picture fills last, of the part on
-    // the screen: the server has no pixels for the rest, and none at all of
-    // a window wholly off the screen.
-    const COLORREF c = GetSysColor(COLOR_BTNFACE);
-    const uint32_t face = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-    const int right = std::min(attributes.width, DisplayWidth(d, DefaultScreen(d)) - attributes.x) - 1;
-    const int bottom = std::min(attributes.height, DisplayHeight(d, DefaultScreen(d)) - attributes.y) - 1;
-    if (right >= std::max(0, -attributes.x) && bottom >= std::max(0, -attributes.y) &&
-        !x11_waits::until([&] { return x11_waits::pixel(d, found, right, bottom) == face; }))
-      return 0;
-    if (found_attr) *found_attr = attributes;
-    return found;
-  }
-  vsthost::Picture picture(::Window w, const XWindowAttributes& a) {
-    vsthost::Picture p;
-    p.pixels = x11_waits::pixels(d, w, a.width, a.height);
-    if (!p.pixels.empty()) {
-      p.width = a.width;
-      p.height = a.height;
-    }
-    return p;
-  }
-  // The server takes the user's input in the order given: a key or a click
-  // after a move lands where the move left the pointer.
-  void move(int x, int y) {
-    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
-    XSync(d, False);
-  }
-  void click() {
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XSync(d, False);
-  }
-  void key(KeySym sym) {
-    const KeyCode code = XKeysymToKeycode(d, sym);
-    XTestFakeKeyEvent(d, code, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, False, CurrentTime);
-    XSync(d, False);
-  }
-  Display* d;
-};
 
 TEST_F(X11, MenuTextAsWrittenAndASubmenuBesideItsItem) {
   HMENU sub = CreatePopupMenu();
@@ -456,16 +432,23 @@ TEST_F(X11, MenusLieWhollyOnTheScreen) {
         seen = true;
         return;
       }
-      u.move(top.x + 20, top.y + kPad + kDevicesLine * kLine + kLine / 2);
-      const ::Window sub_popup = u.wait_popup(shown, &beside);
-      if (sub_popup) shown.push_back(sub_popup);
-      seen = sub_popup != 0;
-      u.key(XK_Escape);
+      // The submenu opens once the pointer lies on its item; where the item
+      // lies off the screen (the menu misplaced), no pointer reaches it, and
+      // no submenu comes to wait for.
+      const POINT item{top.x + 20, top.y + kPad + kDevicesLine * kLine + kLine / 2};
+      if (item.x >= 0 && item.y >= 0 && item.x < screen_width && item.y < screen_height) {
+        u.move(item.x, item.y);
+        const ::Window sub_popup = u.wait_popup(shown, &beside);
+        if (sub_popup) shown.push_back(sub_popup);
+        seen = sub_popup != 0;
+      }
+      u.close_menu(popup);
     });
     const BOOL chosen = TrackPopupMenu(c.menu, TPM_RETURNCMD, c.at.x, c.at.y, 0, hwnd, nullptr);
     user.join();
     EXPECT_EQ(chosen, c.sub_at ? 0 : 100) << "Escape chooses nothing, the first line its id";
-    ASSERT_TRUE(seen) << "the menu and its submenu showed";
+    ASSERT_TRUE(seen) << "the menu and its submenu showed: the menu lay " << top.width << "x" << top.height << "+"
+                      << top.x << "+" << top.y;
     const POINT menu_at = c.menu_at(top);
     EXPECT_EQ(top.x, menu_at.x);
     EXPECT_EQ(top.y, menu_at.y);
@@ -483,6 +466,76 @@ TEST_F(X11, MenusLieWhollyOnTheScreen) {
   }
   DestroyMenu(menu);
   DestroyMenu(tall);
+}
+
+// A message box and the one-line dialog (a file chooser where zenity is
+// missing) over a window at the screen's edges: each lies wholly on the
+// screen, against the edge it would have crossed.
+TEST_F(X11, BoxesAndTheLineDialogLieWhollyOnTheScreen) {
+  const int screen_width = DisplayWidth(display, DefaultScreen(display));
+  const int screen_height = DisplayHeight(display, DefaultScreen(display));
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", "/nonexistent", 1);  // no zenity: the one-line dialog asks
+  struct PathBack {
+    std::string path;
+    ~PathBack() { setenv("PATH", path.c_str(), 1); }
+  } path_back{path};
+  const struct {
+    const char* where;
+    int x, y;  // the window's top left on the screen (the embedded one lies at 50, 40 in it)
+    bool right, bottom;  // against the screen's right, bottom edge
+  } edges[] = {
+      {"at the right edge", screen_width - 100, 300, true, false},
+      {"at the bottom", 300, screen_height - 60, false, true},
+      {"in the bottom right corner", screen_width - 100, screen_height - 60, true, true},
+  };
+  const struct {
+    const char* what;
+    std::function<void()> open;
+  } dialogs[] = {
+      {"a message box", [&] { MessageBoxA(hwnd, "Could not read Z:\\dir\\s1.cfg.txt", "Error", MB_OKCANCEL); }},
+      {"the one-line dialog",
+       [&] {
+         char file[MAX_PATH] = "s1.cfg.txt";
+         OPENFILENAMEA ofn{};
+         ofn.lStructSize = sizeof ofn;
+         ofn.hwndOwner = hwnd;
+         ofn.lpstrFile = file;
+         ofn.nMaxFile = sizeof file;
+         ofn.lpstrTitle = "Save Setting File";
+         EXPECT_FALSE(GetSaveFileNameA(&ofn)) << "Escape cancels";
+       }},
+  };
+  std::vector<::Window> shown;  // those of the cases before, which may not have gone yet
+  for (const auto& edge : edges) {
+    SCOPED_TRACE(edge.where);
+    XMoveWindow(display, parent, edge.x, edge.y);
+    XSync(display, False);
+    for (const auto& dialog : dialogs) {
+      SCOPED_TRACE(dialog.what);
+      XWindowAttributes a{};
+      ::Window box = 0;
+      // Each takes the keyboard before it draws itself.
+      std::thread user([&] {
+        Looker u;
+        box = u.wait_popup(shown, &a);
+        if (box) u.key(XK_Escape);
+      });
+      dialog.open();
+      user.join();
+      ASSERT_NE(box, 0u) << "it showed";
+      shown.push_back(box);
+      const int outer_width = a.width + 2 * a.border_width, outer_height = a.height + 2 * a.border_width;
+      EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + outer_width <= screen_width && a.y + outer_height <= screen_height)
+          << outer_width << "x" << outer_height << "+" << a.x << "+" << a.y;
+      if (edge.right) {
+        EXPECT_EQ(a.x + outer_width, screen_width);
+      }
+      if (edge.bottom) {
+        EXPECT_EQ(a.y + outer_height, screen_height);
+      }
+    }
+  }
 }
 
 // What the EDIT heard of the keyboard: its losses and its characters.
@@ -609,6 +662,96 @@ TEST_F(X11, TheKeyboardLeavingAWindowsOwnWindowsIsAFocusLost) {
     EXPECT_EQ(g_edit_heard, heard);
   }
   DestroyMenu(menu);
+}
+
+// Whether each modifier was held as the window heard a press of the left
+// button (a double click too): MK_ flags, and the key state.
+struct HeldAtClick {
+  WPARAM flags;
+  bool shift, control, alt;
+};
+WNDPROC g_painted_proc = nullptr;
+std::vector<HeldAtClick> g_held_at_clicks;
+LRESULT CALLBACK click_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+    g_held_at_clicks.push_back(HeldAtClick{wparam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                                           GetKeyState(VK_MENU) < 0});
+  return CallWindowProcW(g_painted_proc, hwnd, message, wparam, lparam);
+}
+
+// A modifier pressed, then released, while another window has the keyboard,
+// as with a window manager's shortcut, which takes the keyboard after the
+// press reached us and has the release: the window never hears either. The
+// key state is what the server says all the same: at the next click, which
+// tells the modifiers held, and when the keyboard comes back to the window,
+// as the keys held are asked of the server then.
+TEST_F(X11, TheModifiersHeldAreWhatTheServerSays) {
+  g_painted_proc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(click_spy)));
+  const auto ours = static_cast<::Window>(win32::x11_window_of(hwnd));
+  const auto focus_to = [&](::Window w) {
+    XSetInputFocus(display, w, RevertToParent, CurrentTime);
+    XSync(display, False);
+  };
+  const auto key = [&](KeySym sym, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down, CurrentTime);
+    XSync(display, False);
+  };
+  // Ours has the keyboard once the window heard it coming (the keys held
+  // were asked for before), the host's once the window heard it going.
+  const auto keyboard_to = [&](::Window w) {
+    log().clear();
+    focus_to(w);
+    return pump_until([&] {
+      for (const Seen& s : log())
+        if (s.message == (w == ours ? WM_SETFOCUS : WM_KILLFOCUS)) return true;
+      return false;
+    });
+  };
+  const struct {
+    const char* name;
+    KeySym sym;
+    int vk;
+    WPARAM flag;  // the MK_ flag a click carries, 0: none
+  } modifiers[] = {
+      {"Shift", XK_Shift_L, VK_SHIFT, MK_SHIFT},
+      {"Ctrl", XK_Control_R, VK_CONTROL, MK_CONTROL},
+      {"Alt", XK_Alt_L, VK_MENU, 0},
+  };
+  SetFocus(hwnd);
+  for (const auto& m : modifiers) {
+    SCOPED_TRACE(m.name);
+    for (const bool by_click : {true, false}) {
+      SCOPED_TRACE(by_click ? "a click tells" : "the keyboard coming back tells");
+      for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "pressed elsewhere" : "released elsewhere");
+        ASSERT_TRUE(keyboard_to(parent));
+        key(m.sym, held);
+        if (by_click) {
+          g_held_at_clicks.clear();
+          pointer_to(10, 10);
+          button(1, true);
+          button(1, false);
+          ASSERT_TRUE(pump_until([&] { return !g_held_at_clicks.empty(); }));
+          const HeldAtClick& at = g_held_at_clicks.front();
+          EXPECT_EQ(at.flags & (MK_SHIFT | MK_CONTROL), held ? m.flag : 0);
+          EXPECT_EQ(m.vk == VK_SHIFT ? at.shift : m.vk == VK_CONTROL ? at.control : at.alt, held);
+          ASSERT_TRUE(keyboard_to(ours));
+        } else {
+          ASSERT_TRUE(keyboard_to(ours));
+          EXPECT_EQ(GetKeyState(m.vk) < 0, held);
+        }
+      }
+    }
+  }
+  // The key state of other keys too: one held as the keyboard came back,
+  // and the next press of it an auto-repeat.
+  ASSERT_TRUE(keyboard_to(parent));
+  key(XK_a, true);
+  ASSERT_TRUE(keyboard_to(ours));
+  EXPECT_LT(GetKeyState('A'), 0);
+  key(XK_a, false);
+  ASSERT_TRUE(pump_until([&] { return GetKeyState('A') >= 0; }));
 }
 
 TEST_F(X11, TheHostDestroyingItsWindowDestroysTheChild) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "windows.h"
 
@@ -23,5 +25,13 @@ void note_key_message(const MSG& msg);
 // of it: TranslateMessage then gives that text instead of the US layout's
 // character, none for an empty text. False when the window does not exist.
 bool send_key(HWND hwnd, UINT vk, bool down, const std::u16string* typed = nullptr);
+
+// The display tells which keys are held (its own key state, which sees the
+// releases other programs took, a window manager's shortcut among them):
+// the key state follows it, in order with the input queued for the window's
+// thread, without a message. Shift, Ctrl and Alt as an event's modifiers say;
+// or each key of the list, virtual key and held.
+void follow_modifiers(HWND hwnd, bool shift, bool control, bool alt);
+void follow_keyboard(HWND hwnd, const std::vector<std::pair<UINT, bool>>& keys);
 
 }  // namespace win32::user

@@ -118,6 +118,10 @@ struct SentMessage {
   std::shared_ptr<MessageQueue> sender;
 };
 
+// The input queue's marker of a queued call (MessageQueue::post_input_call),
+// a number of the system's own range that no message has.
+constexpr UINT kQueuedCallMessage = 0x03FE;
+
 class MessageQueue {
  public:
   explicit MessageQueue(DWORD thread_id) : _thread_id(thread_id) {}
@@ -130,6 +134,10 @@ class MessageQueue {
   // Appends mouse or keyboard input: retrieved after the posted messages, so
   // that a character TranslateMessage posts comes before the key's release.
   void post_input(const MSG& msg);
+  // Queues a call behind the input queued so far: the owner thread runs it
+  // once the input before it has been retrieved, before the input after it,
+  // in place of a message (the application never sees it).
+  void post_input_call(std::function<void()> call);
   void post_quit(int code);
   void add_sent(const std::shared_ptr<SentMessage>& sent);
   void add_source(MessageSource* source);
@@ -147,7 +155,10 @@ class MessageQueue {
 
   // Owner thread only.
   std::shared_ptr<SentMessage> pop_sent();
+  // A queued call that has come due answers as kQueuedCallMessage, taken
+  // whatever the filter and `remove`: run_taken_calls() runs it.
   bool take(HWND filter, UINT first, UINT last, bool remove, MSG* out);
+  void run_taken_calls();
   UINT status_locked();
   UINT changed_locked() const { return _changed; }
   UINT take_changed(UINT mask);
@@ -169,6 +180,8 @@ class MessageQueue {
   std::mutex _mutex;
   std::deque<MSG> _posted;
   std::deque<MSG> _input;
+  std::deque<std::function<void()>> _calls;  // one for each call marker in _input, in order
+  std::deque<std::function<void()>> _taken_calls;
   std::deque<std::shared_ptr<SentMessage>> _sent;
   std::vector<MessageSource*> _sources;
   std::vector<std::shared_ptr<MessageSource>> _owned_sources;

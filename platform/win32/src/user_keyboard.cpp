@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "keyboard_internal.h"
 #include "stand_in.h"
@@ -157,14 +158,17 @@ std::map<std::pair<BYTE, bool>, std::string> g_name_overrides;
 
 bool is_down(const KeyStates& states, UINT vk) { return (states[vk & 0xFF].load() & 0x80) != 0; }
 
-void set_state(KeyStates& states, UINT vk, bool down) {
+// A press toggles the key (Caps Lock, Num Lock and the others); a key found
+// held, whose press was not seen, does not.
+enum class Toggle { on_press, never };
+
+void set_state(KeyStates& states, UINT vk, bool down, Toggle toggle = Toggle::on_press) {
   std::atomic<BYTE>& s = states[vk & 0xFF];
   BYTE old = s.load();
   BYTE next;
   do {
     next = static_cast<BYTE>(down ? (old | 0x80) : (old & ~0x80));
-    // A press toggles the key (Caps Lock, Num Lock and the others).
-    if (down && !(old & 0x80)) next ^= 0x01;
+    if (down && !(old & 0x80) && toggle == Toggle::on_press) next ^= 0x01;
   } while (!s.compare_exchange_weak(old, next));
 }
 
@@ -182,13 +186,30 @@ const Sides* modifier_of(UINT vk) {
 
 // A modifier moves its side and its generic key together; the generic key
 // stands for its left side.
-void update_key(KeyStates& states, UINT vk, bool down) {
+void update_key(KeyStates& states, UINT vk, bool down, Toggle toggle = Toggle::on_press) {
   if (const Sides* m = modifier_of(vk)) {
-    set_state(states, vk == m->generic ? m->left : vk, down);
-    set_state(states, m->generic, is_down(states, m->left) || is_down(states, m->right));
+    set_state(states, vk == m->generic ? m->left : vk, down, toggle);
+    set_state(states, m->generic, is_down(states, m->left) || is_down(states, m->right), toggle);
     return;
   }
-  set_state(states, vk, down);
+  set_state(states, vk, down, toggle);
+}
+
+// The key held or not as the display says, at the end of the input queued
+// for the window's thread: the key state sent moves now, the one GetKeyState
+// reads once the keys before have been retrieved. No message: the window
+// hears nothing of it, as a Windows program hears nothing of a key pressed
+// or released while another program had the keyboard.
+void hold_as_the_display_says(HWND hwnd, UINT vk, bool down) {
+  if (is_down(g_sent_states, vk) == down) return;
+  DWORD thread = 0;
+  if (!with_window(hwnd, [&](Window& w) { thread = w.thread_id; })) return;
+  auto queue = queue_of_thread(thread);
+  if (!queue) return;
+  update_key(g_sent_states, vk, down, Toggle::never);
+  if (const Sides* m = modifier_of(vk); m && (m->generic == VK_SHIFT || m->generic == VK_CONTROL))
+    set_modifier_key(m->generic, is_down(g_sent_states, m->generic));
+  queue->post_input_call([vk, down] { update_key(g_taken_states, vk, down, Toggle::never); });
 }
 
 char character_of(UINT vk, bool shift) {
@@ -329,6 +350,29 @@ bool send_key(HWND hwnd, UINT vk, bool down, const std::u16string* typed) {
   // the key's release.
   post_input_message(hwnd, message, message_vk, lparam);
   return true;
+}
+
+void follow_modifiers(HWND hwnd, bool shift, bool control, bool alt) {
+  const bool held[] = {shift, control, alt};
+  for (size_t i = 0; i < std::size(MODIFIERS); ++i) {
+    const Sides& m = MODIFIERS[i];
+    if (is_down(g_sent_states, m.generic) == held[i]) continue;
+    if (held[i]) {
+      // Held, without a press seen: the left one stands for it.
+      hold_as_the_display_says(hwnd, m.left, true);
+    } else {
+      hold_as_the_display_says(hwnd, m.left, false);
+      hold_as_the_display_says(hwnd, m.right, false);
+    }
+  }
+}
+
+void follow_keyboard(HWND hwnd, const std::vector<std::pair<UINT, bool>>& keys) {
+  for (const auto& [vk, held] : keys) {
+    // The sides tell the generic modifiers.
+    if (const Sides* m = modifier_of(vk); m && vk == m->generic) continue;
+    hold_as_the_display_says(hwnd, vk, held);
+  }
 }
 
 bool translate_key_message(const MSG& key, MSG* character) {

@@ -102,6 +102,25 @@ void MessageQueue::post_input(const MSG& msg) {
   wake_locked();
 }
 
+void MessageQueue::post_input_call(std::function<void()> call) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  MSG marker{};
+  marker.message = kQueuedCallMessage;
+  _input.push_back(marker);
+  _calls.push_back(std::move(call));
+  _changed |= status_bit(marker.message);
+  wake_locked();
+}
+
+void MessageQueue::run_taken_calls() {
+  std::deque<std::function<void()>> due;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    due.swap(_taken_calls);
+  }
+  for (auto& call : due) call();
+}
+
 void MessageQueue::post_quit(int code) {
   std::lock_guard<std::mutex> lock(_mutex);
   _quit = true;
@@ -197,6 +216,19 @@ bool MessageQueue::take(HWND filter, UINT first, UINT last, bool remove, MSG* ou
     if (it->hwnd && !IsWindow(it->hwnd)) {
       it = _input.erase(it);
       continue;
+    }
+    if (it->message == kQueuedCallMessage && !it->hwnd) {
+      // Due once every input before it has been retrieved; a filtered
+      // retrieval passes over it as over other windows' input.
+      if (it != _input.begin()) {
+        ++it;
+        continue;
+      }
+      _taken_calls.push_back(std::move(_calls.front()));
+      _calls.pop_front();
+      *out = *it;
+      _input.erase(it);
+      return true;
     }
     if (!passes_filter(*it, filter, first, last)) {
       ++it;
@@ -349,7 +381,11 @@ BOOL peek_message(LPMSG msg, HWND filter, UINT first, UINT last, UINT flags) {
   run_pump_hook();
   handle_sent_messages(*queue);
   queue->take_changed(QS_ALLINPUT);
-  if (!queue->take(filter, first, last, (flags & PM_REMOVE) != 0, msg)) return FALSE;
+  for (;;) {
+    if (!queue->take(filter, first, last, (flags & PM_REMOVE) != 0, msg)) return FALSE;
+    if (msg->message != kQueuedCallMessage || msg->hwnd) break;
+    queue->run_taken_calls();
+  }
   queue->last_message_time = msg->time;
   if (flags & PM_REMOVE) note_key_message(*msg);
   return TRUE;
@@ -373,7 +409,11 @@ BOOL get_message(LPMSG msg, HWND filter, UINT first, UINT last) {
     run_pump_hook();
     handle_sent_messages(*q);
     q->take_changed(QS_ALLINPUT);
-    if (q->take(filter, first, last, true, msg)) break;
+    if (q->take(filter, first, last, true, msg)) {
+      if (msg->message != kQueuedCallMessage || msg->hwnd) break;
+      q->run_taken_calls();
+      continue;
+    }
     q->wait(0, nullptr, false, q->wait_limit_ms(), ready);
   }
   q->last_message_time = msg->time;

@@ -23,7 +23,8 @@ struct Lib {
   F(XGetInputFocus) F(XSetSubwindowMode) F(XCreateFontCursor) F(XCreatePixmap) F(XSetWMNormalHints)             \
   F(XRefreshKeyboardMapping) F(XkbSetDetectableAutoRepeat) F(XOpenIM) F(XCloseIM) F(XCreateIC) F(XDestroyIC)   \
   F(Xutf8LookupString) F(XFilterEvent) F(XSetSelectionOwner) F(XGetSelectionOwner) F(XConvertSelection)         \
-  F(XGetWindowProperty) F(XFree) F(XSendEvent) F(XDisplayString) F(XSetLocaleModifiers) F(XCheckIfEvent)
+  F(XGetWindowProperty) F(XFree) F(XSendEvent) F(XDisplayString) F(XSetLocaleModifiers) F(XCheckIfEvent)         \
+  F(XQueryKeymap) F(XGetModifierMapping) F(XFreeModifiermap)
 #define VELBRIN_X11_MEMBER(name) decltype(&::name) name = nullptr;
   VELBRIN_X11_FUNCTIONS(VELBRIN_X11_MEMBER)
 };

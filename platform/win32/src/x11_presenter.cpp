@@ -507,6 +507,7 @@ void X11Presenter::handle(const XEvent& e) {
       break;
     case ButtonPress:
     case ButtonRelease: {
+      follow_modifiers(e.xbutton.state);
       const bool down = e.type == ButtonPress;
       note_cursor_position(POINT{e.xbutton.x_root, e.xbutton.y_root});
       switch (e.xbutton.button) {
@@ -535,6 +536,9 @@ void X11Presenter::handle(const XEvent& e) {
       // Embedded or not, keys arrive as presses and releases by their
       // place, so that Shift and Ctrl hold for the keys and clicks they go
       // with (a selection extended, a copy or a paste in a host's editor).
+      // The modifiers held are what the event says: another program (a
+      // window manager's shortcut) may have taken a release.
+      follow_modifiers(e.xkey.state);
       handle_key(e);
       break;
     case FocusIn:
@@ -566,6 +570,7 @@ void X11Presenter::handle(const XEvent& e) {
     case MappingNotify: {
       XMappingEvent mapping = e.xmapping;
       lib()->XRefreshKeyboardMapping(&mapping);
+      if (mapping.request == MappingModifier) _alt_mask = 0;
       break;
     }
     case DestroyNotify:
@@ -618,20 +623,84 @@ void X11Presenter::handle_key(const XEvent& e) {
   }
 }
 
+HWND X11Presenter::keyboard_target() {
+  const HWND focus = focus_window();
+  return focus ? focus : _hwnd;
+}
+
+unsigned X11Presenter::alt_mask() {
+  if (_alt_mask) return _alt_mask;
+  _alt_mask = Mod1Mask;  // where the mapping names no Alt key
+  XModifierKeymap* map = lib()->XGetModifierMapping(_display);
+  if (!map) return _alt_mask;
+  for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier) {
+    for (int i = 0; i < map->max_keypermod; ++i) {
+      const unsigned code = map->modifiermap[modifier * map->max_keypermod + i];
+      const UINT vk = code ? key_place(code).vk : 0;
+      if (vk == VK_LMENU || vk == VK_RMENU) {
+        _alt_mask = 1u << modifier;
+        lib()->XFreeModifiermap(map);
+        return _alt_mask;
+      }
+    }
+  }
+  lib()->XFreeModifiermap(map);
+  return _alt_mask;
+}
+
+void X11Presenter::follow_modifiers(unsigned state) {
+  user::follow_modifiers(keyboard_target(), (state & ShiftMask) != 0, (state & ControlMask) != 0,
+                         (state & alt_mask()) != 0);
+}
+
+void X11Presenter::reread_keyboard() {
+  char keymap[32] = {};
+  if (!trapped(_display, [&] { lib()->XQueryKeymap(_display, keymap); })) return;
+  std::vector<std::pair<UINT, bool>> keys;
+  for (unsigned code = 8; code < 256; ++code) {
+    const UINT vk = key_place(code).vk;
+    if (!vk) continue;
+    const bool held = (keymap[code / 8] >> (code % 8)) & 1;
+    // Two places may give one key (the keypad's and the arrows' Home).
+    auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == vk; });
+    if (it == keys.end()) keys.emplace_back(vk, held);
+    else it->second = it->second || held;
+  }
+  follow_keyboard(keyboard_target(), keys);
+}
+
 void X11Presenter::handle_focus(const XEvent& e) {
   const XFocusChangeEvent& f = e.xfocus;
-  if (f.window != _window || f.detail == NotifyPointer || f.detail == NotifyInferior) return;
+  if (f.window != _window) return;
+  // The keyboard comes back, from another window or from a grab (a window
+  // manager's shortcut): what was pressed or released meanwhile went to
+  // others, so the keys held are asked of the server.
+  if (e.type == FocusIn && f.detail != NotifyInferior) reread_keyboard();
+  if (f.detail == NotifyPointer || f.detail == NotifyInferior) return;
   if (f.mode != NotifyNormal && f.mode != NotifyWhileGrabbed) return;
-  const HWND focus = focus_window();
-  const bool focus_is_ours = focus && top_window_of(focus) == _hwnd;
   if (e.type == FocusIn) {
+    const HWND focus = focus_window();
     if (_top_level) activate_from_display(_hwnd);
     // The host gave the keyboard to the window we live in: the keys are
     // this window's, as when a host sets the focus to a plug-in's window
     // on Windows, unless one of its own windows has them already.
-    else if (!focus_is_ours) SetFocus(_hwnd);
+    else if (!(focus && top_window_of(focus) == _hwnd)) SetFocus(_hwnd);
     return;
   }
+  // Keys read before the focus-out wait in the queue as messages: the loss
+  // is heard behind them, so that a key typed just before the keyboard left
+  // is in what a field ends its edit with.
+  if (auto queue = queue_of_thread(_thread)) {
+    queue->post_input_call([self = weak_from_this()] {
+      if (auto presenter = self.lock()) presenter->keyboard_left();
+    });
+  }
+}
+
+void X11Presenter::keyboard_left() {
+  if (_gone || !_display) return;
+  const HWND focus = focus_window();
+  const bool focus_is_ours = focus && top_window_of(focus) == _hwnd;
   ::Window now = 0;
   int revert = 0;
   lib()->XGetInputFocus(_display, &now, &revert);

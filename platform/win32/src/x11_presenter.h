@@ -101,6 +101,17 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   void handle(const XEvent& e);
   void handle_key(const XEvent& e);
   void handle_focus(const XEvent& e);
+  // The keyboard went from this window (a focus-out read before): heard in
+  // order with the keys read before it.
+  void keyboard_left();
+  // The window that keys and their state go to now.
+  HWND keyboard_target();
+  // Shift, Ctrl and Alt held as an event's modifier bits say.
+  void follow_modifiers(unsigned state);
+  // Every key held or not as the server has it now.
+  void reread_keyboard();
+  // The modifier bit of Alt in the server's modifier mapping.
+  unsigned alt_mask();
   // The X focus, where it is still ours, back to the window that had it
   // before one of our windows took it, or to the host's window.
   void give_back_keyboard();
@@ -125,6 +136,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   bool _cursor_hidden = false;
   HCURSOR _cursor = nullptr;
   Cursor _shown_cursor = 0;  // the X cursor defined on the window, 0: none
+  unsigned _alt_mask = 0;  // 0: not read yet
   XIM _im = nullptr;
   XIC _ic = nullptr;
   RECT _exposed{};  // Expose rectangles gathered until the last of a series

@@ -276,9 +276,7 @@ constexpr uint32_t kFaceColour = 0xF0F0F0;
 // A popup of the plug-in as another client sees it: where it lies, and its
 // pixels once it lies wholly on the screen (the server has none of a part
 // off it).
-struct Popup {
-  ::Window window = 0;
-  XWindowAttributes at{};
+struct Popup : x11_waits::Popup {
   vsthost::Picture picture;
 };
 
@@ -311,31 +309,17 @@ bool wholly_on_screen(Display* d, const XWindowAttributes& a) {
          a.y + a.height <= DisplayHeight(d, DefaultScreen(d));
 }
 
-// The next popup to show, not one of those given, once it has drawn itself
-// (its picture read alike twice, its corner in the face colour); a popup not
-// wholly on the screen is taken as it shows first. No window: none showed.
+// The next popup to show, not one of those given, once it has drawn itself,
+// with its picture once read alike twice (a popup not wholly on the screen
+// has none). No window: none showed.
 Popup wait_popup(Display* d, const std::vector<::Window>& not_these) {
   Popup p;
-  x11_waits::until([&] {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-    for (unsigned c = 0; c < count && !p.window; ++c) {
-      XWindowAttributes a;
-      if (std::find(not_these.begin(), not_these.end(), children[c]) == not_these.end() &&
-          XGetWindowAttributes(d, children[c], &a) && a.override_redirect && a.map_state == IsViewable) {
-        p.window = children[c];
-        p.at = a;
-      }
-    }
-    if (children) XFree(children);
-    return p.window != 0;
-  });
+  static_cast<x11_waits::Popup&>(p) = x11_waits::next_popup(d, kFaceColour, not_these);
   if (!p.window || !wholly_on_screen(d, p.at)) return p;
   std::vector<uint32_t> before;
   x11_waits::until([&] {
     before = std::exchange(p.picture.pixels, x11_waits::pixels(d, p.window, p.at.width, p.at.height));
-    return !p.picture.pixels.empty() && p.picture.pixels == before && p.picture.pixels.back() == kFaceColour;
+    return !p.picture.pixels.empty() && p.picture.pixels == before;
   });
   p.picture.width = p.at.width;
   p.picture.height = p.at.height;
@@ -685,6 +669,60 @@ TEST_F(EditorX11Guest, TheKeyboardGivenToAnotherEditorsWindowEndsTheEdit) {
   EXPECT_EQ(second.resonance(), "3.981");
   EXPECT_EQ(second.fx->log().edits(), "");
   window->take_focus();
+}
+
+// Alt+Tab away from a field being typed into, as a window manager does it:
+// the Alt press reaches the editor, the window manager grabs the keyboard
+// (so Tab and Alt's release are its own), gives the keyboard to another
+// window (the host's here) and lets it go. The value typed is applied as the
+// keyboard leaves; the field opened again takes digits and Return at once,
+// and that value is applied once.
+TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  struct Closed {
+    Display* d;
+    ~Closed() { XCloseDisplay(d); }
+  } closed{manager};
+  ASSERT_TRUE(open_field());
+  fx->clear_log();
+  tap(XK_3);
+  window->key(XK_Alt_L, true);
+  ASSERT_EQ(XGrabKeyboard(manager, DefaultRootWindow(manager), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XSync(manager, False);
+  tap(XK_Tab);
+  window->take_focus();
+  window->key(XK_Alt_L, false);
+  XUngrabKeyboard(manager, CurrentTime);
+  XSync(manager, False);
+  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_EQ(editor.resonance().substr(0, 4), "3.00");
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+
+  fx->clear_log();
+  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
+  tap(XK_6);
+  tap(XK_Return);
+  ASSERT_TRUE(idle_until([&] { return window->has_focus(); })) << "Return ends the edit";
+  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_EQ(editor.resonance().substr(0, 4), "6.00");
+  idle_for(6);
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+}
+
+// A digit typed and the keyboard taken by the host at once, so that the
+// editor reads both in one pass: the digit is in the value the field ends
+// with, applied once.
+TEST_F(EditorX11Guest, AKeyTypedJustBeforeTheKeyboardLeavesIsInTheValue) {
+  ASSERT_TRUE(open_field());
+  fx->clear_log();
+  tap(XK_5);
+  window->take_focus();
+  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_EQ(editor.resonance().substr(0, 4), "5.00") << "the 5 typed before the keyboard left";
+  idle_for(6);
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
 }
 
 }  // namespace

@@ -102,11 +102,13 @@ class User {
     if (!found) fail(what + " never showed");
     return found;
   }
-  // The setup menu, once it has taken the pointer: it draws right after.
+  // The setup menu (the plug-in's tallest popup), once it has drawn itself.
   ::Window wait_popup() {
-    ::Window popup = wait_window(
-        [](::Window, const XWindowAttributes& a) { return a.override_redirect && a.height > 100; }, "the setup menu");
-    if (popup && !wait_drawn(popup, "the setup menu")) return 0;
+    if (failed()) return 0;
+    XSetErrorHandler(&ignore_x_errors);
+    const ::Window popup =
+        x11_waits::next_popup(_d, kFaceColour, {}, [](const XWindowAttributes& a) { return a.height > 100; }).window;
+    if (!popup) fail("the setup menu never showed");
     return popup;
   }
   // The plug-in's own popups, boxes and line dialogs take the pointer or the
