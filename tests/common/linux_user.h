@@ -1,7 +1,8 @@
 // A user outside the emulated world, as a Linux host runs the plug-in: for
 // the scope, the world's variable is unset and the home is a private one
 // (private_home.h: HOME the folder given, below the test's world, with the
-// XDG folders at their defaults there); all of it comes back at the end.
+// XDG folders at their defaults there, and the runtime folder left as it
+// is); all of it comes back at the end.
 // Other threads read the environment: make the scope before the effect or
 // the windows that start them, and end it after they have gone.
 //
@@ -19,7 +20,7 @@ namespace testsupport {
 
 class LinuxUser {
  public:
-  explicit LinuxUser(const std::string& home) : _home(home) {
+  explicit LinuxUser(const std::string& home) : _home(home, false) {
     if (const char* world = getenv("VELBRIN_WORLD")) _world = world;
     unsetenv("VELBRIN_WORLD");
   }
