@@ -480,7 +480,9 @@ TEST(InstallerMakingFolders, ARunInAnotherPidNamespaceIsToldLiveOrEndedByItsLock
     for (long step : folders) list += (list.empty() ? "" : ",") + std::to_string(step);
     options.environment["VELBRIN_STOP_AT"] = list;
     options.trace = scene.work / "inner.trace";
-    options.wrapper = {"/usr/bin/unshare", "--pid", "--fork", "/bin/sh", "-c",
+    // Its own /proc too, as a container has: what reads the process's own
+    // entries there (a sanitizer's leak check) finds them.
+    options.wrapper = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "/bin/sh", "-c",
                        "echo " + std::to_string(inner_pid - 1) + " > /proc/sys/kernel/ns_last_pid && \"$0\"; exit $?"};
     installer_e2e::Child inner(options);
     ASSERT_TRUE(inner.started());
