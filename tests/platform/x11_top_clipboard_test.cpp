@@ -372,14 +372,26 @@ TEST_F(TopClipboard, AFloodOfRequestsDoesNotHoldUpTheBridgesStop) {
   const bool flooding_when_stopped = !flood.over();
   flood.stop();
   EXPECT_TRUE(flooding_when_stopped) << "the stop came only after " << flood.answered() << " answers";
-  // A window made after the stop starts the bridge anew: the program's copy
-  // is on the display again.
+  // A window made after the stop starts the bridge anew, as it is made: a
+  // read at once finds another client's text, where without a bridge it
+  // would find the store's own "flooded".
   HWND again = CreateWindowExW(0, u"TopClip", u"", WS_POPUP | WS_VISIBLE, 60, 60, 80, 60, nullptr, nullptr, nullptr,
                                nullptr);
   ASSERT_NE(again, nullptr);
-  copy_text(again, u"after the stop");
-  EXPECT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
-  EXPECT_EQ(convert(display, "UTF8_STRING"), "after the stop");
+  std::u16string read;
+  {
+    OtherOwner other("elsewhere", true);
+    ASSERT_TRUE(other.owning());
+    paste_text(again, &read);
+  }
+  const bool bridged = read == u"elsewhere";
+  EXPECT_TRUE(bridged) << "no bridge after the stop: the read found " << read.size() << " units of the store";
+  // And the program's copy is on the display again.
+  if (bridged) {
+    copy_text(again, u"after the stop");
+    EXPECT_TRUE(pump_until([&] { return XGetSelectionOwner(display, clipboard) != None; }));
+    EXPECT_EQ(convert(display, "UTF8_STRING"), "after the stop");
+  }
   DestroyWindow(again);
 }
 

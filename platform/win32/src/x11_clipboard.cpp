@@ -271,33 +271,35 @@ class Bridge {
 
 std::atomic<Bridge*> g_bridge{nullptr};
 
-// Starts the bridge once, and stops its thread and closes its connection as
-// the program exits or the library is unloaded (its static objects go then).
-// A bridge stopped while the program goes on may be started again.
+// Starts the bridge at the first window that asks for it, and stops its
+// thread and closes its connection as the program exits or the library is
+// unloaded (its static objects go then). A stop also forgets the try: the
+// next window to ask starts a bridge again.
 class BridgeOwner {
  public:
   ~BridgeOwner() { stop(); }
   // Answers whether a bridge was running.
   bool stop() {
     Bridge* bridge = g_bridge.exchange(nullptr);
-    if (!bridge) return false;
-    bridge->stop();
-    // Xlib ends the program from the bridge's own thread when the server
-    // goes away: that thread cannot wait for itself.
-    if (_thread.get_id() == std::this_thread::get_id()) {
-      _thread.detach();
-      return true;
+    if (bridge) {
+      bridge->stop();
+      // Xlib ends the program from the bridge's own thread when the server
+      // goes away: that thread cannot wait for itself.
+      if (_thread.get_id() == std::this_thread::get_id()) {
+        _thread.detach();
+        return true;
+      }
+      if (_thread.joinable()) _thread.join();
+      delete bridge;
     }
-    if (_thread.joinable()) _thread.join();
-    delete bridge;
     std::lock_guard<std::mutex> lock(_start_mutex);
     _tried = false;
-    return true;
+    return bridge != nullptr;
   }
-  // Opens the display and starts the bridge on it, unless a bridge was
-  // started or tried already: a display that did not open is not asked
-  // again for every window.
-  void start_once(Display* (*open)()) {
+  // Opens the display and starts the bridge on it, unless that was tried
+  // since the last stop, whether the bridge started or its display did not
+  // open: a display that did not open is not asked again for every window.
+  void start_unless_tried(Display* (*open)()) {
     std::lock_guard<std::mutex> lock(_start_mutex);
     if (std::exchange(_tried, true)) return;
     Display* display = open();
@@ -309,7 +311,7 @@ class BridgeOwner {
 
  private:
   std::mutex _start_mutex;
-  bool _tried = false;  // since the last stop
+  bool _tried = false;  // a start was tried since the last stop
   std::thread _thread;
 };
 
@@ -318,11 +320,11 @@ BridgeOwner g_owner;
 }  // namespace
 
 void start_clipboard_bridge() {
-  g_owner.start_once([] { return x11::open_display_for_top_windows(); });
+  g_owner.start_unless_tried([] { return x11::open_display_for_top_windows(); });
 }
 
 void start_clipboard_bridge_on_host_display() {
-  g_owner.start_once([]() -> Display* {
+  g_owner.start_unless_tried([]() -> Display* {
     // The host's display: the process's error handler stays the host's.
     if (!x11::lib()) return nullptr;
     return x11::open_display(nullptr);

@@ -21,8 +21,9 @@ enum class ReadResult {
 // Starts the bridge on the display of the program's top-level windows.
 void start_clipboard_bridge();
 // Starts it on the display of a host's window that a window of ours is
-// embedded in, whether top-level windows show on a display or not (once
-// either has started, neither starts another until the bridge is stopped).
+// embedded in, whether top-level windows show on a display or not. Once
+// either has been tried, whether the bridge started or its display did not
+// open, neither tries again until the bridge is stopped.
 void start_clipboard_bridge_on_host_display();
 // The program emptied its clipboard: it takes the selection.
 void clipboard_owned_by_program();
