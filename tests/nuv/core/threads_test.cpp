@@ -46,8 +46,11 @@ class GatedThread : public ThreadBase {
       }
     } unwind{unwound};
     body_thread_id = ThreadMgr::get_current_thread_id();
+    // Once the run is counted the object may go at any moment (a test
+    // deleting a running thread): the gate is taken from it before.
+    ThreadSync& gate = release;
     runs.add();
-    release.wait(-1);
+    gate.wait(-1);
   }
 };
 
