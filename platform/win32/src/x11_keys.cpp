@@ -1,10 +1,17 @@
 // Keys of a display by their place: X servers on Linux number keys as the
 // kernel does plus 8, and the kernel's numbers of the main block are the PC
 // keyboard's scan codes; the keys that send E0 first have numbers of their own.
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <iterator>
+
 #include "x11_presenter.h"
 
 namespace win32::user::x11p {
 namespace {
+
+using x11::lib;
 
 struct Extended {
   unsigned keycode;
@@ -22,6 +29,43 @@ constexpr Extended kExtendedKeys[] = {
     {118, 0x52}, {119, 0x53},               // Insert, Delete
     {133, 0x5B}, {134, 0x5C}, {135, 0x5D},  // left and right Windows, Application
 };
+
+// The keypad's keys that are digits with Num Lock and caret keys without.
+// Their place reads as the caret key; the X server's keymap decides which
+// one a press is.
+struct KeypadKey {
+  unsigned keycode;
+  UINT caret;
+  UINT digit;
+};
+constexpr KeypadKey kKeypadKeys[] = {
+    {79, VK_HOME, VK_NUMPAD7},   {80, VK_UP, VK_NUMPAD8},    {81, VK_PRIOR, VK_NUMPAD9},
+    {83, VK_LEFT, VK_NUMPAD4},   {84, VK_CLEAR, VK_NUMPAD5}, {85, VK_RIGHT, VK_NUMPAD6},
+    {87, VK_END, VK_NUMPAD1},    {88, VK_DOWN, VK_NUMPAD2},  {89, VK_NEXT, VK_NUMPAD3},
+    {90, VK_INSERT, VK_NUMPAD0}, {91, VK_DELETE, VK_DECIMAL},
+};
+
+// The key each of them was last pressed as (0: none), so that its release
+// is that key whatever Num Lock or Shift did meanwhile.
+std::atomic<UINT> g_keypad_pressed_as[std::size(kKeypadKeys)];
+
+// The keysyms of a keypad key's caret side (KP_Begin's is Clear). A layout
+// may give the plain ones.
+bool is_caret_keysym(KeySym sym) {
+  return (sym >= XK_KP_Home && sym <= XK_KP_Delete) || (sym >= XK_Home && sym <= XK_Begin) || sym == XK_Insert ||
+         sym == XK_Delete || sym == XK_Clear;
+}
+
+KeySym keysym_at(XKeyEvent event, unsigned state) {
+  event.state = state;
+  char text[16];
+  KeySym sym = NoSymbol;
+  lib()->XLookupString(&event, text, sizeof text, &sym, nullptr);
+  return sym;
+}
+
+// A key without a keysym in that state reads as its place does.
+bool is_digit_keysym(KeySym sym) { return sym != NoSymbol && !is_caret_keysym(sym); }
 
 }  // namespace
 
@@ -41,6 +85,26 @@ KeyPlace key_place(unsigned keycode) {
   place.vk = MapVirtualKeyA(place.scan | (place.extended ? 0xE000u : 0u), MAPVK_VSC_TO_VK_EX);
   if (!place.vk) return KeyPlace{};
   return place;
+}
+
+EventKey key_of_event(const XKeyEvent& event) {
+  EventKey key{key_place(event.keycode)};
+  size_t i = 0;
+  while (i < std::size(kKeypadKeys) && kKeypadKeys[i].keycode != event.keycode) ++i;
+  if (i == std::size(kKeypadKeys)) return key;
+  const KeypadKey& k = kKeypadKeys[i];
+  if (event.type == KeyRelease) {
+    const UINT pressed = g_keypad_pressed_as[i].exchange(0);
+    key.place.vk = pressed ? pressed : is_digit_keysym(keysym_at(event, event.state)) ? k.digit : k.caret;
+    return key;
+  }
+  const bool digit = is_digit_keysym(keysym_at(event, event.state));
+  key.place.vk = digit ? k.digit : k.caret;
+  // With Num Lock on, Shift makes the digit the caret key, and Windows lets
+  // go of Shift for it: the caret moves without selecting.
+  key.shift_let_go = !digit && (event.state & ShiftMask) && is_digit_keysym(keysym_at(event, event.state & ~ShiftMask));
+  g_keypad_pressed_as[i] = key.place.vk;
+  return key;
 }
 
 }  // namespace win32::user::x11p

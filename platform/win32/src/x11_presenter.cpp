@@ -588,7 +588,8 @@ void X11Presenter::handle_key(const XEvent& e) {
   const HWND focus = focus_window();
   if (!focus) return;
   XKeyEvent key = e.xkey;
-  const KeyPlace place = key_place(key.keycode);
+  const EventKey event_key = key_of_event(key);
+  const KeyPlace& place = event_key.place;
   if (e.type == KeyRelease) {
     if (place.vk) send_key(focus, place.vk, false);
     return;
@@ -608,6 +609,7 @@ void X11Presenter::handle_key(const XEvent& e) {
   // to Ctrl with Backspace.
   if (text == u"\x7f" && place.vk != VK_BACK) text.clear();
   if (place.vk) {
+    if (event_key.shift_let_go) follow_modifiers(key.state & ~ShiftMask);
     send_key(focus, place.vk, true, &text);
     return;
   }

@@ -165,6 +165,16 @@ struct KeyPlace {
   bool extended = false;
 };
 KeyPlace key_place(unsigned keycode);
+// The key of a press or release as Windows has it: the key at its place,
+// but the keypad's digit or its caret key as X's keysym for the event's
+// state says (Num Lock, and Shift, which turns either way). A release is
+// the key its press was. `shift_let_go`: Shift only turned a keypad digit
+// into its caret key, and the key goes without it (Home, not Shift+Home).
+struct EventKey {
+  KeyPlace place;
+  bool shift_let_go = false;
+};
+EventKey key_of_event(const XKeyEvent& event);
 
 // The X cursor of a cursor handle on a display: the cursor font's arrow and
 // I-beam for the system cursors, an ARGB cursor for one that
