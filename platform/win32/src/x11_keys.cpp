@@ -1,6 +1,8 @@
 // Keys of a display by their place: X servers on Linux number keys as the
 // kernel does plus 8, and the kernel's numbers of the main block are the PC
 // keyboard's scan codes; the keys that send E0 first have numbers of their own.
+// A keypad key that is a digit or a caret key is the one X's keymap makes of
+// it, as a Windows keyboard driver makes one of it by the state of Num Lock.
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -31,8 +33,8 @@ constexpr Extended kExtendedKeys[] = {
 };
 
 // The keypad's keys that are digits with Num Lock and caret keys without.
-// Their place reads as the caret key; the X server's keymap decides which
-// one a press is.
+// Their place reads as the caret key; the keysym X gives for the event's
+// state (Num Lock, Shift) tells which one a press is.
 struct KeypadKey {
   unsigned keycode;
   UINT caret;
