@@ -60,8 +60,11 @@ void note(UINT message, WPARAM wparam) {
     g_heard.push_back(Heard{message, wparam, GetKeyState(VK_SHIFT) < 0});
 }
 
+bool g_focus_lost = false;
+
 LRESULT CALLBACK hearing_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   note(message, wparam);
+  if (message == WM_KILLFOCUS) g_focus_lost = true;
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
@@ -213,6 +216,28 @@ TEST_F(Keypad, AReleaseIsTheKeyThePressWas) {
   ASSERT_TRUE(all_heard());
   EXPECT_EQ(heard_before_the_end(),
             (std::vector<Heard>{{WM_KEYDOWN, VK_NUMPAD7}, {WM_CHAR, '7'}, {WM_KEYUP, VK_NUMPAD7}}));
+  EXPECT_GE(GetKeyState(VK_NUMPAD7), 0);
+  EXPECT_GE(GetKeyState(VK_HOME), 0);
+}
+
+// A keypad key let go while the host's window had the keyboard is up once
+// the keyboard is back, whichever of its two keys its press was.
+TEST_F(Keypad, AKeyLetGoElsewhereIsUpWhenTheKeyboardComesBack) {
+  ASSERT_TRUE(keys_to(hwnd));
+  const auto ours = static_cast<::Window>(win32::x11_window_of(hwnd));
+  lock_num_lock(true);
+  key(XK_KP_Home, true);  // the keypad's 7
+  ASSERT_TRUE(pump_until([] { return !g_heard.empty(); }));
+  EXPECT_LT(GetKeyState(VK_NUMPAD7), 0);
+  g_focus_lost = false;
+  XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([] { return g_focus_lost; }));
+  key(XK_KP_Home, false);
+  XSetInputFocus(display, ours, RevertToParent, CurrentTime);
+  XSync(display, False);
+  // The key typed after is read after the keyboard came back.
+  ASSERT_TRUE(all_heard());
   EXPECT_GE(GetKeyState(VK_NUMPAD7), 0);
   EXPECT_GE(GetKeyState(VK_HOME), 0);
 }

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "x11_presenter.h"
 
@@ -107,6 +109,24 @@ EventKey key_of_event(const XKeyEvent& event) {
   key.shift_let_go = !digit && (event.state & ShiftMask) && is_digit_keysym(keysym_at(event, event.state & ~ShiftMask));
   g_keypad_pressed_as[i] = key.place.vk;
   return key;
+}
+
+std::vector<std::pair<UINT, bool>> keys_at(unsigned keycode, bool held) {
+  const UINT vk = key_place(keycode).vk;
+  if (!vk) return {};
+  for (size_t i = 0; i < std::size(kKeypadKeys); ++i) {
+    const KeypadKey& k = kKeypadKeys[i];
+    if (k.keycode != keycode) continue;
+    if (!held) {
+      g_keypad_pressed_as[i] = 0;
+      return {{k.caret, false}, {k.digit, false}};
+    }
+    // Held: the key its press here was. One pressed while another window
+    // had the keyboard is neither: only its press told which it is.
+    const UINT pressed = g_keypad_pressed_as[i].load();
+    return {{k.caret, pressed == k.caret}, {k.digit, pressed == k.digit}};
+  }
+  return {{vk, held}};
 }
 
 }  // namespace win32::user::x11p

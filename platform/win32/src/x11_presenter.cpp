@@ -660,13 +660,13 @@ void X11Presenter::reread_keyboard() {
   if (!trapped(_display, [&] { lib()->XQueryKeymap(_display, keymap); })) return;
   std::vector<std::pair<UINT, bool>> keys;
   for (unsigned code = 8; code < 256; ++code) {
-    const UINT vk = key_place(code).vk;
-    if (!vk) continue;
     const bool held = (keymap[code / 8] >> (code % 8)) & 1;
-    // Two places may give one key (the keypad's and the arrows' Home).
-    auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == vk; });
-    if (it == keys.end()) keys.emplace_back(vk, held);
-    else it->second = it->second || held;
+    for (const auto& [vk, down] : keys_at(code, held)) {
+      // Two places may give one key (the keypad's and the arrows' Home).
+      auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == vk; });
+      if (it == keys.end()) keys.emplace_back(vk, down);
+      else it->second = it->second || down;
+    }
   }
   follow_keyboard(keyboard_target(), keys);
 }

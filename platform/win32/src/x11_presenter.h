@@ -175,6 +175,10 @@ struct EventKey {
   bool shift_let_go = false;
 };
 EventKey key_of_event(const XKeyEvent& event);
+// The keys at a key code held or not, as the server's keymap of held keys
+// says: a keypad key held is the key its press was and the other of its two
+// is up; where its press went elsewhere, neither is held.
+std::vector<std::pair<UINT, bool>> keys_at(unsigned keycode, bool held);
 
 // The X cursor of a cursor handle on a display: the cursor font's arrow and
 // I-beam for the system cursors, an ARGB cursor for one that
