@@ -167,8 +167,8 @@ struct KeyPlace {
 KeyPlace key_place(unsigned keycode);
 // The key of a press or release as Windows has it: the key at its place,
 // but the keypad's digit or its caret key as X's keysym for the event's
-// state says (Num Lock, and Shift, which turns either way). A release is
-// the key its press was. `shift_let_go`: Shift only turned a keypad digit
+// state says (Num Lock, and Shift as the keymap has it). A release is the
+// key its press was. `shift_let_go`: Shift only turned a keypad digit
 // into its caret key, and the key goes without it (Home, not Shift+Home).
 struct EventKey {
   KeyPlace place;
