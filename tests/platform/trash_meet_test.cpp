@@ -2,12 +2,23 @@
 // fills it (its info held locked, as every run holds the info it reserved)
 // is never taken by another, which keeps its item under the next free
 // name; an entry a run left reserved when it ended (its info no longer
-// held) is taken and completed.
+// held) is taken and completed. Also where the disk has no hard links and
+// no rename that keeps what is at a name, and where another user makes and
+// removes an item at the name being replaced, over and over.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +26,7 @@
 #include <vector>
 
 #include "shellapi.h"
+#include "trash_entries.h"
 #include "win32_testing.h"
 #include "windows.h"
 
@@ -37,6 +49,19 @@ std::u16string path_list(const std::string& path) {
   std::u16string out(path.begin(), path.end());
   out.push_back(u'\0');
   return out;
+}
+
+// A move of `from` onto `to` (host paths) that keeps what it replaces in
+// the trash, as the install replaces a plug-in; its result.
+int move_recycling(const fs::path& from, const fs::path& to) {
+  const std::u16string from_list = path_list(from.string());
+  const std::u16string to_list = path_list(to.string());
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_MOVE;
+  op.pFrom = reinterpret_cast<LPCWSTR>(from_list.c_str());
+  op.pTo = reinterpret_cast<LPCWSTR>(to_list.c_str());
+  op.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES | FOF_NOCONFIRMATION | FOF_SILENT;
+  return SHFileOperationW(&op);
 }
 
 // The info another run reserved for `item`, without its file yet; held
@@ -112,6 +137,132 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
       EXPECT_FALSE(fs::exists(trash / "files" / "plug.so.2"));
     }
   }
+}
+
+// A disk without hard links and without a rename that keeps what is at a
+// name (FUSE exFAT): the info's name is reserved as the trash's convention
+// has it and the old file kept by a copy, in an entry a reader lists whole.
+// The second move finds the first entry taken by another file and keeps
+// its old file in the next.
+TEST(TrashThatMeets, ADiskWithoutHardLinksOrANoReplaceRenameKeepsTheOldFileInAWholeEntry) {
+  const fs::path world = win32test::world_folder();
+  const fs::path trash = world / "Trash";
+  const fs::path dir = world / "drive_c" / "exfat";
+  fs::remove_all(trash);
+  write_file(dir / "plug.so", "old");
+  for (const char* round : {"new", "newer"}) {
+    SCOPED_TRACE(round);
+    write_file(dir / "new.so", round);
+    win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
+    win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
+    win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+    EXPECT_EQ(move_recycling(dir / "new.so", dir / "plug.so"), 0);
+    win32test::clear_injected_failures();
+    EXPECT_EQ(read_file(dir / "plug.so"), round);
+  }
+  std::string faults;
+  std::vector<std::string> kept;
+  for (const testsupport::TrashEntry& e : testsupport::listed_entries(trash, faults)) {
+    EXPECT_EQ(e.path, (dir / "plug.so").string());
+    kept.push_back(e.name + "=" + e.content);
+  }
+  EXPECT_EQ(faults, "");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"plug.so.2=new", "plug.so=old"}));
+  // Nothing of the writing is left in the trash's folder.
+  for (const fs::directory_entry& e : fs::directory_iterator(trash))
+    EXPECT_TRUE(e.path().filename() == "files" || e.path().filename() == "info") << e.path();
+}
+
+// An empty info (a reservation whose writing ended before it was written)
+// that no run holds any more is filled by the next entry, not left as an
+// entry no reader can list; one as young as another program's writing of
+// it may be is passed over.
+TEST(TrashThatMeets, AnEmptyReservationOfAnEndedRunIsFilledWhenItIsNoLongerYoung) {
+  const fs::path world = win32test::world_folder();
+  const fs::path trash = world / "Trash";
+  const fs::path dir = world / "drive_c" / "empty";
+  for (const bool old_enough : {true, false}) {
+    SCOPED_TRACE(old_enough ? "old enough" : "young");
+    fs::remove_all(trash);
+    fs::remove_all(dir);
+    write_file(dir / "plug.so", "old");
+    write_file(dir / "new.so", "new");
+    const fs::path reserved = trash / "info" / "plug.so.trashinfo";
+    write_file(reserved, "");
+    fs::create_directories(trash / "files");
+    if (old_enough) fs::last_write_time(reserved, fs::last_write_time(reserved) - std::chrono::hours(1));
+
+    EXPECT_EQ(move_recycling(dir / "new.so", dir / "plug.so"), 0);
+    const std::string kept_in = old_enough ? "plug.so" : "plug.so.2";
+    EXPECT_EQ(read_file(trash / "files" / kept_in), "old");
+    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find("\nPath=" + (dir / "plug.so").string() + "\n"),
+              std::string::npos);
+    if (!old_enough) EXPECT_EQ(read_file(reserved), "");
+  }
+}
+
+// Another user (nobody) makes a link at the name being replaced and removes
+// it again, every 0 to 80 microseconds, in a sticky folder open to all, as
+// the install's folder may be: each move still puts its file in place,
+// whether it meets the link there, gone, or back again.
+TEST(TrashThatMeets, AnItemMadeAndRemovedAtTheNameOverAndOverNeverFailsTheMove) {
+  const struct passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || !nobody) GTEST_SKIP() << "another user's link needs root and the user nobody";
+  const uid_t other = nobody->pw_uid;
+  const gid_t other_group = nobody->pw_gid;
+  const fs::path world = win32test::world_folder();
+  const fs::path dir = world / "drive_c" / "shared";
+  fs::create_directories(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir_fd, 0);
+  // The other user works through a descriptor of the folder, since the
+  // world's own folders are not theirs to pass.
+  const pid_t flipper = fork();
+  ASSERT_GE(flipper, 0);
+  if (flipper == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (setgroups(0, nullptr) != 0 || setresgid(other_group, other_group, other_group) != 0 ||
+        setresuid(other, other, other) != 0)
+      _exit(2);
+    unsigned seed = static_cast<unsigned>(getpid());
+    const auto pause = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      const long wait_ns = static_cast<long>((seed >> 8) % 80000);
+      struct timespec start, now;
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      do clock_gettime(CLOCK_MONOTONIC, &now);
+      while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < wait_ns);
+    };
+    for (;;) {
+      symlinkat("elsewhere", dir_fd, "plug.so");
+      pause();
+      unlinkat(dir_fd, "plug.so", 0);
+      pause();
+    }
+  }
+  close(dir_fd);
+  constexpr int kRounds = 200;
+  int failed = 0;
+  std::string reasons;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path source = world / "drive_c" / ("new" + std::to_string(round) + ".so");
+    write_file(source, "new");
+    if (const int err = move_recycling(source, dir / "plug.so")) {
+      ++failed;
+      reasons += std::to_string(err) + " ";
+      fs::remove(source);
+    }
+    // The file is the run's own now, and nobody cannot remove it from the
+    // sticky folder: it goes for the next round.
+    fs::remove(dir / "plug.so");
+  }
+  kill(flipper, SIGKILL);
+  int status = 0;
+  waitpid(flipper, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the other user's process ended by itself: " << status;
+  EXPECT_EQ(failed, 0) << "moves failed with: " << reasons;
 }
 
 }  // namespace

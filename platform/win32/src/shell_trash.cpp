@@ -201,10 +201,14 @@ DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
   // What the look finds at the name decides the way, and no way replaces
   // more than it found: a name found free is moved to without replacing,
   // and an item put there after the look is looked at again and kept as
-  // any found there is. (Bounded: an item put there and taken away over
-  // and over would keep the move looking.)
-  constexpr int kLastLook = 10;
+  // any found there is; an item gone from the name (or put there anew)
+  // before it is kept needs no keeping, and the name is looked at again,
+  // whatever is there by then. Another user who makes and removes an item
+  // at the name over and over meets the looks at every instant, so there
+  // are many of them; they are bounded all the same.
+  constexpr int kLastLook = 400;
   for (int look = 0;; ++look) {
+    const bool last = look == kLastLook;
     const bool replaces = to.status(old, false) == 0;
     DWORD error = 0;
     if (!replaces || !(flags & FOF_ALLOWUNDO) || (old.st_dev == source.st_dev && old.st_ino == source.st_ino)) {
@@ -221,13 +225,11 @@ DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
       if ((err = replace_recycling(from, to, source, old)) == 0) return 0;
       set_error_at(err, to);
       error = GetLastError();
-      // What went from the name since the look needs no keeping: the name
-      // is looked at again, and where it is free the file moves there.
+      // The item looked at went (EAGAIN: another took its name meanwhile).
       struct stat now;
-      if (err == ENOENT && to.status(now, false) == ENOENT && from.status(now, false) == 0 && look < kLastLook)
-        continue;
+      if ((err == ENOENT || err == EAGAIN) && !last && from.status(now, false) == 0) continue;
     }
-    if (error != ERROR_ALREADY_EXISTS || look == kLastLook) return error;
+    if (error != ERROR_ALREADY_EXISTS || last) return error;
   }
 }
 

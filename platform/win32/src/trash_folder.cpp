@@ -619,8 +619,10 @@ int copy_into_trash(int item_dirfd, const std::string& leaf, const struct stat& 
   const TrashFolder& trash = entry.trash;
   if (S_ISLNK(item_st.st_mode)) {
     // A link is made whole at once.
+    errno = 0;
     const std::string text = link_text_at(item_dirfd, leaf);
-    if (text.empty()) return EINVAL;
+    // Gone from its name, or something else there now: the caller looks again.
+    if (text.empty()) return errno == ENOENT ? ENOENT : errno == EINVAL ? EAGAIN : EIO;
     int err = 0;
     while (!err && symlinkat(text.c_str(), trash.files, entry.name.c_str()) != 0)
       err = errno == EEXIST ? next_free(leaf, entry) : errno;
