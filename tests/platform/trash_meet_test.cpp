@@ -11,7 +11,10 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -19,6 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +32,7 @@
 #include <vector>
 
 #include "shellapi.h"
+#include "linux_user.h"
 #include "trash_entries.h"
 #include "win32_testing.h"
 #include "windows.h"
@@ -263,6 +270,113 @@ TEST(TrashThatMeets, AnItemMadeAndRemovedAtTheNameOverAndOverNeverFailsTheMove) 
   waitpid(flipper, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status)) << "the other user's process ended by itself: " << status;
   EXPECT_EQ(failed, 0) << "moves failed with: " << reasons;
+}
+
+// A FUSE exFAT disk of the test's own, as a desktop mounts a stick (no hard
+// links, no rename that keeps what is at a name): an image on a loop device,
+// mounted in a mount namespace of its own that no other process sees. The
+// object unmounts it, frees the loop device and takes the thread back to the
+// namespace it came from on every path out of the test. Only root may make
+// one, where the system has loop devices, FUSE and the exFAT tools.
+class PrivateExfat {
+ public:
+  PrivateExfat(const fs::path& image, const fs::path& at) : _at(at) {
+    if (getuid() != 0) {
+      _why = "mounting a disk needs root";
+      return;
+    }
+    _outer = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    if (_outer < 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      _why = std::string("no mount namespace of its own: ") + std::strerror(errno);
+      return;
+    }
+    std::error_code ignored;
+    fs::create_directories(at, ignored);
+    const std::string quoted_image = "'" + image.string() + "'";
+    if (!run("truncate -s 16M " + quoted_image + " && mkfs.exfat " + quoted_image)) {
+      _why = "no exFAT made (mkfs.exfat)";
+      return;
+    }
+    if (FILE* pipe = popen(("losetup -f --show " + quoted_image + " 2>/dev/null").c_str(), "r")) {
+      char line[256] = {};
+      if (std::fgets(line, sizeof line, pipe)) _loop = std::string(line).substr(0, std::strcspn(line, "\n"));
+      pclose(pipe);
+    }
+    if (_loop.empty()) {
+      _why = "no loop device (losetup)";
+      return;
+    }
+    if (!run("mount.exfat-fuse -o uid=0,gid=0,umask=077 " + _loop + " '" + at.string() + "'")) {
+      _why = "no FUSE exFAT mount (mount.exfat-fuse)";
+      return;
+    }
+    _mounted = true;
+    struct statfs st {};
+    if (statfs(at.c_str(), &st) != 0 || st.f_type != 0x65735546) _why = "the mount is not a FUSE disk";
+  }
+  ~PrivateExfat() {
+    if (_mounted && umount2(_at.c_str(), 0) != 0) umount2(_at.c_str(), MNT_DETACH);
+    if (!_loop.empty()) run("losetup -d " + _loop);
+    if (_outer >= 0) {
+      setns(_outer, CLONE_NEWNS);
+      close(_outer);
+    }
+  }
+  PrivateExfat(const PrivateExfat&) = delete;
+  PrivateExfat& operator=(const PrivateExfat&) = delete;
+
+  // "" once the disk is there, else the reason it could not be made.
+  const std::string& why() const { return _why; }
+
+ private:
+  static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+  fs::path _at;
+  int _outer = -1;
+  std::string _loop;
+  bool _mounted = false;
+  std::string _why;
+};
+
+// On a real FUSE exFAT disk a Linux user's replace keeps the old file in
+// that disk's own trash ($topdir/.Trash-$uid), in an entry a trash reader
+// lists and can restore, update after update; nothing of the work is left.
+TEST(TrashThatMeets, OnARealExfatDiskTheOldFileGoesToThatDisksTrash) {
+  const fs::path world = win32test::world_folder();
+  const fs::path disk = world / "disk";
+  const fs::path plugins = disk / "plugins";
+  {
+    PrivateExfat exfat(world / "exfat.img", disk);
+    if (!exfat.why().empty()) GTEST_SKIP() << exfat.why();
+    const testsupport::LinuxUser user((world / "home").string());
+    fs::create_directories(plugins);
+    write_file(plugins / "plug.so", "old");
+    for (const char* round : {"new", "newer"}) {
+      SCOPED_TRACE(round);
+      const fs::path source = world / "home" / "new.so";
+      write_file(source, round);
+      EXPECT_EQ(move_recycling(source, plugins / "plug.so"), 0);
+      EXPECT_EQ(read_file(plugins / "plug.so"), round);
+    }
+    std::string faults;
+    std::vector<std::string> kept;
+    const fs::path trash = disk / (".Trash-" + std::to_string(getuid()));
+    for (const testsupport::TrashEntry& e : testsupport::listed_entries(trash, faults)) {
+      EXPECT_EQ(e.path, (plugins / "plug.so").string());
+      kept.push_back(e.name + "=" + e.content);
+    }
+    EXPECT_EQ(faults, "");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"plug.so.2=new", "plug.so=old"}));
+    std::string left;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(disk))
+      if (e.path().filename().string().find(".velbrin") != std::string::npos ||
+          e.path().filename().string().find(".mv") != std::string::npos)
+        left += e.path().string() + "\n";
+    EXPECT_EQ(left, "");
+  }
+  std::error_code ignored;
+  fs::remove_all(disk, ignored);
 }
 
 }  // namespace
