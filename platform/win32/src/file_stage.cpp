@@ -10,7 +10,12 @@
 // are told from a live one's by their lock, whatever pid namespace either
 // runs in, and removed by the next move onto the same target when they are
 // the user's own, whether that move crosses file systems or not: a later
-// install may have its temporary folder elsewhere.
+// install may have its temporary folder elsewhere. In a folder where others
+// may rename entries (open to all, not sticky) another user can put a file
+// of theirs at the staged name before the rename: the copy is renamed only
+// while its name still holds the file this run opened, and the target is
+// looked at after the rename, so such a file is never reported put in
+// place.
 //
 // Moves are durable: the data reaches the disk before the rename that makes
 // it the target and the folder's entry after it, so that a power cut never

@@ -40,12 +40,18 @@
 //     file at the name, which the next install simply moves to; a rename
 //     that fails puts the old item back. Where the trash is on another disk
 //     than the item, this way is none, and the move fails with nothing
-//     changed.
+//     changed. On a disk that renames only by replacing (FUSE exFAT) each
+//     of these renames goes only to a name found free (trash_folder.cpp).
 //
 // A name found free is moved to without replacing anything, so an item put
 // there after the look is kept in the trash as one found there would be;
 // an item gone from the name before it is kept needs no keeping, and the
-// name, free again, is moved to the same way.
+// name is looked at again, as often as it takes (bounded) for what is there
+// to be kept or the name to be free: another user may make and remove an
+// item there over and over. A copy across disks is renamed onto the name
+// only while its staged name is still the file this move wrote, and the
+// name is looked at after (file_stage.cpp): another user's file put at the
+// staged name fails the move, never passes for the new file.
 //
 // The order (new file whole and synced first, the entry reserved and the old
 // item kept second, each synced, the rename last) makes every failure before

@@ -25,27 +25,41 @@
 // An entry is whole or absent. Its info file reserves its name, as the
 // trash readers expect: it is written unnamed (O_TMPFILE in "info", or
 // under a temporary name in the trash folder where the file system has no
-// unnamed files), synced, and given its name by a link that fails when the
-// name is taken, so the name is reserved atomically and the info a reader
-// finds is always whole. The item follows under the same name in "files":
-// a hard link or a rename of the item that replaces nothing (atomic), or a
-// copy written unnamed the same way, synced, and only then named. A name
-// found taken in "files" (by an item that reserved none) is never replaced:
-// the entry moves to the next free name. Between the info and its item a
-// reader may find an info whose file is missing, never a torn file.
+// unnamed files), synced, and given its name by a link, or a rename that
+// keeps what is there, that fails when the name is taken, so the name is
+// reserved atomically and the info a reader finds is always whole. A disk
+// with neither (FUSE exFAT: no hard links, no RENAME_NOREPLACE) reserves the
+// name as the trash's own convention does, by creating it empty with
+// O_EXCL; the whole info, written and synced under its temporary name, is
+// then renamed over that reservation. A reader there may meet the empty
+// reservation for that instant (an info naming no item, so no entry to
+// list), never a part of an info. The item follows under the same name in
+// "files": a hard link or a rename of the item that replaces nothing
+// (atomic), or a copy written unnamed the same way, synced, and only then
+// named; on a disk without such a rename, only to a name found free (a
+// name in "files" is the entry's own while its info is held: nothing that
+// keeps the convention takes it). A name found taken in "files" (by an item
+// that reserved none) is never replaced: the entry moves to the next free
+// name. Between the info and its item a reader may find an info whose file
+// is missing, never a torn file.
 //
 // The run that reserves an entry holds its info locked (a lock of the open
 // file, taken before the info is named and dropped by the system when the
 // process ends) until it is done with the entry. That lock, never the
 // absence of a file, tells a running run's reservation from an ended one's:
 // two runs that meet each get an entry of their own, and neither takes the
-// other's. A process ended between the info and its item leaves that info
-// reserved and no longer held: the next entry for the same path takes it
-// (holding it in turn) and completes it; a copy ended half written leaves
-// nothing named (an unnamed file goes with the process, a temporary name of
-// a process that no longer runs is removed by the next entry in that
-// trash). An entry whose file an ended run already made (the item now at
-// its name, or its whole copy) is taken as it is.
+// other's. An empty reservation is held from just after its making, and
+// the run fills it only where, once held, its name is still that file: a
+// reservation no run holds, still empty after the time another program's
+// writing of it may take, is an ended run's, and the next entry fills it
+// (under its own lock) instead of leaving an info no reader can list. A
+// process ended between the info and its item leaves that info reserved
+// and no longer held: the next entry for the same path takes it (holding
+// it in turn) and completes it; a copy ended half written leaves nothing
+// named (an unnamed file goes with the process, a temporary name of a
+// process that no longer runs is removed by the next entry in that trash).
+// An entry whose file an ended run already made (the item now at its name,
+// or its whole copy) is taken as it is.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
