@@ -148,9 +148,9 @@ int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged) {
     return err;
   }
   LockedFile file;
-  if (open_locked_unnamed(to.dir(), to.dir(), staged_prefix(to.leaf()), file) != 0 ||
-      fstat(file.fd, &staged.written) != 0) {
-    const int err = errno;
+  int err = open_locked_unnamed(to.dir(), to.dir(), staged_prefix(to.leaf()), file);
+  if (!err && fstat(file.fd, &staged.written) != 0) err = errno;
+  if (err) {
     close(in);
     drop_locked(file);
     drop_staged(staged);
@@ -158,7 +158,7 @@ int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged) {
   }
   staged.fd = file.fd;
   staged.named = file.named;
-  int err = copy_data(in, staged.fd);
+  err = copy_data(in, staged.fd);
   if (!err) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     fchmod(staged.fd, st.st_mode & 07777);

@@ -158,9 +158,12 @@ int replace_recycling(const ItemPlace& from, const ItemPlace& to, const struct s
     }
   }
   if (across && !err) err = place_staged(staged, to, replace);
+  // A staged copy exchanged for another file at the last instant fails the
+  // move after the old item was replaced: its entry then stays.
+  const bool replaced = staged.placed;
   drop_staged(staged);
   if (err) {
-    release_entry(to.dir(), to.leaf(), entry);
+    if (!replaced) release_entry(to.dir(), to.leaf(), entry);
     return err;
   }
   // The name's change reaches the disk. Where this sync fails the move is
