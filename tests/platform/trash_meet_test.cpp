@@ -102,13 +102,18 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
   struct Case {
     const char* name;
     bool held;
-    bool replace;  // a move onto the item with undo, else the item deleted to the trash
+    bool replace;   // a move onto the item with undo, else the item deleted to the trash
+    bool no_links;  // a disk without hard links, unnamed files or a rename that keeps what is there
   };
   const std::vector<Case> cases = {
-      {"held, a replace", true, true},
-      {"held, a delete", true, false},
-      {"left by an ended run, a replace", false, true},
-      {"left by an ended run, a delete", false, false},
+      {"held, a replace", true, true, false},
+      {"held, a delete", true, false, false},
+      {"left by an ended run, a replace", false, true, false},
+      {"left by an ended run, a delete", false, false, false},
+      {"held, a replace, no links", true, true, true},
+      {"held, a delete, no links", true, false, true},
+      {"left by an ended run, a replace, no links", false, true, true},
+      {"left by an ended run, a delete, no links", false, false, true},
   };
   const fs::path world = win32test::world_folder();
   const fs::path trash = world / "Trash";
@@ -128,7 +133,14 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
     op.pFrom = reinterpret_cast<LPCWSTR>(from.c_str());
     if (c.replace) op.pTo = reinterpret_cast<LPCWSTR>(to.c_str());
     op.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES | FOF_NOCONFIRMATION | FOF_SILENT;
-    ASSERT_EQ(SHFileOperationW(&op), 0);
+    if (c.no_links) {
+      win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
+      win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
+      win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+    }
+    const int result = SHFileOperationW(&op);
+    win32test::clear_injected_failures();
+    ASSERT_EQ(result, 0);
 
     EXPECT_EQ(c.replace ? read_file(dir / "plug.so") : std::string(), c.replace ? "new" : "");
     EXPECT_EQ(fs::exists(dir / "plug.so"), c.replace);
@@ -377,6 +389,7 @@ TEST(TrashThatMeets, OnARealExfatDiskTheOldFileGoesToThatDisksTrash) {
   }
   std::error_code ignored;
   fs::remove_all(disk, ignored);
+  fs::remove(world / "exfat.img", ignored);
 }
 
 }  // namespace
