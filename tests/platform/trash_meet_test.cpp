@@ -217,7 +217,9 @@ TEST(TrashThatMeets, AnEmptyReservationOfAnEndedRunIsFilledWhenItIsNoLongerYoung
     EXPECT_EQ(read_file(trash / "files" / kept_in), "old");
     EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find("\nPath=" + (dir / "plug.so").string() + "\n"),
               std::string::npos);
-    if (!old_enough) EXPECT_EQ(read_file(reserved), "");
+    if (!old_enough) {
+      EXPECT_EQ(read_file(reserved), "");
+    }
   }
 }
 
