@@ -210,7 +210,9 @@ TEST(TrashThatMeets, AnEmptyReservationOfAnEndedRunIsFilledWhenItIsNoLongerYoung
     const fs::path reserved = trash / "info" / "plug.so.trashinfo";
     write_file(reserved, "");
     fs::create_directories(trash / "files");
-    if (old_enough) fs::last_write_time(reserved, fs::last_write_time(reserved) - std::chrono::hours(1));
+    // An hour either way: however long the machine takes, one is old and the other young.
+    const auto written = fs::last_write_time(reserved);
+    fs::last_write_time(reserved, old_enough ? written - std::chrono::hours(1) : written + std::chrono::hours(1));
 
     EXPECT_EQ(move_recycling(dir / "new.so", dir / "plug.so"), 0);
     const std::string kept_in = old_enough ? "plug.so" : "plug.so.2";
