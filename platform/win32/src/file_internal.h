@@ -148,29 +148,48 @@ int copy_file_contents(const std::string& from, const std::string& to, bool fail
 // 0 or an errno.
 int copy_data(int in, int out);
 
+// A file written whole before it has its name: unnamed (O_TMPFILE) in
+// `dir` where the file system has unnamed files (and `unnamed` allows), else
+// named `prefix` + random_name_part() in `named_dir` from its making
+// (open_locked_file). Either way it is locked (flock) from its opening for
+// as long as it is open, so a name of it is never taken for an ended run's
+// (clear_ended_leftovers). 0 or an errno. `dir` of the file is `named_dir`
+// (not held by it), `named` its name there once it has one.
+struct LockedFile {
+  int fd = -1;
+  int dir = -1;
+  std::string named;
+};
+int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, LockedFile& file, bool unnamed = true);
+// Its name, where it has one, goes while its lock is still held; then it
+// is closed.
+void drop_locked(LockedFile& file);
+
 // A copy across file systems staged in the target's folder, unnamed where
 // the file system allows (see file_stage.cpp): `stage_copy` writes the
 // source's data, mode, times and creation time into it (0 or an errno; on a
 // failure nothing is left), `place_staged` names it and renames it over the
 // target, `drop_staged` discards what is left of it. The target is reached
-// as confined_path.h has it; the forms taking paths reach it first.
+// as confined_path.h has it. A copy is renamed only while its staged name
+// still names it, and the target is looked at after: where another file was
+// put in its place, place_staged fails (kEveryNameTaken), `placed` telling
+// whether the target was replaced all the same.
 class ItemPlace;
 struct StagedFile {
   int fd = -1;
   int dir = -1;       // the folder it is staged in
   std::string named;  // its name there, once it has one
+  struct stat written {};  // the file this run wrote, as it was opened
+  bool placed = false;     // renamed onto the target (the target replaced)
 };
 int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged);
-int stage_copy(const std::string& from, const std::string& to, StagedFile& staged);
 // `replace`: the rename may replace what is at the target; else a target
 // taken meanwhile fails it (EEXIST).
 int place_staged(StagedFile& staged, const ItemPlace& to, bool replace = true);
-int place_staged(StagedFile& staged, const std::string& to);
 void drop_staged(StagedFile& staged);
 // Removes the staged copies beside `to` that ended runs left (see
 // clear_ended_leftovers).
 void remove_stale_staged(const ItemPlace& to);
-void remove_stale_staged(const std::string& to);
 
 // Renames an item to `to`: over what is there when `replace`, else never
 // over anything (EEXIST when the name is taken). 0 or an errno. A file
@@ -184,9 +203,7 @@ int rename_item(int from_dir, const std::string& from, int to_dir, const std::st
 // item answers 0.
 int sync_data(int fd);
 int sync_data_of(const ItemPlace& item);
-int sync_data_of(const std::string& host_path);
 int sync_folder_of(const ItemPlace& item);
-int sync_folder_of(const std::string& host_path);
 
 // Points in file work that a test build watches (exit_points.cpp): each
 // data write, copy chunk, rename, trash move, workshop made (the private
@@ -234,8 +251,8 @@ struct MenuLink {
 };
 // Outside the emulated world a link saved below the programs menu (the
 // user's or the common one) is a desktop entry of the desktop's own menu:
-// whether the link's host path lies there, and the writing (0 or an errno).
-bool is_programs_menu_link(const std::string& link_host);
+// whether the link's host path lies there (is_in_programs_menu), and the
+// writing (0 or an errno).
 int save_menu_entry(const std::string& link_host, const MenuLink& link);
 // Writes `content` (mode 0644) beside `host` and renames it over, so a reader
 // sees the old file or the new one whole: 0 or an errno. A write ended
