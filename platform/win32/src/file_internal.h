@@ -196,8 +196,9 @@ int sync_folder_of(const std::string& host_path);
 
 // Points in file work that a test build watches (exit_points.cpp): each
 // data write, copy chunk, rename, trash move, workshop made (the private
-// folder beside a folder being made, before it is opened), workshop taken
-// (opened, locked and checked, before the folder is made in it), folder
+// folder beside a folder being made, before it is opened), workshop locked
+// (opened and locked, before it is looked at), workshop taken (checked,
+// before the folder is made in it), folder
 // made (inside its workshop, before its rename to its name) and ended run's
 // leftover locked (before it is looked at again and removed) is a step of
 // `kind`; the named point is a staged copy named beside its target, before
@@ -206,7 +207,7 @@ int sync_folder_of(const std::string& host_path);
 // A file written whole for a shell link or a menu entry (write_whole) is a
 // step of kEntry as its data is written and again as it is renamed over
 // its place.
-enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kWorkshop, kTaken, kFolder, kLeftover, kEntry };
+enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kWorkshop, kLocked, kTaken, kFolder, kLeftover, kEntry };
 void exit_point(StepKind kind);
 void named_point();
 // Whether the hooks watch steps (only then is a step's kind worth finding).

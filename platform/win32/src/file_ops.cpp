@@ -321,6 +321,10 @@ class Workshop {
   // of a look that could not be made.
   int check(int fd, const std::string& name, struct stat& st, bool& fits, bool& mine) {
     fits = mine = false;
+    // A clearing run that holds the lock is removing it: another name.
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno != EWOULDBLOCK) return errno;
+    if (locked) exit_point(StepKind::kLocked);
     if (fstat(fd, &st) != 0) return errno;
     if (injected_failure("CreateDirectoryW.workshop_foreign")) st.st_uid = geteuid() + 1;
     if (injected_failure("CreateDirectoryW.rightless_disk")) {
@@ -328,7 +332,7 @@ class Workshop {
       st.st_mode |= 0755;
     }
     mine = st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-    if (!mine) {
+    if (!mine && locked) {
       bool rightless = false;
       if (disk_may_lack_rights(fd)) {
         if (const int err = ask_disk(fd, rightless)) return err;
@@ -336,9 +340,7 @@ class Workshop {
       }
       mine = rightless || disk_without_rights(fd);
     }
-    // A clearing run that holds the lock is removing it: another name.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? 0 : errno;
-    if (!mine) return 0;
+    if (!mine || !locked) return 0;
     bool empty = false;
     if (const int err = emptiness(fd, empty)) return err;
     fits = empty && still_named(_dir, name, fd);

@@ -9,8 +9,8 @@
 // step, "<number> <kind>", so a test can tell which steps change targets
 // (renames and trash moves), which only fill a temporary file ("fill", a
 // write into the temporary folder), which make folders ("workshop" as the
-// private folder one is made in is made, "taken" once it is checked and
-// before the folder is made in it, "folder" as the folder is made in it),
+// private folder one is made in is made, "locked" once it is opened and
+// locked, "taken" once it is checked and before the folder is made in it, "folder" as the folder is made in it),
 // which clear an ended run's leftover ("leftover", once it is locked),
 // which write links and menu entries ("entry") and which are other writes
 // (logs).
@@ -87,6 +87,8 @@ const char* kind_name(StepKind kind) {
       return "trash";
     case StepKind::kWorkshop:
       return "workshop";
+    case StepKind::kLocked:
+      return "locked";
     case StepKind::kTaken:
       return "taken";
     case StepKind::kFolder:
