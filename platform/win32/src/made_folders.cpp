@@ -112,14 +112,14 @@ MountKey mount_of(int fd) {
 }
 
 // File system types as the kernel reports them (statfs's f_type).
-constexpr long kFatMagic = 0x4d44;          // FAT, vfat, msdos
-constexpr long kExfatMagic = 0x2011BAB0;    // the kernel's exFAT
-constexpr long kFuseMagic = 0x65735546;     // any FUSE file system
-constexpr long kNtfsMagic = 0x5346544e;     // the kernel's old NTFS
-constexpr long kNtfs3Magic = 0x7366746e;    // the kernel's NTFS3
-constexpr long kCifsMagic = 0xFF534D42;     // SMB1 shares (cifs)
-constexpr long kSmb2Magic = 0xFE534D42;     // SMB2 and later shares
-constexpr long kSmbMagic = 0x517B;          // the old smbfs
+constexpr long kFatMagic = 0x4d44;        // FAT, vfat, msdos
+constexpr long kExfatMagic = 0x2011BAB0;  // the kernel's exFAT
+constexpr long kFuseMagic = 0x65735546;   // any FUSE file system
+constexpr long kNtfsMagic = 0x5346544e;   // the kernel's old NTFS
+constexpr long kNtfs3Magic = 0x7366746e;  // the kernel's NTFS3
+constexpr long kCifsMagic = 0xFF534D42;   // SMB1 shares (cifs)
+constexpr long kSmb2Magic = 0xFE534D42;   // SMB2 and later shares
+constexpr long kSmbMagic = 0x517B;        // the old smbfs
 
 // Whether the disk's own type says it has no per-user owners or modes
 // (they come from the mount); whether it may be either, which only what it
@@ -282,8 +282,8 @@ bool reached_as_made(const ItemPlace& place) {
   if (!below) return true;
   // From the item's folder up to the noted place, each folder as the system
   // holds it now (its ".."), never as its name is read again.
-  const long levels = std::count(path.begin() + static_cast<long>(noted.size()),
-                                 path.begin() + static_cast<long>(item_slash), '/');
+  const long levels =
+      std::count(path.begin() + static_cast<long>(noted.size()), path.begin() + static_cast<long>(item_slash), '/');
   MadeFolders& m = made_folders();
   std::lock_guard<std::mutex> walking(m.walk);
   int fd = place.dir(), opened = -1;

@@ -118,6 +118,17 @@ struct WorkshopMeeting {
   std::function<std::string(const fs::path& base)> after;
 };
 
+// At the step `at`, no descriptor is left to open: the limit is the lowest free one.
+void limit_descriptors(win32::StepKind kind, win32::StepKind at) {
+  if (kind != at) return;
+  const int lowest = dup(0);
+  close(lowest);
+  struct rlimit limit {};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(lowest);
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 TEST(FolderMaking, EachLookOfTheWorkshopHoldsInItsWindow) {
   // What the test holds meanwhile: a workshop's lock, as a clearing run.
   std::string held_name;
@@ -183,15 +194,10 @@ TEST(FolderMaking, EachLookOfTheWorkshopHoldsInItsWindow) {
          return std::string();
        }},
       {"no descriptor left to open the workshop with",
-       [](win32::StepKind kind, const fs::path&) {
-         if (kind != win32::StepKind::kWorkshop) return;
-         const int lowest = dup(0);
-         close(lowest);
-         struct rlimit limit {};
-         getrlimit(RLIMIT_NOFILE, &limit);
-         limit.rlim_cur = static_cast<rlim_t>(lowest);
-         setrlimit(RLIMIT_NOFILE, &limit);
-       },
+       [](win32::StepKind kind, const fs::path&) { limit_descriptors(kind, win32::StepKind::kWorkshop); },
+       ERROR_TOO_MANY_OPEN_FILES, [](const fs::path&) { return std::string(); }},
+      {"no descriptor left to look into the workshop with",
+       [](win32::StepKind kind, const fs::path&) { limit_descriptors(kind, win32::StepKind::kLocked); },
        ERROR_TOO_MANY_OPEN_FILES, [](const fs::path&) { return std::string(); }},
   };
   struct rlimit before {};
@@ -229,7 +235,7 @@ TEST(FolderMaking, EachLookOfTheWorkshopHoldsInItsWindow) {
 TEST(FolderMaking, EndedRunsWorkshopsGoAndOnlyThey) {
   struct Case {
     const char* name;
-    bool foreign;  // the leftover reads as another user's
+    bool foreign;   // the leftover reads as another user's
     bool exchange;  // once locked, a live run's workshop is put at its name
     bool leftover_goes;
   };
@@ -421,8 +427,9 @@ TEST(FolderMaking, AnotherRunsFolderOfTheSameUserTakesTheFiles) {
       code = op.create_parent_dirs("C:\\two-runs\\Tarvel\\Velbrin VST2\\readme.txt");
     }
     write_file(drive_c() / "two-runs-readme", "notes");
-    const BOOL moved = code == 0 && MoveFileExW(u"C:\\two-runs-readme", u"C:\\two-runs\\Tarvel\\Velbrin VST2\\readme.txt",
-                                                MOVEFILE_COPY_ALLOWED);
+    const BOOL moved =
+        code == 0 &&
+        MoveFileExW(u"C:\\two-runs-readme", u"C:\\two-runs\\Tarvel\\Velbrin VST2\\readme.txt", MOVEFILE_COPY_ALLOWED);
     const DWORD error = GetLastError();
     if (opener.joinable()) opener.join();
     umask(mask);
