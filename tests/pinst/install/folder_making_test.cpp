@@ -280,40 +280,55 @@ TEST(FolderMaking, EndedRunsWorkshopsGoAndOnlyThey) {
 // A folder made and removed (not by this process's calls), and another
 // folder given its number: that one is no folder made here, and keeps its
 // mode.
-TEST(FolderMaking, AFolderGivenTheNumberOfOneMadeAndRemovedIsNotTakenForIt) {
-  // Beside the test program, on the disk of the build: a temporary folder is
-  // often a tmpfs, which gives no number twice.
-  struct Here {
-    fs::path path = fs::current_path() / ("renumbered-" + std::to_string(getpid()));
-    Here() { fs::create_directories(path); }
-    ~Here() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  } base;
-  std::string folder = "Z:" + (base.path / "Tarvel").string();
+// In `base` (made and removed here), a folder made by CreateDirectoryW,
+// removed by another way, and a later folder of the user's that got its
+// number, private, at its name: false where the file system gave none the
+// number (a tmpfs, a btrfs never give one twice).
+bool renumbered_in(const fs::path& base, std::string& folder) {
+  std::error_code failed;
+  fs::create_directories(base, failed);
+  if (failed) return false;
+  folder = "Z:" + (base / "Tarvel").string();
   std::replace(folder.begin(), folder.end(), '/', '\\');
   const std::u16string wide(folder.begin(), folder.end());
   const mode_t mask = umask(077);
-  ASSERT_TRUE(CreateDirectoryW(reinterpret_cast<LPCWSTR>(wide.c_str()), nullptr));
   struct stat made {};
-  ASSERT_EQ(stat((base.path / "Tarvel").c_str(), &made), 0);
-  fs::remove(base.path / "Tarvel");
-  // The file system gives a freed number to a later item, most often soon.
-  bool same = false;
-  for (int i = 0; i < 1000 && !same; ++i) {
-    const fs::path other = base.path / ("other" + std::to_string(i));
-    fs::create_directory(other);
+  bool same = CreateDirectoryW(reinterpret_cast<LPCWSTR>(wide.c_str()), nullptr) &&
+              stat((base / "Tarvel").c_str(), &made) == 0 && fs::remove(base / "Tarvel", failed);
+  // Most often one of the next few; none is removed meanwhile, so each takes
+  // another number.
+  bool found = false;
+  for (int i = 0; same && i < 1000 && !found; ++i) {
+    const fs::path other = base / ("other" + std::to_string(i));
     struct stat st {};
-    same = stat(other.c_str(), &st) == 0 && st.st_ino == made.st_ino;
-    // One that is not kept meanwhile, so the next takes another number.
-    if (same) fs::rename(other, base.path / "Tarvel");
+    found = fs::create_directory(other, failed) && stat(other.c_str(), &st) == 0 && st.st_ino == made.st_ino;
+    if (found) fs::rename(other, base / "Tarvel");
   }
   umask(mask);
-  if (!same) GTEST_SKIP() << "the file system here gave no later folder the freed number";
+  return found;
+}
+
+TEST(FolderMaking, AFolderGivenTheNumberOfOneMadeAndRemovedIsNotTakenForIt) {
+  // The temporary world first, else beside the test program (the build's
+  // disk): a temporary folder is often a tmpfs.
+  const fs::path places[] = {drive_c() / "renumbered", fs::current_path() / ("renumbered-" + std::to_string(getpid()))};
+  fs::path base;
+  std::string folder;
+  for (const fs::path& place : places) {
+    const bool found = renumbered_in(place, folder);
+    if (found) {
+      base = place;
+      break;
+    }
+    std::error_code ignored;
+    fs::remove_all(place, ignored);
+  }
+  if (base.empty()) GTEST_SKIP() << "no file system here that may be written gave a later folder a freed number";
   PrivilegedOp op;
   EXPECT_EQ(op.set_rights_rx(folder), 0);
-  EXPECT_EQ(mode_of(base.path / "Tarvel"), 0700u);
+  EXPECT_EQ(mode_of(base / "Tarvel"), 0700u);
+  std::error_code ignored;
+  fs::remove_all(base, ignored);
 }
 
 // A failed folder chain tells its reason, never one of success, whatever
