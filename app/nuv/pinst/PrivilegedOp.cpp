@@ -4,6 +4,7 @@
 #include <aclapi.h>
 #include <shellapi.h>
 
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -56,6 +57,42 @@ bool create_folder_chain(const std::string& folder) {
   }
   if (!made && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_BAD_PATHNAME);
   return made;
+}
+
+// Folders that stood at a name the install had just found free and was
+// making, and whose rights were refused: someone else put them there (a
+// shared folder lets another user rename a folder of theirs, or of ours, to
+// that name). Nothing of the install goes below them for the rest of the run.
+// This is the install's own early word for the rule the system keeps on
+// every call that puts something below a folder it made (the stand-in's
+// made_folders.cpp, which CreateDirectoryW and MoveFileExW ask): a file of
+// the install is refused here before it is moved or replaces anything, also
+// where the shell's move with undo would replace an item found there.
+class RefusedFolders {
+ public:
+  void add(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _folder_arr.push_back(folder);
+  }
+  bool holds(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (const std::string& folder : _folder_arr) {
+      if (path.compare(0, folder.size(), folder) == 0 &&
+          (path.size() == folder.size() || sys::is_separator(path[folder.size()]))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::vector<std::string> _folder_arr;
+};
+
+RefusedFolders& refused_folders() {
+  static RefusedFolders folders;
+  return folders;
 }
 
 }  // namespace
@@ -154,11 +191,15 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
     if (parent.size() >= folder.size()) break;
     folder = parent;
   }
+  if (refused_folders().holds(util::FileOp::remove_trailing_separators(dir))) {
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): the folder of %1% is not the install's own",
+                  file_path.c_str());
+    SetLastError(ERROR_PATH_BUSY);
+    return Err_MKDIR;
+  }
   // Shallowest first, each made and opened to others before the next is made
-  // inside it: a folder put at the name in between is refused its rights,
-  // and the system's CreateDirectoryW and MoveFileExW refuse to put anything
-  // below it (a folder put where the install was making its own: the
-  // stand-in's made_folders.cpp keeps that rule, for the whole process).
+  // inside it: a folder put at the name in between is refused its rights
+  // before anything of the install goes into it.
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (!create_folder_chain(*it)) {
       const DWORD error = GetLastError();
@@ -170,6 +211,7 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
     if (mkdir_shared(*it, kReadExecute) != 0) {
       const DWORD error = GetLastError();
       util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot open %1% to everyone", it->c_str());
+      refused_folders().add(*it);
       // Refused as another's: someone put it where the install was making its own.
       SetLastError(error == ERROR_ACCESS_DENIED ? ERROR_PATH_BUSY : error);
       return Err_MKDIR;

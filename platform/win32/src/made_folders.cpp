@@ -13,8 +13,9 @@
 // the same user, makes them) and that lie, folder by folder, in one this
 // process made or at the place itself where something else took the name
 // while this process was making its folder there. security.cpp gives rights
-// for everyone only to folders made here; PrivilegedOp relies on this rule
-// for what goes below them.
+// for everyone only to folders made here; the installer's PrivilegedOp
+// (RefusedFolders) refuses a file below a folder refused its rights before
+// it even asks, as this rule would.
 //
 // The places are noted only where another user could exchange the folder:
 // where the folder that holds it lets others rename its entries (writable by
@@ -302,7 +303,7 @@ bool reached_as_made(const ItemPlace& place) {
       break;
     }
     if (!own_and_open_to_all(fd, m.stayed_private)) break;
-    const int up = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int up = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (opened >= 0) close(opened);
     opened = fd = up;
     if (fd < 0) break;
