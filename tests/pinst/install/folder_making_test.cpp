@@ -456,6 +456,38 @@ TEST(FolderMaking, AnotherRunsFolderOfTheSameUserTakesTheFiles) {
   }
 }
 
+// A folder this process made, then removed and made again by hand (as a
+// user does beside a plug-in that lives for hours in a host), takes a later
+// file where no other user could have put a folder there; in a folder
+// others may write it cannot be told from one put there, and takes none.
+TEST(FolderMaking, AFolderRemadeByHandTakesFilesWhereOnlyTheUserCouldHaveMadeIt) {
+  struct Case {
+    const char* name;
+    unsigned folder_mode;  // of the folder that holds it
+    bool takes;
+  };
+  const std::vector<Case> cases = {
+      {"in a folder only the user may write", 0755, true},
+      {"in a folder others may write", 0777, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Base base("by-hand");
+    fs::permissions(base.path, static_cast<fs::perms>(c.folder_mode));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\by-hand\\Presets", nullptr));
+    fs::remove(base.path / "Presets");
+    fs::create_directory(base.path / "Presets");
+    write_file(drive_c() / "by-hand-bank", "bank");
+    const BOOL moved = MoveFileExW(u"C:\\by-hand-bank", u"C:\\by-hand\\Presets\\bank.pbk", MOVEFILE_COPY_ALLOWED);
+    const DWORD error = GetLastError();
+    fs::remove(drive_c() / "by-hand-bank");
+    EXPECT_EQ(moved != FALSE, c.takes) << reason_of(error);
+    if (!c.takes) {
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_BUSY));
+    }
+  }
+}
+
 // Runs a program to its end: its exit code, or -1.
 int run(const std::vector<std::string>& words) {
   std::vector<char*> argv;
