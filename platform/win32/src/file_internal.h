@@ -38,7 +38,8 @@ bool make_plain_folders(const std::string& host_path);
 // file_ops.cpp). 0 or an errno: EEXIST where anything took the name (no
 // folder is made then; `taken_meanwhile`, where given, tells whether the name
 // was free at the call's first look), kEveryNameTaken where no workshop
-// could be had.
+// could be had. On a disk without per-user rights the workshop is all the
+// same the user's: nothing there is private to anyone.
 int make_own_folder(int dir, const std::string& leaf, bool* taken_meanwhile = nullptr);
 
 // The failure of work that needs a private name beside an item when every
@@ -90,7 +91,7 @@ DWORD attributes_of(const std::string& host_path, const struct stat& target, boo
 // Answers INVALID_FILE_ATTRIBUTES (last error set) when nothing is there.
 DWORD attributes_of_path(const std::string& host_path);
 
-// Folders this process made (see security.cpp): only they get rights for
+// Folders this process made (made_folders.cpp): only they get rights for
 // everyone. `note_made_folder` is given each folder made, as the descriptor
 // it was opened as where no other user could reach it, and that
 // descriptor's status (it takes the descriptor); one removed is forgotten.
@@ -101,20 +102,25 @@ DWORD attributes_of_path(const std::string& host_path);
 void note_made_folder(int fd, const struct stat& st);
 void forget_made_folder(const struct stat& st);
 bool made_here(int fd, const struct stat& st);
-// Paths (by name, as ItemPlace has them) where this process made a folder,
-// or was making one when something else took the name. Whatever is reached
-// below one of them goes only into folders this process made: another user
-// who may rename entries of the folder that holds it can put a folder of
-// someone else's (root's own, in a shared folder) at its name at any
-// moment, and nothing may go into that. Where the name was taken while the
-// folder was being made, a folder of the user's own that is open to all (as
-// another run of the install makes it) serves as well: private ones, of the
-// user's or anyone's, get nothing. `reached_as_made` tells whether the
-// folder `place` reached (its `dir`) may take an item.
+// The rule kept on what is reached below where this process made a folder
+// (made_folders.cpp says it whole). `note_made_at` notes the place `place`
+// reached, where a folder was made (`made`) or something else took the name
+// while one was being made, wherever another user could exchange it there;
+// `reached_as_made` tells whether the folder `place` reached (its `dir`)
+// may take an item: one this process made, or one of the user's own, open
+// to all, in a folder that may.
 class ItemPlace;
-void note_made_at(const std::string& path, bool made);
+void note_made_at(const ItemPlace& place, bool made);
 void forget_made_at(const std::string& path);
 bool reached_as_made(const ItemPlace& place);
+// Whether the disk holding what `fd` holds has no per-user owners or modes
+// (every item's come from the mount): its type says so (FAT, exFAT), or a
+// folder this process made there said so (`note_disk_rights`, for a type
+// that may be either: FUSE, NTFS, SMB shares). `disk_may_lack_rights`: the
+// type is one of those.
+bool disk_without_rights(int fd);
+bool disk_may_lack_rights(int fd);
+void note_disk_rights(int fd, bool rightless);
 
 // Ticks since 1601 and back.
 int64_t ticks_from_timespec(const struct timespec& ts);
@@ -207,15 +213,18 @@ int sync_folder_of(const ItemPlace& item);
 
 // Points in file work that a test build watches (exit_points.cpp): each
 // data write, copy chunk, rename, trash move, workshop made (the private
-// folder beside a folder being made, before it is opened) and folder made
-// (inside its workshop, before its rename to its name) is a step of
+// folder beside a folder being made, before it is opened), workshop locked
+// (opened and locked, before it is looked at), workshop taken (checked,
+// before the folder is made in it), folder
+// made (inside its workshop, before its rename to its name) and ended run's
+// leftover locked (before it is looked at again and removed) is a step of
 // `kind`; the named point is a staged copy named beside its target, before
 // its rename. Without hooks (the program as it ships) none of them does
 // anything and moves take the system's answers.
 // A file written whole for a shell link or a menu entry (write_whole) is a
 // step of kEntry as its data is written and again as it is renamed over
 // its place.
-enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kWorkshop, kFolder, kEntry };
+enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kWorkshop, kLocked, kTaken, kFolder, kLeftover, kEntry };
 void exit_point(StepKind kind);
 void named_point();
 // Whether the hooks watch steps (only then is a step's kind worth finding).

@@ -9,9 +9,11 @@
 // step, "<number> <kind>", so a test can tell which steps change targets
 // (renames and trash moves), which only fill a temporary file ("fill", a
 // write into the temporary folder), which make folders ("workshop" as the
-// private folder one is made in is made, "folder" as the folder is made in
-// it), which write links and menu entries ("entry") and which are other
-// writes (logs).
+// private folder one is made in is made, "locked" once it is opened and
+// locked, "taken" once it is checked and before the folder is made in it, "folder" as the folder is made in it),
+// which clear an ended run's leftover ("leftover", once it is locked),
+// which write links and menu entries ("entry") and which are other writes
+// (logs).
 // VELBRIN_EXIT_NAMED=k ends the process once its k-th copy across file
 // systems has its staged name beside the target and is not yet renamed
 // over it: the one moment a copy lies there under a name of its own, which
@@ -87,8 +89,14 @@ const char* kind_name(StepKind kind) {
       return "trash";
     case StepKind::kWorkshop:
       return "workshop";
+    case StepKind::kLocked:
+      return "locked";
+    case StepKind::kTaken:
+      return "taken";
     case StepKind::kFolder:
       return "folder";
+    case StepKind::kLeftover:
+      return "leftover";
     case StepKind::kEntry:
       return "entry";
   }
