@@ -1,6 +1,7 @@
 // The steps of file work, as points a test build may watch: data writes,
 // fills of a temporary file, copy chunks, renames, trash moves, workshops
-// and folders made, writes of a link or menu entry (each StepKind), and the
+// made, locked and taken, folders made, ended runs' leftovers locked before
+// their removal, writes of a link or menu entry (each StepKind), and the
 // moment a staged copy has its name beside its target (named_point); and
 // the moves' choices (across file systems, a copy into the trash for a
 // link refused). The program itself never ends, stops or changes course at
