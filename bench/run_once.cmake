@@ -1,8 +1,11 @@
 # Runs one benchmark program once with the shortest measuring time in one
 # report format and checks that the report is whole:
 #   cmake -DPROGRAM=<program> -DFORMAT=json|csv -DWORLD=<folder> -DPYTHON=<python3>
-#         -DPRIVATE_TMP=<private_tmp.py> -P run_once.cmake
+#         -DPRIVATE_TMP=<private_tmp.py> [-DSOURCE_DIR=<folder>] [-DBINARY_DIR=<folder>]
+#         -P run_once.cmake
 # The program runs in an emulated world of its own (WORLD, emptied first).
+# SOURCE_DIR and BINARY_DIR, the sources and the build it may read, stay
+# reachable where they lie below /tmp.
 foreach(var PROGRAM FORMAT WORLD PYTHON PRIVATE_TMP)
   if(NOT ${var})
     message(FATAL_ERROR "run_once.cmake: ${var} is not set")
@@ -22,7 +25,13 @@ set(ENV{TMPDIR} "${tmp}")
 # measures the display asks for it itself.
 set(ENV{VELBRIN_HEADLESS} "1")
 file(REMOVE "${left_in_tmp_file}")
-execute_process(COMMAND "${PYTHON}" "${PRIVATE_TMP}" "${left_in_tmp_file}"
+set(keep "")
+foreach(folder "${SOURCE_DIR}" "${BINARY_DIR}" "${WORLD}" "${tmp}")
+  if(folder)
+    list(APPEND keep --keep "${folder}")
+  endif()
+endforeach()
+execute_process(COMMAND "${PYTHON}" "${PRIVATE_TMP}" ${keep} "${left_in_tmp_file}"
                         "${PROGRAM}" --benchmark_min_time=0.001 --benchmark_format=${FORMAT}
                 RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE errors)
 file(REMOVE_RECURSE "${WORLD}")
@@ -30,7 +39,11 @@ file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${tmp}" "${tmp}/*")
 file(REMOVE_RECURSE "${tmp}")
 set(left_in_tmp "")
 if(EXISTS "${left_in_tmp_file}")
-  file(STRINGS "${left_in_tmp_file}" left_in_tmp)
+  # As the bytes they are: file(STRINGS) would cut a line at a byte it
+  # takes for binary, such as the first of a non-ASCII letter.
+  file(READ "${left_in_tmp_file}" left_in_tmp)
+  string(REGEX REPLACE "\n$" "" left_in_tmp "${left_in_tmp}")
+  string(REPLACE "\n" ";" left_in_tmp "${left_in_tmp}")
   file(REMOVE "${left_in_tmp_file}")
 endif()
 if(NOT status EQUAL 0)

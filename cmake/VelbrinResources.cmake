@@ -71,11 +71,15 @@ function(_velbrin_write_resources target dir)
     endif()
     list(APPEND files "${file}")
     set(sym "velbrin_res_${tag}_${index}")
+    # The path as an assembler string: any byte stays as it is but the
+    # backslash and the quote.
+    string(REPLACE "\\" "\\\\" quoted "${file}")
+    string(REPLACE "\"" "\\\"" quoted "${quoted}")
     string(APPEND asm
       "  .section .rodata.velbrin_resources,\"a\",@progbits\n"
       "  .balign 16\n"
       "  .globl ${sym}\n  .hidden ${sym}\n${sym}:\n"
-      "  .incbin \"${file}\"\n"
+      "  .incbin \"${quoted}\"\n"
       "  .globl ${sym}_end\n  .hidden ${sym}_end\n${sym}_end:\n"
       "  .byte 0\n")
     string(APPEND decls "extern const unsigned char ${sym}[], ${sym}_end[];\n")

@@ -13,7 +13,9 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 
 # velbrin_skin_entries(<out>): the manifest's lines as "name,kind,bits,marker,width,height".
 function(velbrin_skin_entries out)
-  file(STRINGS ${VELBRIN_SKIN_SOURCE_DIR}/manifest.txt lines)
+  # As UTF-8 text: without an encoding file(STRINGS) cuts a line at a byte
+  # it takes for binary, such as a non-ASCII letter's.
+  file(STRINGS "${VELBRIN_SKIN_SOURCE_DIR}/manifest.txt" lines ENCODING UTF-8)
   set(entries "")
   foreach(line ${lines})
     if(line MATCHES "^#" OR line STREQUAL "")

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell_quote.h"
 namespace {
 
 struct Ended {
@@ -19,7 +20,7 @@ struct Ended {
 // together.
 Ended run_cases(const std::string& filter) {
   Ended run;
-  const std::string command = std::string(TEST_MAIN_CASES) + " --gtest_filter=" + filter + " 2>&1";
+  const std::string command = testsupport::shell_quote(TEST_MAIN_CASES) + " --gtest_filter=" + filter + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];

@@ -15,6 +15,7 @@
 #include "nuv/task/RunLoopGui.h"
 #include "nuv/wexa/WidgetEmbedderBase.h"
 #include "pinst_test_util.h"
+#include "shell_quote.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ struct ProgramRun {
 
 ProgramRun run_program(const std::string& name, const std::string& arguments) {
   const std::filesystem::path err = std::filesystem::path(win32test::world_folder()) / "stderr.txt";
-  const std::string command = std::string(PINST_PROGRAM_DIR) + "/" + name + " " + arguments + " 2>'" + err.string() +
-                              "' </dev/null >/dev/null";
+  const std::string command = testsupport::shell_quote(std::string(PINST_PROGRAM_DIR) + "/" + name) + " " + arguments +
+                              " 2>" + testsupport::shell_quote(err.string()) + " </dev/null >/dev/null";
   ProgramRun run;
   const int status = std::system(command.c_str());
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -13,8 +13,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "program_for_user.h"
 
 extern char** environ;
 
@@ -35,6 +40,17 @@ fs::path program_for(const ChildOptions& options) {
   bool switched = options.exit_at > 0 || !options.trace.empty();
   for (const char* name : kStepSwitches) switched = switched || options.environment.count(name) != 0;
   return switched ? installer_test_program() : installer_program();
+}
+
+// The program as `user` may run it: made once per process, program and user
+// (a copy, where one is needed, is removed when the process ends).
+const testsupport::ProgramForUser& program_for_user(const fs::path& program, const std::string& user) {
+  static std::mutex guard;
+  static std::map<std::pair<std::string, std::string>, std::unique_ptr<testsupport::ProgramForUser>> made;
+  const std::lock_guard<std::mutex> hold(guard);
+  std::unique_ptr<testsupport::ProgramForUser>& slot = made[{program.string(), user}];
+  if (!slot) slot = std::make_unique<testsupport::ProgramForUser>(program, user);
+  return *slot;
 }
 
 }  // namespace
@@ -93,6 +109,20 @@ Child::Child(const ChildOptions& options) {
   if (options.exit_at > 0) vars["VELBRIN_EXIT_AT"] = std::to_string(options.exit_at);
   if (!options.trace.empty()) vars["VELBRIN_STEP_TRACE"] = options.trace.string();
   for (const auto& [name, value] : options.environment) vars[name] = value;
+  std::string installer = program_for(options).string();
+  if (!options.user.empty()) {
+    const testsupport::ProgramForUser& runnable = program_for_user(installer, options.user);
+    if (!runnable.why().empty()) {
+      _end.output = "(not started: " + runnable.why() + ")\n";
+      return;
+    }
+    installer = runnable.path().string();
+    if (!runnable.library_path().empty()) {
+      const auto was = vars.find("LD_LIBRARY_PATH");
+      vars["LD_LIBRARY_PATH"] =
+          runnable.library_path() + (was != vars.end() && !was->second.empty() ? ":" + was->second : "");
+    }
+  }
   std::vector<std::string> env_texts;
   for (const auto& [name, value] : vars) env_texts.push_back(name + "=" + value);
   std::vector<char*> envp;
@@ -116,7 +146,6 @@ Child::Child(const ChildOptions& options) {
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   if (_terminal >= 0) posix_spawn_file_actions_addclose(&actions, _terminal);
   if (!options.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
-  const std::string installer = program_for(options).string();
   std::string program = installer;
   std::vector<std::string> words{program};
   if (!options.user.empty()) {

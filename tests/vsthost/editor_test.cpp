@@ -17,6 +17,7 @@
 #include "hang_limit.h"
 #include "mppi/PluginEntry.h"
 #include "pattern.h"
+#include "shell_quote.h"
 #include "win32_testing_ui.h"
 #include "win32_testing_user.h"
 
@@ -100,7 +101,8 @@ TEST_F(EditorPlugin, TheHostClosingItsWindowDestroysTheEditor) {
 TEST_F(EditorPlugin, VsthostSavesWhatTheEditorShows) {
   const std::string png = std::string(OUT_DIR) + "/vsthost_editor.png";
   std::remove(png.c_str());
-  const std::string command = std::string(VSTHOST_PATH) + " editor " + EDITOR_PLUGIN_PATH + " --png " + png +
+  const std::string command = testsupport::shell_quote(VSTHOST_PATH) + " editor " +
+                              testsupport::shell_quote(EDITOR_PLUGIN_PATH) + " --png " + testsupport::shell_quote(png) +
                               " --click 30,20 --drag 60,40,90,50 >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   vsthost::Picture shown;
@@ -116,9 +118,10 @@ TEST_F(EditorPlugin, InAnX11WindowVsthostSavesTheSamePicture) {
   const std::string headless = std::string(OUT_DIR) + "/vsthost_editor_headless.png";
   const std::string x11 = std::string(OUT_DIR) + "/vsthost_editor_x11.png";
   const std::string gestures = " --click 30,20 --drag 60,40,90,50 >/dev/null";
-  const std::string run = std::string(VSTHOST_PATH) + " editor " + EDITOR_PLUGIN_PATH + " --png ";
-  ASSERT_EQ(std::system((run + headless + gestures).c_str()), 0);
-  ASSERT_EQ(std::system((run + x11 + " --x11" + gestures).c_str()), 0);
+  const std::string run =
+      testsupport::shell_quote(VSTHOST_PATH) + " editor " + testsupport::shell_quote(EDITOR_PLUGIN_PATH) + " --png ";
+  ASSERT_EQ(std::system((run + testsupport::shell_quote(headless) + gestures).c_str()), 0);
+  ASSERT_EQ(std::system((run + testsupport::shell_quote(x11) + " --x11" + gestures).c_str()), 0);
   vsthost::Picture a, b;
   ASSERT_TRUE(vsthost::read_png(headless, a));
   ASSERT_TRUE(vsthost::read_png(x11, b));

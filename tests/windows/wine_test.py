@@ -292,8 +292,10 @@ def reg_text(text):
 
 def import_reg(wine, name, body):
     path = os.path.join(wine.win_build, name)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("REGEDIT4\r\n\r\n" + body)
+    # The Unicode form (UTF-16 with its mark): a path with letters beyond
+    # the code page reaches the registry whole.
+    with open(path, "w", encoding="utf-16", newline="") as f:
+        f.write("Windows Registry Editor Version 5.00\r\n\r\n" + body)
     wine.run(["regedit", "/S", windows_path(path)])
 
 
@@ -309,8 +311,19 @@ def user_hive_values(wine, key):
         elif inside:
             m = re.match(r'^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"$', line)
             if m:
-                values[m.group(1)] = m.group(2).replace("\\\\", "\\")
+                values[reg_unescape(m.group(1))] = reg_unescape(m.group(2))
     return values
+
+
+def reg_unescape(text):
+    """A name or value as the Wine server saved it, its escapes undone (a
+    letter beyond ASCII is saved as \\x and its hexadecimal number)."""
+    def one(m):
+        escape = m.group(1)
+        if escape.startswith("x") and len(escape) > 1:
+            return chr(int(escape[1:], 16))
+        return {"n": "\n", "r": "\r", "t": "\t", "0": "\0"}.get(escape, escape)
+    return re.sub(r"\\(x[0-9a-fA-F]{1,4}|.)", one, text)
 
 
 def swapped_first_parameters(info):

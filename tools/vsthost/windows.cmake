@@ -11,3 +11,7 @@ if(TARGET Velbrin_vstwin_x64)
   target_compile_definitions(vsthost PRIVATE VELBRIN_PLUGIN_PATH="$<TARGET_FILE:Velbrin_vstwin_x64>")
   add_dependencies(vsthost Velbrin_vstwin_x64)
 endif()
+# The command line, file names and every ANSI call in UTF-8, the paths'
+# encoding on our side, whatever the system's code page: a path with
+# letters beyond it (a build below "Mein Ordner ü") reaches the program whole.
+velbrin_embed_resources(vsthost "#24" "#1" ${CMAKE_CURRENT_SOURCE_DIR}/vsthost.manifest)

@@ -19,6 +19,7 @@
 #include "nuv/task/RunLoopManager.h"
 #include "nuv/task/RunLoopOnce.h"
 #include "nuv/task/Timer.h"
+#include "shell_quote.h"
 #include "thread_waits.h"
 #include "worker_loop.h"
 
@@ -354,7 +355,7 @@ TEST(RunLoop, QueuedEventsAreDroppedWithALogLine) {
 // events; a late use at exit then makes a fresh pool. The loop must still
 // leave the freed pool's event alone instead of returning it.
 TEST(RunLoop, AProcessExitingWithAQueuedEventDoesNotTouchTheFreedPool) {
-  const int status = std::system(EXIT_CHILD_PROGRAM);
+  const int status = std::system(testsupport::shell_quote(EXIT_CHILD_PROGRAM).c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

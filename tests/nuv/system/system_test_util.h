@@ -1,6 +1,8 @@
 // Small helpers shared by the system-service tests.
 #pragma once
 
+#include <windows.h>
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -12,16 +14,22 @@
 
 namespace nuv_test {
 
-// ASCII text as UTF-16 and back (the tests' texts are ASCII unless noted).
+// UTF-8 text as UTF-16 and back (a build's path may hold any letter).
 inline std::u16string wide(const std::string& s) {
-  std::u16string out;
-  for (unsigned char c : s) out += static_cast<char16_t>(c);
+  std::u16string out(s.size() + 1, u'\0');
+  const int len = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, reinterpret_cast<WCHAR*>(out.data()),
+                                      static_cast<int>(out.size()));
+  out.resize(len > 0 ? static_cast<size_t>(len - 1) : 0);
   return out;
 }
 
 inline std::string narrow(const char16_t* s) {
   std::string out;
-  for (; *s; ++s) out += static_cast<char>(*s);
+  const auto* text = reinterpret_cast<const WCHAR*>(s);
+  const int len = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (len <= 1) return out;
+  out.resize(static_cast<size_t>(len - 1));
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), len, nullptr, nullptr);
   return out;
 }
 

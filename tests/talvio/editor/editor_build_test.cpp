@@ -10,6 +10,7 @@
 #include "mppi/MetaControl.h"
 #include "pengui/TextBox.h"
 #include "plugin_suite.h"
+#include "shell_quote.h"
 
 namespace editor_test {
 namespace {
@@ -37,7 +38,9 @@ TEST_F(EditorPlugin, ClaimsA300By335EditorThatVsthostShowsAndSaves) {
   // The same picture through the vsthost command.
   const std::string png = std::string(OUTPUT_DIR) + "/talvio_editor.png";
   std::remove(png.c_str());
-  const std::string command = std::string(VSTHOST_PATH) + " editor " + VELBRIN_PLUGIN_PATH + " --png " + png + " >/dev/null";
+  const std::string command = testsupport::shell_quote(VSTHOST_PATH) + " editor " +
+                              testsupport::shell_quote(VELBRIN_PLUGIN_PATH) + " --png " + testsupport::shell_quote(png) +
+                              " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   vsthost::Picture saved;
   ASSERT_TRUE(vsthost::read_png(png, saved));

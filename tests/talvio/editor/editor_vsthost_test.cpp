@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "shell_quote.h"
 namespace {
 
 // What the command printed (both streams); its exit status in *status.
@@ -25,8 +26,9 @@ std::string run(const std::string& command, int* status) {
 }
 
 std::string editor_command(const std::string& gestures) {
-  return std::string(VSTHOST_PATH) + " editor " + VELBRIN_PLUGIN_PATH + " --png " + OUTPUT_DIR +
-         "/talvio_vsthost_gestures.png " + gestures + " </dev/null";
+  return testsupport::shell_quote(VSTHOST_PATH) + " editor " + testsupport::shell_quote(VELBRIN_PLUGIN_PATH) +
+         " --png " + testsupport::shell_quote(std::string(OUTPUT_DIR) + "/talvio_vsthost_gestures.png") + " " + gestures +
+         " </dev/null";
 }
 
 // The text after "vsthost: edits:" up to the line's end.

@@ -2,7 +2,11 @@
 # "<rc_id>|<pack>|<path pattern>|<built file>", each file described with its
 # real size plus 10,000 as its weight.
 #   cmake -DLIST=<payload list> -DOUT=<declare.js> -P make_declare.cmake
-file(STRINGS "${LIST}" lines)
+# Read as the bytes they are: file(STRINGS) cuts a line at a byte it takes
+# for binary, such as the first of a non-ASCII letter in the build's path.
+file(READ "${LIST}" text)
+string(REPLACE "\n" ";" lines "${text}")
+list(FILTER lines EXCLUDE REGEX "^$")
 set(js "// The described files of each pack, written at build time from the payload.\n")
 string(APPEND js "var declare = {\n  run: function () {\n")
 foreach(line IN LISTS lines)
