@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "install_scene.h"
@@ -30,13 +31,23 @@ unsigned mode_of(const fs::path& path) {
   return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+// The first line of a run's output that tells a fault, and how many do.
+std::string told(const std::string& output) {
+  std::string first;
+  int lines = 0;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("installer: ", 0) == 0 && lines++ == 0) first = line;
+  return lines == 0 ? output : first + (lines > 1 ? "\n(and " + std::to_string(lines - 1) + " more)\n" : "\n");
+}
+
 // What is wrong after the two runs of a round (empty when nothing is).
 std::string round_faults(const installer_e2e::Scene& scene, const ChildEnd (&ends)[2]) {
   std::string faults;
   for (int i = 0; i < 2; ++i)
     if (ends[i].exit_code != 0)
       faults += "run " + std::to_string(i) + " ended with code " + std::to_string(ends[i].exit_code) + ", signal " +
-                std::to_string(ends[i].signal) + ":\n" + ends[i].output;
+                std::to_string(ends[i].signal) + ":\n" + told(ends[i].output);
   faults += installer_e2e::placed_faults(scene.chosen);
   for (const fs::path& made : {scene.chosen / "Tarvel", scene.chosen / "Tarvel" / "Velbrin VST2"})
     if (mode_of(made) != 0755) faults += made.string() + " is not a folder open to all\n";
