@@ -83,6 +83,8 @@ class FuseDisk {
 
   ~FuseDisk() {
     if (_mounted && umount2(_at.c_str(), 0) != 0) umount2(_at.c_str(), MNT_DETACH);
+    // A server that never mounted the disk serves nothing: it need not be waited for.
+    if (_server > 0 && !_mounted) kill(_server, SIGKILL);
     if (_server > 0) {
       const auto deadline = hang_deadline();
       int status = 0;
