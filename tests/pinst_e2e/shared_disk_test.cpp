@@ -57,6 +57,15 @@ std::string works_below(const fs::path& folder) {
   return found;
 }
 
+// The entries of `trash` as a reader sees them, a line each, for messages.
+std::string entries_of(const fs::path& trash) {
+  std::string text;
+  for (const TrashEntry& e : testsupport::trash_entries(trash))
+    text += "  " + e.name + ": " + e.path + " (" + std::to_string(e.content.size()) + " bytes)" +
+            (e.fault.empty() ? "" : ", " + e.fault) + "\n";
+  return text.empty() ? "  (none)\n" : text;
+}
+
 // Restores a listed entry's item to its path as a trash reader does (a
 // rename: the entry is on the item's disk); its info goes.
 std::string restored(const TrashEntry& entry) {
@@ -109,9 +118,11 @@ TEST_P(InstallerOnSharedDisks, AFirstInstallAndAnUpdateInstallWholeAndKeepTheOld
     std::string faults;
     const std::vector<TrashEntry> listed = testsupport::listed_entries(disk_trash(), faults);
     EXPECT_EQ(faults, "");
-    EXPECT_TRUE(testsupport::listed_entries(scene.trash(), faults).empty()) << "the home's trash keeps something";
+    const std::string kept = "the disk's trash " + disk_trash().string() + ":\n" + entries_of(disk_trash()) +
+                             "the home's trash:\n" + entries_of(scene.trash());
+    EXPECT_TRUE(testsupport::listed_entries(scene.trash(), faults).empty()) << kept;
     if (update) {
-      ASSERT_EQ(listed.size(), 1u) << "the entries of " << disk_trash();
+      ASSERT_EQ(listed.size(), 1u) << kept;
       EXPECT_EQ(listed[0].path, scene.plugin().string());
       EXPECT_EQ(listed[0].content, plugin_target().old_bytes);
       // Put back where it was, the new one moved aside first.
@@ -120,7 +131,7 @@ TEST_P(InstallerOnSharedDisks, AFirstInstallAndAnUpdateInstallWholeAndKeepTheOld
       EXPECT_EQ(installer_e2e::read_bytes(scene.plugin()), plugin_target().old_bytes);
       EXPECT_TRUE(testsupport::listed_entries(disk_trash(), faults).empty());
     } else {
-      EXPECT_TRUE(listed.empty()) << "the disk's trash keeps something of a first install";
+      EXPECT_TRUE(listed.empty()) << kept;
     }
     EXPECT_EQ(works_below(disk()), "");
     EXPECT_EQ(works_below(scene.home), "");
