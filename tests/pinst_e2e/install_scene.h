@@ -2,8 +2,8 @@
 // installer among other users' folders build it: below a folder every user
 // may enter, the runs' home, their private temporary folder, the folder
 // typed into the folder page, and the tests' own folder with the input that
-// types it and the runs' output. A run started as another user
-// is given the home and the temporary folder.
+// types it and the runs' output. A run started as another user is given
+// the home and the temporary folder.
 //
 //   const installer_e2e::Scene scene("made-entry");   // below a SharedBase of its own
 //   scene.shared(0777).with_old_plugin();
@@ -26,6 +26,7 @@ class Scene {
   // A scene in a shared base of its own ("velbrin-<name>-<pid>", removed
   // when the scene goes).
   explicit Scene(const std::string& name);
+  explicit Scene(const char* name) : Scene(std::string(name)) {}
   // A scene in `base` (made; what is there stays), typing `chosen`: a
   // folder below `base` by its name, or any folder by its absolute path
   // (made where missing).
