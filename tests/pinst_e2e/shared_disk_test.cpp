@@ -76,6 +76,14 @@ std::string restored(const TrashEntry& entry) {
   return error ? "the info stays: " + error.message() + "\n" : "";
 }
 
+// A disk with room for both installs, each with its copies staged beside
+// the targets, whatever the build makes the plug-in's size.
+int megabytes_needed() {
+  size_t bytes = 0;
+  for (const installer_e2e::Target& t : installer_e2e::targets()) bytes += t.new_bytes.size() + t.old_bytes.size();
+  return 32 + static_cast<int>((4 * bytes) >> 20);
+}
+
 class InstallerOnSharedDisks : public testing::TestWithParam<DiskCase> {
  protected:
   void SetUp() override {
@@ -90,7 +98,7 @@ class InstallerOnSharedDisks : public testing::TestWithParam<DiskCase> {
     }
     _uid = std::to_string(uid);
     const std::string options = replaced(replaced(GetParam().options, "<uid>", _uid), "<gid>", std::to_string(gid));
-    _disk.emplace(GetParam().kind, _base / "disk.img", disk(), options);
+    _disk.emplace(GetParam().kind, _base / "disk.img", disk(), options, megabytes_needed());
     if (!_disk->why().empty()) GTEST_SKIP() << _disk->why();
   }
 
