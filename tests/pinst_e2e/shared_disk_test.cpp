@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ std::string works_below(const fs::path& folder) {
   for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     if (it->path().filename().string().rfind(".velbrin-", 0) == 0) found += it->path().string() + "\n";
   return found;
+}
+
+// The names at the top of `folder`, sorted.
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, error)) names.insert(e.path().filename().string());
+  return names;
 }
 
 // The entries of `trash` as a reader sees them, a line each, for messages.
@@ -143,6 +152,11 @@ TEST_P(InstallerOnSharedDisks, AFirstInstallAndAnUpdateInstallWholeAndKeepTheOld
     }
     EXPECT_EQ(works_below(disk()), "");
     EXPECT_EQ(works_below(scene.home), "");
+    // Nothing else made on the disk: the chosen folders, and the trash once
+    // something is kept.
+    std::set<std::string> top{"first"};
+    if (update) top.insert({"update", disk_trash().filename().string()});
+    EXPECT_EQ(names_in(disk()), top);
   }
 }
 
