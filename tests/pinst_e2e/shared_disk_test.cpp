@@ -132,11 +132,21 @@ TEST_P(InstallerOnSharedDisks, AFirstInstallAndAnUpdateInstallWholeAndKeepTheOld
     ASSERT_EQ(end.exit_code, 0) << end.output;
     EXPECT_EQ(installer_e2e::placed_faults(scene.chosen), "");
 
+    EXPECT_EQ(works_below(disk()), "");
+    EXPECT_EQ(works_below(scene.home), "");
+    // Nothing else made on the disk: the chosen folders, and the trash once
+    // something is kept.
+    std::set<std::string> top{"first"};
+    if (update) top.insert({"update", disk_trash().filename().string()});
+    EXPECT_EQ(names_in(disk()), top);
+
     std::string faults;
     const std::vector<TrashEntry> listed = testsupport::listed_entries(disk_trash(), faults);
     EXPECT_EQ(faults, "");
-    const std::string kept = "the disk's trash " + disk_trash().string() + ":\n" + entries_of(disk_trash()) +
-                             "the home's trash:\n" + entries_of(scene.trash());
+    std::string kept = "the disk's top:";
+    for (const std::string& n : names_in(disk())) kept += " " + n;
+    kept += "\nthe disk's trash " + disk_trash().string() + ":\n" + entries_of(disk_trash()) + "the home's trash:\n" +
+            entries_of(scene.trash());
     EXPECT_TRUE(testsupport::listed_entries(scene.trash(), faults).empty()) << kept;
     if (update) {
       ASSERT_EQ(listed.size(), 1u) << kept;
@@ -150,13 +160,6 @@ TEST_P(InstallerOnSharedDisks, AFirstInstallAndAnUpdateInstallWholeAndKeepTheOld
     } else {
       EXPECT_TRUE(listed.empty()) << kept;
     }
-    EXPECT_EQ(works_below(disk()), "");
-    EXPECT_EQ(works_below(scene.home), "");
-    // Nothing else made on the disk: the chosen folders, and the trash once
-    // something is kept.
-    std::set<std::string> top{"first"};
-    if (update) top.insert({"update", disk_trash().filename().string()});
-    EXPECT_EQ(names_in(disk()), top);
   }
 }
 
