@@ -4,10 +4,17 @@
 // (replacing the old one, already linked into the trash) and that of a text
 // replaced by a plain move are each left so; the next run, with its temporary
 // folder on the other file system or on the same one as the targets,
-// removes what was left and completes.
+// removes what was left and completes. And stopped there while another
+// user, in a folder open to all without the sticky bit, puts a file of
+// theirs at that name: the run never installs that file nor says it did.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,6 +113,71 @@ TEST(InstallerKillsWhileStaged, TheNextRunOnEitherFileSystemRemovesTheNamedCopy)
     fs::remove_all(other, ignored);
     fs::remove_all(world, ignored);
   }
+}
+
+// The plug-in's folder is open to all and not sticky, so another user may
+// rename their file over the run's staged copy between its naming and its
+// rename: the plug-in is then not installed and the run says so, the old
+// plug-in stays (in place, or whole in the trash), and the other user's
+// file is nowhere but where they put it.
+TEST(InstallerKillsWhileStaged, AFileAnotherUserPutsAtTheStagedNameIsNeverInstalledAsTheRunsOwn) {
+  const struct passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || !nobody) GTEST_SKIP() << "another user's file needs root and the user nobody";
+  const fs::path world = fs::path(win32test::world_folder()) / "exchanged";
+  installer_e2e::make_world(world);
+  const installer_e2e::Target& plugin = installer_e2e::plugin_target();
+  const fs::path target = installer_e2e::target_path(world, plugin);
+  const fs::path folder = target.parent_path();
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+
+  ChildOptions options;
+  options.world = world;
+  options.environment["VELBRIN_FORCE_EXDEV"] = "1";
+  options.environment["VELBRIN_STOP_NAMED"] = "1";
+  installer_e2e::Child victim(options);
+  ASSERT_TRUE(victim.wait_stopped()) << victim.wait().output;
+  const std::vector<std::string> staged = staged_beside_targets(world);
+  ASSERT_EQ(staged.size(), 1u);
+  ASSERT_EQ(staged[0].rfind(fs::path(target).filename().string() + ".mv", 0), 0u) << staged[0];
+
+  // The other user works through a descriptor of the folder: the world's
+  // own folders above it are not theirs to pass.
+  const std::string theirs = "their bytes";
+  const int dir_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir_fd, 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+        setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)
+      _exit(2);
+    const int fd = openat(dir_fd, "theirs", O_WRONLY | O_CREAT | O_EXCL, 0755);
+    if (fd < 0 || write(fd, theirs.data(), theirs.size()) != static_cast<ssize_t>(theirs.size())) _exit(3);
+    close(fd);
+    _exit(renameat(dir_fd, "theirs", dir_fd, staged[0].c_str()) == 0 ? 0 : 4);
+  }
+  close(dir_fd);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  kill(victim.pid(), SIGCONT);
+  const ChildEnd end = victim.wait();
+  EXPECT_NE(end.exit_code, 0) << end.output;
+  EXPECT_NE(end.output.find(fs::path(target).filename().string() + " was not installed"), std::string::npos)
+      << end.output;
+  struct stat placed {};
+  ASSERT_EQ(lstat(target.c_str(), &placed), 0);
+  EXPECT_NE(placed.st_uid, nobody->pw_uid);
+  EXPECT_NE(installer_e2e::read_bytes(target), theirs);
+  // The old plug-in is not lost: at its name, or whole in the trash.
+  const bool old_in_place = installer_e2e::read_bytes(target) == plugin.old_bytes;
+  bool old_in_trash = false;
+  for (const fs::directory_entry& e : fs::directory_iterator(world / "Trash" / "files"))
+    old_in_trash = old_in_trash || installer_e2e::read_bytes(e.path()) == plugin.old_bytes;
+  EXPECT_TRUE(old_in_place || old_in_trash);
+  std::error_code ignored;
+  fs::remove_all(world, ignored);
 }
 
 }  // namespace

@@ -154,6 +154,49 @@ TEST_P(InstallersThatMeet, TwoStartedTogetherAsAnotherUserKeepTheOldPluginAndLea
 
 INSTANTIATE_TEST_SUITE_P(Rounds, InstallersThatMeet, testing::Range(0, kShards), shard_name);
 
+// Two runs of one user whose umask is 077, into a folder others may write
+// (where what is put below a folder an install made is watched): each run's
+// folders are private for a moment after they take their names, until that
+// run opens them to all, and the other run meets them so, at a name it is
+// making a folder at or below a folder it made. Both install whole, in
+// every round (40, in two shards).
+class InstallersThatMeetUnderAPrivateUmask : public testing::TestWithParam<int> {};
+
+TEST_P(InstallersThatMeetUnderAPrivateUmask, BothRunsOfOneUserInstallEveryFile) {
+  constexpr int kPrivateRounds = 20;
+  const SharedBase place("meet-umask" + std::to_string(GetParam()));
+  std::string faults;
+  for (int r = 0; r < kPrivateRounds; ++r) {
+    const Round round(place.path() / std::to_string(r), "");
+    fs::permissions(round.folder, static_cast<fs::perms>(0777));
+    ChildEnd ends[2];
+    {
+      ChildOptions options[2] = {round.options("first"), round.options("second")};
+      for (ChildOptions& o : options) o.wrapper = {"/bin/sh", "-c", "umask 077 && exec \"$0\""};
+      installer_e2e::Child first(options[0]);
+      installer_e2e::Child second(options[1]);
+      ends[0] = first.wait();
+      ends[1] = second.wait();
+    }
+    std::string fault;
+    for (int i = 0; i < 2; ++i)
+      if (ends[i].exit_code != 0)
+        fault += "run " + std::to_string(i) + " ended with code " + std::to_string(ends[i].exit_code) + ":\n" +
+                 ends[i].output;
+    for (const Target& t : installer_e2e::targets())
+      if (installer_e2e::read_bytes(in_folder(round.folder, t)) != t.new_bytes)
+        fault += t.pattern + " is not the new one\n";
+    if (!fault.empty()) faults += "round " + std::to_string(r) + ":\n" + fault;
+    fs::remove_all(place.path() / std::to_string(r));
+  }
+  EXPECT_EQ(faults, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, InstallersThatMeetUnderAPrivateUmask, testing::Range(0, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Shard" + std::to_string(info.param + 1) + "of2";
+                         });
+
 // The first trash step of an install in `round` (1-based), 0 where none.
 long first_trash_step(const Round& round) {
   ChildOptions options = round.options("traced");

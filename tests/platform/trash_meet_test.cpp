@@ -2,12 +2,29 @@
 // fills it (its info held locked, as every run holds the info it reserved)
 // is never taken by another, which keeps its item under the next free
 // name; an entry a run left reserved when it ended (its info no longer
-// held) is taken and completed.
+// held) is taken and completed. Also where the disk has no hard links and
+// no rename that keeps what is at a name, and where another user makes and
+// removes an item at the name being replaced, over and over.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/statfs.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +32,8 @@
 #include <vector>
 
 #include "shellapi.h"
+#include "linux_user.h"
+#include "trash_entries.h"
 #include "win32_testing.h"
 #include "windows.h"
 
@@ -37,6 +56,19 @@ std::u16string path_list(const std::string& path) {
   std::u16string out(path.begin(), path.end());
   out.push_back(u'\0');
   return out;
+}
+
+// A move of `from` onto `to` (host paths) that keeps what it replaces in
+// the trash, as the install replaces a plug-in; its result.
+int move_recycling(const fs::path& from, const fs::path& to) {
+  const std::u16string from_list = path_list(from.string());
+  const std::u16string to_list = path_list(to.string());
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_MOVE;
+  op.pFrom = reinterpret_cast<LPCWSTR>(from_list.c_str());
+  op.pTo = reinterpret_cast<LPCWSTR>(to_list.c_str());
+  op.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES | FOF_NOCONFIRMATION | FOF_SILENT;
+  return SHFileOperationW(&op);
 }
 
 // The info another run reserved for `item`, without its file yet; held
@@ -70,13 +102,18 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
   struct Case {
     const char* name;
     bool held;
-    bool replace;  // a move onto the item with undo, else the item deleted to the trash
+    bool replace;   // a move onto the item with undo, else the item deleted to the trash
+    bool no_links;  // a disk without hard links, unnamed files or a rename that keeps what is there
   };
   const std::vector<Case> cases = {
-      {"held, a replace", true, true},
-      {"held, a delete", true, false},
-      {"left by an ended run, a replace", false, true},
-      {"left by an ended run, a delete", false, false},
+      {"held, a replace", true, true, false},
+      {"held, a delete", true, false, false},
+      {"left by an ended run, a replace", false, true, false},
+      {"left by an ended run, a delete", false, false, false},
+      {"held, a replace, no links", true, true, true},
+      {"held, a delete, no links", true, false, true},
+      {"left by an ended run, a replace, no links", false, true, true},
+      {"left by an ended run, a delete, no links", false, false, true},
   };
   const fs::path world = win32test::world_folder();
   const fs::path trash = world / "Trash";
@@ -96,7 +133,14 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
     op.pFrom = reinterpret_cast<LPCWSTR>(from.c_str());
     if (c.replace) op.pTo = reinterpret_cast<LPCWSTR>(to.c_str());
     op.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES | FOF_NOCONFIRMATION | FOF_SILENT;
-    ASSERT_EQ(SHFileOperationW(&op), 0);
+    if (c.no_links) {
+      win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
+      win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
+      win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+    }
+    const int result = SHFileOperationW(&op);
+    win32test::clear_injected_failures();
+    ASSERT_EQ(result, 0);
 
     EXPECT_EQ(c.replace ? read_file(dir / "plug.so") : std::string(), c.replace ? "new" : "");
     EXPECT_EQ(fs::exists(dir / "plug.so"), c.replace);
@@ -112,6 +156,244 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
       EXPECT_FALSE(fs::exists(trash / "files" / "plug.so.2"));
     }
   }
+}
+
+// A disk without hard links and without a rename that keeps what is at a
+// name (FUSE exFAT): the info's name is reserved as the trash's convention
+// has it and the old file kept by a copy, in an entry a reader lists whole.
+// The second move finds the first entry taken by another file and keeps
+// its old file in the next.
+TEST(TrashThatMeets, ADiskWithoutHardLinksOrANoReplaceRenameKeepsTheOldFileInAWholeEntry) {
+  const fs::path world = win32test::world_folder();
+  const fs::path trash = world / "Trash";
+  const fs::path dir = world / "drive_c" / "exfat";
+  fs::remove_all(trash);
+  write_file(dir / "plug.so", "old");
+  for (const char* round : {"new", "newer"}) {
+    SCOPED_TRACE(round);
+    write_file(dir / "new.so", round);
+    win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
+    win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
+    win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+    EXPECT_EQ(move_recycling(dir / "new.so", dir / "plug.so"), 0);
+    win32test::clear_injected_failures();
+    EXPECT_EQ(read_file(dir / "plug.so"), round);
+  }
+  std::string faults;
+  std::vector<std::string> kept;
+  for (const testsupport::TrashEntry& e : testsupport::listed_entries(trash, faults)) {
+    EXPECT_EQ(e.path, (dir / "plug.so").string());
+    kept.push_back(e.name + "=" + e.content);
+  }
+  EXPECT_EQ(faults, "");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"plug.so.2=new", "plug.so=old"}));
+  // Nothing of the writing is left in the trash's folder.
+  for (const fs::directory_entry& e : fs::directory_iterator(trash))
+    EXPECT_TRUE(e.path().filename() == "files" || e.path().filename() == "info") << e.path();
+}
+
+// An empty info (a reservation whose writing ended before it was written)
+// that no run holds any more is filled by the next entry, not left as an
+// entry no reader can list; one as young as another program's writing of
+// it may be is passed over.
+TEST(TrashThatMeets, AnEmptyReservationOfAnEndedRunIsFilledWhenItIsNoLongerYoung) {
+  const fs::path world = win32test::world_folder();
+  const fs::path trash = world / "Trash";
+  const fs::path dir = world / "drive_c" / "empty";
+  for (const bool old_enough : {true, false}) {
+    SCOPED_TRACE(old_enough ? "old enough" : "young");
+    fs::remove_all(trash);
+    fs::remove_all(dir);
+    write_file(dir / "plug.so", "old");
+    write_file(dir / "new.so", "new");
+    const fs::path reserved = trash / "info" / "plug.so.trashinfo";
+    write_file(reserved, "");
+    fs::create_directories(trash / "files");
+    // An hour either way: however long the machine takes, one is old and the other young.
+    const auto written = fs::last_write_time(reserved);
+    fs::last_write_time(reserved, old_enough ? written - std::chrono::hours(1) : written + std::chrono::hours(1));
+
+    EXPECT_EQ(move_recycling(dir / "new.so", dir / "plug.so"), 0);
+    const std::string kept_in = old_enough ? "plug.so" : "plug.so.2";
+    EXPECT_EQ(read_file(trash / "files" / kept_in), "old");
+    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find("\nPath=" + (dir / "plug.so").string() + "\n"),
+              std::string::npos);
+    if (!old_enough) {
+      EXPECT_EQ(read_file(reserved), "");
+    }
+  }
+}
+
+// Another user (nobody) makes a link at the name being replaced and removes
+// it again, every 0 to 80 microseconds, in a sticky folder open to all, as
+// the install's folder may be: each move still puts its file in place,
+// whether it meets the link there, gone, or back again.
+TEST(TrashThatMeets, AnItemMadeAndRemovedAtTheNameOverAndOverNeverFailsTheMove) {
+  const struct passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || !nobody) GTEST_SKIP() << "another user's link needs root and the user nobody";
+  const uid_t other = nobody->pw_uid;
+  const gid_t other_group = nobody->pw_gid;
+  const fs::path world = win32test::world_folder();
+  const fs::path dir = world / "drive_c" / "shared";
+  fs::create_directories(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir_fd, 0);
+  // The other user works through a descriptor of the folder, since the
+  // world's own folders are not theirs to pass.
+  const pid_t flipper = fork();
+  ASSERT_GE(flipper, 0);
+  if (flipper == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (setgroups(0, nullptr) != 0 || setresgid(other_group, other_group, other_group) != 0 ||
+        setresuid(other, other, other) != 0)
+      _exit(2);
+    unsigned seed = static_cast<unsigned>(getpid());
+    const auto pause = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      const long wait_ns = static_cast<long>((seed >> 8) % 80000);
+      struct timespec start, now;
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      do clock_gettime(CLOCK_MONOTONIC, &now);
+      while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < wait_ns);
+    };
+    for (;;) {
+      symlinkat("elsewhere", dir_fd, "plug.so");
+      pause();
+      unlinkat(dir_fd, "plug.so", 0);
+      pause();
+    }
+  }
+  close(dir_fd);
+  constexpr int kRounds = 200;
+  int failed = 0;
+  std::string reasons;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path source = world / "drive_c" / ("new" + std::to_string(round) + ".so");
+    write_file(source, "new");
+    if (const int err = move_recycling(source, dir / "plug.so")) {
+      ++failed;
+      reasons += std::to_string(err) + " ";
+      fs::remove(source);
+    }
+    // The file is the run's own now, and nobody cannot remove it from the
+    // sticky folder: it goes for the next round.
+    fs::remove(dir / "plug.so");
+  }
+  kill(flipper, SIGKILL);
+  int status = 0;
+  waitpid(flipper, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the other user's process ended by itself: " << status;
+  EXPECT_EQ(failed, 0) << "moves failed with: " << reasons;
+}
+
+// A FUSE exFAT disk of the test's own, as a desktop mounts a stick (no hard
+// links, no rename that keeps what is at a name): an image on a loop device,
+// mounted in a mount namespace of its own that no other process sees. The
+// object unmounts it, frees the loop device and takes the thread back to the
+// namespace it came from on every path out of the test. Only root may make
+// one, where the system has loop devices, FUSE and the exFAT tools.
+class PrivateExfat {
+ public:
+  PrivateExfat(const fs::path& image, const fs::path& at) : _at(at) {
+    if (getuid() != 0) {
+      _why = "mounting a disk needs root";
+      return;
+    }
+    _outer = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    if (_outer < 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      _why = std::string("no mount namespace of its own: ") + std::strerror(errno);
+      return;
+    }
+    std::error_code ignored;
+    fs::create_directories(at, ignored);
+    const std::string quoted_image = "'" + image.string() + "'";
+    if (!run("truncate -s 16M " + quoted_image + " && mkfs.exfat " + quoted_image)) {
+      _why = "no exFAT made (mkfs.exfat)";
+      return;
+    }
+    if (FILE* pipe = popen(("losetup -f --show " + quoted_image + " 2>/dev/null").c_str(), "r")) {
+      char line[256] = {};
+      if (std::fgets(line, sizeof line, pipe)) _loop = std::string(line).substr(0, std::strcspn(line, "\n"));
+      pclose(pipe);
+    }
+    if (_loop.empty()) {
+      _why = "no loop device (losetup)";
+      return;
+    }
+    if (!run("mount.exfat-fuse -o uid=0,gid=0,umask=077 " + _loop + " '" + at.string() + "'")) {
+      _why = "no FUSE exFAT mount (mount.exfat-fuse)";
+      return;
+    }
+    _mounted = true;
+    struct statfs st {};
+    if (statfs(at.c_str(), &st) != 0 || st.f_type != 0x65735546) _why = "the mount is not a FUSE disk";
+  }
+  ~PrivateExfat() {
+    if (_mounted && umount2(_at.c_str(), 0) != 0) umount2(_at.c_str(), MNT_DETACH);
+    if (!_loop.empty()) run("losetup -d " + _loop);
+    if (_outer >= 0) {
+      setns(_outer, CLONE_NEWNS);
+      close(_outer);
+    }
+  }
+  PrivateExfat(const PrivateExfat&) = delete;
+  PrivateExfat& operator=(const PrivateExfat&) = delete;
+
+  // "" once the disk is there, else the reason it could not be made.
+  const std::string& why() const { return _why; }
+
+ private:
+  static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+  fs::path _at;
+  int _outer = -1;
+  std::string _loop;
+  bool _mounted = false;
+  std::string _why;
+};
+
+// On a real FUSE exFAT disk a Linux user's replace keeps the old file in
+// that disk's own trash ($topdir/.Trash-$uid), in an entry a trash reader
+// lists and can restore, update after update; nothing of the work is left.
+TEST(TrashThatMeets, OnARealExfatDiskTheOldFileGoesToThatDisksTrash) {
+  const fs::path world = win32test::world_folder();
+  const fs::path disk = world / "disk";
+  const fs::path plugins = disk / "plugins";
+  {
+    PrivateExfat exfat(world / "exfat.img", disk);
+    if (!exfat.why().empty()) GTEST_SKIP() << exfat.why();
+    const testsupport::LinuxUser user((world / "home").string());
+    fs::create_directories(plugins);
+    write_file(plugins / "plug.so", "old");
+    for (const char* round : {"new", "newer"}) {
+      SCOPED_TRACE(round);
+      const fs::path source = world / "home" / "new.so";
+      write_file(source, round);
+      EXPECT_EQ(move_recycling(source, plugins / "plug.so"), 0);
+      EXPECT_EQ(read_file(plugins / "plug.so"), round);
+    }
+    std::string faults;
+    std::vector<std::string> kept;
+    const fs::path trash = disk / (".Trash-" + std::to_string(getuid()));
+    for (const testsupport::TrashEntry& e : testsupport::listed_entries(trash, faults)) {
+      EXPECT_EQ(e.path, (plugins / "plug.so").string());
+      kept.push_back(e.name + "=" + e.content);
+    }
+    EXPECT_EQ(faults, "");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"plug.so.2=new", "plug.so=old"}));
+    std::string left;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(disk))
+      if (e.path().filename().string().find(".velbrin") != std::string::npos ||
+          e.path().filename().string().find(".mv") != std::string::npos)
+        left += e.path().string() + "\n";
+    EXPECT_EQ(left, "");
+  }
+  std::error_code ignored;
+  fs::remove_all(disk, ignored);
+  fs::remove(world / "exfat.img", ignored);
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ bool create_folder_chain(const std::string& folder) {
 // making, and whose rights were refused: someone else put them there (a
 // shared folder lets another user rename a folder of theirs, or of ours, to
 // that name). Nothing of the install goes below them for the rest of the run.
+// This is the install's own early word for the rule the system keeps on
+// every call that puts something below a folder it made (the stand-in's
+// made_folders.cpp, which CreateDirectoryW and MoveFileExW ask): a file of
+// the install is refused here before it is moved or replaces anything, also
+// where the shell's move with undo would replace an item found there.
 class RefusedFolders {
  public:
   void add(const std::string& folder) {

@@ -1,8 +1,12 @@
-// The steps of file work (data writes, copy chunks, renames, trash moves)
-// and the moves' choices, as points a test build may watch: the program
-// itself never ends, stops or changes course at them. The installer's test
-// build sets the hooks before main (win32_step_switches:
-// testing/step_switches.cpp); without them each point does nothing.
+// The steps of file work, as points a test build may watch: data writes,
+// fills of a temporary file, copy chunks, renames, trash moves, workshops
+// and folders made, writes of a link or menu entry (each StepKind), and the
+// moment a staged copy has its name beside its target (named_point); and
+// the moves' choices (across file systems, a copy into the trash for a
+// link refused). The program itself never ends, stops or changes course at
+// them. The installer's test build sets the hooks before main
+// (win32_step_switches: testing/step_switches.cpp); without them each point
+// does nothing.
 #include "file_internal.h"
 
 namespace win32 {

@@ -38,7 +38,8 @@ bool make_plain_folders(const std::string& host_path);
 // file_ops.cpp). 0 or an errno: EEXIST where anything took the name (no
 // folder is made then; `taken_meanwhile`, where given, tells whether the name
 // was free at the call's first look), kEveryNameTaken where no workshop
-// could be had.
+// could be had. On a disk without per-user rights the workshop is all the
+// same the user's: nothing there is private to anyone.
 int make_own_folder(int dir, const std::string& leaf, bool* taken_meanwhile = nullptr);
 
 // The failure of work that needs a private name beside an item when every
@@ -90,7 +91,7 @@ DWORD attributes_of(const std::string& host_path, const struct stat& target, boo
 // Answers INVALID_FILE_ATTRIBUTES (last error set) when nothing is there.
 DWORD attributes_of_path(const std::string& host_path);
 
-// Folders this process made (see security.cpp): only they get rights for
+// Folders this process made (made_folders.cpp): only they get rights for
 // everyone. `note_made_folder` is given each folder made, as the descriptor
 // it was opened as where no other user could reach it, and that
 // descriptor's status (it takes the descriptor); one removed is forgotten.
@@ -101,20 +102,25 @@ DWORD attributes_of_path(const std::string& host_path);
 void note_made_folder(int fd, const struct stat& st);
 void forget_made_folder(const struct stat& st);
 bool made_here(int fd, const struct stat& st);
-// Paths (by name, as ItemPlace has them) where this process made a folder,
-// or was making one when something else took the name. Whatever is reached
-// below one of them goes only into folders this process made: another user
-// who may rename entries of the folder that holds it can put a folder of
-// someone else's (root's own, in a shared folder) at its name at any
-// moment, and nothing may go into that. Where the name was taken while the
-// folder was being made, a folder of the user's own that is open to all (as
-// another run of the install makes it) serves as well: private ones, of the
-// user's or anyone's, get nothing. `reached_as_made` tells whether the
-// folder `place` reached (its `dir`) may take an item.
+// The rule kept on what is reached below where this process made a folder
+// (made_folders.cpp says it whole). `note_made_at` notes the place `place`
+// reached, where a folder was made (`made`) or something else took the name
+// while one was being made, wherever another user could exchange it there;
+// `reached_as_made` tells whether the folder `place` reached (its `dir`)
+// may take an item: one this process made, or one of the user's own, open
+// to all, in a folder that may.
 class ItemPlace;
-void note_made_at(const std::string& path, bool made);
+void note_made_at(const ItemPlace& place, bool made);
 void forget_made_at(const std::string& path);
 bool reached_as_made(const ItemPlace& place);
+// Whether the disk holding what `fd` holds has no per-user owners or modes
+// (every item's come from the mount): its type says so (FAT, exFAT), or a
+// folder this process made there said so (`note_disk_rights`, for a type
+// that may be either: FUSE, NTFS, SMB shares). `disk_may_lack_rights`: the
+// type is one of those.
+bool disk_without_rights(int fd);
+bool disk_may_lack_rights(int fd);
+void note_disk_rights(int fd, bool rightless);
 
 // Ticks since 1601 and back.
 int64_t ticks_from_timespec(const struct timespec& ts);
@@ -148,29 +154,48 @@ int copy_file_contents(const std::string& from, const std::string& to, bool fail
 // 0 or an errno.
 int copy_data(int in, int out);
 
+// A file written whole before it has its name: unnamed (O_TMPFILE) in
+// `dir` where the file system has unnamed files (and `unnamed` allows), else
+// named `prefix` + random_name_part() in `named_dir` from its making
+// (open_locked_file). Either way it is locked (flock) from its opening for
+// as long as it is open, so a name of it is never taken for an ended run's
+// (clear_ended_leftovers). 0 or an errno. `dir` of the file is `named_dir`
+// (not held by it), `named` its name there once it has one.
+struct LockedFile {
+  int fd = -1;
+  int dir = -1;
+  std::string named;
+};
+int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, LockedFile& file, bool unnamed = true);
+// Its name, where it has one, goes while its lock is still held; then it
+// is closed.
+void drop_locked(LockedFile& file);
+
 // A copy across file systems staged in the target's folder, unnamed where
 // the file system allows (see file_stage.cpp): `stage_copy` writes the
 // source's data, mode, times and creation time into it (0 or an errno; on a
 // failure nothing is left), `place_staged` names it and renames it over the
 // target, `drop_staged` discards what is left of it. The target is reached
-// as confined_path.h has it; the forms taking paths reach it first.
+// as confined_path.h has it. A copy is renamed only while its staged name
+// still names it, and the target is looked at after: where another file was
+// put in its place, place_staged fails (kEveryNameTaken), `placed` telling
+// whether the target was replaced all the same.
 class ItemPlace;
 struct StagedFile {
   int fd = -1;
   int dir = -1;       // the folder it is staged in
   std::string named;  // its name there, once it has one
+  struct stat written {};  // the file this run wrote, as it was opened
+  bool placed = false;     // renamed onto the target (the target replaced)
 };
 int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged);
-int stage_copy(const std::string& from, const std::string& to, StagedFile& staged);
 // `replace`: the rename may replace what is at the target; else a target
 // taken meanwhile fails it (EEXIST).
 int place_staged(StagedFile& staged, const ItemPlace& to, bool replace = true);
-int place_staged(StagedFile& staged, const std::string& to);
 void drop_staged(StagedFile& staged);
 // Removes the staged copies beside `to` that ended runs left (see
 // clear_ended_leftovers).
 void remove_stale_staged(const ItemPlace& to);
-void remove_stale_staged(const std::string& to);
 
 // Renames an item to `to`: over what is there when `replace`, else never
 // over anything (EEXIST when the name is taken). 0 or an errno. A file
@@ -184,21 +209,22 @@ int rename_item(int from_dir, const std::string& from, int to_dir, const std::st
 // item answers 0.
 int sync_data(int fd);
 int sync_data_of(const ItemPlace& item);
-int sync_data_of(const std::string& host_path);
 int sync_folder_of(const ItemPlace& item);
-int sync_folder_of(const std::string& host_path);
 
 // Points in file work that a test build watches (exit_points.cpp): each
 // data write, copy chunk, rename, trash move, workshop made (the private
-// folder beside a folder being made, before it is opened) and folder made
-// (inside its workshop, before its rename to its name) is a step of
+// folder beside a folder being made, before it is opened), workshop locked
+// (opened and locked, before it is looked at), workshop taken (checked,
+// before the folder is made in it), folder
+// made (inside its workshop, before its rename to its name) and ended run's
+// leftover locked (before it is looked at again and removed) is a step of
 // `kind`; the named point is a staged copy named beside its target, before
 // its rename. Without hooks (the program as it ships) none of them does
 // anything and moves take the system's answers.
 // A file written whole for a shell link or a menu entry (write_whole) is a
 // step of kEntry as its data is written and again as it is renamed over
 // its place.
-enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kWorkshop, kFolder, kEntry };
+enum class StepKind { kWrite, kFill, kCopyChunk, kRename, kTrash, kWorkshop, kLocked, kTaken, kFolder, kLeftover, kEntry };
 void exit_point(StepKind kind);
 void named_point();
 // Whether the hooks watch steps (only then is a step's kind worth finding).
@@ -234,8 +260,8 @@ struct MenuLink {
 };
 // Outside the emulated world a link saved below the programs menu (the
 // user's or the common one) is a desktop entry of the desktop's own menu:
-// whether the link's host path lies there, and the writing (0 or an errno).
-bool is_programs_menu_link(const std::string& link_host);
+// whether the link's host path lies there (is_in_programs_menu), and the
+// writing (0 or an errno).
 int save_menu_entry(const std::string& link_host, const MenuLink& link);
 // Writes `content` (mode 0644) beside `host` and renames it over, so a reader
 // sees the old file or the new one whole: 0 or an errno. A write ended

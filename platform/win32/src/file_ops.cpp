@@ -203,21 +203,26 @@ constexpr int kPrivateNameAttempts = 32;
 
 bool same_item(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether the folder open as `fd` holds nothing.
-bool is_empty_folder(int fd) {
+// Whether the folder open as `fd` holds nothing: 0 or the errno of a look
+// that could not be made (a listing needs a descriptor of its own).
+int emptiness(int fd, bool& empty) {
+  empty = false;
   const int listing = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* folder = listing < 0 ? nullptr : fdopendir(listing);
   if (!folder) {
+    const int err = errno;
     if (listing >= 0) close(listing);
-    return false;
+    return err;
   }
-  bool empty = true;
+  empty = true;
+  errno = 0;
   while (const dirent* entry = readdir(folder)) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") empty = false;
   }
+  const int err = errno;
   closedir(folder);
-  return empty;
+  return err;
 }
 
 // Whether `name` is `prefix` followed by a private name part (hexadecimal
@@ -230,8 +235,8 @@ bool has_private_part(std::string_view name, std::string_view prefix) {
 }
 
 // The private folder a folder is made in: made beside its place, opened
-// without following a link, and taken only where it is the user's own, no
-// wider than 0700 and empty, and once locked still at its name. Another
+// without following a link, and taken only where, once locked, it is the
+// user's own, no wider than 0700, empty, and still at its name. Another
 // user who may rename entries of the place's folder can put a folder at its
 // name before it is opened; one that is not the user's own, or is open to
 // others, or holds anything, is passed over as it is (and another name
@@ -239,6 +244,21 @@ bool has_private_part(std::string_view name, std::string_view prefix) {
 // made passes through it and it is removed with the workshop, as that user
 // could remove it too. The lock, held while the workshop is in use, tells
 // other runs it is live (clear_ended_leftovers).
+//
+// A disk whose owners and modes come from the mount (FAT, exFAT, NTFS, a
+// share without per-user rights) reads every folder as the mount says
+// (0755 or 0777, the user's or root's), so no workshop there is ever
+// private. Where the disk's type may be such, the disk is asked: a file
+// made inside the workshop by this call (at the name the folder is made at
+// later) reads another owner, or a mode it was not made with, only where
+// the disk keeps neither; a file of another user's folder put at the name
+// reads as the user's own with its mode on a disk that keeps rights. There
+// the workshop is taken when it is empty, locked and still at its name:
+// nothing on such a disk is private to anyone.
+//
+// A workshop this call made and does not take is removed at once where its
+// name still holds it (empty: anything in it stays, and so does it), also
+// when a look at it could not be made; the failure is then that look's.
 class Workshop {
  public:
   explicit Workshop(int dir) : _dir(dir) {}
@@ -267,20 +287,27 @@ class Workshop {
       exit_point(StepKind::kWorkshop);
       const int fd = openat(_dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd < 0) {
+        // Something else is at the name: not this call's to remove.
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;
-        return errno;
+        const int err = errno;
+        unlinkat(_dir, name.c_str(), AT_REMOVEDIR);
+        return err;
       }
-      struct stat st, named;
-      // A clearing run that holds the lock is removing it: another name.
-      if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0 && is_empty_folder(fd) &&
-          flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(_dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-          same_item(named, st)) {
+      struct stat st;
+      bool fits = false, mine = false;
+      const int err = check(fd, name, st, fits, mine);
+      if (!err && fits) {
+        exit_point(StepKind::kTaken);
         _fd = fd;
         _name = name;
         _status = st;
         return 0;
       }
+      // A folder of another user's, or one open to others where the disk
+      // keeps modes, is not what this call made: it stays as it is.
+      if (mine && still_named(_dir, name, fd)) unlinkat(_dir, name.c_str(), AT_REMOVEDIR);
       close(fd);
+      if (err) return err;
     }
     return kEveryNameTaken;
   }
@@ -288,6 +315,54 @@ class Workshop {
   int fd() const { return _fd; }
 
  private:
+  // Whether the folder open as `fd`, made at `name`, may serve (`fits`),
+  // and whether it reads as this call made it (`mine`: the user's own and
+  // private, or anything on a disk without per-user rights): 0 or the errno
+  // of a look that could not be made.
+  int check(int fd, const std::string& name, struct stat& st, bool& fits, bool& mine) {
+    fits = mine = false;
+    // A clearing run that holds the lock is removing it: another name.
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno != EWOULDBLOCK) return errno;
+    if (locked) exit_point(StepKind::kLocked);
+    if (fstat(fd, &st) != 0) return errno;
+    if (injected_failure("CreateDirectoryW.workshop_foreign")) st.st_uid = geteuid() + 1;
+    if (injected_failure("CreateDirectoryW.rightless_disk")) {
+      st.st_uid = geteuid() + 1;
+      st.st_mode |= 0755;
+    }
+    mine = st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+    if (!mine && locked) {
+      bool rightless = false;
+      if (disk_may_lack_rights(fd)) {
+        if (const int err = ask_disk(fd, rightless)) return err;
+        note_disk_rights(fd, rightless);
+      }
+      mine = rightless || disk_without_rights(fd);
+    }
+    if (!mine || !locked) return 0;
+    bool empty = false;
+    if (const int err = emptiness(fd, empty)) return err;
+    fits = empty && still_named(_dir, name, fd);
+    return 0;
+  }
+
+  // Whether the disk keeps neither owners nor modes, by a file this call
+  // makes in the workshop open as `fd`: 0 or the errno of a file that could
+  // not be made or read (EEXIST: the folder is not empty, and `rightless`
+  // false).
+  static int ask_disk(int fd, bool& rightless) {
+    rightless = false;
+    const int file = openat(fd, kMadeInside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) return errno == EEXIST || errno == EACCES || errno == EPERM ? 0 : errno;
+    struct stat st;
+    int err = fstat(file, &st) != 0 ? errno : 0;
+    if (!err) rightless = st.st_uid != geteuid() || (st.st_mode & 077) != 0;
+    close(file);
+    unlinkat(fd, kMadeInside, 0);
+    return err;
+  }
+
   const int _dir;
   int _fd = -1;
   std::string _name;
@@ -355,19 +430,24 @@ void clear_ended_leftovers(int dir, LeftoverKind kind, const std::string& prefix
   const bool folders = kind == LeftoverKind::kFolder;
   for (const std::string& name : candidates) {
     struct stat named, held;
-    if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_uid != geteuid() ||
+    if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (injected_failure("CreateDirectoryW.leftover_foreign") ? geteuid() + 1 : named.st_uid) != geteuid() ||
         !(folders ? S_ISDIR(named.st_mode) : S_ISREG(named.st_mode)))
       continue;
     const int fd =
         openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folders ? O_DIRECTORY : 0));
     if (fd < 0) continue;
-    if (fstat(fd, &held) == 0 && same_item(held, named) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_item(named, held)) {
-      if (!folders) {
-        unlinkat(dir, name.c_str(), 0);
-      } else {
-        if (inside) unlinkat(fd, inside, AT_REMOVEDIR);
-        unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    if (fstat(fd, &held) == 0 && same_item(held, named) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      exit_point(StepKind::kLeftover);
+      if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_item(named, held)) {
+        if (!folders) {
+          unlinkat(dir, name.c_str(), 0);
+        } else {
+          // A folder, or the file a run asking the disk about its rights
+          // made there.
+          if (inside && unlinkat(fd, inside, AT_REMOVEDIR) != 0 && errno == ENOTDIR) unlinkat(fd, inside, 0);
+          unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+        }
       }
     }
     close(fd);
@@ -646,7 +726,7 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
     }
     bool taken_meanwhile = false;
     err = make_own_folder(place.dir(), place.leaf(), &taken_meanwhile);
-    if (!err || taken_meanwhile) note_made_at(place.path(), !err);
+    if (!err || taken_meanwhile) note_made_at(place, !err);
   }
   if (err) {
     if (err == ENOENT || err == ENOTDIR) {

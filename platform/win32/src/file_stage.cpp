@@ -10,7 +10,12 @@
 // are told from a live one's by their lock, whatever pid namespace either
 // runs in, and removed by the next move onto the same target when they are
 // the user's own, whether that move crosses file systems or not: a later
-// install may have its temporary folder elsewhere.
+// install may have its temporary folder elsewhere. In a folder where others
+// may rename entries (open to all, not sticky) another user can put a file
+// of theirs at the staged name before the rename: the copy is renamed only
+// while its name still holds the file this run opened, and the target is
+// looked at after the rename, so such a file is never reported put in
+// place.
 //
 // Moves are durable: the data reaches the disk before the rename that makes
 // it the target and the folder's entry after it, so that a power cut never
@@ -83,13 +88,6 @@ int sync_data_of(const ItemPlace& item) {
   return err;
 }
 
-int sync_data_of(const std::string& host_path) {
-  if (!g_durable.load(std::memory_order_relaxed)) return 0;
-  ItemPlace item;
-  if (int err = item.reach(host_path)) return err;
-  return sync_data_of(item);
-}
-
 int sync_folder_of(const ItemPlace& item) {
   if (!g_durable.load(std::memory_order_relaxed)) return 0;
   const int fd = openat(item.dir(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -104,20 +102,33 @@ int sync_folder_of(const ItemPlace& item) {
   return err;
 }
 
-int sync_folder_of(const std::string& host_path) {
-  if (!g_durable.load(std::memory_order_relaxed)) return 0;
-  ItemPlace item;
-  if (int err = item.reach(host_path)) return err;
-  return sync_folder_of(item);
-}
-
 void remove_stale_staged(const ItemPlace& to) {
   clear_ended_leftovers(to.dir(), LeftoverKind::kFile, staged_prefix(to.leaf()));
 }
 
-void remove_stale_staged(const std::string& to) {
-  ItemPlace place;
-  if (place.reach(to) == 0) remove_stale_staged(place);
+int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, LockedFile& file, bool unnamed) {
+  file = LockedFile{};
+  file.dir = named_dir;
+  if (unnamed) {
+    file.fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (file.fd >= 0) {
+      // Locked before it has a name, so no name of it is ever an ended run's.
+      if (flock(file.fd, LOCK_EX) == 0) return 0;
+      const int err = errno;
+      drop_locked(file);
+      return err;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  }
+  // A file system without unnamed files: named from its making.
+  file.fd = open_locked_file(named_dir, prefix, file.named);
+  return file.fd < 0 ? errno : 0;
+}
+
+void drop_locked(LockedFile& file) {
+  if (!file.named.empty() && file.dir >= 0) unlinkat(file.dir, file.named.c_str(), 0);
+  if (file.fd >= 0) close(file.fd);
+  file = LockedFile{};
 }
 
 int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged) {
@@ -136,22 +147,18 @@ int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged) {
     close(in);
     return err;
   }
-  // An unnamed copy is the process's alone: its lock is taken before it
-  // gets a name.
-  staged.fd = openat(to.dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (staged.fd >= 0 && flock(staged.fd, LOCK_EX) != 0) {
-    close(staged.fd);
-    staged.fd = -1;
-  } else if (staged.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    staged.fd = open_locked_file(to.dir(), staged_prefix(to.leaf()), staged.named);
-  }
-  if (staged.fd < 0) {
-    const int err = errno;
+  LockedFile file;
+  int err = open_locked_unnamed(to.dir(), to.dir(), staged_prefix(to.leaf()), file);
+  if (!err && fstat(file.fd, &staged.written) != 0) err = errno;
+  if (err) {
     close(in);
+    drop_locked(file);
     drop_staged(staged);
     return err;
   }
-  int err = copy_data(in, staged.fd);
+  staged.fd = file.fd;
+  staged.named = file.named;
+  err = copy_data(in, staged.fd);
   if (!err) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     fchmod(staged.fd, st.st_mode & 07777);
@@ -165,13 +172,6 @@ int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged) {
   close(in);
   if (err) drop_staged(staged);
   return err;
-}
-
-int stage_copy(const std::string& from, const std::string& to, StagedFile& staged) {
-  ItemPlace source, target;
-  if (int err = source.reach(from)) return err;
-  if (int err = target.reach(to)) return err;
-  return stage_copy(source, target, staged);
 }
 
 int place_staged(StagedFile& staged, const ItemPlace& to, bool replace) {
@@ -189,25 +189,41 @@ int place_staged(StagedFile& staged, const ItemPlace& to, bool replace) {
   if (lock < 0) return errno;
   const int closed = close(staged.fd) != 0 ? errno : 0;
   staged.fd = -1;
-  const int err = closed ? closed : rename_item(staged.dir, staged.named, to.dir(), to.leaf(), replace);
+  // Its name is beside the target, where another user who may rename in
+  // that folder can put a file of theirs in its place: it is renamed only
+  // while it is still the file this run wrote, and the target is looked at
+  // again after, so that a file exchanged in at the last instant is never
+  // reported put in place. (What is there then is what that user could
+  // have renamed over the target anyway.)
+  int err = closed;
+  if (!err && !still_named(staged.dir, staged.named, lock)) {
+    err = kEveryNameTaken;
+  } else if (!err) {
+    err = rename_item(staged.dir, staged.named, to.dir(), to.leaf(), replace);
+    if (!err) {
+      staged.named.clear();
+      staged.placed = true;
+      struct stat placed;
+      if (fstatat(to.dir(), to.leaf().c_str(), &placed, AT_SYMLINK_NOFOLLOW) != 0 ||
+          placed.st_dev != staged.written.st_dev || placed.st_ino != staged.written.st_ino)
+        err = kEveryNameTaken;
+    }
+  }
   // Not placed: the copy goes while its lock is held, where its name still
   // names it.
-  if (err && still_named(staged.dir, staged.named, lock)) unlinkat(staged.dir, staged.named.c_str(), 0);
+  if (err && !staged.named.empty() && still_named(staged.dir, staged.named, lock))
+    unlinkat(staged.dir, staged.named.c_str(), 0);
   staged.named.clear();
   close(lock);
   return err;
 }
 
-int place_staged(StagedFile& staged, const std::string& to) {
-  ItemPlace target;
-  if (int err = target.reach(to)) return err;
-  return place_staged(staged, target);
-}
-
 void drop_staged(StagedFile& staged) {
+  // Its name goes only while it still names the copy, and while it is locked.
+  if (!staged.named.empty() && staged.dir >= 0 && staged.fd >= 0 && still_named(staged.dir, staged.named, staged.fd))
+    unlinkat(staged.dir, staged.named.c_str(), 0);
   if (staged.fd >= 0) close(staged.fd);
   staged.fd = -1;
-  if (!staged.named.empty() && staged.dir >= 0) unlinkat(staged.dir, staged.named.c_str(), 0);
   staged.named.clear();
   if (staged.dir >= 0) close(staged.dir);
   staged.dir = -1;

@@ -16,27 +16,22 @@
 // name), and to the folders it made.
 //
 // Only what the user owns gets rights, root included: in a folder others
-// may write, another user can rename any folder of that folder (theirs, or
-// a private one of root's) to the name of one the install is making, at
-// any moment between its making and its grant. So an item of another user
-// is refused (as the system refuses it to everyone but root), and a folder
-// gets rights only where it is one this process made, known by how it was
-// made rather than by its name: CreateDirectoryW makes it inside a private
-// workshop no other user can write into, notes the folder it opened there
-// (by its file handle, so that a later folder given its number is not taken
-// for it), and only then renames it to its name, never over anything
-// (file_ops.cpp). Any other folder at the name, whoever put it there and
-// whenever, keeps its mode.
+// may write, another user can rename any folder of that folder to the name
+// of one the install is making. So an item of another user is refused (as
+// the system refuses it to everyone but root), and a folder gets rights
+// only where it is one this process made (made_folders.cpp, which also
+// keeps the rule for what goes below such a folder); any other folder at
+// the name keeps its mode. On a disk without per-user rights (FAT, exFAT,
+// NTFS or a share mounted without them: every item's owner and mode come
+// from the mount) there is nothing to grant or to refuse: the item keeps
+// what the mount gives it, and the grant succeeds.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
-#include <utility>
 
 #include "aclapi.h"
 #include "confined_path.h"
@@ -73,129 +68,7 @@ bool is_program(int item) {
   return n >= 2 && ((head[0] == '#' && head[1] == '!') || (head[0] == 'M' && head[1] == 'Z'));
 }
 
-// A made folder by its device and number, and what tells it from a later
-// folder given the same number once it is removed (by anyone, any way): its
-// file handle, which carries the inode's generation, or where the file
-// system gives no handles, the folder itself held open for the rest of the
-// process so that its number is never another's. Handles keep a process
-// that makes folders by the thousand (the plug-in lives for hours in a
-// host) within its descriptors.
-struct MadeRecord {
-  std::string handle;
-  int held = -1;
-};
-
-struct MadeFolders {
-  std::mutex mutex;
-  std::map<std::pair<dev_t, ino_t>, MadeRecord> made;
-  // Where they were made, by name (as ItemPlace names a path): true, or
-  // false where the name was taken while one was being made.
-  std::map<std::string, bool> places;
-};
-
-MadeFolders& made_folders() {
-  static MadeFolders* m = new MadeFolders;
-  return *m;
-}
-
-// The file handle of what `fd` holds (its type and bytes), "" where the file
-// system has none.
-std::string handle_of(int fd) {
-  union {
-    struct file_handle head;
-    unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ];
-  } buffer;
-  buffer.head.handle_bytes = MAX_HANDLE_SZ;
-  int mount_id = 0;
-  if (name_to_handle_at(fd, "", &buffer.head, &mount_id, AT_EMPTY_PATH) != 0) return {};
-  std::string handle(reinterpret_cast<const char*>(&buffer.head.handle_type), sizeof buffer.head.handle_type);
-  handle.append(reinterpret_cast<const char*>(buffer.head.f_handle), buffer.head.handle_bytes);
-  return handle;
-}
-
-void drop(MadeRecord& record) {
-  if (record.held >= 0) close(record.held);
-  record.held = -1;
-}
-
 }  // namespace
-
-bool made_here(int fd, const struct stat& st) {
-  MadeFolders& m = made_folders();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  const auto it = m.made.find({st.st_dev, st.st_ino});
-  if (it == m.made.end()) return false;
-  if (it->second.held >= 0) return true;
-  if (handle_of(fd) == it->second.handle) return true;
-  // The folder made is gone and its number is another's now.
-  m.made.erase(it);
-  return false;
-}
-
-void note_made_folder(int fd, const struct stat& st) {
-  MadeRecord record;
-  record.handle = handle_of(fd);
-  if (record.handle.empty()) {
-    record.held = fd;
-  } else {
-    close(fd);
-  }
-  MadeFolders& m = made_folders();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  auto [it, added] = m.made.try_emplace({st.st_dev, st.st_ino});
-  // A number already noted and held is this very folder; one noted by a
-  // handle was another's, removed since.
-  if (!added && it->second.held >= 0) {
-    drop(record);
-    return;
-  }
-  it->second = std::move(record);
-}
-
-void note_made_at(const std::string& path, bool made) {
-  MadeFolders& m = made_folders();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  auto [it, added] = m.places.try_emplace(path, made);
-  if (!added) it->second = it->second || made;
-}
-
-void forget_made_at(const std::string& path) {
-  MadeFolders& m = made_folders();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  m.places.erase(path);
-}
-
-bool reached_as_made(const ItemPlace& place) {
-  const std::string& path = place.path();
-  // The deepest such place above the item: whether one is, and was made.
-  bool below = false, made = false;
-  {
-    MadeFolders& m = made_folders();
-    std::lock_guard<std::mutex> lock(m.mutex);
-    for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0 && !below;
-         slash = path.rfind('/', slash - 1)) {
-      const auto it = m.places.find(path.substr(0, slash));
-      if (it != m.places.end()) {
-        below = true;
-        made = it->second;
-      }
-    }
-  }
-  if (!below) return true;
-  struct stat st;
-  if (fstat(place.dir(), &st) != 0) return false;
-  if (made_here(place.dir(), st)) return true;
-  return !made && st.st_uid == geteuid() && (st.st_mode & 0005) == 0005;
-}
-
-void forget_made_folder(const struct stat& st) {
-  MadeFolders& m = made_folders();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  auto it = m.made.find({st.st_dev, st.st_ino});
-  if (it == m.made.end()) return;
-  drop(it->second);
-  m.made.erase(it);
-}
 
 }  // namespace win32
 
@@ -269,6 +142,10 @@ DWORD WINAPI SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_IN
   struct stat st;
   if (!err && fstat(fd, &st) != 0) err = errno;
   if (!err && S_ISLNK(st.st_mode)) err = ELOOP;
+  if (!err && disk_without_rights(fd)) {
+    close(fd);
+    return ERROR_SUCCESS;
+  }
   if (!err && st.st_uid != geteuid()) err = EPERM;
   if (!err && S_ISREG(st.st_mode) && st.st_nlink > 1) err = EPERM;
   if (!err && (!S_ISDIR(st.st_mode) || made_here(fd, st))) {

@@ -105,10 +105,9 @@ std::string folder_host_path(int csidl) {
   return host_path_of_utf8(std::string("C:\\") + place->on_drive);
 }
 
-// The program-files folder outside a world is where hosts of every user
-// look for plug-ins, as every account reads Windows' own: it is made
-// readable by all whatever the umask, as the install's own folders are.
-// It is made as the install makes its folders (make_own_folder) and gets that
+// The program-files folder outside a world (~/.vst) is made 0755 when
+// missing, whatever the umask, like every folder the install makes. It is
+// made as the install makes its folders (make_own_folder) and gets that
 // mode on the descriptor opened at its name only when that is the folder
 // this run made; a folder that was already there, or was put there
 // meanwhile, keeps its mode.

@@ -194,7 +194,7 @@ HRESULT ShellLink::Save(LPCOLESTR file, BOOL remember) {
   const std::string host = host_path_of(name.c_str());
   int err = 0;
   struct stat old;
-  if (is_programs_menu_link(host)) {
+  if (is_in_programs_menu(host)) {
     err = save_menu_entry(host, MenuLink{utf16_to_utf8(_target), utf16_to_utf8(_arguments),
                                          utf16_to_utf8(_directory), utf16_to_utf8(_description)});
   } else if (stat(host.c_str(), &old) == 0 && (S_ISDIR(old.st_mode) || is_read_only_mode(old.st_mode))) {

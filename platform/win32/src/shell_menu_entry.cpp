@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <dirent.h>
-#include <sys/file.h>
 
 #include <atomic>
 #include <cerrno>
@@ -111,37 +110,16 @@ std::vector<std::string> split_arguments(const std::string& line) {
 // the leaf clears what an ended run left (clear_ended_leftovers).
 constexpr const char* kWriting = ".velbrin-";
 
-// A file being written for `leaf`: unnamed (O_TMPFILE) until it is whole,
-// then named beside the leaf for the rename; `named` once it has a name.
-struct Writing {
-  int fd = -1;
-  std::string named;
-};
-
-int open_writing(const ItemPlace& place, Writing& file) {
-  file.fd = openat(place.dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (file.fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
-    if (file.fd < 0) return errno;
-    // Locked before it has a name, so no name of it is ever an ended run's.
-    flock(file.fd, LOCK_EX);
-    return 0;
-  }
-  // A file system without unnamed files: named from the start.
-  file.fd = open_locked_file(place.dir(), place.leaf() + kWriting, file.named);
-  return file.fd < 0 ? errno : 0;
+// A file being written for `leaf` (open_locked_unnamed): unnamed until it
+// is whole, then named beside the leaf for the rename.
+int open_writing(const ItemPlace& place, LockedFile& file) {
+  return open_locked_unnamed(place.dir(), place.dir(), place.leaf() + kWriting, file);
 }
 
 // Names the whole file beside the leaf, where it is renamed from.
-int name_writing(const ItemPlace& place, Writing& file) {
+int name_writing(const ItemPlace& place, LockedFile& file) {
   if (!file.named.empty()) return 0;
   return name_locked_file(file.fd, place.dir(), place.leaf() + kWriting, file.named);
-}
-
-// Its name goes while it is still locked; then the lock goes with the file.
-void drop_writing(const ItemPlace& place, Writing& file) {
-  if (!file.named.empty()) unlinkat(place.dir(), file.named.c_str(), 0);
-  if (file.fd >= 0) ::close(file.fd);
-  file = Writing{};
 }
 
 bool is_program_file(const std::string& host) {
@@ -168,7 +146,7 @@ int write_whole(const std::string& host, const std::string& content, bool make_p
   ItemPlace place;
   if (int err = place.reach(host)) return err;
   clear_ended_leftovers(place.dir(), LeftoverKind::kFile, place.leaf() + kWriting);
-  Writing file;
+  LockedFile file;
   if (int err = open_writing(place, file)) return err;
   exit_point(StepKind::kEntry);
   int err = ::write(file.fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) ? 0
@@ -186,7 +164,7 @@ int write_whole(const std::string& host, const std::string& content, bool make_p
       err = errno;
     }
   }
-  drop_writing(place, file);
+  drop_locked(file);
   if (!err) sync_folder_of(place);
   return err;
 }
@@ -266,8 +244,6 @@ int open_submenu_folder(const std::string& host) {
   in_programs_menu(named_path(host), menu_folder, rest);
   return ::open(menu_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
-
-bool is_programs_menu_link(const std::string& link_host) { return is_in_programs_menu(link_host); }
 
 namespace {
 

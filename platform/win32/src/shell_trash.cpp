@@ -40,12 +40,18 @@
 //     file at the name, which the next install simply moves to; a rename
 //     that fails puts the old item back. Where the trash is on another disk
 //     than the item, this way is none, and the move fails with nothing
-//     changed.
+//     changed. On a disk that renames only by replacing (FUSE exFAT) each
+//     of these renames goes only to a name found free (trash_folder.cpp).
 //
 // A name found free is moved to without replacing anything, so an item put
 // there after the look is kept in the trash as one found there would be;
 // an item gone from the name before it is kept needs no keeping, and the
-// name, free again, is moved to the same way.
+// name is looked at again, as often as it takes (bounded) for what is there
+// to be kept or the name to be free: another user may make and remove an
+// item there over and over. A copy across disks is renamed onto the name
+// only while its staged name is still the file this move wrote, and the
+// name is looked at after (file_stage.cpp): another user's file put at the
+// staged name fails the move, never passes for the new file.
 //
 // The order (new file whole and synced first, the entry reserved and the old
 // item kept second, each synced, the rename last) makes every failure before
@@ -152,9 +158,12 @@ int replace_recycling(const ItemPlace& from, const ItemPlace& to, const struct s
     }
   }
   if (across && !err) err = place_staged(staged, to, replace);
+  // A staged copy exchanged for another file at the last instant fails the
+  // move after the old item was replaced: its entry then stays.
+  const bool replaced = staged.placed;
   drop_staged(staged);
   if (err) {
-    release_entry(to.dir(), to.leaf(), entry);
+    if (!replaced) release_entry(to.dir(), to.leaf(), entry);
     return err;
   }
   // The name's change reaches the disk. Where this sync fails the move is
@@ -201,10 +210,14 @@ DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
   // What the look finds at the name decides the way, and no way replaces
   // more than it found: a name found free is moved to without replacing,
   // and an item put there after the look is looked at again and kept as
-  // any found there is. (Bounded: an item put there and taken away over
-  // and over would keep the move looking.)
-  constexpr int kLastLook = 10;
+  // any found there is; an item gone from the name (or put there anew)
+  // before it is kept needs no keeping, and the name is looked at again,
+  // whatever is there by then. Another user who makes and removes an item
+  // at the name over and over meets the looks at every instant, so there
+  // are many of them; they are bounded all the same.
+  constexpr int kLastLook = 400;
   for (int look = 0;; ++look) {
+    const bool last = look == kLastLook;
     const bool replaces = to.status(old, false) == 0;
     DWORD error = 0;
     if (!replaces || !(flags & FOF_ALLOWUNDO) || (old.st_dev == source.st_dev && old.st_ino == source.st_ino)) {
@@ -221,13 +234,11 @@ DWORD move_one(LPCWSTR item, LPCWSTR destination, FILEOP_FLAGS flags) {
       if ((err = replace_recycling(from, to, source, old)) == 0) return 0;
       set_error_at(err, to);
       error = GetLastError();
-      // What went from the name since the look needs no keeping: the name
-      // is looked at again, and where it is free the file moves there.
+      // The item looked at went (EAGAIN: another took its name meanwhile).
       struct stat now;
-      if (err == ENOENT && to.status(now, false) == ENOENT && from.status(now, false) == 0 && look < kLastLook)
-        continue;
+      if ((err == ENOENT || err == EAGAIN) && !last && from.status(now, false) == 0) continue;
     }
-    if (error != ERROR_ALREADY_EXISTS || look == kLastLook) return error;
+    if (error != ERROR_ALREADY_EXISTS || last) return error;
   }
 }
 

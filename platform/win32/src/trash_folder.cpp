@@ -25,27 +25,41 @@
 // An entry is whole or absent. Its info file reserves its name, as the
 // trash readers expect: it is written unnamed (O_TMPFILE in "info", or
 // under a temporary name in the trash folder where the file system has no
-// unnamed files), synced, and given its name by a link that fails when the
-// name is taken, so the name is reserved atomically and the info a reader
-// finds is always whole. The item follows under the same name in "files":
-// a hard link or a rename of the item that replaces nothing (atomic), or a
-// copy written unnamed the same way, synced, and only then named. A name
-// found taken in "files" (by an item that reserved none) is never replaced:
-// the entry moves to the next free name. Between the info and its item a
-// reader may find an info whose file is missing, never a torn file.
+// unnamed files), synced, and given its name by a link, or a rename that
+// keeps what is there, that fails when the name is taken, so the name is
+// reserved atomically and the info a reader finds is always whole. A disk
+// with neither (FUSE exFAT: no hard links, no RENAME_NOREPLACE) reserves the
+// name as the trash's own convention does, by creating it empty with
+// O_EXCL; the whole info, written and synced under its temporary name, is
+// then renamed over that reservation. A reader there may meet the empty
+// reservation for that instant (an info naming no item, so no entry to
+// list), never a part of an info. The item follows under the same name in
+// "files": a hard link or a rename of the item that replaces nothing
+// (atomic), or a copy written unnamed the same way, synced, and only then
+// named; on a disk without such a rename, only to a name found free (a
+// name in "files" is the entry's own while its info is held: nothing that
+// keeps the convention takes it). A name found taken in "files" (by an item
+// that reserved none) is never replaced: the entry moves to the next free
+// name. Between the info and its item a reader may find an info whose file
+// is missing, never a torn file.
 //
 // The run that reserves an entry holds its info locked (a lock of the open
 // file, taken before the info is named and dropped by the system when the
 // process ends) until it is done with the entry. That lock, never the
 // absence of a file, tells a running run's reservation from an ended one's:
 // two runs that meet each get an entry of their own, and neither takes the
-// other's. A process ended between the info and its item leaves that info
-// reserved and no longer held: the next entry for the same path takes it
-// (holding it in turn) and completes it; a copy ended half written leaves
-// nothing named (an unnamed file goes with the process, a temporary name of
-// a process that no longer runs is removed by the next entry in that
-// trash). An entry whose file an ended run already made (the item now at
-// its name, or its whole copy) is taken as it is.
+// other's. An empty reservation is held from just after its making, and
+// the run fills it only where, once held, its name is still that file: a
+// reservation no run holds, still empty after the time another program's
+// writing of it may take, is an ended run's, and the next entry fills it
+// (under its own lock) instead of leaving an info no reader can list. A
+// process ended between the info and its item leaves that info reserved
+// and no longer held: the next entry for the same path takes it (holding
+// it in turn) and completes it; a copy ended half written leaves nothing
+// named (an unnamed file goes with the process, a temporary name of a
+// process that no longer runs is removed by the next entry in that trash).
+// An entry whose file an ended run already made (the item now at its name,
+// or its whole copy) is taken as it is.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -244,54 +258,66 @@ int open_top_trash(int item_dirfd, dev_t device, TrashFolder& trash) {
 // ended runs left (clear_ended_leftovers).
 constexpr const char* kTemporaryPrefix = ".velbrin-";
 
-void remove_stale_temporaries(const TrashFolder& trash) {
-  clear_ended_leftovers(trash.root, LeftoverKind::kFile, kTemporaryPrefix);
+// A file being written for the trash (open_locked_unnamed): unnamed in
+// `folder`, or under a temporary name in the trash folder where the file
+// system has no unnamed files or `named` asks for one.
+int open_unnamed(const TrashFolder& trash, int folder, LockedFile& file, bool named = false) {
+  const bool unnamed = !named && !injected_failure("SHFileOperationW.unnamed");
+  return open_locked_unnamed(folder, trash.root, kTemporaryPrefix, file, unnamed);
 }
 
-// A file being written for the trash: unnamed in its folder, or under a
-// temporary name in the trash folder (`temporary` not empty).
-struct Unnamed {
-  int fd = -1;
-  std::string temporary;
-};
-
-int open_unnamed(const TrashFolder& trash, int folder, Unnamed& file) {
-  if (injected_failure("SHFileOperationW.unnamed")) {
-    errno = EOPNOTSUPP;
-  } else {
-    file.fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (file.fd >= 0) return 0;
+// Renames `from` in `from_dir` to `name` in `dir` without replacing
+// anything there (EEXIST where it is taken). Where the file system renames
+// only by replacing (no RENAME_NOREPLACE), only to a name found free: for a
+// name in "files" that is sound, since the name is the entry's own while
+// its info is held and nothing but another entry (reserving an info of its
+// own first) takes a name there; for the item put back in its folder, what
+// another user can put at its name in the instant between the look and the
+// rename is what a disk without such a rename lets that user replace anyway.
+int rename_keeping(int from_dir, const std::string& from, int dir, const std::string& name) {
+  if (injected_failure("MoveFileExW.no_replace")) {
+    errno = EINVAL;
+  } else if (renameat2(from_dir, from.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
   }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-  file.fd = open_locked_file(trash.root, kTemporaryPrefix, file.temporary);
-  return file.fd < 0 ? errno : 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat taken;
+  if (fstatat(dir, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return renameat(from_dir, from.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
 }
 
-// The temporary name goes while its lock is still held.
-void drop_unnamed(const TrashFolder& trash, Unnamed& file) {
-  if (!file.temporary.empty()) unlinkat(trash.root, file.temporary.c_str(), 0);
-  file.temporary.clear();
-  close_fd(file.fd);
+// A hard link that the file system refuses (as it does on a disk without
+// hard links) where the test build says so.
+int link_in(int from_dir, const std::string& from, int dir, const std::string& name) {
+  if (injected_failure("SHFileOperationW.no_links")) return EPERM;
+  return linkat(from_dir, from.c_str(), dir, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 // Names the written file `name` in `folder`, never over another item there
 // (EEXIST when the name is taken); it stays open, and where naming fails it
-// stays unnamed. Where a file system can neither link nor rename without
-// replacing, ENOTSUP.
-int name_unnamed(const TrashFolder& trash, Unnamed& file, int folder, const std::string& name) {
-  int err = 0;
-  if (file.temporary.empty()) {
-    err = link_unnamed(file.fd, folder, name);
-  } else if (linkat(trash.root, file.temporary.c_str(), folder, name.c_str(), 0) == 0) {
-    unlinkat(trash.root, file.temporary.c_str(), 0);
-    file.temporary.clear();
-  } else if (errno == EEXIST) {
-    err = EEXIST;
-  } else if (renameat2(trash.root, file.temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
-    file.temporary.clear();
-  } else {
-    err = errno == EINVAL || errno == ENOSYS ? ENOTSUP : errno;
+// stays unnamed. `found_free`: where the file system can neither link nor
+// rename without replacing, it may be renamed to a name found free (see
+// rename_keeping), else that is ENOTSUP.
+int name_unnamed(const TrashFolder& trash, LockedFile& file, int folder, const std::string& name, bool found_free) {
+  if (file.named.empty()) return link_unnamed(file.fd, folder, name);
+  int err = link_in(trash.root, file.named, folder, name);
+  if (err == 0) {
+    unlinkat(trash.root, file.named.c_str(), 0);
+    file.named.clear();
+    return 0;
   }
+  if (err == EEXIST) return EEXIST;
+  if (found_free) {
+    err = rename_keeping(trash.root, file.named, folder, name);
+  } else if (injected_failure("MoveFileExW.no_replace")) {
+    err = ENOTSUP;
+  } else if (renameat2(trash.root, file.named.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0) {
+    err = errno == EINVAL || errno == ENOSYS ? ENOTSUP : errno;
+  } else {
+    err = 0;
+  }
+  if (err == 0) file.named.clear();
   return err;
 }
 
@@ -316,35 +342,70 @@ bool hold(int fd, bool wait) {
   return true;
 }
 
+// Writes `text` whole into the file and holds it, before it has its name:
+// no run ever finds it named and not held.
+int write_held(LockedFile& file, const std::string& text) {
+  if (!write_all(file.fd, text)) return errno ? errno : EIO;
+  if (int err = sync_data(file.fd)) return err;
+  return hold(file.fd, false) ? 0 : errno;
+}
+
+// The reservation open as `reserved` at `name` in "info", made by this run
+// or an ended run's (see take_ended), takes the whole info written to the
+// temporary `file` by a rename over it: a reader finds the reservation
+// empty or the info whole, never a part of it. The reservation is held
+// first (waiting for a run that is looking at it) and must then still be at
+// its name: a run may take an empty one no run holds in the instant between
+// its making and its hold, and the name is that run's then (EEXIST). Once
+// filled, the name is `file`, held as the whole info was.
+int fill_reservation(const TrashFolder& trash, LockedFile& file, int reserved, const std::string& name) {
+  if (!hold(reserved, true)) return errno;
+  if (!still_named(trash.info, name, reserved)) return EEXIST;
+  if (renameat(trash.root, file.named.c_str(), trash.info, name.c_str()) != 0) return errno;
+  file.named.clear();
+  return 0;
+}
+
 // Writes the info file `name` whole (see the file's comment) and holds it
 // (`held`); EEXIST when the name is taken.
 int place_info(const TrashFolder& trash, const std::string& name, const std::string& text, int& held) {
-  Unnamed file;
+  LockedFile file;
   int err = open_unnamed(trash, trash.info, file);
-  if (!err && !write_all(file.fd, text)) err = errno ? errno : EIO;
-  if (!err) err = sync_data(file.fd);
-  // Held before it is named: no run ever finds it named and not held.
-  if (!err && !hold(file.fd, false)) err = errno;
-  if (!err) err = name_unnamed(trash, file, trash.info, name);
+  if (!err) err = write_held(file, text);
+  if (!err) err = name_unnamed(trash, file, trash.info, name, false);
+  if (err == ENOTSUP && !file.named.empty()) {
+    // A file system without links or a rename that keeps what is there:
+    // the name is reserved as the trash's convention has it, made with
+    // O_EXCL, and the whole info renamed over that reservation.
+    const int reserved = openat(trash.info, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    err = reserved < 0 ? errno : fill_reservation(trash, file, reserved, name);
+    // Not filled: the reservation goes where its name is still it.
+    if (err && err != EEXIST && reserved >= 0 && still_named(trash.info, name, reserved))
+      unlinkat(trash.info, name.c_str(), 0);
+    if (reserved >= 0) close(reserved);
+  }
   if (!err) {
     held = std::exchange(file.fd, -1);
     return 0;
   }
-  drop_unnamed(trash, file);
-  if (err != ENOTSUP) return err;
-  // A file system without links or a rename that keeps what is there: the
-  // name is reserved as it is created, and written after. A run that looks
-  // at it before it is held finds no path in it and lets go.
-  const int fd = openat(trash.info, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
-  err = !hold(fd, true) ? errno : write_all(fd, text) ? sync_data(fd) : EIO;
-  if (err) {
-    unlinkat(trash.info, name.c_str(), 0);
-    close(fd);
-    return err;
+  drop_locked(file);
+  return err;
+}
+
+// Fills the reservation `name` an ended run left empty (open and held as
+// `reserved`) with the info `text`; the name then holds it, `held`. EEXIST
+// where it is not to be had.
+int fill_ended(const TrashFolder& trash, const std::string& name, const std::string& text, int reserved, int& held) {
+  LockedFile file;
+  int err = open_unnamed(trash, trash.info, file, true);
+  if (!err) err = write_held(file, text);
+  if (!err) err = fill_reservation(trash, file, reserved, name);
+  if (!err) {
+    held = std::exchange(file.fd, -1);
+    return 0;
   }
-  held = fd;
-  return 0;
+  drop_locked(file);
+  return err;
 }
 
 std::string read_from(int fd) {
@@ -403,17 +464,28 @@ bool link_refused(int err) {
          err == ENOSYS;
 }
 
+// How long an empty info stays another program's: a desktop trash reserves
+// a name empty and writes it after, without a lock this run could see.
+constexpr time_t kEmptyInfoSeconds = 60;
+
 // The info `info_name` that a run reserved for the item, where that run has
 // ended (the info is not held): held for this one, or -1 where its run
-// still holds it, it names another item or it went meanwhile.
-int take_ended(const TrashEntry& entry, const std::string& info_name) {
+// still holds it, it names another item or it went meanwhile. `empty`: an
+// empty reservation no run holds any more, older than another program's
+// writing of it takes, is taken too (for any item: it names none).
+int take_ended(const TrashEntry& entry, const std::string& info_name, bool& empty) {
+  empty = false;
   const int fd = openat(entry.trash.info, info_name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat held, named;
-  const bool taken = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && hold(fd, false) &&
-                     fstatat(entry.trash.info, info_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                     named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
-                     read_from(fd).find(entry.path_line) != std::string::npos;
+  bool taken = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && hold(fd, false) &&
+               fstatat(entry.trash.info, info_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  if (taken) {
+    const std::string text = read_from(fd);
+    empty = text.empty() && held.st_mtime + kEmptyInfoSeconds < std::time(nullptr);
+    taken = empty || text.find(entry.path_line) != std::string::npos;
+  }
   if (taken) return fd;
   close(fd);
   return -1;
@@ -427,9 +499,19 @@ int reserve_from(int item_dirfd, const std::string& leaf, TrashEntry& entry, boo
     const std::string chosen = entry.number == 1 ? leaf : leaf + "." + std::to_string(entry.number);
     const std::string info_name = chosen + ".trashinfo";
     int held = -1;
-    const int err = place_info(trash, info_name, entry.info, held);
-    if (err == EEXIST) {
-      if (!take_ended_entry || (held = take_ended(entry, info_name)) < 0) continue;
+    int err = place_info(trash, info_name, entry.info, held);
+    bool empty = false;
+    if (err == EEXIST && (held = take_ended(entry, info_name, empty)) >= 0 && empty) {
+      // An ended run's reservation that never got its info: a free name.
+      const int reserved = held;
+      err = fill_ended(trash, info_name, entry.info, reserved, held);
+      close(reserved);
+      if (err == EEXIST) continue;
+    } else if (err == EEXIST) {
+      if (!take_ended_entry || held < 0) {
+        if (held >= 0) close(held);
+        continue;
+      }
       // Held, no run fills it: its file stays what it is now, and is taken
       // only where it keeps what is at the item's name now.
       struct stat taken, item;
@@ -529,7 +611,7 @@ int reserve_entry(int item_dirfd, const std::string& leaf, const std::string& it
   entry.number = 0;
   close_fd(entry.held);
   if (int err = trash_for(item_dirfd, entry.trash)) return err;
-  remove_stale_temporaries(entry.trash);
+  clear_ended_leftovers(entry.trash.root, LeftoverKind::kFile, kTemporaryPrefix);
   entry.path_line = "\nPath=" + percent_encoded(item_path) + "\n";
   entry.info = "[Trash Info]" + entry.path_line + "DeletionDate=" + deletion_date() + "\n";
   return reserve_from(item_dirfd, leaf, entry, true);
@@ -538,8 +620,8 @@ int reserve_entry(int item_dirfd, const std::string& leaf, const std::string& it
 int keep_beside(int item_dirfd, const std::string& leaf, const struct stat& item_st, TrashEntry& entry) {
   if (!S_ISREG(item_st.st_mode) && !S_ISLNK(item_st.st_mode)) return kNoTrash;
   int err = injected_failure("SHFileOperationW.link") || forced_trash_copy() ? EPERM : 0;
-  while (!err && linkat(item_dirfd, leaf.c_str(), entry.trash.files, entry.name.c_str(), 0) != 0)
-    err = errno == EEXIST ? next_free(leaf, entry) : errno;
+  while (!err && (err = link_in(item_dirfd, leaf, entry.trash.files, entry.name)) == EEXIST)
+    err = next_free(leaf, entry);
   if (!err) {
     entry.kept = Kept::kLinked;
     return 0;
@@ -551,8 +633,10 @@ int copy_into_trash(int item_dirfd, const std::string& leaf, const struct stat& 
   const TrashFolder& trash = entry.trash;
   if (S_ISLNK(item_st.st_mode)) {
     // A link is made whole at once.
+    errno = 0;
     const std::string text = link_text_at(item_dirfd, leaf);
-    if (text.empty()) return EINVAL;
+    // Gone from its name, or something else there now: the caller looks again.
+    if (text.empty()) return errno == ENOENT ? ENOENT : errno == EINVAL ? EAGAIN : EIO;
     int err = 0;
     while (!err && symlinkat(text.c_str(), trash.files, entry.name.c_str()) != 0)
       err = errno == EEXIST ? next_free(leaf, entry) : errno;
@@ -566,7 +650,7 @@ int copy_into_trash(int item_dirfd, const std::string& leaf, const struct stat& 
   if (in < 0) return errno;
   struct stat st;
   int err = fstat(in, &st) != 0 ? errno : st.st_ino != item_st.st_ino || st.st_dev != item_st.st_dev ? EAGAIN : 0;
-  Unnamed copy;
+  LockedFile copy;
   if (!err) err = open_unnamed(trash, trash.files, copy);
   if (!err) err = copy_data(in, copy.fd);
   close(in);
@@ -575,9 +659,10 @@ int copy_into_trash(int item_dirfd, const std::string& leaf, const struct stat& 
     if (fchmod(copy.fd, st.st_mode & 07777) != 0 || futimens(copy.fd, times) != 0) err = errno;
   }
   if (!err) err = sync_data(copy.fd);
-  while (!err && (err = name_unnamed(trash, copy, trash.files, entry.name)) == EEXIST) err = next_free(leaf, entry);
+  while (!err && (err = name_unnamed(trash, copy, trash.files, entry.name, true)) == EEXIST)
+    err = next_free(leaf, entry);
   if (err) {
-    drop_unnamed(trash, copy);
+    drop_locked(copy);
     return err;
   }
   entry.kept = Kept::kCopied;
@@ -586,9 +671,9 @@ int copy_into_trash(int item_dirfd, const std::string& leaf, const struct stat& 
 
 int move_into_trash(int item_dirfd, const std::string& leaf, TrashEntry& entry) {
   if (!entry.trash.on_item_disk) return kNoTrash;
-  while (renameat2(item_dirfd, leaf.c_str(), entry.trash.files, entry.name.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EEXIST) return errno == EXDEV ? kNoTrash : errno;
-    if (int err = next_free(leaf, entry)) return err;
+  while (int err = rename_keeping(item_dirfd, leaf, entry.trash.files, entry.name)) {
+    if (err != EEXIST) return err == EXDEV ? kNoTrash : err;
+    if ((err = next_free(leaf, entry)) != 0) return err;
   }
   entry.kept = Kept::kMovedAway;
   return 0;
@@ -602,7 +687,7 @@ void release_entry(int item_dirfd, const std::string& leaf, TrashEntry& entry) {
   if (entry.kept == Kept::kMovedAway) {
     // Where the item cannot go back (its name taken meanwhile, which is
     // not replaced) it stays whole in the trash, listed.
-    if (renameat2(trash.files, entry.name.c_str(), item_dirfd, leaf.c_str(), RENAME_NOREPLACE) != 0) return;
+    if (rename_keeping(trash.files, entry.name, item_dirfd, leaf) != 0) return;
   } else if (entry.kept != Kept::kNothing) {
     unlinkat(trash.files, entry.name.c_str(), 0);
   }

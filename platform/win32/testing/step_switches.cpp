@@ -9,13 +9,17 @@
 // step, "<number> <kind>", so a test can tell which steps change targets
 // (renames and trash moves), which only fill a temporary file ("fill", a
 // write into the temporary folder), which make folders ("workshop" as the
-// private folder one is made in is made, "folder" as the folder is made in
-// it), which write links and menu entries ("entry") and which are other
-// writes (logs).
+// private folder one is made in is made, "locked" once it is opened and
+// locked, "taken" once it is checked and before the folder is made in it, "folder" as the folder is made in it),
+// which clear an ended run's leftover ("leftover", once it is locked),
+// which write links and menu entries ("entry") and which are other writes
+// (logs).
 // VELBRIN_EXIT_NAMED=k ends the process once its k-th copy across file
 // systems has its staged name beside the target and is not yet renamed
 // over it: the one moment a copy lies there under a name of its own, which
 // no counted step reaches (the rename step comes before the naming).
+// VELBRIN_STOP_NAMED=k stops the whole process (SIGSTOP) there instead, so
+// that a test can change what lies at that name before it goes on.
 // VELBRIN_FORCE_TRASH_COPY=1 makes the trash refuse every hard link of an
 // item it keeps beside the item's name, as the system does for another
 // user's file: the item is copied into the trash instead.
@@ -85,8 +89,14 @@ const char* kind_name(StepKind kind) {
       return "trash";
     case StepKind::kWorkshop:
       return "workshop";
+    case StepKind::kLocked:
+      return "locked";
+    case StepKind::kTaken:
+      return "taken";
     case StepKind::kFolder:
       return "folder";
+    case StepKind::kLeftover:
+      return "leftover";
     case StepKind::kEntry:
       return "entry";
   }
@@ -112,13 +122,18 @@ void step(StepKind kind) {
   }
 }
 
+long named_switch(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::strtol(value, nullptr, 10) : 0L;
+}
+
 void named() {
-  static const long wanted = [] {
-    const char* value = std::getenv("VELBRIN_EXIT_NAMED");
-    return value ? std::strtol(value, nullptr, 10) : 0L;
-  }();
+  static const long wanted = named_switch("VELBRIN_EXIT_NAMED");
+  static const long stop = named_switch("VELBRIN_STOP_NAMED");
   static std::atomic<long> count{0};
-  if (wanted > 0 && ++count == wanted) _exit(86);
+  const long number = ++count;
+  if (number == wanted) _exit(86);
+  if (number == stop) raise(SIGSTOP);
 }
 
 bool cross_device() {
