@@ -168,7 +168,7 @@ TEST_P(InstallersThatMeetUnderAPrivateUmask, BothRunsOfOneUserInstallEveryFile) 
   std::string faults;
   for (int r = 0; r < kPrivateRounds; ++r) {
     const Round round(place.path() / std::to_string(r), "");
-    fs::permissions(round.folder, static_cast<fs::perms>(0777));
+    fs::permissions(round.chosen, static_cast<fs::perms>(0777));
     ChildEnd ends[2];
     {
       ChildOptions options[2] = {round.options("first"), round.options("second")};
@@ -184,7 +184,7 @@ TEST_P(InstallersThatMeetUnderAPrivateUmask, BothRunsOfOneUserInstallEveryFile) 
         fault += "run " + std::to_string(i) + " ended with code " + std::to_string(ends[i].exit_code) + ":\n" +
                  ends[i].output;
     for (const Target& t : installer_e2e::targets())
-      if (installer_e2e::read_bytes(in_folder(round.folder, t)) != t.new_bytes)
+      if (installer_e2e::read_bytes(in_folder(round.chosen, t)) != t.new_bytes)
         fault += t.pattern + " is not the new one\n";
     if (!fault.empty()) faults += "round " + std::to_string(r) + ":\n" + fault;
     fs::remove_all(place.path() / std::to_string(r));
