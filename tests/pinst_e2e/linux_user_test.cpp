@@ -19,6 +19,7 @@
 
 #include "PngFile.h"
 #include "installer_child.h"
+#include "install_scene.h"
 #include "installer_world.h"
 #include "win32_testing.h"
 
@@ -236,19 +237,15 @@ void check_place_cases(const std::vector<PlaceCase>& cases) {
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path root = base / std::to_string(&c - cases.data());
-    const fs::path home = root / "home", folder = root / "vst", outside = root / "outside";
+    const installer_e2e::Scene scene(root);
+    const fs::path home = scene.home, folder = scene.chosen, outside = root / "outside";
     const fs::path place = folder / plugin_name;
-    const fs::path input = root / "typed.txt";
-    ChildOptions options = installer_e2e::home_run(scratch() / "run", home, root / "tmp", input);
-    fs::create_directories(folder);
+    const ChildOptions options = scene.options("run", c.other_user ? "nobody" : "");
     write_text(outside / "theirs.so", "a file of another program\n");
     fs::permissions(outside, static_cast<fs::perms>(0700));
     c.make(place, outside);
-    write_text(input, typing_input(folder));
-    if (c.other_user) {
-      ASSERT_EQ(installer_e2e::run_as(options, "nobody"), "");
-    }
-    const std::map<std::string, std::string> before = snapshot(root, {home, folder, root / "tmp", input});
+    const std::vector<fs::path> skipped{home, folder, scene.tmp, scene.work};
+    const std::map<std::string, std::string> before = snapshot(root, skipped);
 
     const mode_t umask_before = umask(077);
     const ChildEnd end = run(options);
@@ -268,7 +265,7 @@ void check_place_cases(const std::vector<PlaceCase>& cases) {
     ASSERT_EQ(trashed[0].path, place.string());
     EXPECT_EQ(c.kept_fault(trashed[0].item, outside), "");
     // Nothing changed outside the chosen folder, through a link or otherwise.
-    EXPECT_EQ(snapshot(root, {home, folder, root / "tmp", input}), before);
+    EXPECT_EQ(snapshot(root, skipped), before);
   }
 }
 

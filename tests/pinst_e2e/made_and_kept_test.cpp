@@ -33,6 +33,7 @@
 
 #include "hang_limit.h"
 #include "installer_child.h"
+#include "install_scene.h"
 #include "installer_world.h"
 
 namespace {
@@ -46,35 +47,10 @@ using installer_e2e::read_bytes;
 using installer_e2e::typing_input;
 using installer_e2e::write_text;
 
-// A place the test's users share: a base every user may enter, holding
-// root's home and temporary folder and the chosen folder, which every user
-// may write (no sticky bit: anyone may rename anything in it).
-struct Scene {
-  const installer_e2e::SharedBase place;
-  const fs::path base, home, tmp, chosen, work;
-
-  explicit Scene(const std::string& name)
-      : place("made-" + name),
-        base(place.path()),
-        home(base / "home"),
-        tmp(base / "tmp"),
-        chosen(base / "shared"),
-        work(base / "test") {  // the runs' input and output
-    for (const fs::path& p : {home, tmp, chosen, work}) fs::create_directories(p);
-    fs::permissions(tmp, static_cast<fs::perms>(0700));
-    fs::permissions(chosen, static_cast<fs::perms>(0777));
-    write_text(work / "typed.txt", typing_input(chosen));
-  }
-
-  fs::path plugin() const { return in_folder(chosen, plugin_target()); }
-  bool holds_new_plugin() const {
-    return fs::is_regular_file(fs::symlink_status(plugin())) && read_bytes(plugin()) == plugin_target().new_bytes;
-  }
-  fs::path trash() const { return home / ".local/share/Trash"; }
-
-  ChildOptions options(const std::string& run) const {
-    return installer_e2e::home_run(work / run, home, tmp, work / "typed.txt");
-  }
+// A place the test's users share, whose chosen folder every user may
+// write (no sticky bit: anyone may rename anything in it).
+struct Scene : installer_e2e::Scene {
+  explicit Scene(const std::string& name) : installer_e2e::Scene("made-" + name) { shared(0777); }
 };
 
 using Planting = std::function<void(const Scene&)>;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "installer_child.h"
+#include "install_scene.h"
 #include "installer_world.h"
 #include "private_tmpfs.h"
 
@@ -63,16 +64,9 @@ class InstallerReasons : public testing::Test {
     for (const ReasonCase& c : cases) {
       SCOPED_TRACE(c.name);
       const fs::path at = _base / std::to_string(&c - cases.data());
-      const fs::path home = at / "home";
-      fs::create_directories(home);
       const fs::path folder = c.make(at);
-      const fs::path input = at / "typed.txt", tmp = at / "tmp";
-      write_text(input, typing_input(folder.string()));
-      ChildOptions options = installer_e2e::home_run(at / "run", home, tmp, input);
-      if (c.as_nobody) {
-        ASSERT_EQ(installer_e2e::run_as(options, "nobody"), "");
-      }
-      installer_e2e::Child child(options);
+      const installer_e2e::Scene scene(at, folder);
+      installer_e2e::Child child(scene.options("run", c.as_nobody ? "nobody" : ""));
       ASSERT_TRUE(child.started());
       const ChildEnd end = child.wait();
       _disk.reset();
@@ -85,7 +79,7 @@ class InstallerReasons : public testing::Test {
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(lines_starting(end.output, "installer: "), expected) << end.output;
       // Nothing of the files not installed is left in the temporary folder.
-      EXPECT_TRUE(fs::is_empty(tmp));
+      EXPECT_TRUE(fs::is_empty(scene.tmp));
       if (HasFailure()) return;
     }
   }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "installer_child.h"
+#include "install_scene.h"
 #include "installer_world.h"
 
 namespace {
@@ -35,7 +36,6 @@ using installer_e2e::ChildOptions;
 using installer_e2e::Target;
 using installer_e2e::in_folder;
 using installer_e2e::write_text;
-using installer_e2e::typing_input;
 using installer_e2e::plugin_target;
 using installer_e2e::SharedBase;
 
@@ -44,36 +44,24 @@ constexpr int kRounds = 30;
 // a round is two installer runs at once.
 constexpr int kShards = 3;
 
-// One round's home, shared folder with the old plug-in in it and input;
-// `user`: the runs' user ("" root), the old plug-in root's.
-struct Round {
-  fs::path home, folder, tmp, input;
+// The folder `root`, emptied.
+fs::path emptied(const fs::path& root) {
+  fs::remove_all(root);
+  return root;
+}
+
+// One round's scene, with the old plug-in in the chosen folder; `user`: the
+// runs' user ("" root), the old plug-in root's, in a folder all may write.
+struct Round : installer_e2e::Scene {
   std::string user;
 
-  Round(const fs::path& root, const std::string& run_user) : user(run_user) {
-    fs::remove_all(root);
-    home = root / "home";
-    folder = root / "vst";
-    tmp = root / "tmp";
-    input = root / "typed.txt";
-    write_text(plugin(), plugin_target().old_bytes);
-    write_text(input, typing_input(folder));
-    if (!user.empty()) fs::permissions(folder, static_cast<fs::perms>(0777));
+  Round(const fs::path& root, const std::string& run_user) : Scene(emptied(root)), user(run_user) {
+    with_old_plugin();
+    if (!user.empty()) shared(0777);
   }
-
-  fs::path plugin() const { return in_folder(folder, plugin_target()); }
-  fs::path trash() const { return home / ".local/share/Trash"; }
 
   // An installer run of this round; `output` names its output file.
-  ChildOptions options(const std::string& output) const {
-    ChildOptions o = installer_e2e::home_run(tmp.parent_path() / output, home, tmp, input);
-    // The two runs of a round share the home: each its own pictures.
-    o.pages = tmp / (output + "-pages");
-    if (!user.empty()) {
-      EXPECT_EQ(installer_e2e::run_as(o, user), "");
-    }
-    return o;
-  }
+  ChildOptions options(const std::string& output) const { return Scene::options(output, user); }
 };
 
 // What a trash reader lists for the plug-in's path: each entry naming it,
@@ -180,7 +168,7 @@ TEST_P(InstallersThatMeetUnderAPrivateUmask, BothRunsOfOneUserInstallEveryFile) 
   std::string faults;
   for (int r = 0; r < kPrivateRounds; ++r) {
     const Round round(place.path() / std::to_string(r), "");
-    fs::permissions(round.folder, static_cast<fs::perms>(0777));
+    fs::permissions(round.chosen, static_cast<fs::perms>(0777));
     ChildEnd ends[2];
     {
       ChildOptions options[2] = {round.options("first"), round.options("second")};
@@ -196,7 +184,7 @@ TEST_P(InstallersThatMeetUnderAPrivateUmask, BothRunsOfOneUserInstallEveryFile) 
         fault += "run " + std::to_string(i) + " ended with code " + std::to_string(ends[i].exit_code) + ":\n" +
                  ends[i].output;
     for (const Target& t : installer_e2e::targets())
-      if (installer_e2e::read_bytes(in_folder(round.folder, t)) != t.new_bytes)
+      if (installer_e2e::read_bytes(in_folder(round.chosen, t)) != t.new_bytes)
         fault += t.pattern + " is not the new one\n";
     if (!fault.empty()) faults += "round " + std::to_string(r) + ":\n" + fault;
     fs::remove_all(place.path() / std::to_string(r));
@@ -212,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Rounds, InstallersThatMeetUnderAPrivateUmask, testing::
 // The first trash step of an install in `round` (1-based), 0 where none.
 long first_trash_step(const Round& round) {
   ChildOptions options = round.options("traced");
-  options.trace = round.tmp.parent_path() / "traced.trace";
+  options.trace = round.work / "traced.trace";
   installer_e2e::Child child(options);
   const ChildEnd end = child.wait();
   EXPECT_EQ(end.exit_code, 0) << end.output;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "install_scene.h"
 #include "installer_child.h"
 #include "private_tmpfs.h"
 #include "installer_world.h"
@@ -29,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using installer_e2e::ChildEnd;
-using installer_e2e::ChildOptions;
 using installer_e2e::Target;
 using installer_e2e::in_folder;
 using installer_e2e::write_text;
@@ -67,13 +67,10 @@ std::string trash_folders_below(const fs::path& folder) {
 }
 
 // One install typing `typed` into the folder page as `user` ("" root), with
-// its home and temporary folder below `root`.
-ChildEnd install(const fs::path& root, const fs::path& home, const fs::path& typed, const std::string& user) {
-  const fs::path input = root / "typed.txt";
-  write_text(input, installer_e2e::typing_input(typed.string()));
-  ChildOptions options = installer_e2e::home_run(root / "run", home, home / "tmp", input);
-  options.user = user;
-  installer_e2e::Child child(options);
+// its home ("home") and temporary folder below `root`.
+ChildEnd install(const fs::path& root, const fs::path& typed, const std::string& user) {
+  const installer_e2e::Scene scene(root, typed);
+  installer_e2e::Child child(scene.options("run", user));
   EXPECT_TRUE(child.started());
   return child.wait();
 }
@@ -119,7 +116,7 @@ TEST_F(InstallerOnAnotherDisk, AFolderTypedAsALinkToAnotherDiskKeepsTheOldPlugin
   for (const Target& t : installer_e2e::targets()) write_text(in_folder(folder, t), t.old_bytes);
   fs::create_directories(home);
   fs::create_directory_symlink(folder, typed);
-  const ChildEnd end = install(_base.path(), home, typed, "");
+  const ChildEnd end = install(_base.path(), typed, "");
   ASSERT_EQ(end.exit_code, 0) << end.output;
   expect_old_plugin_in(_base / "data" / ".Trash-0", folder, typed);
   std::string faults;
@@ -140,7 +137,7 @@ TEST_F(InstallerOnAnotherDisk, AUserUpdatesOnADiskWhoseTopOnlyRootMayWrite) {
     for (const fs::directory_entry& e : fs::directory_iterator(data)) fs::remove_all(e.path());
     fs::remove_all(home);
     for (const Target& t : installer_e2e::targets()) write_text(in_folder(folder, t), t.old_bytes);
-    fs::create_directories(home / "tmp");
+    fs::create_directories(home);
     for (const fs::path& own : {folder, home})
       for (const fs::directory_entry& e : fs::recursive_directory_iterator(own))
         ASSERT_EQ(lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
@@ -149,7 +146,7 @@ TEST_F(InstallerOnAnotherDisk, AUserUpdatesOnADiskWhoseTopOnlyRootMayWrite) {
       fs::create_directory(data / ".Trash");
       fs::permissions(data / ".Trash", static_cast<fs::perms>(01777));
     }
-    const ChildEnd end = install(_base.path(), home, folder, "nobody");
+    const ChildEnd end = install(_base.path(), folder, "nobody");
     ASSERT_EQ(end.exit_code, 0) << end.output;
     const fs::path home_trash = home / ".local/share/Trash";
     expect_old_plugin_in(shared_trash ? data / ".Trash" / uid : home_trash, folder, folder);
