@@ -8,8 +8,9 @@
 // dies, the namespace goes with the last process in it, and the loop device
 // exFAT needs (its server takes only a block device from root) clears
 // itself once nothing holds it. The object unmounts the disk and takes the
-// process back to the namespace it came from when it goes. Only root may
-// make one, on a machine with /dev/fuse.
+// process back to the namespace it came from when it goes, and removes the
+// log of its tools (the image is the caller's). Only root may make one, on a
+// machine with /dev/fuse and loop devices.
 //
 //   testsupport::FuseDisk disk(testsupport::FuseDisk::kExfat, base / "disk.img", base / "disk", "uid=0,umask=022");
 //   if (!disk.why().empty()) GTEST_SKIP() << disk.why();
@@ -49,6 +50,10 @@ class FuseDisk {
   FuseDisk(Kind kind, const std::filesystem::path& image, const std::filesystem::path& at, const std::string& options,
            int megabytes = 64)
       : _at(at), _log(image.string() + ".log") {
+    if (geteuid() != 0) {
+      _why = "mounting a disk of its own needs root";
+      return;
+    }
     if (access("/dev/fuse", R_OK | W_OK) != 0) {
       _why = std::string("no FUSE device (/dev/fuse): ") + std::strerror(errno);
       return;
@@ -101,6 +106,7 @@ class FuseDisk {
       setns(_outer, CLONE_NEWNS);
       close(_outer);
     }
+    unlink(_log.c_str());
   }
   FuseDisk(const FuseDisk&) = delete;
   FuseDisk& operator=(const FuseDisk&) = delete;

@@ -11,10 +11,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
-#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,7 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "fuse_disk.h"
 #include "shellapi.h"
 #include "linux_user.h"
 #include "trash_entries.h"
@@ -288,72 +285,6 @@ TEST(TrashThatMeets, AnItemMadeAndRemovedAtTheNameOverAndOverNeverFailsTheMove) 
   EXPECT_EQ(failed, 0) << "moves failed with: " << reasons;
 }
 
-// A FUSE exFAT disk of the test's own, as a desktop mounts a stick (no hard
-// links, no rename that keeps what is at a name): an image on a loop device,
-// mounted in a mount namespace of its own that no other process sees. The
-// object unmounts it, frees the loop device and takes the thread back to the
-// namespace it came from on every path out of the test. Only root may make
-// one, where the system has loop devices, FUSE and the exFAT tools.
-class PrivateExfat {
- public:
-  PrivateExfat(const fs::path& image, const fs::path& at) : _at(at) {
-    if (getuid() != 0) {
-      _why = "mounting a disk needs root";
-      return;
-    }
-    _outer = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
-    if (_outer < 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      _why = std::string("no mount namespace of its own: ") + std::strerror(errno);
-      return;
-    }
-    std::error_code ignored;
-    fs::create_directories(at, ignored);
-    const std::string quoted_image = "'" + image.string() + "'";
-    if (!run("truncate -s 16M " + quoted_image + " && mkfs.exfat " + quoted_image)) {
-      _why = "no exFAT made (mkfs.exfat)";
-      return;
-    }
-    if (FILE* pipe = popen(("losetup -f --show " + quoted_image + " 2>/dev/null").c_str(), "r")) {
-      char line[256] = {};
-      if (std::fgets(line, sizeof line, pipe)) _loop = std::string(line).substr(0, std::strcspn(line, "\n"));
-      pclose(pipe);
-    }
-    if (_loop.empty()) {
-      _why = "no loop device (losetup)";
-      return;
-    }
-    if (!run("mount.exfat-fuse -o uid=0,gid=0,umask=077 " + _loop + " '" + at.string() + "'")) {
-      _why = "no FUSE exFAT mount (mount.exfat-fuse)";
-      return;
-    }
-    _mounted = true;
-    struct statfs st {};
-    if (statfs(at.c_str(), &st) != 0 || st.f_type != 0x65735546) _why = "the mount is not a FUSE disk";
-  }
-  ~PrivateExfat() {
-    if (_mounted && umount2(_at.c_str(), 0) != 0) umount2(_at.c_str(), MNT_DETACH);
-    if (!_loop.empty()) run("losetup -d " + _loop);
-    if (_outer >= 0) {
-      setns(_outer, CLONE_NEWNS);
-      close(_outer);
-    }
-  }
-  PrivateExfat(const PrivateExfat&) = delete;
-  PrivateExfat& operator=(const PrivateExfat&) = delete;
-
-  // "" once the disk is there, else the reason it could not be made.
-  const std::string& why() const { return _why; }
-
- private:
-  static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-  fs::path _at;
-  int _outer = -1;
-  std::string _loop;
-  bool _mounted = false;
-  std::string _why;
-};
-
 // On a real FUSE exFAT disk a Linux user's replace keeps the old file in
 // that disk's own trash ($topdir/.Trash-$uid), in an entry a trash reader
 // lists and can restore, update after update; nothing of the work is left.
@@ -362,7 +293,10 @@ TEST(TrashThatMeets, OnARealExfatDiskTheOldFileGoesToThatDisksTrash) {
   const fs::path disk = world / "disk";
   const fs::path plugins = disk / "plugins";
   {
-    PrivateExfat exfat(world / "exfat.img", disk);
+    // As a desktop mounts a stick (no hard links, no rename that keeps what
+    // is at a name), its folders private to the user.
+    const testsupport::FuseDisk exfat(testsupport::FuseDisk::kExfat, world / "exfat.img", disk, "uid=0,gid=0,umask=077",
+                                      16);
     if (!exfat.why().empty()) GTEST_SKIP() << exfat.why();
     const testsupport::LinuxUser user((world / "home").string());
     fs::create_directories(plugins);

@@ -8,10 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +28,7 @@
 
 #include "PrivilegedOp.h"
 #include "file_internal.h"
+#include "fuse_disk.h"
 #include "install_test_util.h"
 #include "win32_testing.h"
 
@@ -488,106 +487,28 @@ TEST(FolderMaking, AFolderRemadeByHandTakesFilesWhereOnlyTheUserCouldHaveMadeIt)
   }
 }
 
-// Runs a program to its end: its exit code, or -1.
-int run(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = words;
-  for (std::string& w : copy) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A real disk image mounted at `at` in a mount namespace of this process's
-// own (the FUSE program started meanwhile lives in it too): unmounted, its
-// loop device let go and the namespace left when it goes. Only root, with
-// the tools and /dev/fuse, may make one.
-class MountedImage {
- public:
-  MountedImage(const fs::path& image, const fs::path& at, const std::string& kind) : _at(at) {
-    if (getuid() != 0) {
-      _why = "mounting a disk needs root";
-      return;
-    }
-    if (access("/dev/fuse", R_OK | W_OK) != 0) {
-      _why = "no /dev/fuse";
-      return;
-    }
-    const bool exfat = kind == "exfat";
-    if (run({"truncate", "-s", "32M", image.string()}) != 0 ||
-        run(exfat ? std::vector<std::string>{"mkfs.exfat", image.string()}
-                  : std::vector<std::string>{"mkntfs", "-F", "-Q", image.string()}) != 0) {
-      _why = "no " + kind + " image could be made (" + (exfat ? "mkfs.exfat" : "mkntfs") + ")";
-      return;
-    }
-    _outer = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
-    if (_outer < 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      _why = std::string("no mount namespace of its own: ") + std::strerror(errno);
-      return;
-    }
-    fs::create_directories(at);
-    std::string device = image.string();
-    if (exfat) {
-      // The FUSE exFAT program reads a block device only.
-      const fs::path named = image.string() + ".loop";
-      const std::string command = "losetup -f --show '" + image.string() + "' > '" + named.string() + "'";
-      if (run({"sh", "-c", command}) != 0) {
-        _why = "no loop device";
-        return;
-      }
-      _loop = install_test::read_file(named);
-      while (!_loop.empty() && _loop.back() == '\n') _loop.pop_back();
-      device = _loop;
-    }
-    const int mounted = exfat ? run({"mount.exfat-fuse", "-o", "uid=0,gid=0,umask=022", device, at.string()})
-                              : run({"ntfs-3g", device, at.string()});
-    if (mounted != 0) {
-      _why = std::string("the ") + (exfat ? "mount.exfat-fuse" : "ntfs-3g") + " mount failed";
-      return;
-    }
-    _mounted = true;
-  }
-  ~MountedImage() {
-    if (_mounted) umount2(_at.c_str(), 0) == 0 || umount2(_at.c_str(), MNT_DETACH);
-    if (!_loop.empty()) run({"losetup", "-d", _loop});
-    if (_outer >= 0) {
-      setns(_outer, CLONE_NEWNS);
-      close(_outer);
-    }
-  }
-  MountedImage(const MountedImage&) = delete;
-  MountedImage& operator=(const MountedImage&) = delete;
-
-  const std::string& why() const { return _why; }
-
- private:
-  fs::path _at;
-  std::string _loop;
-  int _outer = -1;
-  bool _mounted = false;
-  std::string _why;
+// A disk as it is mounted (FuseDisk: an image of the test's own, in a
+// mount namespace of its own), with the FUSE server's options.
+struct MountedDisk {
+  const char* name;
+  testsupport::FuseDisk::Kind kind;
+  const char* options;
 };
+
+std::string printed(const testing::TestParamInfo<MountedDisk>& info) { return info.param.name; }
+void PrintTo(const MountedDisk& d, std::ostream* out) { *out << d.name; }
 
 // The install's folders and rights on a real disk whose owners and modes
 // come from the mount: made where chosen, files placed, nothing of the
 // making left, and a second making finds them there.
-class FolderMakingOnAMountedDisk : public testing::TestWithParam<const char*> {};
+class FolderMakingOnAMountedDisk : public testing::TestWithParam<MountedDisk> {};
 
 TEST_P(FolderMakingOnAMountedDisk, TheFoldersAreMadeAndNothingIsLeft) {
   const fs::path base = drive_c() / "disk";
   fs::remove_all(base);
   fs::create_directories(base);
   {
-    const MountedImage disk(base / "image", base / "mnt", GetParam());
+    const testsupport::FuseDisk disk(GetParam().kind, base / "image", base / "mnt", GetParam().options, 32);
     if (!disk.why().empty()) GTEST_SKIP() << disk.why();
     fs::create_directory(base / "mnt" / "plugins");
     PrivilegedOp op;
@@ -610,9 +531,12 @@ TEST_P(FolderMakingOnAMountedDisk, TheFoldersAreMadeAndNothingIsLeft) {
   fs::remove_all(base, ignored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, FolderMakingOnAMountedDisk, testing::Values("ntfs", "exfat"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(std::strcmp(info.param, "ntfs") == 0 ? "Ntfs3g" : "FuseExfat");
-                         });
+// An NTFS partition mounted without options (everything 0777 and root's)
+// and an exFAT disk as root mounts one (every folder 0755, root's).
+INSTANTIATE_TEST_SUITE_P(Disks, FolderMakingOnAMountedDisk,
+                         testing::Values(MountedDisk{"Ntfs3g", testsupport::FuseDisk::kNtfs, ""},
+                                         MountedDisk{"FuseExfat", testsupport::FuseDisk::kExfat,
+                                                     "uid=0,gid=0,umask=022"}),
+                         printed);
 
 }  // namespace
