@@ -121,6 +121,15 @@ bool reached_as_made(const ItemPlace& place);
 bool disk_without_rights(int fd);
 bool disk_may_lack_rights(int fd);
 void note_disk_rights(int fd, bool rightless);
+// Whether the disk of the folder open as `fd` keeps no per-user owners or
+// modes, as disk_without_rights knows it, else (a type that may be either)
+// as the disk answers: a file this call makes in that folder at `probe`
+// with O_EXCL, private, reads another owner or a mode it was not made with
+// only where the disk keeps neither. The answer is noted (note_disk_rights)
+// and the file removed. 0 (also where the name is taken or the folder is
+// closed to the user: `rightless` false then), or the errno of a file that
+// could not be made or read.
+int ask_disk_rights(int fd, const std::string& probe, bool& rightless);
 
 // Ticks since 1601 and back.
 int64_t ticks_from_timespec(const struct timespec& ts);

@@ -229,6 +229,20 @@ void note_disk_rights(int fd, bool rightless) {
   m.rightless[key] = rightless;
 }
 
+int ask_disk_rights(int fd, const std::string& probe, bool& rightless) {
+  rightless = disk_without_rights(fd);
+  if (rightless || !disk_may_lack_rights(fd)) return 0;
+  const int file = openat(fd, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (file < 0) return errno == EEXIST || errno == EACCES || errno == EPERM ? 0 : errno;
+  struct stat st;
+  const int err = fstat(file, &st) != 0 ? errno : 0;
+  if (!err) rightless = st.st_uid != geteuid() || (st.st_mode & 077) != 0;
+  close(file);
+  unlinkat(fd, probe.c_str(), 0);
+  if (!err) note_disk_rights(fd, rightless);
+  return err;
+}
+
 bool disk_without_rights(int fd) {
   if (injected_failure("CreateDirectoryW.rightless_disk")) return true;
   switch (type_of_disk(fd)) {

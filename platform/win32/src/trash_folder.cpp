@@ -185,18 +185,47 @@ std::string top_dir_of(const std::string& resolved, dev_t device) {
   return top;
 }
 
+// Temporary names in the trash folder: this, then a private name part.
+// Each is locked while its write lives, so the next run clears only what
+// ended runs left (clear_ended_leftovers).
+constexpr const char* kTemporaryPrefix = ".velbrin-";
+
+// Removes the folder `name` in `parent` that this call made (open as `fd`)
+// and does not use after all: only where the name still holds it, and only
+// empty.
+void drop_made(int parent, const std::string& name, int fd) {
+  if (still_named(parent, name, fd)) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
 // Makes (where missing) and opens the folder `name` in `parent`, no link
 // followed; -1 with errno set when it is no folder. `owned`: it must be the
-// user's own, and is made private.
-int folder_in(int parent, const std::string& name, bool owned) {
-  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+// user's own, and is made private; on a disk that keeps no per-user owners
+// or modes (every item's come from the mount, as the folder making asks the
+// disk: file_internal.h) it is whatever the mount makes it, as every folder
+// there is. `made`: this call made it. A folder this call made and refuses
+// is removed (empty) where it reads as made here, the user's or on such a
+// disk; one of another user's put at its name stays as it is.
+int folder_in(int parent, const std::string& name, bool owned, bool& made) {
+  made = mkdirat(parent, name.c_str(), 0700) == 0;
+  if (!made && errno != EEXIST) return -1;
   int fd = openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
-  if (fd < 0) return -1;
-  struct stat st;
+  if (fd < 0) {
+    // Where something else is at the name it is not this call's to remove.
+    const int err = errno;
+    if (made && err != ENOENT && err != ENOTDIR && err != ELOOP) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    errno = err;
+    return -1;
+  }
+  struct stat st {};
   int err = fstat(fd, &st) != 0 ? errno : !S_ISDIR(st.st_mode) ? ENOTDIR : 0;
   if (!err && owned && st.st_uid != getuid()) err = EACCES;
   if (!err && owned && (st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) err = errno;
+  bool rightless = false;
+  if (err && owned && S_ISDIR(st.st_mode) &&
+      ask_disk_rights(fd, std::string(kTemporaryPrefix) + random_name_part(), rightless) == 0 && rightless)
+    err = 0;
   if (err) {
+    if (made && S_ISDIR(st.st_mode) && (st.st_uid == getuid() || rightless)) drop_made(parent, name, fd);
     close(fd);
     errno = err;
     return -1;
@@ -204,12 +233,22 @@ int folder_in(int parent, const std::string& name, bool owned) {
   return fd;
 }
 
-// Opens "files" and "info" in the trash whose folder is open as `root`.
-int open_parts(TrashFolder& trash) {
-  trash.files = folder_in(trash.root, "files", false);
-  if (trash.files < 0) return errno;
-  trash.info = folder_in(trash.root, "info", false);
-  return trash.info < 0 ? errno : 0;
+// Opens "files" and "info" in the trash whose folder is open as `root`;
+// where either is missing, those this call made go again (`made_root`: so
+// does the trash folder, `name` in `parent`).
+int open_parts(TrashFolder& trash, int parent = -1, const std::string& name = {}, bool made_root = false) {
+  bool made_files = false, made_info = false;
+  trash.files = folder_in(trash.root, "files", false, made_files);
+  int err = trash.files < 0 ? errno : 0;
+  if (!err) {
+    trash.info = folder_in(trash.root, "info", false, made_info);
+    if (trash.info < 0) err = errno;
+  }
+  if (!err) return 0;
+  if (made_files) drop_made(trash.root, "files", trash.files);
+  if (made_info) drop_made(trash.root, "info", trash.info);
+  if (made_root) drop_made(parent, name, trash.root);
+  return err;
 }
 
 // A trash the user's own settings place (the home trash, the emulated
@@ -235,28 +274,25 @@ int open_top_trash(int item_dirfd, dev_t device, TrashFolder& trash) {
     return ENOENT;
   }
   const std::string uid = std::to_string(getuid());
+  bool made = false;
   int shared = openat(top_fd, ".Trash", kFolderFlags | O_NOFOLLOW);
   if (shared >= 0) {
     if (fstat(shared, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-      trash.root = folder_in(shared, uid, true);
+      trash.root = folder_in(shared, uid, true, made);
     }
+    if (trash.root >= 0 && open_parts(trash, shared, uid, made) != 0) trash = TrashFolder();
     close(shared);
-    if (trash.root >= 0 && open_parts(trash) != 0) trash = TrashFolder();
   }
   if (trash.root < 0) {
-    trash.root = folder_in(top_fd, ".Trash-" + uid, true);
-    if (trash.root >= 0 && open_parts(trash) != 0) trash = TrashFolder();
+    const std::string own = ".Trash-" + uid;
+    trash.root = folder_in(top_fd, own, true, made);
+    if (trash.root >= 0 && open_parts(trash, top_fd, own, made) != 0) trash = TrashFolder();
   }
   close(top_fd);
   if (trash.root < 0) return EACCES;
   trash.on_item_disk = fstat(trash.root, &st) == 0 && st.st_dev == device;
   return 0;
 }
-
-// Temporary names in the trash folder: this, then a private name part.
-// Each is locked while its write lives, so the next run clears only what
-// ended runs left (clear_ended_leftovers).
-constexpr const char* kTemporaryPrefix = ".velbrin-";
 
 // A file being written for the trash (open_locked_unnamed): unnamed in
 // `folder`, or under a temporary name in the trash folder where the file
