@@ -20,7 +20,13 @@
 // mkdirat relative to its parent's descriptor, opened O_NOFOLLOW and
 // checked (a folder; for "$uid" and ".Trash-$uid" the user's own, its mode
 // set to 0700 on that descriptor) before anything is made inside it, so a
-// link planted at one of those names gets nothing made where it points.
+// link planted at one of those names gets nothing made where it points. A
+// disk that keeps no per-user owners or modes (FAT, exFAT, NTFS through
+// FUSE: every item's come from the mount, so another user's folder there
+// reads as the mount says, root's and 0777 perhaps) has nothing private to
+// anyone: its trash folder is taken as the mount makes it, where the disk
+// is known or, asked as the folder making asks it, found to be such. A
+// trash folder made and then not used goes again at once, empty.
 //
 // An entry is whole or absent. Its info file reserves its name, as the
 // trash readers expect: it is written unnamed (O_TMPFILE in "info", or
