@@ -4,8 +4,9 @@
 // options, not from what is stored. It is mounted in a mount namespace of
 // its own, which no other process sees (the children the test starts
 // meanwhile do). Nothing can stay mounted on the machine whatever ends the
-// test: the FUSE server is the test's child and is killed when the test
-// dies, the namespace goes with the last process in it, and the loop device
+// test: the FUSE server is killed when the test dies (by a keeper, the
+// test's child, which leaves the namespace last: started_server says why),
+// the namespace goes with the last process in it, and the loop device
 // exFAT needs (its server takes only a block device from root) clears
 // itself once nothing holds it. The object unmounts the disk and takes the
 // process back to the namespace it came from when it goes, and removes the
@@ -72,15 +73,15 @@ class FuseDisk {
       std::string device;
       loop = attached_loop(image, device);
       if (loop < 0) return;
-      // -d keeps the server in the foreground, the test's child.
+      // -d keeps the server in the foreground, below its keeper.
       words = {"mount.exfat-fuse", "-d"};
       if (!options.empty()) words.insert(words.end(), {"-o", options});
       words.insert(words.end(), {device, at.string()});
     } else {
       words = {"ntfs-3g", "-o", "no_detach" + (options.empty() ? "" : "," + options), image.string(), at.string()};
     }
-    _server = started_server(words);
-    if (_server > 0) await_mount(words.front());
+    _keeper = started_server(words);
+    if (_keeper > 0) await_mount(words.front());
     // The server and the mount hold the loop device now (or it failed): it
     // goes when they let it go.
     if (loop >= 0) close(loop);
@@ -88,15 +89,16 @@ class FuseDisk {
 
   ~FuseDisk() {
     if (_mounted && umount2(_at.c_str(), 0) != 0) umount2(_at.c_str(), MNT_DETACH);
-    // A server that never mounted the disk serves nothing: it need not be waited for.
-    if (_server > 0 && !_mounted) kill(_server, SIGKILL);
-    if (_server > 0) {
+    // A server that never mounted the disk serves nothing: it need not be
+    // waited for (its keeper kills it).
+    if (_keeper > 0 && !_mounted) kill(_keeper, SIGTERM);
+    if (_keeper > 0) {
       const auto deadline = hang_deadline();
       int status = 0;
-      while (waitpid(_server, &status, WNOHANG) == 0) {
+      while (waitpid(_keeper, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-          kill(_server, SIGKILL);
-          waitpid(_server, &status, 0);
+          kill(_keeper, SIGKILL);
+          waitpid(_keeper, &status, 0);
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -192,23 +194,50 @@ class FuseDisk {
     return loop;
   }
 
-  // The FUSE server run in the foreground as the test's child, killed when
-  // the test dies.
+  // The FUSE server, run in the foreground below a keeper, the test's child
+  // (whose pid it returns), that ends as the server ends, with its status.
+  // When the test dies, the system tells the keeper, which kills the server
+  // and waits for it before it ends itself: the namespace then goes with the
+  // keeper, after the server has let go of its FUSE device. A disk on a
+  // block device (exFAT's) whose server is the last to leave the namespace
+  // would be unmounted while that server still holds the device; the
+  // unmounting would wait for an answer that never comes and keep the disk,
+  // and its loop device, for good.
   pid_t started_server(const std::vector<std::string>& words) {
     const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const pid_t keeper = fork();
+    if (keeper == 0) {
+      sigset_t signals;
+      sigemptyset(&signals);
+      sigaddset(&signals, SIGTERM);
+      sigaddset(&signals, SIGCHLD);
+      sigprocmask(SIG_BLOCK, &signals, nullptr);
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != parent) _exit(1);
-      const int out = open(_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-      const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-      exec(words);
+      const pid_t server = fork();
+      if (server == 0) {
+        sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+        // Where the keeper is killed outright, the server goes too.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int out = open(_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        exec(words);
+      }
+      if (server < 0) _exit(1);
+      for (;;) {
+        int got = 0;
+        if (sigwait(&signals, &got) != 0) continue;
+        if (got == SIGTERM) kill(server, SIGKILL);
+        int status = 0;
+        if (waitpid(server, &status, got == SIGTERM ? 0 : WNOHANG) == server)
+          _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      }
     }
-    if (child < 0) _why = std::string("no FUSE server started: ") + std::strerror(errno);
-    return child;
+    if (keeper < 0) _why = std::string("no FUSE server started: ") + std::strerror(errno);
+    return keeper;
   }
 
   // Waits for the disk to be mounted at `_at`, or for the server to end.
@@ -227,8 +256,8 @@ class FuseDisk {
         }
       }
       int status = 0;
-      if (waitpid(_server, &status, WNOHANG) == _server) {
-        _server = -1;
+      if (waitpid(_keeper, &status, WNOHANG) == _keeper) {
+        _keeper = -1;
         _why = server + " ended without mounting the disk (status " + std::to_string(status) + "): " + log_text();
         return;
       }
@@ -240,7 +269,7 @@ class FuseDisk {
   std::filesystem::path _at;
   std::string _log;
   int _outer = -1;
-  pid_t _server = -1;
+  pid_t _keeper = -1;  // the FUSE server's keeper (started_server)
   bool _mounted = false;
   std::string _why;
 };
