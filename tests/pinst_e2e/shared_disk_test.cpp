@@ -2,8 +2,9 @@
 // Linux users mount one: exFAT and NTFS through FUSE, every folder and file
 // taking its mode and owner from the mount, no per-user rights to protect,
 // and neither hard links nor RENAME_NOREPLACE on exFAT. A first install
-// and an update each put the plug-in and every document in place; the
-// update keeps the old plug-in in that disk's trash, listed and restorable;
+// and two updates each put the plug-in and every document in place; each
+// update keeps the old plug-in in that disk's trash, listed and restorable
+// (the second in the trash another run made);
 // nothing the install works with is left on the disk or in the home. Each
 // disk is an image of the test's own, mounted in a mount namespace of its
 // own, so only root runs these.
@@ -120,10 +121,20 @@ class InstallerOnSharedDisks : public testing::TestWithParam<DiskCase> {
   std::optional<FuseDisk> _disk;
 };
 
+// A run of the installer into a folder of its own on the disk.
+struct InstallRun {
+  const char* name;
+  bool update;  // over an older release in that folder
+};
+
 TEST_P(InstallerOnSharedDisks, AFirstInstallAndAnUpdateInstallWholeAndKeepTheOldPluginInTheDisksTrash) {
-  for (const bool update : {false, true}) {
-    SCOPED_TRACE(update ? "an update" : "a first install");
-    const std::string name = update ? "update" : "first";
+  // The second update finds the disk's trash that the first one made.
+  const InstallRun runs[] = {{"first", false}, {"update", true}, {"again", true}};
+  std::set<std::string> top;
+  for (const InstallRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    const bool update = run.update;
+    const std::string name = run.name;
     const installer_e2e::Scene scene(_base / name, disk() / name);
     if (update) scene.with_old_release();
     installer_e2e::Child child(scene.options("run", GetParam().user));
@@ -136,8 +147,8 @@ TEST_P(InstallerOnSharedDisks, AFirstInstallAndAnUpdateInstallWholeAndKeepTheOld
     EXPECT_EQ(works_below(scene.home), "");
     // Nothing else made on the disk: the chosen folders, and the trash once
     // something is kept.
-    std::set<std::string> top{"first"};
-    if (update) top.insert({"update", disk_trash().filename().string()});
+    top.insert(name);
+    if (update) top.insert(disk_trash().filename().string());
     EXPECT_EQ(names_in(disk()), top);
 
     std::string faults;
