@@ -334,33 +334,14 @@ class Workshop {
     mine = st.st_uid == geteuid() && (st.st_mode & 077) == 0;
     if (!mine && locked) {
       bool rightless = false;
-      if (disk_may_lack_rights(fd)) {
-        if (const int err = ask_disk(fd, rightless)) return err;
-        note_disk_rights(fd, rightless);
-      }
-      mine = rightless || disk_without_rights(fd);
+      if (const int err = ask_disk_rights(fd, kMadeInside, rightless)) return err;
+      mine = rightless;
     }
     if (!mine || !locked) return 0;
     bool empty = false;
     if (const int err = emptiness(fd, empty)) return err;
     fits = empty && still_named(_dir, name, fd);
     return 0;
-  }
-
-  // Whether the disk keeps neither owners nor modes, by a file this call
-  // makes in the workshop open as `fd`: 0 or the errno of a file that could
-  // not be made or read (EEXIST: the folder is not empty, and `rightless`
-  // false).
-  static int ask_disk(int fd, bool& rightless) {
-    rightless = false;
-    const int file = openat(fd, kMadeInside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file < 0) return errno == EEXIST || errno == EACCES || errno == EPERM ? 0 : errno;
-    struct stat st;
-    int err = fstat(file, &st) != 0 ? errno : 0;
-    if (!err) rightless = st.st_uid != geteuid() || (st.st_mode & 077) != 0;
-    close(file);
-    unlinkat(fd, kMadeInside, 0);
-    return err;
   }
 
   const int _dir;
