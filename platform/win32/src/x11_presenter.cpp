@@ -509,6 +509,7 @@ void X11Presenter::handle(const XEvent& e) {
     case ButtonRelease: {
       follow_modifiers(e.xbutton.state);
       const bool down = e.type == ButtonPress;
+      if (down && e.xbutton.button >= Button1 && e.xbutton.button <= Button3) keyboard_back_on_click();
       note_cursor_position(POINT{e.xbutton.x_root, e.xbutton.y_root});
       switch (e.xbutton.button) {
         case Button1: inject_button(0, down); break;
@@ -690,15 +691,48 @@ void X11Presenter::handle_focus(const XEvent& e) {
   // Keys read before the focus-out wait in the queue as messages: the loss
   // is heard behind them, so that a key typed just before the keyboard left
   // is in what a field ends its edit with.
+  post_keyboard_left(true);
+}
+
+void X11Presenter::keyboard_back_on_click() {
+  if (_top_level || _gone) return;
+  // A window manager that focuses on click hands the keyboard to the host's
+  // top-level before it lets the click through. A click into the window
+  // that has the keyboard takes it back, as one into a window without it
+  // does when that window sets the focus, so that an open field stays open
+  // for the click that places its caret, a drag or a double click.
+  const HWND focus = focus_window();
+  if (!focus || top_window_of(focus) != _hwnd) return;
+  ::Window now = None;
+  int revert = 0;
+  lib()->XGetInputFocus(_display, &now, &revert);
+  if (owns_x_window(now)) return;
+  _keyboard_before = now;
+  trapped(_display, [&] { lib()->XSetInputFocus(_display, _window, RevertToParent, CurrentTime); });
+}
+
+void X11Presenter::post_keyboard_left(bool read_all_first) {
   if (auto queue = queue_of_thread(_thread)) {
-    queue->post_input_call([self = weak_from_this()] {
-      if (auto presenter = self.lock()) presenter->keyboard_left();
+    queue->post_input_call([self = weak_from_this(), read_all_first] {
+      if (auto presenter = self.lock()) presenter->keyboard_left(read_all_first);
     });
   }
 }
 
-void X11Presenter::keyboard_left() {
+void X11Presenter::keyboard_left(bool read_all_first) {
   if (_gone || !_display) return;
+  // The focus-out may come just before input that takes the keyboard back
+  // (a click let through after a window manager focused the host): what the
+  // server has sent by now is read first, and the focus asked of it behind
+  // that input once it has been handled.
+  if (read_all_first) {
+    lib()->XSync(_display, False);
+    if (lib()->XPending(_display)) {
+      process_events();
+      post_keyboard_left(false);
+      return;
+    }
+  }
   const HWND focus = focus_window();
   const bool focus_is_ours = focus && top_window_of(focus) == _hwnd;
   ::Window now = 0;

@@ -102,8 +102,14 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   void handle_key(const XEvent& e);
   void handle_focus(const XEvent& e);
   // The keyboard went from this window (a focus-out read before): heard in
-  // order with the keys read before it.
-  void keyboard_left();
+  // order with the keys read before it, and decided once the input the
+  // server sent before the check (`read_all_first`) has been read and
+  // handled.
+  void post_keyboard_left(bool read_all_first);
+  void keyboard_left(bool read_all_first);
+  // A click into this embedded window takes the X focus back while one of
+  // its windows has the keyboard.
+  void keyboard_back_on_click();
   // The window that keys and their state go to now.
   HWND keyboard_target();
   // Shift, Ctrl and Alt held as an event's modifier bits say.
