@@ -55,6 +55,9 @@ struct MotifHints {
   long input_mode;
   unsigned long status;
 };
+// The buttons that click (the wheel's are buttons too).
+constexpr unsigned kClickButtons = Button1Mask | Button2Mask | Button3Mask;
+
 constexpr unsigned long kMotifFunctions = 1, kMotifDecorations = 2;
 constexpr unsigned long kMotifFuncResize = 2, kMotifFuncMove = 4, kMotifFuncMinimize = 8, kMotifFuncClose = 32;
 constexpr unsigned long kMotifDecorBorder = 2, kMotifDecorResize = 4, kMotifDecorTitle = 8, kMotifDecorMenu = 16,
@@ -500,7 +503,10 @@ void X11Presenter::handle(const XEvent& e) {
       }
       break;
     }
-    case MotionNotify: inject_pointer_move(POINT{e.xmotion.x_root, e.xmotion.y_root}); break;
+    case MotionNotify:
+      inject_pointer_move(POINT{e.xmotion.x_root, e.xmotion.y_root});
+      if (!(e.xmotion.state & kClickButtons) && std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
+      break;
     case LeaveNotify:
       if (_top_level && e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior)
         pointer_left(POINT{e.xcrossing.x_root, e.xcrossing.y_root});
@@ -510,6 +516,7 @@ void X11Presenter::handle(const XEvent& e) {
       follow_modifiers(e.xbutton.state);
       const bool down = e.type == ButtonPress;
       if (down && e.xbutton.button >= Button1 && e.xbutton.button <= Button3) keyboard_back_on_click();
+      if (std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
       note_cursor_position(POINT{e.xbutton.x_root, e.xbutton.y_root});
       switch (e.xbutton.button) {
         case Button1: inject_button(0, down); break;
@@ -711,6 +718,16 @@ void X11Presenter::keyboard_back_on_click() {
   trapped(_display, [&] { lib()->XSetInputFocus(_display, _window, RevertToParent, CurrentTime); });
 }
 
+bool X11Presenter::click_held_over_window() {
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  if (!lib()->XQueryPointer(_display, _window, &root, &child, &root_x, &root_y, &x, &y, &mask)) return false;
+  if (!(mask & kClickButtons)) return false;
+  const RECT r = client_rect_of(_hwnd);
+  return x >= 0 && y >= 0 && x < r.right - r.left && y < r.bottom - r.top;
+}
+
 void X11Presenter::post_keyboard_left(bool read_all_first) {
   if (auto queue = queue_of_thread(_thread)) {
     queue->post_input_call([self = weak_from_this(), read_all_first] {
@@ -732,6 +749,14 @@ void X11Presenter::keyboard_left(bool read_all_first) {
       post_keyboard_left(false);
       return;
     }
+  }
+  // A button held down over this window while the keyboard went is a click
+  // the window manager holds while it focuses the host's top-level: it comes
+  // through next. The check waits for it, or for the button's release or
+  // the pointer's next move where the manager kept the click for itself.
+  if (!_top_level && click_held_over_window()) {
+    _focus_check_waits = true;
+    return;
   }
   const HWND focus = focus_window();
   const bool focus_is_ours = focus && top_window_of(focus) == _hwnd;
