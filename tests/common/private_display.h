@@ -120,6 +120,9 @@ class PrivateDisplay {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
+    // A manager that ended before leaves its check on the root.
+    XDeleteProperty(_keeper, DefaultRootWindow(_keeper), XInternAtom(_keeper, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(_keeper, False);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -155,7 +158,7 @@ class PrivateDisplay {
     }
     // It names that window before it has set itself up, and a window mapped
     // meanwhile may stay unmapped: a window of ours is mapped, and mapped
-    // again after a while, until it shows.
+    // again after a while, until it shows in a frame of the manager's.
     if (managing) managing = probe_mapped(d, &gone);
     XCloseDisplay(d);
     if (gone) {
@@ -166,29 +169,30 @@ class PrivateDisplay {
     return true;
   }
 
-  // Whether a window mapped through the manager shows; `gone` when the
-  // manager ended meanwhile.
+  // Whether a window mapped through the manager shows in its frame; `gone`
+  // when the manager ended meanwhile.
   bool probe_mapped(Display* d, bool* gone) {
     const ::Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(d, probe, StructureNotifyMask);
     const auto deadline = hang_deadline();
-    bool mapped = false;
-    while (!mapped && !*gone && std::chrono::steady_clock::now() < deadline) {
+    bool mapped = false, framed = false;
+    while (!(mapped && framed) && !*gone && std::chrono::steady_clock::now() < deadline) {
       XUnmapWindow(d, probe);
       XMapWindow(d, probe);
       XSync(d, False);
       // A second, then the request again (a retry, not a limit).
-      for (int i = 0; i < 100 && !mapped; ++i) {
+      for (int i = 0; i < 100 && !(mapped && framed); ++i) {
         XEvent e;
-        while (!mapped && XCheckTypedWindowEvent(d, probe, MapNotify, &e)) mapped = true;
-        if (!mapped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (XCheckTypedWindowEvent(d, probe, MapNotify, &e)) mapped = true;
+        while (XCheckTypedWindowEvent(d, probe, ReparentNotify, &e)) framed = e.xreparent.parent != DefaultRootWindow(d);
+        if (!(mapped && framed)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       int status = 0;
       *gone = !mapped && waitpid(_manager, &status, WNOHANG) == _manager;
     }
     XDestroyWindow(d, probe);
     XSync(d, False);
-    return mapped;
+    return mapped && framed;
   }
 
   // Ends the window manager, its windows left on the screen as they are.
