@@ -8,7 +8,9 @@
 // what was typed and leaves the field taking typing at once.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -205,12 +207,54 @@ class EditorUnderOpenbox : public EditorUnderManagerBase {
  protected:
   Manager manager() const override { return Manager::openbox; }
 
+  // The window openbox holds active (its focus order starts there).
+  static ::Window active_window() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ::Window active = 0;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+      if (count == 1) active = *reinterpret_cast<::Window*>(data);
+      XFree(data);
+    }
+    XCloseDisplay(d);
+    return active;
+  }
+
   // Alt+Tab as the user presses it; openbox takes the keyboard while Alt is
   // down and focuses the next window when Alt goes up.
   void alt_tab() {
     window->key(XK_Alt_L, true);
     tap(XK_Tab);
+    // Alt goes up once the user sees the window list, as a hand lets go.
+    EXPECT_TRUE(idle_until([] { return cycle_list_shows(); })) << "openbox shows its list of windows";
     window->key(XK_Alt_L, false);
+  }
+  // Whether openbox's list of windows to cycle through shows.
+  static bool cycle_list_shows() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool shows = false;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && !shows; ++i) {
+      XClassHint hint{};
+      XWindowAttributes a{};
+      if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+      if (!XGetClassHint(d, children[i], &hint)) continue;
+      shows = hint.res_class && std::string(hint.res_class) == "OPENBOX_FOCUS_CYCLE_POPUP";
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+    }
+    if (children) XFree(children);
+    XCloseDisplay(d);
+    return shows;
   }
 };
 
@@ -222,7 +266,15 @@ TEST_F(EditorUnderOpenbox, AltTabAwayAndBackEndsTheEditAndTheFieldTakesTypingAtO
   std::string error;
   auto other = vsthost::X11HostWindow::create(200, 200, &error, 700, 0);
   ASSERT_TRUE(other) << error;
-  window->take_focus();
+  // The user has been in the other window, then in the host's: openbox's
+  // order of windows is the host's, then the other.
+  click(*other, 100, 100);
+  ASSERT_TRUE(idle_until([&] {
+    other->process_events();
+    return active_window() == other->id();
+  }));
+  click(360, 390);
+  ASSERT_TRUE(idle_until([&] { return active_window() == window->id() && window->has_focus(); }));
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
   fx->clear_log();
   tap(XK_3);
