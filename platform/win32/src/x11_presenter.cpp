@@ -515,6 +515,7 @@ void X11Presenter::handle(const XEvent& e) {
     case ButtonRelease: {
       follow_modifiers(e.xbutton.state);
       const bool down = e.type == ButtonPress;
+      if (down && !_top_level) embedded_took_input(_hwnd);
       if (down && e.xbutton.button >= Button1 && e.xbutton.button <= Button3) keyboard_back_on_click();
       if (std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
       note_cursor_position(POINT{e.xbutton.x_root, e.xbutton.y_root});
@@ -689,10 +690,13 @@ void X11Presenter::handle_focus(const XEvent& e) {
   if (e.type == FocusIn) {
     const HWND focus = focus_window();
     if (_top_level) activate_from_display(_hwnd);
-    // The host gave the keyboard to the window we live in: the keys are
-    // this window's, as when a host sets the focus to a plug-in's window
-    // on Windows, unless one of its own windows has them already.
-    else if (!(focus && top_window_of(focus) == _hwnd)) SetFocus(_hwnd);
+    else {
+      embedded_took_input(_hwnd);
+      // The host gave the keyboard to the window we live in: the keys are
+      // this window's, as when a host sets the focus to a plug-in's window
+      // on Windows, unless one of its own windows has them already.
+      if (!(focus && top_window_of(focus) == _hwnd)) SetFocus(_hwnd);
+    }
     return;
   }
   // Keys read before the focus-out wait in the queue as messages: the loss

@@ -590,3 +590,78 @@ TEST_F(EditorX11Guest, AKeyTypedJustBeforeTheKeyboardLeavesIsInTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two editors open side by side: the About box, chosen from an editor's
+// setup menu, opens over that editor, whichever of the two took input last
+// before it.
+TEST_F(EditorX11Guest, EachEditorsAboutBoxOpensOverThatEditor) {
+  ASSERT_TRUE(open_editor(second, 420));
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  g_looker = d;
+  g_handler_before = XSetErrorHandler(lookers_errors);
+  struct HandlerBack {
+    Display* d;
+    ~HandlerBack() {
+      XSetErrorHandler(g_handler_before);
+      XCloseDisplay(d);
+      g_looker = nullptr;
+    }
+  } handler_back{d};
+  const struct {
+    const char* case_name;
+    HostedEditor* chosen;  // whose setup menu
+    HostedEditor* before;  // the editor clicked just before
+  } cases[] = {
+      {"the second's About, the first clicked before", &second, &editor},
+      {"the first's About, the second clicked before", &editor, &second},
+  };
+  std::vector<::Window> shown;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.case_name);
+    // A click on a plain part of the other editor first.
+    click(*c.before->window, 150, 100);
+    idle_for(4);
+    x11_waits::Popup box;
+    std::atomic<bool> over{false};
+    std::thread user([&] {
+      Display* u = XOpenDisplay(nullptr);
+      g_user = u;
+      const x11_waits::Popup menu = x11_waits::next_popup(u, kFaceColour, shown);
+      if (menu.window) {
+        shown.push_back(menu.window);
+        // The first line: About.
+        XTestFakeMotionEvent(u, -1, menu.at.x + 30, menu.at.y + kMenuPadding + kMenuLine / 2, CurrentTime);
+        XTestFakeButtonEvent(u, 1, True, CurrentTime);
+        XTestFakeButtonEvent(u, 1, False, CurrentTime);
+        XSync(u, False);
+        box = x11_waits::next_popup(u, kFaceColour, shown);
+        if (box.window) {
+          shown.push_back(box.window);
+          const KeyCode ret = XKeysymToKeycode(u, XK_Return);
+          XTestFakeKeyEvent(u, ret, True, CurrentTime);
+          XTestFakeKeyEvent(u, ret, False, CurrentTime);
+          XSync(u, False);
+          x11_waits::until([&] { return !is_shown(u, box.window); });
+        }
+      }
+      g_user = nullptr;
+      XCloseDisplay(u);
+      over = true;
+    });
+    click(*c.chosen->window, kCogX, kCogY);
+    EXPECT_TRUE(idle_until([&] { return over.load(); }));
+    user.join();
+    ASSERT_NE(box.window, 0u) << "the About box showed";
+    // Its middle lies over the chosen editor's host window.
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d, c.chosen->window->id(), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    const int middle = box.at.x + box.at.width / 2;
+    EXPECT_TRUE(middle >= x && middle < x + 400) << "the box's middle at " << middle << ", the window from " << x;
+  }
+}
+
+}  // namespace
