@@ -136,6 +136,32 @@ class EditorX11 : public PluginSuite {
     }
     return ::testing::AssertionFailure() << "it never came";
   }
+  // A wrong state that has held for so many idles in a row is certain: the
+  // editor reads all its display has sent it in each idle, and the server
+  // has sent the events of a state the test has seen.
+  static constexpr int kSettledIdles = 20;
+  static std::function<std::string()> settled(std::function<bool()> state, std::string what) {
+    auto held = std::make_shared<int>(0);
+    return [state = std::move(state), what = std::move(what), held]() -> std::string {
+      *held = state() ? *held + 1 : 0;
+      return *held >= kSettledIdles ? what : std::string();
+    };
+  }
+  // The field's edit ends; fails once the host's window `keeper` has held
+  // the keyboard for a while without that.
+  ::testing::AssertionResult edit_ended(HostedEditor& e, vsthost::X11HostWindow& keeper) {
+    return idle_until([&] { return !e.fx->log().end_edit_arr.empty(); },
+                      settled([&] { return keeper.has_focus(); },
+                              "the host's window has the keyboard, and the field never ended its edit"));
+  }
+  ::testing::AssertionResult edit_ended() { return edit_ended(editor, *window); }
+  // The host's window gets the keyboard back once `over` holds (the field's
+  // edit is over); fails once it has been over for a while without that.
+  ::testing::AssertionResult keyboard_back(const std::function<bool()>& over) {
+    return idle_until([&] { return window->has_focus(); },
+                      settled([&] { return over() && !window->has_focus(); },
+                              "the field's edit is over, and the keyboard never came back to the host"));
+  }
   void idle_for(int times) {
     for (int i = 0; i < times; ++i) {
       idle();

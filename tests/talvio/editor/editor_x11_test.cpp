@@ -451,13 +451,13 @@ TEST_F(EditorX11Guest, EveryWayOutOfATypedValueGivesTheKeyboardBackToTheHost) {
     tap(XK_7);
     idle_for(2);
     ending.end();
-    EXPECT_TRUE(idle_until([&] { return window->has_focus(); }));
+    EXPECT_TRUE(keyboard_back([&] { return editor.resonance().substr(0, 4) == ending.value; }));
     EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == ending.value; })) << editor.resonance();
     const auto heard_as_it_should = [&] {
       if (!ending.heard) return ::testing::AssertionResult(fx->log().edits() == "") << fx->log().edits();
       return heard_one_edit(fx->log(), 1);
     };
-    if (ending.heard) EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+    if (ending.heard) EXPECT_TRUE(edit_ended());
     else idle_for(6);
     EXPECT_TRUE(heard_as_it_should());
     EXPECT_TRUE(host_hears_keys(editor));
@@ -494,7 +494,7 @@ TEST_F(EditorX11Guest, WithTwoEditorsATypedValueGoesToItsOwnEditor) {
     idle_for(2);
     c.taker->window->take_focus();
     EXPECT_TRUE(idle_until([&] { return c.typed->resonance().substr(0, 4) == "9.00"; })) << c.typed->resonance();
-    EXPECT_TRUE(idle_until([&] { return !c.typed->fx->log().end_edit_arr.empty(); }));
+    EXPECT_TRUE(edit_ended(*c.typed, *c.taker->window));
     EXPECT_TRUE(heard_one_edit(c.typed->fx->log(), 1));
     idle_for(6);
     EXPECT_EQ(c.other->resonance(), "3.981");
@@ -560,7 +560,7 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
   window->key(XK_Alt_L, false);
   XUngrabKeyboard(manager, CurrentTime);
   XSync(manager, False);
-  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_TRUE(edit_ended());
   EXPECT_EQ(editor.resonance().substr(0, 4), "3.00");
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
 
@@ -568,8 +568,8 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
   tap(XK_6);
   tap(XK_Return);
-  ASSERT_TRUE(idle_until([&] { return window->has_focus(); })) << "Return ends the edit";
-  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  ASSERT_TRUE(keyboard_back([&] { return !fx->log().end_edit_arr.empty(); })) << "Return ends the edit";
+  EXPECT_TRUE(edit_ended());
   EXPECT_EQ(editor.resonance().substr(0, 4), "6.00");
   idle_for(6);
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
@@ -583,7 +583,7 @@ TEST_F(EditorX11Guest, AKeyTypedJustBeforeTheKeyboardLeavesIsInTheValue) {
   fx->clear_log();
   tap(XK_5);
   window->take_focus();
-  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_TRUE(edit_ended());
   EXPECT_EQ(editor.resonance().substr(0, 4), "5.00") << "the 5 typed before the keyboard left";
   idle_for(6);
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
