@@ -148,10 +148,12 @@ class EditorX11 : public PluginSuite {
     };
   }
   // The field's edit ends; fails once the host's window `keeper` has held
-  // the keyboard for a while without that.
+  // the keyboard for a while and the field has applied nothing (the end of
+  // an applied value's gesture comes a while after it, on the editor's
+  // timer).
   ::testing::AssertionResult edit_ended(HostedEditor& e, vsthost::X11HostWindow& keeper) {
     return idle_until([&] { return !e.fx->log().end_edit_arr.empty(); },
-                      settled([&] { return keeper.has_focus(); },
+                      settled([&] { return keeper.has_focus() && e.fx->log().begin_edit_arr.empty(); },
                               "the host's window has the keyboard, and the field never ended its edit"));
   }
   ::testing::AssertionResult edit_ended() { return edit_ended(editor, *window); }
