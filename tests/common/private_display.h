@@ -17,11 +17,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,41 @@
 extern char** environ;
 
 namespace testsupport {
+
+// Starts a program that ends with the thread that started it (a test killed
+// at its time limit leaves no server or manager behind): its output to
+// /dev/null, `fd` (when not -1) as its descriptor 3. An errno value, 0 when
+// it started.
+inline int spawn_tied(pid_t* pid, char* const argv[], char* const envp[], int fd = -1) {
+  const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd < 0) return errno;
+  int error_pipe[2];
+  if (pipe2(error_pipe, O_CLOEXEC) != 0) {
+    close(null_fd);
+    return errno;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only calls that are safe in a forked child of a threaded program.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    if (fd >= 0) dup2(fd, 3);
+    execvpe(argv[0], argv, envp);
+    const int e = errno;
+    (void)!write(error_pipe[1], &e, sizeof e);
+    _exit(127);
+  }
+  const int forked = child < 0 ? errno : 0;
+  close(null_fd);
+  close(error_pipe[1]);
+  int e = forked;
+  if (child > 0 && read(error_pipe[0], &e, sizeof e) != sizeof e) e = 0;  // closed at exec: it started
+  close(error_pipe[0]);
+  if (child > 0 && e != 0) waitpid(child, nullptr, 0);
+  if (e == 0) *pid = child;
+  return e;
+}
 
 class PrivateDisplay {
  public:
@@ -58,16 +94,10 @@ class PrivateDisplay {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return failed(error, "no pipe for the server's display number");
     // The server writes its display number to its descriptor 3.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
                     const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
                     const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), const_cast<char*>("-terminate"), nullptr};
-    const int spawned = posix_spawnp(&_server, "Xvfb", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = spawn_tied(&_server, argv, environ, fds[1]);
     close(fds[1]);
     if (spawned != 0) {
       close(fds[0]);
@@ -123,13 +153,8 @@ class PrivateDisplay {
     // A manager that ended before leaves its check on the root.
     XDeleteProperty(_keeper, DefaultRootWindow(_keeper), XInternAtom(_keeper, "_NET_SUPPORTING_WM_CHECK", False));
     XSync(_keeper, False);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
-    const int spawned = posix_spawnp(&_manager, "openbox", &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = spawn_tied(&_manager, argv, envp.data());
     if (spawned != 0) {
       _manager = 0;
       return failed(error, std::string("openbox did not start: ") + std::strerror(spawned));
