@@ -139,6 +139,13 @@ void activate_from_display(HWND top) {
   if (inside && IsWindow(focus) && focus_window() != focus) SetFocus(focus);
 }
 
+void embedded_took_input(HWND top) {
+  if (!IsWindow(top)) return;
+  auto& d = desktop();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  d.foreground = top;
+}
+
 void application_left() {
   HWND previous;
   {

@@ -88,7 +88,10 @@ class HostPresenter final : public Presenter {
         inject_pointer_move(POINT{origin.x + input->x, origin.y + input->y});
         break;
       }
-      case VELBRIN_INPUT_PRESS: inject_button(input->button, true); break;
+      case VELBRIN_INPUT_PRESS:
+        embedded_took_input(self->_window);
+        inject_button(input->button, true);
+        break;
       case VELBRIN_INPUT_RELEASE: inject_button(input->button, false); break;
       case VELBRIN_INPUT_WHEEL: inject_wheel(input->delta); break;
       case VELBRIN_INPUT_CHAR: inject_key(0, static_cast<char16_t>(input->code)); break;

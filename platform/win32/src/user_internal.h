@@ -284,6 +284,11 @@ void activate_from_display(HWND top);
 // The focus went to another program: the active window is deactivated,
 // every top-level window hears WM_ACTIVATEAPP (FALSE), the focus goes.
 void application_left();
+// An editor embedded in a host's window took a click or the keyboard: on
+// Windows that activates the host's top-level window it lies in, so the
+// foreground window is that editor's until another window takes input, and
+// the boxes an editor opens over the foreground window open over it.
+void embedded_took_input(HWND top);
 // A window is being destroyed: forget it as active, foreground or tracked window.
 void forget_desktop_state(HWND hwnd);
 void note_menu_bar_drawn(HWND hwnd);

@@ -175,8 +175,9 @@ void set_state(KeyStates& states, UINT vk, bool down, Toggle toggle = Toggle::on
 struct Sides {
   UINT generic, left, right;
 };
-constexpr Sides MODIFIERS[] = {
-    {VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL}, {VK_MENU, VK_LMENU, VK_RMENU}};
+constexpr Sides kShiftKeys{VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, kControlKeys{VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+    kAltKeys{VK_MENU, VK_LMENU, VK_RMENU};
+constexpr Sides MODIFIERS[] = {kShiftKeys, kControlKeys, kAltKeys};
 
 const Sides* modifier_of(UINT vk) {
   for (const Sides& m : MODIFIERS)
@@ -353,11 +354,11 @@ bool send_key(HWND hwnd, UINT vk, bool down, const std::u16string* typed) {
 }
 
 void follow_modifiers(HWND hwnd, bool shift, bool control, bool alt) {
-  const bool held[] = {shift, control, alt};
-  for (size_t i = 0; i < std::size(MODIFIERS); ++i) {
-    const Sides& m = MODIFIERS[i];
-    if (is_down(g_sent_states, m.generic) == held[i]) continue;
-    if (held[i]) {
+  // Each modifier's keys beside the state told of them.
+  const std::pair<const Sides&, bool> told[] = {{kShiftKeys, shift}, {kControlKeys, control}, {kAltKeys, alt}};
+  for (const auto& [m, held] : told) {
+    if (is_down(g_sent_states, m.generic) == held) continue;
+    if (held) {
       // Held, without a press seen: the left one stands for it.
       hold_as_the_display_says(hwnd, m.left, true);
     } else {

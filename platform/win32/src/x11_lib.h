@@ -16,8 +16,9 @@ struct Lib {
   F(XOpenDisplay) F(XCloseDisplay) F(XCreateSimpleWindow) F(XCreateWindow) F(XDestroyWindow) F(XMapWindow)       \
   F(XMapRaised) F(XSelectInput) F(XFlush) F(XSync) F(XPending) F(XNextEvent) F(XPutImage) F(XCreateImage)        \
   F(XCreateGC) F(XFreeGC) F(XGetWindowAttributes) F(XSetErrorHandler) F(XGrabPointer) F(XUngrabPointer)         \
-  F(XWarpPointer) F(XDefineCursor) F(XUndefineCursor) F(XCreatePixmapCursor) F(XFreePixmap)                      \
-  F(XFreeCursor) F(XTranslateCoordinates) F(XResizeWindow) F(XMoveResizeWindow) F(XSetInputFocus)                \
+  F(XWarpPointer) F(XQueryPointer) F(XDefineCursor) F(XUndefineCursor) F(XCreatePixmapCursor)                    \
+  F(XFreePixmap) F(XFreeCursor) F(XTranslateCoordinates) F(XResizeWindow) F(XMoveResizeWindow)                   \
+  F(XSetInputFocus)                                                                                              \
   F(XLookupString) F(XCreateBitmapFromData) F(XGrabKeyboard) F(XUngrabKeyboard) F(XStoreName)                   \
   F(XUnmapWindow) F(XMoveWindow) F(XInternAtom) F(XChangeProperty) F(XDeleteProperty) F(XSetWMProtocols)        \
   F(XGetInputFocus) F(XSetSubwindowMode) F(XCreateFontCursor) F(XCreatePixmap) F(XSetWMNormalHints)             \

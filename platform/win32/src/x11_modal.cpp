@@ -302,11 +302,14 @@ bool X11Presenter::track_menu(HMENU menu, POINT at, UINT* chosen) {
         if (over && over->submenu) {
           // Level with its item, right of its menu, or left of it where the
           // screen has no room on the right.
+          // The placement takes the parent's place as values: the new level
+          // joins `levels`, which may move the parent.
           const MenuLevel& parent = levels[size_t(depth)];
           const POINT beside{parent.x + parent.width - kSubmenuOverlap, parent.y + over->top - kMenuPadding};
-          open_level(*over->submenu, [&](int width, int height) {
+          const LONG left_of_parent = parent.x + kSubmenuOverlap;
+          open_level(*over->submenu, [beside, left_of_parent, screen](int width, int height) {
             POINT p = beside;
-            if (p.x + width > screen.right) p.x = parent.x - width + kSubmenuOverlap;
+            if (p.x + width > screen.right) p.x = left_of_parent - width;
             return kept_inside(p, width, height, screen);
           });
         }

@@ -55,6 +55,9 @@ struct MotifHints {
   long input_mode;
   unsigned long status;
 };
+// The buttons that click (the wheel's are buttons too).
+constexpr unsigned kClickButtons = Button1Mask | Button2Mask | Button3Mask;
+
 constexpr unsigned long kMotifFunctions = 1, kMotifDecorations = 2;
 constexpr unsigned long kMotifFuncResize = 2, kMotifFuncMove = 4, kMotifFuncMinimize = 8, kMotifFuncClose = 32;
 constexpr unsigned long kMotifDecorBorder = 2, kMotifDecorResize = 4, kMotifDecorTitle = 8, kMotifDecorMenu = 16,
@@ -500,7 +503,10 @@ void X11Presenter::handle(const XEvent& e) {
       }
       break;
     }
-    case MotionNotify: inject_pointer_move(POINT{e.xmotion.x_root, e.xmotion.y_root}); break;
+    case MotionNotify:
+      inject_pointer_move(POINT{e.xmotion.x_root, e.xmotion.y_root});
+      if (!(e.xmotion.state & kClickButtons) && std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
+      break;
     case LeaveNotify:
       if (_top_level && e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior)
         pointer_left(POINT{e.xcrossing.x_root, e.xcrossing.y_root});
@@ -509,6 +515,9 @@ void X11Presenter::handle(const XEvent& e) {
     case ButtonRelease: {
       follow_modifiers(e.xbutton.state);
       const bool down = e.type == ButtonPress;
+      if (down && !_top_level) embedded_took_input(_hwnd);
+      if (down && e.xbutton.button >= Button1 && e.xbutton.button <= Button3) keyboard_back_on_click();
+      if (std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
       note_cursor_position(POINT{e.xbutton.x_root, e.xbutton.y_root});
       switch (e.xbutton.button) {
         case Button1: inject_button(0, down); break;
@@ -683,24 +692,78 @@ void X11Presenter::handle_focus(const XEvent& e) {
   if (e.type == FocusIn) {
     const HWND focus = focus_window();
     if (_top_level) activate_from_display(_hwnd);
-    // The host gave the keyboard to the window we live in: the keys are
-    // this window's, as when a host sets the focus to a plug-in's window
-    // on Windows, unless one of its own windows has them already.
-    else if (!(focus && top_window_of(focus) == _hwnd)) SetFocus(_hwnd);
+    else {
+      embedded_took_input(_hwnd);
+      // The host gave the keyboard to the window we live in: the keys are
+      // this window's, as when a host sets the focus to a plug-in's window
+      // on Windows, unless one of its own windows has them already.
+      if (!(focus && top_window_of(focus) == _hwnd)) SetFocus(_hwnd);
+    }
     return;
   }
   // Keys read before the focus-out wait in the queue as messages: the loss
   // is heard behind them, so that a key typed just before the keyboard left
   // is in what a field ends its edit with.
+  post_keyboard_left(true);
+}
+
+void X11Presenter::keyboard_back_on_click() {
+  if (_top_level || _gone) return;
+  // A window manager that focuses on click hands the keyboard to the host's
+  // top-level before it lets the click through. A click into the window
+  // that has the keyboard takes it back, as one into a window without it
+  // does when that window sets the focus, so that an open field stays open
+  // for the click that places its caret, a drag or a double click.
+  const HWND focus = focus_window();
+  if (!focus || top_window_of(focus) != _hwnd) return;
+  ::Window now = None;
+  int revert = 0;
+  lib()->XGetInputFocus(_display, &now, &revert);
+  if (owns_x_window(now)) return;
+  _keyboard_before = now;
+  trapped(_display, [&] { lib()->XSetInputFocus(_display, _window, RevertToParent, CurrentTime); });
+}
+
+bool X11Presenter::click_held_over_window() {
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  if (!lib()->XQueryPointer(_display, _window, &root, &child, &root_x, &root_y, &x, &y, &mask)) return false;
+  if (!(mask & kClickButtons)) return false;
+  const RECT r = client_rect_of(_hwnd);
+  return x >= 0 && y >= 0 && x < r.right - r.left && y < r.bottom - r.top;
+}
+
+void X11Presenter::post_keyboard_left(bool read_all_first) {
   if (auto queue = queue_of_thread(_thread)) {
-    queue->post_input_call([self = weak_from_this()] {
-      if (auto presenter = self.lock()) presenter->keyboard_left();
+    queue->post_input_call([self = weak_from_this(), read_all_first] {
+      if (auto presenter = self.lock()) presenter->keyboard_left(read_all_first);
     });
   }
 }
 
-void X11Presenter::keyboard_left() {
+void X11Presenter::keyboard_left(bool read_all_first) {
   if (_gone || !_display) return;
+  // The focus-out may come just before input that takes the keyboard back
+  // (a click let through after a window manager focused the host): what the
+  // server has sent by now is read first, and the focus asked of it behind
+  // that input once it has been handled.
+  if (read_all_first) {
+    lib()->XSync(_display, False);
+    if (lib()->XPending(_display)) {
+      process_events();
+      post_keyboard_left(false);
+      return;
+    }
+  }
+  // A button held down over this window while the keyboard went is a click
+  // the window manager holds while it focuses the host's top-level: it comes
+  // through next. The check waits for it, or for the button's release or
+  // the pointer's next move where the manager kept the click for itself.
+  if (!_top_level && click_held_over_window()) {
+    _focus_check_waits = true;
+    return;
+  }
   const HWND focus = focus_window();
   const bool focus_is_ours = focus && top_window_of(focus) == _hwnd;
   ::Window now = 0;

@@ -102,8 +102,16 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   void handle_key(const XEvent& e);
   void handle_focus(const XEvent& e);
   // The keyboard went from this window (a focus-out read before): heard in
-  // order with the keys read before it.
-  void keyboard_left();
+  // order with the keys read before it, and decided once the input the
+  // server sent before the check (`read_all_first`) has been read and
+  // handled.
+  void post_keyboard_left(bool read_all_first);
+  void keyboard_left(bool read_all_first);
+  // A click into this embedded window takes the X focus back while one of
+  // its windows has the keyboard.
+  void keyboard_back_on_click();
+  // A click button is down with the pointer over this window.
+  bool click_held_over_window();
   // The window that keys and their state go to now.
   HWND keyboard_target();
   // Shift, Ctrl and Alt held as an event's modifier bits say.
@@ -134,6 +142,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   std::atomic<bool> _gone{false};  // the X window is gone (read by the render thread)
   bool _grabbed = false;
   bool _cursor_hidden = false;
+  bool _focus_check_waits = false;  // a focus-out's check waits for the click held down
   HCURSOR _cursor = nullptr;
   Cursor _shown_cursor = 0;  // the X cursor defined on the window, 0: none
   unsigned _alt_mask = 0;  // 0: not read yet

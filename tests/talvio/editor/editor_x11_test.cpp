@@ -35,6 +35,7 @@
 #include "PngFile.h"
 #include "VstHost.h"
 #include "X11HostWindow.h"
+#include "editor_x11_fixture.h"
 #include "hang_limit.h"
 #include "plugin_suite.h"
 #include "win32_testing_midi.h"
@@ -42,144 +43,7 @@
 
 namespace {
 
-constexpr int kEditorWidth = 300, kEditorHeight = 335;
-
-// The pixels of the picture's top left part of that size.
-vsthost::Picture cropped(const vsthost::Picture& p, int width, int height) {
-  vsthost::Picture out;
-  if (p.width < width || p.height < height) return out;
-  out.width = width;
-  out.height = height;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) out.pixels.push_back(p.pixels[size_t(y) * p.width + x]);
-  return out;
-}
-
-int count_differences(const vsthost::Picture& a, const vsthost::Picture& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  int n = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) n += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
-  return n;
-}
-
-// The edits' letters with runs of automations folded: "B0 A0 A0 E0" -> "BAE".
-std::string folded_edits(const vsthost::HostLog& log) {
-  std::string folded;
-  for (char c : log.edits()) {
-    if ((c == 'B' || c == 'A' || c == 'E') && !(c == 'A' && !folded.empty() && folded.back() == 'A')) folded += c;
-  }
-  return folded;
-}
-
-// The host heard the edit of one parameter, begun once and ended once.
-::testing::AssertionResult heard_one_edit(const vsthost::HostLog& log, int index) {
-  const std::string edits = log.edits();
-  if (folded_edits(log) != "BAE" || log.begin_edit_arr != std::vector<int>{index} ||
-      log.end_edit_arr != std::vector<int>{index})
-    return ::testing::AssertionFailure() << "the host heard \"" << edits << "\"";
-  for (const auto& a : log.automate_arr)
-    if (a.first != index) return ::testing::AssertionFailure() << "the host heard \"" << edits << "\"";
-  return ::testing::AssertionSuccess();
-}
-
-// One editor as a host shows it: the host's X window, larger than the
-// editor (its own part lies right of and below it), an effect made through
-// the plug-in's `main` with the resonance at 0.3, the host holding the
-// keyboard, as a window manager gives it, and the editor open in the window.
-struct HostedEditor {
-  std::unique_ptr<vsthost::X11HostWindow> window;
-  std::unique_ptr<vsthost::HostedEffect> fx;
-
-  // The resonance's text.
-  std::string resonance() { return fx->param_display(1); }
-};
-
-// The built plug-in loaded once, as a host loads it; each test gets one
-// editor open in a host window (more on demand) and idles every editor
-// open, as a host's GUI thread calls effEditIdle and reads its display.
-class EditorX11 : public PluginSuite {
- protected:
-  static void SetUpTestSuite() { load(VELBRIN_PLUGIN_PATH); }
-
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests through ./velbrin test, which starts Xvfb";
-    ASSERT_TRUE(open_editor(editor, 0));
-    window = editor.window.get();
-    fx = editor.fx.get();
-  }
-  void TearDown() override {
-    for (HostedEditor* e : {&second, &editor}) {
-      e->fx.reset();
-      e->window.reset();
-    }
-  }
-
-  // The editor in a host window at (x, y) of the screen; false with a
-  // failure reported when it cannot be opened.
-  bool open_editor(HostedEditor& e, int x, int y = 0) {
-    std::string error;
-    e.window = vsthost::X11HostWindow::create(400, 420, &error, x, y);
-    EXPECT_TRUE(e.window) << error;
-    if (!e.window) return false;
-    e.fx = vsthost::HostedEffect::create(entry(), vsthost::HostConfig());
-    EXPECT_TRUE(e.fx);
-    if (!e.fx) return false;
-    e.fx->effect()->setParameter(e.fx->effect(), 1, 0.3f);
-    EXPECT_EQ(e.resonance(), "3.981");
-    e.window->take_focus();
-    EXPECT_TRUE(e.fx->open_editor(e.window->id(), kEditorWidth, kEditorHeight));
-    idle_for(6);
-    return e.fx->editor_open();
-  }
-
-  // Idles every editor open and reads the host's display until done() or
-  // a hang.
-  bool idle_until(const std::function<bool()>& done) {
-    const auto limit = testsupport::hang_deadline();
-    while (std::chrono::steady_clock::now() < limit) {
-      idle();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  void idle_for(int times) {
-    for (int i = 0; i < times; ++i) {
-      idle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  void idle() {
-    for (HostedEditor* e : {&editor, &second}) {
-      if (e->fx && e->fx->editor_open()) e->fx->idle_editor();
-      if (e->window) e->window->process_events();
-    }
-  }
-
-  // Keys go wherever the keyboard is; clicks at a point of a host window.
-  void tap(unsigned long sym) {
-    window->key(sym, true);
-    window->key(sym, false);
-  }
-  void click(vsthost::X11HostWindow& in, int x, int y) {
-    in.move(x, y);
-    idle_for(2);
-    in.button(1, true);
-    in.button(1, false);
-  }
-  void click(int x, int y) { click(*window, x, y); }
-  // The resonance's number field opens with a click and takes the keyboard.
-  bool open_field(HostedEditor& e) {
-    click(*e.window, 40, 317);
-    return idle_until([&] { return !e.window->has_focus(); });
-  }
-  bool open_field() { return open_field(editor); }
-
-  HostedEditor editor;
-  HostedEditor second;  // opened by the tests of two editors
-  vsthost::X11HostWindow* window = nullptr;
-  vsthost::HostedEffect* fx = nullptr;
-};
+using namespace editor_x11;
 
 TEST_F(EditorX11, EmbeddedItShowsTheHeadlessPictureAndADragReachesTheHost) {
   vsthost::Picture headless;
@@ -587,13 +451,13 @@ TEST_F(EditorX11Guest, EveryWayOutOfATypedValueGivesTheKeyboardBackToTheHost) {
     tap(XK_7);
     idle_for(2);
     ending.end();
-    EXPECT_TRUE(idle_until([&] { return window->has_focus(); }));
+    EXPECT_TRUE(keyboard_back([&] { return editor.resonance().substr(0, 4) == ending.value; }));
     EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == ending.value; })) << editor.resonance();
     const auto heard_as_it_should = [&] {
       if (!ending.heard) return ::testing::AssertionResult(fx->log().edits() == "") << fx->log().edits();
       return heard_one_edit(fx->log(), 1);
     };
-    if (ending.heard) EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+    if (ending.heard) EXPECT_TRUE(edit_ended());
     else idle_for(6);
     EXPECT_TRUE(heard_as_it_should());
     EXPECT_TRUE(host_hears_keys(editor));
@@ -630,7 +494,7 @@ TEST_F(EditorX11Guest, WithTwoEditorsATypedValueGoesToItsOwnEditor) {
     idle_for(2);
     c.taker->window->take_focus();
     EXPECT_TRUE(idle_until([&] { return c.typed->resonance().substr(0, 4) == "9.00"; })) << c.typed->resonance();
-    EXPECT_TRUE(idle_until([&] { return !c.typed->fx->log().end_edit_arr.empty(); }));
+    EXPECT_TRUE(edit_ended(*c.typed, *c.taker->window));
     EXPECT_TRUE(heard_one_edit(c.typed->fx->log(), 1));
     idle_for(6);
     EXPECT_EQ(c.other->resonance(), "3.981");
@@ -696,7 +560,7 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
   window->key(XK_Alt_L, false);
   XUngrabKeyboard(manager, CurrentTime);
   XSync(manager, False);
-  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_TRUE(edit_ended());
   EXPECT_EQ(editor.resonance().substr(0, 4), "3.00");
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
 
@@ -704,8 +568,8 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
   tap(XK_6);
   tap(XK_Return);
-  ASSERT_TRUE(idle_until([&] { return window->has_focus(); })) << "Return ends the edit";
-  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  ASSERT_TRUE(keyboard_back([&] { return !fx->log().end_edit_arr.empty(); })) << "Return ends the edit";
+  EXPECT_TRUE(edit_ended());
   EXPECT_EQ(editor.resonance().substr(0, 4), "6.00");
   idle_for(6);
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
@@ -719,10 +583,85 @@ TEST_F(EditorX11Guest, AKeyTypedJustBeforeTheKeyboardLeavesIsInTheValue) {
   fx->clear_log();
   tap(XK_5);
   window->take_focus();
-  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  EXPECT_TRUE(edit_ended());
   EXPECT_EQ(editor.resonance().substr(0, 4), "5.00") << "the 5 typed before the keyboard left";
   idle_for(6);
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Two editors open side by side: the About box, chosen from an editor's
+// setup menu, opens over that editor, whichever of the two took input last
+// before it.
+TEST_F(EditorX11Guest, EachEditorsAboutBoxOpensOverThatEditor) {
+  ASSERT_TRUE(open_editor(second, 420));
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  g_looker = d;
+  g_handler_before = XSetErrorHandler(lookers_errors);
+  struct HandlerBack {
+    Display* d;
+    ~HandlerBack() {
+      XSetErrorHandler(g_handler_before);
+      XCloseDisplay(d);
+      g_looker = nullptr;
+    }
+  } handler_back{d};
+  const struct {
+    const char* case_name;
+    HostedEditor* chosen;  // whose setup menu
+    HostedEditor* before;  // the editor clicked just before
+  } cases[] = {
+      {"the second's About, the first clicked before", &second, &editor},
+      {"the first's About, the second clicked before", &editor, &second},
+  };
+  std::vector<::Window> shown;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.case_name);
+    // A click on a plain part of the other editor first.
+    click(*c.before->window, 150, 100);
+    idle_for(4);
+    x11_waits::Popup box;
+    std::atomic<bool> over{false};
+    std::thread user([&] {
+      Display* u = XOpenDisplay(nullptr);
+      g_user = u;
+      const x11_waits::Popup menu = x11_waits::next_popup(u, kFaceColour, shown);
+      if (menu.window) {
+        shown.push_back(menu.window);
+        // The first line: About.
+        XTestFakeMotionEvent(u, -1, menu.at.x + 30, menu.at.y + kMenuPadding + kMenuLine / 2, CurrentTime);
+        XTestFakeButtonEvent(u, 1, True, CurrentTime);
+        XTestFakeButtonEvent(u, 1, False, CurrentTime);
+        XSync(u, False);
+        box = x11_waits::next_popup(u, kFaceColour, shown);
+        if (box.window) {
+          shown.push_back(box.window);
+          const KeyCode ret = XKeysymToKeycode(u, XK_Return);
+          XTestFakeKeyEvent(u, ret, True, CurrentTime);
+          XTestFakeKeyEvent(u, ret, False, CurrentTime);
+          XSync(u, False);
+          x11_waits::until([&] { return !is_shown(u, box.window); });
+        }
+      }
+      g_user = nullptr;
+      XCloseDisplay(u);
+      over = true;
+    });
+    click(*c.chosen->window, kCogX, kCogY);
+    EXPECT_TRUE(idle_until([&] { return over.load(); }));
+    user.join();
+    ASSERT_NE(box.window, 0u) << "the About box showed";
+    // Its middle lies over the chosen editor's host window.
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d, c.chosen->window->id(), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    const int middle = box.at.x + box.at.width / 2;
+    EXPECT_TRUE(middle >= x && middle < x + 400) << "the box's middle at " << middle << ", the window from " << x;
+  }
 }
 
 }  // namespace
