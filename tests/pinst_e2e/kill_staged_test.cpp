@@ -164,7 +164,9 @@ TEST(InstallerKillsWhileStaged, AFileAnotherUserPutsAtTheStagedNameIsNeverInstal
   kill(victim.pid(), SIGCONT);
   const ChildEnd end = victim.wait();
   EXPECT_NE(end.exit_code, 0) << end.output;
-  EXPECT_NE(end.output.find(fs::path(target).filename().string() + " was not installed"), std::string::npos)
+  EXPECT_NE(end.output.find(fs::path(target).filename().string() +
+                            " was not installed: Another file was put where the install's copy was being put"),
+            std::string::npos)
       << end.output;
   struct stat placed {};
   ASSERT_EQ(lstat(target.c_str(), &placed), 0);

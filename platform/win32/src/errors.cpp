@@ -81,6 +81,7 @@ DWORD error_from_errno(int err) {
     case ETIMEDOUT: return ERROR_TIMEOUT;
     case ENOMEDIUM: return ERROR_CANNOT_MAKE;  // no trash can keep the item
     case EADDRINUSE: return ERROR_TOO_MANY_NAMES;  // kEveryNameTaken: every private name beside the item taken
+    case ENOTUNIQ: return ERROR_FILE_INVALID;      // kCopyExchanged: another file put at the copy's name
     default: return ERROR_INVALID_FUNCTION;
   }
 }

@@ -46,6 +46,11 @@ int make_own_folder(int dir, const std::string& leaf, bool* taken_meanwhile = nu
 // name it tried was taken by something else: no errno says so, and file work
 // never meets this one otherwise (error_from_errno gives it its own text).
 constexpr int kEveryNameTaken = EADDRINUSE;
+// The failure of a copy put in place when another file was put at its name
+// (staged or final) before or as it was renamed there: the run put nothing
+// of its own there, and no errno says so (error_from_errno gives it its own
+// text).
+constexpr int kCopyExchanged = ENOTUNIQ;
 
 // A name no other process can predict or share: 32 hexadecimal digits
 // from the system's random source.
@@ -187,7 +192,7 @@ void drop_locked(LockedFile& file);
 // target, `drop_staged` discards what is left of it. The target is reached
 // as confined_path.h has it. A copy is renamed only while its staged name
 // still names it, and the target is looked at after: where another file was
-// put in its place, place_staged fails (kEveryNameTaken), `placed` telling
+// put in its place, place_staged fails (kCopyExchanged), `placed` telling
 // whether the target was replaced all the same.
 class ItemPlace;
 struct StagedFile {

@@ -197,7 +197,7 @@ int place_staged(StagedFile& staged, const ItemPlace& to, bool replace) {
   // have renamed over the target anyway.)
   int err = closed;
   if (!err && !still_named(staged.dir, staged.named, lock)) {
-    err = kEveryNameTaken;
+    err = kCopyExchanged;
   } else if (!err) {
     err = rename_item(staged.dir, staged.named, to.dir(), to.leaf(), replace);
     if (!err) {
@@ -206,7 +206,7 @@ int place_staged(StagedFile& staged, const ItemPlace& to, bool replace) {
       struct stat placed;
       if (fstatat(to.dir(), to.leaf().c_str(), &placed, AT_SYMLINK_NOFOLLOW) != 0 ||
           placed.st_dev != staged.written.st_dev || placed.st_ino != staged.written.st_ino)
-        err = kEveryNameTaken;
+        err = kCopyExchanged;
     }
   }
   // Not placed: the copy goes while its lock is held, where its name still

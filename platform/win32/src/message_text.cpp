@@ -59,6 +59,9 @@ constexpr ErrorText kTexts[] = {
     {ERROR_HANDLE_DISK_FULL, "The disk is full."},
     {ERROR_TOO_MANY_NAMES,
      "Every private name tried beside the item was taken by something else: nothing could be made there."},
+    {ERROR_FILE_INVALID,
+     "Another file was put where the install's copy was being put in place: the install puts in place only the "
+     "file it wrote."},
     {ERROR_CANNOT_MAKE, "The file cannot be put in place: no trash on its disk can keep the old one."},
     {ERROR_BROKEN_PIPE, "The other end of the pipe was closed."},
     {ERROR_NEGATIVE_SEEK, "The position asked for is before the start of the file."},
