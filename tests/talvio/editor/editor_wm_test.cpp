@@ -78,9 +78,13 @@ class EditorUnderManagerBase : public EditorX11 {
   // Idles until the host heard the field's edit end; fails at once when a
   // key went to the host's window instead (the field had lost the keyboard).
   ::testing::AssertionResult edit_ends(HostedEditor& e, int keys_before) {
+    // The host's window holding the keyboard for a while, with no edit
+    // begun, is as certain: the field has closed without a value.
+    auto closed = settled([&] { return e.window->has_focus() && e.fx->log().begin_edit_arr.empty(); },
+                          "the host's window has the keyboard, and the field never ended its edit");
     return idle_until([&] { return !e.fx->log().end_edit_arr.empty(); },
                       [&]() -> std::string {
-                        if (e.window->keys_received() == keys_before) return "";
+                        if (e.window->keys_received() == keys_before) return closed();
                         return "a key went to the host's window; the host heard \"" + e.fx->log().edits() + "\"";
                       });
   }
@@ -184,7 +188,7 @@ TEST_P(EditorUnderManager, AClickIntoTheHostAndBackEndsTheEditOnceAndOpensItAgai
   tap(XK_4);
   idle_for(2);
   click(360, 390);
-  ASSERT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  ASSERT_TRUE(edit_ended());
   EXPECT_EQ(editor.resonance().substr(0, 4), "4.00") << editor.resonance();
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
   EXPECT_TRUE(idle_until([&] { return window->has_focus(); }));
