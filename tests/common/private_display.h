@@ -220,6 +220,15 @@ class PrivateDisplay {
     return mapped && framed;
   }
 
+  // Whether the window manager started runs still (one that ended is reaped).
+  bool window_manager_runs() {
+    if (_manager <= 0) return false;
+    int status = 0;
+    if (waitpid(_manager, &status, WNOHANG) != _manager) return true;
+    _manager = 0;
+    return false;
+  }
+
   // Ends the window manager, its windows left on the screen as they are.
   void stop_window_manager() {
     if (_manager > 0) end(_manager);

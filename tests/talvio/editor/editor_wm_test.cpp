@@ -14,6 +14,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -77,9 +78,13 @@ class EditorUnderManagerBase : public EditorX11 {
   // Idles until the host heard the field's edit end; fails at once when a
   // key went to the host's window instead (the field had lost the keyboard).
   ::testing::AssertionResult edit_ends(HostedEditor& e, int keys_before) {
+    // The host's window holding the keyboard for a while, with no edit
+    // begun, is as certain: the field has closed without a value.
+    auto closed = settled([&] { return e.window->has_focus() && e.fx->log().begin_edit_arr.empty(); },
+                          "the host's window has the keyboard, and the field never ended its edit");
     return idle_until([&] { return !e.fx->log().end_edit_arr.empty(); },
                       [&]() -> std::string {
-                        if (e.window->keys_received() == keys_before) return "";
+                        if (e.window->keys_received() == keys_before) return closed();
                         return "a key went to the host's window; the host heard \"" + e.fx->log().edits() + "\"";
                       });
   }
@@ -183,7 +188,7 @@ TEST_P(EditorUnderManager, AClickIntoTheHostAndBackEndsTheEditOnceAndOpensItAgai
   tap(XK_4);
   idle_for(2);
   click(360, 390);
-  ASSERT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  ASSERT_TRUE(edit_ended());
   EXPECT_EQ(editor.resonance().substr(0, 4), "4.00") << editor.resonance();
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
   EXPECT_TRUE(idle_until([&] { return window->has_focus(); }));
@@ -207,55 +212,138 @@ class EditorUnderOpenbox : public EditorUnderManagerBase {
  protected:
   Manager manager() const override { return Manager::openbox; }
 
+  void SetUp() override {
+    EditorUnderManagerBase::SetUp();
+    if (HasFatalFailure()) return;
+    _d = XOpenDisplay(nullptr);
+    ASSERT_NE(_d, nullptr);
+    // A window openbox never manages, on which it answers our requests.
+    _probe = XCreateSimpleWindow(_d, DefaultRootWindow(_d), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(_d, _probe, PropertyChangeMask);
+    XSync(_d, False);
+  }
+  void TearDown() override {
+    if (_d) XCloseDisplay(_d);
+    _d = nullptr;
+    EditorUnderManagerBase::TearDown();
+  }
+
+  // Openbox handles its events in order and answers a request for the
+  // frame of a window it does not manage by writing it on that window: once
+  // it has, it has handled every event the server sent it before (the
+  // clicks, keys and focus changes given so far) and made the requests
+  // that follow from them. Editors and windows are idled meanwhile; fails
+  // at once when openbox has ended.
+  ::testing::AssertionResult openbox_caught_up() {
+    const Atom extents = XInternAtom(_d, "_NET_FRAME_EXTENTS", False);
+    XDeleteProperty(_d, _probe, extents);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = _probe;
+    request.xclient.message_type = XInternAtom(_d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(_d, DefaultRootWindow(_d), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(_d, False);
+    bool answered = false;
+    return idle_until(
+        [&] {
+          XEvent e;
+          while (!answered && XCheckTypedWindowEvent(_d, _probe, PropertyNotify, &e))
+            answered = e.xproperty.atom == extents && e.xproperty.state == PropertyNewValue;
+          return answered;
+        },
+        [&]() -> std::string { return g_display->window_manager_runs() ? "" : "openbox has ended"; });
+  }
+
   // The window openbox holds active (its focus order starts there).
-  static ::Window active_window() {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return 0;
+  ::Window active_window() {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     ::Window active = 0;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+    if (XGetWindowProperty(_d, DefaultRootWindow(_d), XInternAtom(_d, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
                            XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
         data) {
       if (count == 1) active = *reinterpret_cast<::Window*>(data);
       XFree(data);
     }
-    XCloseDisplay(d);
     return active;
   }
+  // What openbox and the server show of the keyboard, for a failure's words.
+  std::string keyboard_state() {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(_d, &focus, &revert);
+    const int grab = XGrabKeyboard(_d, DefaultRootWindow(_d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (grab == GrabSuccess) XUngrabKeyboard(_d, CurrentTime);
+    XSync(_d, False);
+    char words[160];
+    std::snprintf(words, sizeof words, "openbox holds 0x%lx active, the focus is on 0x%lx, the keyboard is %s",
+                  active_window(), focus, grab == AlreadyGrabbed ? "grabbed by a client" : "not grabbed");
+    return words;
+  }
+  // Openbox holds `w` active once it has handled what came before; fails
+  // once it has caught up and holds another, with the focus on none of
+  // `w`'s own.
+  ::testing::AssertionResult active_is(::Window w) {
+    for (int round = 0;; ++round) {
+      if (active_window() == w) return ::testing::AssertionSuccess();
+      // Its own focus change reaches it as an event after the request that
+      // made it, so a second answer covers that too.
+      if (round == 2) break;
+      if (auto caught_up = openbox_caught_up(); !caught_up) return caught_up;
+    }
+    char words[64];
+    std::snprintf(words, sizeof words, "openbox never made 0x%lx active: ", w);
+    return ::testing::AssertionFailure() << words << keyboard_state();
+  }
 
-  // Alt+Tab as the user presses it; openbox takes the keyboard while Alt is
-  // down and focuses the next window when Alt goes up.
-  void alt_tab() {
-    window->key(XK_Alt_L, true);
-    tap(XK_Tab);
-    // Alt goes up once the user sees the window list, as a hand lets go.
-    EXPECT_TRUE(idle_until([] { return cycle_list_shows(); })) << "openbox shows its list of windows";
-    window->key(XK_Alt_L, false);
+  // Alt+Tab as the user presses it, from the window `from` (openbox holds
+  // it active) to `to`: openbox takes the keyboard on the chord, shows its
+  // list of windows while Alt is held and focuses the next window when Alt
+  // goes up, which happens here once openbox has handled the chord. A chord
+  // openbox took in but answered with no list is given again, a few times.
+  static constexpr int kAltTabTries = 3;
+  ::testing::AssertionResult alt_tab(::Window from, ::Window to) {
+    std::string tries;
+    for (int attempt = 1; attempt <= kAltTabTries; ++attempt) {
+      if (auto active = active_is(from); !active) return active;
+      window->key(XK_Alt_L, true);
+      tap(XK_Tab);
+      if (auto caught_up = openbox_caught_up(); !caught_up) return caught_up;
+      const bool listed = cycle_list_shows();
+      const std::string while_held = keyboard_state();
+      window->key(XK_Alt_L, false);
+      if (auto caught_up = openbox_caught_up(); !caught_up) return caught_up;
+      if (listed) return active_is(to);
+      tries += "\n  try " + std::to_string(attempt) + ", Alt held: " + while_held;
+      std::fprintf(stderr, "openbox showed no list of windows for Alt+Tab, try %d; Alt held: %s\n", attempt,
+                   while_held.c_str());
+    }
+    return ::testing::AssertionFailure() << "openbox handled Alt+Tab and never showed its list of windows:" << tries;
   }
   // Whether openbox's list of windows to cycle through shows.
-  static bool cycle_list_shows() {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
+  bool cycle_list_shows() {
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     bool shows = false;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    XQueryTree(_d, DefaultRootWindow(_d), &root, &parent, &children, &count);
     for (unsigned i = 0; i < count && !shows; ++i) {
       XClassHint hint{};
       XWindowAttributes a{};
-      if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-      if (!XGetClassHint(d, children[i], &hint)) continue;
+      if (!XGetWindowAttributes(_d, children[i], &a) || a.map_state != IsViewable) continue;
+      if (!XGetClassHint(_d, children[i], &hint)) continue;
       shows = hint.res_class && std::string(hint.res_class) == "OPENBOX_FOCUS_CYCLE_POPUP";
       if (hint.res_name) XFree(hint.res_name);
       if (hint.res_class) XFree(hint.res_class);
     }
     if (children) XFree(children);
-    XCloseDisplay(d);
     return shows;
   }
+
+  Display* _d = nullptr;
+  ::Window _probe = 0;
 };
 
 // Alt+Tab to another window while a value is typed, then back: the value
@@ -269,26 +357,23 @@ TEST_F(EditorUnderOpenbox, AltTabAwayAndBackEndsTheEditAndTheFieldTakesTypingAtO
   // The user has been in the other window, then in the host's: openbox's
   // order of windows is the host's, then the other.
   click(*other, 100, 100);
-  ASSERT_TRUE(idle_until([&] {
-    other->process_events();
-    return active_window() == other->id();
-  }));
+  other->process_events();
+  ASSERT_TRUE(active_is(other->id()));
   click(360, 390);
-  ASSERT_TRUE(idle_until([&] { return active_window() == window->id() && window->has_focus(); }));
+  ASSERT_TRUE(active_is(window->id()));
+  ASSERT_TRUE(keyboard_back([] { return true; }));
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
   fx->clear_log();
   tap(XK_3);
   idle_for(2);
-  alt_tab();
-  ASSERT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
+  ASSERT_TRUE(alt_tab(window->id(), other->id()));
+  ASSERT_TRUE(edit_ended(editor, *other));
   EXPECT_EQ(editor.resonance().substr(0, 4), "3.00") << editor.resonance();
   EXPECT_TRUE(heard_one_edit(fx->log(), 1));
-  EXPECT_TRUE(idle_until([&] { return other->has_focus(); }))
-      << "openbox gave the keyboard to the other window";
+  EXPECT_TRUE(other->has_focus()) << "openbox gave the keyboard to the other window: " << keyboard_state();
 
-  alt_tab();
-  ASSERT_TRUE(idle_until([&] { return window->has_focus(); }))
-      << "openbox gave the keyboard back to the host's window";
+  ASSERT_TRUE(alt_tab(other->id(), window->id()));
+  ASSERT_TRUE(window->has_focus()) << "openbox gave the keyboard back to the host's window: " << keyboard_state();
   fx->clear_log();
   const int keys_before = window->keys_received();
   ASSERT_TRUE(open_field()) << "the field takes the keyboard again";
