@@ -159,8 +159,11 @@ class PrivateDisplay {
       _manager = 0;
       return failed(error, std::string("openbox did not start: ") + std::strerror(spawned));
     }
-    Display* d = XOpenDisplay(_name.c_str());
-    if (!d) return failed(error, "no connection to " + _name);
+    // The wait and its probe window go through the connection that lives as
+    // long as the server: a connection closed now would free its window ids
+    // for the test's next one, and a manager still busy with the probe would
+    // take the test's first window for it (its frame, its place and 1x1 size).
+    Display* d = _keeper;
     // It manages once it names its check window on the root; it may also
     // give up at once (another manager, no display), which ends the wait.
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
@@ -185,7 +188,6 @@ class PrivateDisplay {
     // meanwhile may stay unmapped: a window of ours is mapped, and mapped
     // again after a while, until it shows in a frame of the manager's.
     if (managing) managing = probe_mapped(d, &gone);
-    XCloseDisplay(d);
     if (gone) {
       _manager = 0;
       return failed(error, "openbox ended before it managed the screen");
