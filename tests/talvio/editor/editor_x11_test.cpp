@@ -120,14 +120,14 @@ TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
 
 TEST_F(EditorX11, ShiftHomeInANumberFieldSelectsWhatTheTypingReplaces) {
   ASSERT_TRUE(open_field());
+  editor.start_typing();
   tap(XK_End);
   window->key(XK_Shift_L, true);
   tap(XK_Home);
   window->key(XK_Shift_L, false);
   tap(XK_7);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return editor.resonance() != "3.981"; }));
-  EXPECT_EQ(editor.resonance().substr(0, 4), "7.00") << "not 73.98";
+  EXPECT_TRUE(applied_once("7.00")) << "not 73.98";
 }
 
 // The setup menu: its lines one under another (section titles are lines
@@ -153,6 +153,23 @@ int lookers_errors(Display* d, XErrorEvent* error) {
   if (d == g_looker.load() || d == g_user.load()) return 0;
   return g_handler_before ? g_handler_before(d, error) : 0;
 }
+
+// The test's own look at the plug-in's windows while it lives, its errors
+// ignored.
+struct Looker {
+  Display* d = XOpenDisplay(nullptr);
+  Looker() {
+    g_looker = d;
+    g_handler_before = XSetErrorHandler(lookers_errors);
+  }
+  ~Looker() {
+    XSetErrorHandler(g_handler_before);
+    if (d) XCloseDisplay(d);
+    g_looker = nullptr;
+  }
+  Looker(const Looker&) = delete;
+  Looker& operator=(const Looker&) = delete;
+};
 
 // Whether the window is still one of the root's, mapped.
 bool is_shown(Display* d, ::Window w) {
@@ -216,18 +233,9 @@ TEST_F(EditorX11, TheSetupMenuAndItsSubmenuLieWhollyOnTheScreen) {
   struct NoPorts {
     ~NoPorts() { win32test::set_midi_ports({}, {}); }
   } no_ports_after;
-  Display* d = XOpenDisplay(nullptr);
+  const Looker looker;
+  Display* const d = looker.d;
   ASSERT_NE(d, nullptr);
-  g_looker = d;
-  g_handler_before = XSetErrorHandler(lookers_errors);
-  struct HandlerBack {
-    Display* d;
-    ~HandlerBack() {
-      XSetErrorHandler(g_handler_before);
-      XCloseDisplay(d);
-      g_looker = nullptr;
-    }
-  } handler_back{d};
   const int screen_width = DisplayWidth(d, DefaultScreen(d)), screen_height = DisplayHeight(d, DefaultScreen(d));
   const struct {
     const char* name;
@@ -394,9 +402,10 @@ std::string host_reads_clipboard() {
 TEST_F(EditorX11Guest, TheHostsErrorHandlerIsTheProcesssAgainAfterEffClose) {
   // A value typed into a number field and accepted.
   ASSERT_TRUE(open_field());
+  editor.start_typing();
   tap(XK_7);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == "7.00"; })) << editor.resonance();
+  EXPECT_TRUE(applied_once("7.00"));
   // The field's text copied, and read by the host from the selection.
   ASSERT_TRUE(open_field());
   window->key(XK_Control_L, true);
@@ -488,15 +497,12 @@ TEST_F(EditorX11Guest, WithTwoEditorsATypedValueGoesToItsOwnEditor) {
     ASSERT_TRUE(host_sets_resonance(*c.other));
     c.typed->window->take_focus();
     ASSERT_TRUE(open_field(*c.typed)) << "the field takes the keyboard";
-    c.typed->fx->clear_log();
+    c.typed->start_typing();
     c.other->fx->clear_log();
     tap(XK_9);
     idle_for(2);
     c.taker->window->take_focus();
-    EXPECT_TRUE(idle_until([&] { return c.typed->resonance().substr(0, 4) == "9.00"; })) << c.typed->resonance();
-    EXPECT_TRUE(edit_ended(*c.typed, *c.taker->window));
-    EXPECT_TRUE(heard_one_edit(c.typed->fx->log(), 1));
-    idle_for(6);
+    EXPECT_TRUE(applied_once(*c.typed, "9.00"));
     EXPECT_EQ(c.other->resonance(), "3.981");
     EXPECT_EQ(c.other->fx->log().edits(), "");
   }
@@ -510,7 +516,7 @@ TEST_F(EditorX11Guest, WithTwoEditorsATypedValueGoesToItsOwnEditor) {
 TEST_F(EditorX11Guest, TheKeyboardGivenToAnotherEditorsWindowEndsTheEdit) {
   ASSERT_TRUE(open_editor(second, 420));
   ASSERT_TRUE(open_field());
-  fx->clear_log();
+  editor.start_typing();
   second.fx->clear_log();
   tap(XK_1);
   idle_for(2);
@@ -525,10 +531,7 @@ TEST_F(EditorX11Guest, TheKeyboardGivenToAnotherEditorsWindowEndsTheEdit) {
   XSync(g_host_display, False);
   tap(XK_2);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
-  EXPECT_EQ(editor.resonance().substr(0, 4), "1.00") << "not 12";
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("1.00")) << "not 12";
   EXPECT_TRUE(x11_waits::has_focus(g_host_display, plugin_window));
   EXPECT_EQ(second.resonance(), "3.981");
   EXPECT_EQ(second.fx->log().edits(), "");
@@ -549,7 +552,7 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
     ~Closed() { XCloseDisplay(d); }
   } closed{manager};
   ASSERT_TRUE(open_field());
-  fx->clear_log();
+  editor.start_typing();
   tap(XK_3);
   window->key(XK_Alt_L, true);
   ASSERT_EQ(XGrabKeyboard(manager, DefaultRootWindow(manager), False, GrabModeAsync, GrabModeAsync, CurrentTime),
@@ -560,19 +563,14 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
   window->key(XK_Alt_L, false);
   XUngrabKeyboard(manager, CurrentTime);
   XSync(manager, False);
-  EXPECT_TRUE(edit_ended());
-  EXPECT_EQ(editor.resonance().substr(0, 4), "3.00");
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("3.00"));
 
-  fx->clear_log();
+  editor.start_typing();
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
   tap(XK_6);
   tap(XK_Return);
-  ASSERT_TRUE(keyboard_back([&] { return !fx->log().end_edit_arr.empty(); })) << "Return ends the edit";
-  EXPECT_TRUE(edit_ended());
-  EXPECT_EQ(editor.resonance().substr(0, 4), "6.00");
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("6.00"));
+  EXPECT_TRUE(keyboard_back([] { return true; })) << "Return gives the keyboard back to the host";
 }
 
 // A digit typed and the keyboard taken by the host at once, so that the
@@ -580,13 +578,10 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
 // with, applied once.
 TEST_F(EditorX11Guest, AKeyTypedJustBeforeTheKeyboardLeavesIsInTheValue) {
   ASSERT_TRUE(open_field());
-  fx->clear_log();
+  editor.start_typing();
   tap(XK_5);
   window->take_focus();
-  EXPECT_TRUE(edit_ended());
-  EXPECT_EQ(editor.resonance().substr(0, 4), "5.00") << "the 5 typed before the keyboard left";
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("5.00")) << "the 5 typed before the keyboard left";
 }
 
 }  // namespace
@@ -598,18 +593,9 @@ namespace {
 // before it.
 TEST_F(EditorX11Guest, EachEditorsAboutBoxOpensOverThatEditor) {
   ASSERT_TRUE(open_editor(second, 420));
-  Display* d = XOpenDisplay(nullptr);
+  const Looker looker;
+  Display* const d = looker.d;
   ASSERT_NE(d, nullptr);
-  g_looker = d;
-  g_handler_before = XSetErrorHandler(lookers_errors);
-  struct HandlerBack {
-    Display* d;
-    ~HandlerBack() {
-      XSetErrorHandler(g_handler_before);
-      XCloseDisplay(d);
-      g_looker = nullptr;
-    }
-  } handler_back{d};
   const struct {
     const char* case_name;
     HostedEditor* chosen;  // whose setup menu
