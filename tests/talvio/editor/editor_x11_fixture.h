@@ -230,7 +230,7 @@ class EditorX11 : public PluginSuite {
   ::testing::AssertionResult edit_ended(HostedEditor& e) {
     return idle_until([&] { return !e.fx->log().end_edit_arr.empty(); },
                       settled([&] { return !editor_has_keyboard(e) && e.fx->log().begin_edit_arr.empty(); },
-                              "the keyboard has left the editor, and the field never ended its edit"));
+                              "the keyboard has left the editor, and the field applied no value"));
   }
   ::testing::AssertionResult edit_ended() { return edit_ended(editor); }
   // The field ends its edit with a value whose text begins with `shown`,
@@ -241,19 +241,19 @@ class EditorX11 : public PluginSuite {
     const auto ended = idle_until(
         [&] { return !e.fx->log().end_edit_arr.empty(); },
         [&, closed = settled([&] { return !editor_has_keyboard(e) && e.fx->log().begin_edit_arr.empty(); },
-                             "the keyboard has left the editor, and the field never ended its edit")]() -> std::string {
+                             "the keyboard has left the editor, and the field applied no value")]() -> std::string {
           if (e.window->keys_received() == e.keys_before) return closed();
           return "a key typed for the field went to the host's window: " + keyboard_state();
         });
     if (!ended) return ended;
     std::string wrong;
     if (e.resonance().substr(0, shown.size()) != shown)
-      wrong = "the field ended with " + e.resonance() + ", not " + shown + "...; ";
+      wrong = "the field ended with " + e.resonance() + ", not " + shown + "…; ";
     // A second edit heard after the first one's end shows a while later.
     idle_for(6);
-    if (const auto one = heard_one_edit(e.fx->log(), 1); !one) wrong += one.message();
+    if (const auto one = heard_one_edit(e.fx->log(), 1); !one) wrong += std::string(one.message()) + "; ";
     if (wrong.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << wrong;
+    return ::testing::AssertionFailure() << wrong << keyboard_state();
   }
   ::testing::AssertionResult applied_once(const std::string& shown) { return applied_once(editor, shown); }
   // The host's window gets the keyboard back once `over` holds (the field's

@@ -130,6 +130,44 @@ TEST_F(EditorX11, ShiftHomeInANumberFieldSelectsWhatTheTypingReplaces) {
   EXPECT_TRUE(applied_once("7.00")) << "not 73.98";
 }
 
+// A window manager that focuses on click holds the click into the open
+// field, gives the keyboard to the host's window, and lets the click
+// through only once the editor has heard the keyboard leave (a manager
+// slow on a busy machine): the field stays open, the click places the
+// caret, and the next digit joins what was typed.
+TEST_F(EditorX11, AClickAWindowManagerHoldsWhileItFocusesTheHostKeepsTheFieldOpen) {
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  struct Closed {
+    Display* d;
+    ~Closed() { XCloseDisplay(d); }
+  } closed{manager};
+  ASSERT_TRUE(open_field());
+  editor.start_typing();
+  select_all();
+  tap(XK_2);
+  idle_for(2);
+  // The manager's click binding on the host's window: a press stops the
+  // pointer's events until the manager lets it through.
+  XGrabButton(manager, Button1, AnyModifier, window->id(), False, ButtonPressMask, GrabModeSync, GrabModeAsync, None,
+              None);
+  XSync(manager, False);
+  click(70, 317);
+  XEvent press{};
+  ASSERT_TRUE(idle_until([&] { return XCheckTypedEvent(manager, ButtonPress, &press); })) << "the manager holds the click";
+  XSetInputFocus(manager, window->id(), RevertToParent, press.xbutton.time);
+  XSync(manager, False);
+  // The editor reads the focus-out at its next idle, and decides on it
+  // while the click is held.
+  idle_for(kSettledIdles);
+  XAllowEvents(manager, ReplayPointer, press.xbutton.time);
+  XUngrabButton(manager, Button1, AnyModifier, window->id());
+  XSync(manager, False);
+  tap(XK_0);
+  tap(XK_Return);
+  EXPECT_TRUE(applied_once("20")) << "the click placed the caret after the 2";
+}
+
 // The setup menu: its lines one under another (section titles are lines
 // too), the "Output device" submenu on the sixteenth; the cog that opens it,
 // a point of the editor's window; the face colour its popups draw.
