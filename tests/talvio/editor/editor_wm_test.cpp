@@ -73,6 +73,14 @@ class EditorUnderManagerBase : public EditorX11 {
       _probe = XCreateSimpleWindow(_d, DefaultRootWindow(_d), 0, 0, 1, 1, 0, 0, 0);
       XSelectInput(_d, _probe, PropertyChangeMask);
       XSync(_d, False);
+      // The first key the test's keyboard gives tells openbox of a new
+      // keyboard, and openbox takes its key bindings again then: it does
+      // so before the test's keys, so that none of them meets it doing so.
+      const KeyCode shift = XKeysymToKeycode(_d, XK_Shift_L);
+      XTestFakeKeyEvent(_d, shift, True, CurrentTime);
+      XTestFakeKeyEvent(_d, shift, False, CurrentTime);
+      XSync(_d, False);
+      ASSERT_TRUE(openbox_caught_up());
     }
     EditorX11::SetUp();
   }
@@ -142,11 +150,16 @@ class EditorUnderManagerBase : public EditorX11 {
   // What openbox and the server show of the keyboard, for a failure's words.
   std::string keyboard_state() override {
     if (manager() != Manager::openbox) return EditorX11::keyboard_state();
+    return "openbox holds " + window_name(active_window()) + " active, the keyboard is " +
+           (keyboard_grabbed() ? "grabbed by a client" : "not grabbed") + ", " + EditorX11::keyboard_state();
+  }
+  // Whether a client (openbox, while it cycles through its windows) holds
+  // the keyboard: the test's own grab is refused then.
+  bool keyboard_grabbed() {
     const int grab = XGrabKeyboard(_d, DefaultRootWindow(_d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (grab == GrabSuccess) XUngrabKeyboard(_d, CurrentTime);
     XSync(_d, False);
-    return "openbox holds " + window_name(active_window()) + " active, the keyboard is " +
-           (grab == AlreadyGrabbed ? "grabbed by a client" : "not grabbed") + ", " + EditorX11::keyboard_state();
+    return grab == AlreadyGrabbed;
   }
 
   Display* _d = nullptr;  // openbox's, where it runs: the test's own connection
@@ -194,6 +207,7 @@ TEST_P(EditorUnderManager, ADragAcrossTheOpenFieldSelectsWhatTheTypingReplaces) 
   }
   window->button(1, false);
   idle_for(2);
+  ASSERT_TRUE(manager_caught_up()) << "the window manager lets the drag through";
   tap(XK_7);
   tap(XK_Return);
   EXPECT_TRUE(applied_once("7.00"));
@@ -253,9 +267,10 @@ class EditorUnderOpenbox : public EditorUnderManagerBase {
 
   // Alt+Tab as the user presses it, from the window `from` (openbox holds
   // it active) to `to`: openbox takes the keyboard on the chord, shows its
-  // list of windows while Alt is held and focuses the next window when Alt
-  // goes up, which happens here once openbox has handled the chord. A chord
-  // openbox took in but answered with no list is given again, a few times.
+  // list of windows while Alt is held (a moment after it took the
+  // keyboard) and focuses the next window when Alt goes up, which happens
+  // here once openbox has handled the chord. A chord openbox took in but
+  // answered with neither is given again, a few times.
   static constexpr int kAltTabTries = 3;
   ::testing::AssertionResult alt_tab(::Window from, ::Window to) {
     std::string tries;
@@ -264,16 +279,16 @@ class EditorUnderOpenbox : public EditorUnderManagerBase {
       window->key(XK_Alt_L, true);
       tap(XK_Tab);
       if (auto caught_up = openbox_caught_up(); !caught_up) return caught_up;
-      const bool listed = cycle_list_shows();
+      const bool cycling = cycle_list_shows() || keyboard_grabbed();
       const std::string while_held = keyboard_state();
       window->key(XK_Alt_L, false);
       if (auto caught_up = openbox_caught_up(); !caught_up) return caught_up;
-      if (listed) return active_is(to);
+      if (cycling || active_window() == to) return active_is(to);
       tries += "\n  try " + std::to_string(attempt) + ", Alt held: " + while_held;
-      std::fprintf(stderr, "openbox showed no list of windows for Alt+Tab, try %d; Alt held: %s\n", attempt,
-                   while_held.c_str());
+      std::fprintf(stderr, "openbox neither took the keyboard nor showed its list for Alt+Tab, try %d; Alt held: %s\n",
+                   attempt, while_held.c_str());
     }
-    return ::testing::AssertionFailure() << "openbox handled Alt+Tab and never showed its list of windows:" << tries;
+    return ::testing::AssertionFailure() << "openbox handled Alt+Tab and never took the keyboard for it:" << tries;
   }
   // Whether openbox's list of windows to cycle through shows.
   bool cycle_list_shows() {

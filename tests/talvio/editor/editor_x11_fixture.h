@@ -287,6 +287,11 @@ class EditorX11 : public PluginSuite {
     idle_for(2);
     in.button(1, true);
     in.button(1, false);
+    // A window manager that focuses on click holds the click (and the
+    // pointer) until it has focused the window, but not the keys: the
+    // user's next keys come after the click only once it has let it
+    // through.
+    EXPECT_TRUE(manager_caught_up()) << "the window manager lets the click through";
   }
   void click(int x, int y) { click(*window, x, y); }
   // Ctrl+A: the field's whole text selected, for the typing to replace.
