@@ -248,7 +248,7 @@ class EditorX11 : public PluginSuite {
     if (!ended) return ended;
     std::string wrong;
     if (e.resonance().substr(0, shown.size()) != shown)
-      wrong = "the field ended with " + e.resonance() + ", not " + shown + "…; ";
+      wrong = "the field ended with " + e.resonance() + ", not " + shown + "...; ";
     // A second edit heard after the first one's end shows a while later.
     idle_for(6);
     if (const auto one = heard_one_edit(e.fx->log(), 1); !one) wrong += std::string(one.message()) + "; ";
