@@ -130,18 +130,27 @@ TEST_F(EditorX11, ShiftHomeInANumberFieldSelectsWhatTheTypingReplaces) {
   EXPECT_TRUE(applied_once("7.00")) << "not 73.98";
 }
 
+// The connection of a window manager the test plays, for as long as it
+// lives.
+struct ManagerConnection {
+  Display* d = XOpenDisplay(nullptr);
+  ManagerConnection() = default;
+  ~ManagerConnection() {
+    if (d) XCloseDisplay(d);
+  }
+  ManagerConnection(const ManagerConnection&) = delete;
+  ManagerConnection& operator=(const ManagerConnection&) = delete;
+};
+
 // A window manager that focuses on click holds the click into the open
 // field, gives the keyboard to the host's window, and lets the click
 // through only once the editor has heard the keyboard leave (a manager
 // slow on a busy machine): the field stays open, the click places the
 // caret, and the next digit joins what was typed.
 TEST_F(EditorX11, AClickAWindowManagerHoldsWhileItFocusesTheHostKeepsTheFieldOpen) {
-  Display* manager = XOpenDisplay(nullptr);
+  const ManagerConnection connection;
+  Display* const manager = connection.d;
   ASSERT_NE(manager, nullptr);
-  struct Closed {
-    Display* d;
-    ~Closed() { XCloseDisplay(d); }
-  } closed{manager};
   ASSERT_TRUE(open_field());
   editor.start_typing();
   select_all();
@@ -583,12 +592,9 @@ TEST_F(EditorX11Guest, TheKeyboardGivenToAnotherEditorsWindowEndsTheEdit) {
 // keyboard leaves; the field opened again takes digits and Return at once,
 // and that value is applied once.
 TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
-  Display* manager = XOpenDisplay(nullptr);
+  const ManagerConnection connection;
+  Display* const manager = connection.d;
   ASSERT_NE(manager, nullptr);
-  struct Closed {
-    Display* d;
-    ~Closed() { XCloseDisplay(d); }
-  } closed{manager};
   ASSERT_TRUE(open_field());
   editor.start_typing();
   tap(XK_3);
