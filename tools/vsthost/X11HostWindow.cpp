@@ -3,6 +3,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
 
 namespace vsthost {
 
@@ -10,9 +15,50 @@ namespace {
 
 Display* dpy(void* d) { return static_cast<Display*>(d); }
 
+// Whether a client (a window manager) takes the map requests of the root's
+// children: where none does, the server maps a window at once.
+bool maps_are_redirected(Display* d) {
+  XWindowAttributes root{};
+  return XGetWindowAttributes(d, DefaultRootWindow(d), &root) && (root.all_event_masks & SubstructureRedirectMask);
+}
+
+// Waits until the window, whose map was requested, shows: "" then, else
+// why it did not (with `closed` set where the server closed the
+// connection). It fails as soon as the window can no longer show, not only
+// at the limit.
+std::string wait_until_shown(Display* d, Window w, std::chrono::milliseconds limit, bool* closed) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + limit;
+  for (;;) {
+    // Every event sent before the server's answer to this round trip is in
+    // the queue after it.
+    XSync(d, False);
+    XEvent e;
+    if (XCheckTypedWindowEvent(d, w, MapNotify, &e)) return "";
+    if (XCheckTypedWindowEvent(d, w, DestroyNotify, &e)) return "the window was destroyed before it showed";
+    // A window manager that took the map request and ended without
+    // granting it leaves the window unmapped for good: nobody else will.
+    XWindowAttributes a{};
+    if (!maps_are_redirected(d) && XGetWindowAttributes(d, w, &a) && a.map_state == IsUnmapped)
+      return "the window never showed, and no window manager is left to show it";
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) {
+      return "the window manager did not show the window within " +
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
+    }
+    pollfd connection{ConnectionNumber(d), POLLIN, 0};
+    if (poll(&connection, 1, static_cast<int>(std::min<long long>(left.count(), 100))) > 0 &&
+        (connection.revents & (POLLHUP | POLLERR))) {
+      *closed = true;
+      return "the X server closed the connection";
+    }
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<X11HostWindow> X11HostWindow::create(int width, int height, std::string* error_ptr, int x, int y) {
+std::unique_ptr<X11HostWindow> X11HostWindow::create(int width, int height, std::string* error_ptr, int x, int y,
+                                                     std::chrono::milliseconds show_limit) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     if (error_ptr) *error_ptr = "no X display (is DISPLAY set?)";
@@ -38,11 +84,15 @@ std::unique_ptr<X11HostWindow> X11HostWindow::create(int width, int height, std:
   w->_delete_atom = delete_atom;
   XSelectInput(display, w->_window, StructureNotifyMask | KeyPressMask | ButtonPressMask);
   XMapWindow(display, w->_window);
-  // Wait until it is on the screen, so the editor can be shown at once.
-  for (;;) {
-    XEvent e;
-    XNextEvent(display, &e);
-    if (e.type == MapNotify && e.xmap.window == w->_window) break;
+  // On the screen before it is used, so the editor can be shown at once.
+  bool closed = false;
+  const std::string not_shown = wait_until_shown(display, w->_window, show_limit, &closed);
+  if (!not_shown.empty()) {
+    if (error_ptr) *error_ptr = not_shown;
+    // A connection the server closed is left as it is: closing it would
+    // talk to the server, which Xlib takes as fatal.
+    if (closed) w->_display = nullptr;
+    return nullptr;
   }
   return w;
 }

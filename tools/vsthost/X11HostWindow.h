@@ -5,6 +5,7 @@
 // keyboard to the window, as a host's widgets do when the user clicks them.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,16 @@ namespace vsthost {
 
 class X11HostWindow {
  public:
-  // On the display of $DISPLAY, its top left at (x, y) of the screen; null
-  // with the reason when there is none.
-  static std::unique_ptr<X11HostWindow> create(int width, int height, std::string* error_ptr, int x = 0, int y = 0);
+  // How long a window manager may take to show a new window: generous, for
+  // one busy on a loaded machine; only a manager that never does reaches it.
+  static constexpr std::chrono::milliseconds kShowLimit{std::chrono::seconds(300)};
+
+  // On the display of $DISPLAY, its top left at (x, y) of the screen, shown
+  // once this returns; null with the reason when there is no display, or
+  // the window did not show within `show_limit` or never can (destroyed, the
+  // connection closed, no window manager left to show it).
+  static std::unique_ptr<X11HostWindow> create(int width, int height, std::string* error_ptr, int x = 0, int y = 0,
+                                               std::chrono::milliseconds show_limit = kShowLimit);
   ~X11HostWindow();
   X11HostWindow(const X11HostWindow&) = delete;
   X11HostWindow& operator=(const X11HostWindow&) = delete;

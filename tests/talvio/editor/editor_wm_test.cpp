@@ -67,26 +67,28 @@ class EditorUnderManagerBase : public EditorX11 {
       ASSERT_NE(world, nullptr);
       std::string error;
       ASSERT_TRUE(g_display->start_window_manager(std::string(world) + "/openbox-home", &error)) << error;
+      _d = XOpenDisplay(nullptr);
+      ASSERT_NE(_d, nullptr);
+      // A window openbox never manages, on which it answers our requests.
+      _probe = XCreateSimpleWindow(_d, DefaultRootWindow(_d), 0, 0, 1, 1, 0, 0, 0);
+      XSelectInput(_d, _probe, PropertyChangeMask);
+      XSync(_d, False);
+      // The first key the test's keyboard gives tells openbox of a new
+      // keyboard, and openbox takes its key bindings again then: it does
+      // so before the test's keys, so that none of them meets it doing so.
+      const KeyCode shift = XKeysymToKeycode(_d, XK_Shift_L);
+      XTestFakeKeyEvent(_d, shift, True, CurrentTime);
+      XTestFakeKeyEvent(_d, shift, False, CurrentTime);
+      XSync(_d, False);
+      ASSERT_TRUE(openbox_caught_up());
     }
     EditorX11::SetUp();
   }
   void TearDown() override {
     EditorX11::TearDown();
+    if (_d) XCloseDisplay(_d);
+    _d = nullptr;
     g_display->stop_window_manager();
-  }
-
-  // Idles until the host heard the field's edit end; fails at once when a
-  // key went to the host's window instead (the field had lost the keyboard).
-  ::testing::AssertionResult edit_ends(HostedEditor& e, int keys_before) {
-    // The host's window holding the keyboard for a while, with no edit
-    // begun, is as certain: the field has closed without a value.
-    auto closed = settled([&] { return e.window->has_focus() && e.fx->log().begin_edit_arr.empty(); },
-                          "the host's window has the keyboard, and the field never ended its edit");
-    return idle_until([&] { return !e.fx->log().end_edit_arr.empty(); },
-                      [&]() -> std::string {
-                        if (e.window->keys_received() == keys_before) return closed();
-                        return "a key went to the host's window; the host heard \"" + e.fx->log().edits() + "\"";
-                      });
   }
 
   // Two presses of the left button at a point of the editor, as quickly as
@@ -99,135 +101,10 @@ class EditorUnderManagerBase : public EditorX11 {
       window->button(1, false);
     }
   }
-};
 
-class EditorUnderManager : public EditorUnderManagerBase, public ::testing::WithParamInterface<Manager> {
- protected:
-  Manager manager() const override { return GetParam(); }
-};
-
-INSTANTIATE_TEST_SUITE_P(EditorX11, EditorUnderManager, ::testing::Values(Manager::none, Manager::openbox),
-                         manager_name);
-
-// The resonance field, opened and typed into, clicked again after its text:
-// the click places the caret, the next digit joins what was typed and
-// Return applies it, heard by the host as one edit.
-TEST_P(EditorUnderManager, AFieldClickedAgainKeepsTheKeyboardAndTakesTheTyping) {
-  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
-  fx->clear_log();
-  const int keys_before = window->keys_received();
-  window->key(XK_Control_L, true);
-  tap(XK_a);
-  window->key(XK_Control_L, false);
-  tap(XK_2);
-  idle_for(2);
-  click(70, 317);
-  idle_for(2);
-  tap(XK_0);
-  tap(XK_Return);
-  ASSERT_TRUE(edit_ends(editor, keys_before));
-  EXPECT_EQ(editor.resonance().substr(0, 2), "20") << editor.resonance();
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
-  EXPECT_TRUE(idle_until([&] { return window->has_focus(); }))
-      << "Return gives the keyboard back to the host";
-}
-
-// A drag from after the open field's text to before it selects the text,
-// which the next digit replaces.
-TEST_P(EditorUnderManager, ADragAcrossTheOpenFieldSelectsWhatTheTypingReplaces) {
-  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
-  fx->clear_log();
-  const int keys_before = window->keys_received();
-  tap(XK_End);
-  idle_for(2);
-  window->move(70, 317);
-  idle_for(2);
-  window->button(1, true);
-  for (int x = 60; x >= 4; x -= 8) {
-    window->move(x, 317);
-    idle_for(2);
+  ::testing::AssertionResult manager_caught_up() override {
+    return manager() == Manager::openbox ? openbox_caught_up() : ::testing::AssertionSuccess();
   }
-  window->button(1, false);
-  idle_for(2);
-  tap(XK_7);
-  tap(XK_Return);
-  ASSERT_TRUE(edit_ends(editor, keys_before));
-  EXPECT_EQ(editor.resonance().substr(0, 4), "7.00") << editor.resonance();
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
-}
-
-// A double click into the closed field opens it once: the value typed after
-// it is the host's one edit, begun and ended once.
-TEST_P(EditorUnderManager, ADoubleClickIntoTheFieldIsOneGesture) {
-  fx->clear_log();
-  const int keys_before = window->keys_received();
-  double_click(40, 317);
-  ASSERT_TRUE(idle_until([&] { return !window->has_focus(); })) << "the field takes the keyboard";
-  window->key(XK_Control_L, true);
-  tap(XK_a);
-  window->key(XK_Control_L, false);
-  tap(XK_7);
-  tap(XK_Return);
-  ASSERT_TRUE(edit_ends(editor, keys_before));
-  EXPECT_EQ(editor.resonance().substr(0, 4), "7.00") << editor.resonance();
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
-}
-
-// A click into the host's own part while a value is typed ends the edit with
-// it, once, and the host has the keyboard; a click back into the field opens
-// it again, and the next value is applied once too.
-TEST_P(EditorUnderManager, AClickIntoTheHostAndBackEndsTheEditOnceAndOpensItAgain) {
-  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
-  fx->clear_log();
-  window->key(XK_Control_L, true);
-  tap(XK_a);
-  window->key(XK_Control_L, false);
-  tap(XK_4);
-  idle_for(2);
-  click(360, 390);
-  ASSERT_TRUE(edit_ended());
-  EXPECT_EQ(editor.resonance().substr(0, 4), "4.00") << editor.resonance();
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
-  EXPECT_TRUE(idle_until([&] { return window->has_focus(); }));
-
-  fx->clear_log();
-  const int keys_before = window->keys_received();
-  ASSERT_TRUE(open_field()) << "the field takes the keyboard again";
-  window->key(XK_Control_L, true);
-  tap(XK_a);
-  window->key(XK_Control_L, false);
-  tap(XK_8);
-  tap(XK_Return);
-  ASSERT_TRUE(edit_ends(editor, keys_before));
-  EXPECT_EQ(editor.resonance().substr(0, 4), "8.00") << editor.resonance();
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
-}
-
-// Under openbox alone: its own Alt+Tab binding.
-class EditorUnderOpenbox : public EditorUnderManagerBase {
- protected:
-  Manager manager() const override { return Manager::openbox; }
-
-  void SetUp() override {
-    EditorUnderManagerBase::SetUp();
-    if (HasFatalFailure()) return;
-    _d = XOpenDisplay(nullptr);
-    ASSERT_NE(_d, nullptr);
-    // A window openbox never manages, on which it answers our requests.
-    _probe = XCreateSimpleWindow(_d, DefaultRootWindow(_d), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(_d, _probe, PropertyChangeMask);
-    XSync(_d, False);
-  }
-  void TearDown() override {
-    if (_d) XCloseDisplay(_d);
-    _d = nullptr;
-    EditorUnderManagerBase::TearDown();
-  }
-
   // Openbox handles its events in order and answers a request for the
   // frame of a window it does not manage by writing it on that window: once
   // it has, it has handled every event the server sent it before (the
@@ -271,18 +148,109 @@ class EditorUnderOpenbox : public EditorUnderManagerBase {
     return active;
   }
   // What openbox and the server show of the keyboard, for a failure's words.
-  std::string keyboard_state() {
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(_d, &focus, &revert);
+  std::string keyboard_state() override {
+    if (manager() != Manager::openbox) return EditorX11::keyboard_state();
+    return "openbox holds " + window_name(active_window()) + " active, the keyboard is " +
+           (keyboard_grabbed() ? "grabbed by a client" : "not grabbed") + ", " + EditorX11::keyboard_state();
+  }
+  // Whether a client (openbox, while it cycles through its windows) holds
+  // the keyboard: the test's own grab is refused then.
+  bool keyboard_grabbed() {
     const int grab = XGrabKeyboard(_d, DefaultRootWindow(_d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (grab == GrabSuccess) XUngrabKeyboard(_d, CurrentTime);
     XSync(_d, False);
-    char words[160];
-    std::snprintf(words, sizeof words, "openbox holds 0x%lx active, the focus is on 0x%lx, the keyboard is %s",
-                  active_window(), focus, grab == AlreadyGrabbed ? "grabbed by a client" : "not grabbed");
-    return words;
+    return grab == AlreadyGrabbed;
   }
+
+  Display* _d = nullptr;  // openbox's, where it runs: the test's own connection
+  ::Window _probe = 0;
+};
+
+class EditorUnderManager : public EditorUnderManagerBase, public ::testing::WithParamInterface<Manager> {
+ protected:
+  Manager manager() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EditorX11, EditorUnderManager, ::testing::Values(Manager::none, Manager::openbox),
+                         manager_name);
+
+// The resonance field, opened and typed into, clicked again after its text:
+// the click places the caret, the next digit joins what was typed and
+// Return applies it, heard by the host as one edit.
+TEST_P(EditorUnderManager, AFieldClickedAgainKeepsTheKeyboardAndTakesTheTyping) {
+  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
+  editor.start_typing();
+  select_all();
+  tap(XK_2);
+  idle_for(2);
+  click(70, 317);
+  idle_for(2);
+  tap(XK_0);
+  tap(XK_Return);
+  EXPECT_TRUE(applied_once("20"));
+  EXPECT_TRUE(keyboard_back([] { return true; })) << "Return gives the keyboard back to the host";
+}
+
+// A drag from after the open field's text to before it selects the text,
+// which the next digit replaces.
+TEST_P(EditorUnderManager, ADragAcrossTheOpenFieldSelectsWhatTheTypingReplaces) {
+  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
+  editor.start_typing();
+  tap(XK_End);
+  idle_for(2);
+  window->move(70, 317);
+  idle_for(2);
+  window->button(1, true);
+  for (int x = 60; x >= 4; x -= 8) {
+    window->move(x, 317);
+    idle_for(2);
+  }
+  window->button(1, false);
+  idle_for(2);
+  ASSERT_TRUE(manager_caught_up()) << "the window manager lets the drag through";
+  tap(XK_7);
+  tap(XK_Return);
+  EXPECT_TRUE(applied_once("7.00"));
+}
+
+// A double click into the closed field opens it once: the value typed after
+// it is the host's one edit, begun and ended once.
+TEST_P(EditorUnderManager, ADoubleClickIntoTheFieldIsOneGesture) {
+  editor.start_typing();
+  double_click(40, 317);
+  ASSERT_TRUE(field_took_keyboard(editor)) << "the field takes the keyboard";
+  select_all();
+  tap(XK_7);
+  tap(XK_Return);
+  EXPECT_TRUE(applied_once("7.00"));
+}
+
+// A click into the host's own part while a value is typed ends the edit with
+// it, once, and the host has the keyboard; a click back into the field opens
+// it again, and the next value is applied once too.
+TEST_P(EditorUnderManager, AClickIntoTheHostAndBackEndsTheEditOnceAndOpensItAgain) {
+  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
+  editor.start_typing();
+  select_all();
+  tap(XK_4);
+  idle_for(2);
+  click(360, 390);
+  ASSERT_TRUE(applied_once("4.00"));
+  ASSERT_TRUE(keyboard_back([] { return true; })) << "the click gives the keyboard to the host";
+
+  editor.start_typing();
+  ASSERT_TRUE(open_field()) << "the field takes the keyboard again";
+  select_all();
+  tap(XK_8);
+  tap(XK_Return);
+  EXPECT_TRUE(applied_once("8.00"));
+}
+
+// Under openbox alone: its own Alt+Tab binding.
+class EditorUnderOpenbox : public EditorUnderManagerBase {
+ protected:
+  Manager manager() const override { return Manager::openbox; }
+
   // Openbox holds `w` active once it has handled what came before; fails
   // once it has caught up and holds another, with the focus on none of
   // `w`'s own.
@@ -294,16 +262,15 @@ class EditorUnderOpenbox : public EditorUnderManagerBase {
       if (round == 2) break;
       if (auto caught_up = openbox_caught_up(); !caught_up) return caught_up;
     }
-    char words[64];
-    std::snprintf(words, sizeof words, "openbox never made 0x%lx active: ", w);
-    return ::testing::AssertionFailure() << words << keyboard_state();
+    return ::testing::AssertionFailure() << "openbox never made " << window_name(w) << " active: " << keyboard_state();
   }
 
   // Alt+Tab as the user presses it, from the window `from` (openbox holds
   // it active) to `to`: openbox takes the keyboard on the chord, shows its
-  // list of windows while Alt is held and focuses the next window when Alt
-  // goes up, which happens here once openbox has handled the chord. A chord
-  // openbox took in but answered with no list is given again, a few times.
+  // list of windows while Alt is held (a moment after it took the
+  // keyboard) and focuses the next window when Alt goes up, which happens
+  // here once openbox has handled the chord. A chord openbox took in but
+  // answered with neither is given again, a few times.
   static constexpr int kAltTabTries = 3;
   ::testing::AssertionResult alt_tab(::Window from, ::Window to) {
     std::string tries;
@@ -312,16 +279,16 @@ class EditorUnderOpenbox : public EditorUnderManagerBase {
       window->key(XK_Alt_L, true);
       tap(XK_Tab);
       if (auto caught_up = openbox_caught_up(); !caught_up) return caught_up;
-      const bool listed = cycle_list_shows();
+      const bool cycling = cycle_list_shows() || keyboard_grabbed();
       const std::string while_held = keyboard_state();
       window->key(XK_Alt_L, false);
       if (auto caught_up = openbox_caught_up(); !caught_up) return caught_up;
-      if (listed) return active_is(to);
+      if (cycling || active_window() == to) return active_is(to);
       tries += "\n  try " + std::to_string(attempt) + ", Alt held: " + while_held;
-      std::fprintf(stderr, "openbox showed no list of windows for Alt+Tab, try %d; Alt held: %s\n", attempt,
-                   while_held.c_str());
+      std::fprintf(stderr, "openbox neither took the keyboard nor showed its list for Alt+Tab, try %d; Alt held: %s\n",
+                   attempt, while_held.c_str());
     }
-    return ::testing::AssertionFailure() << "openbox handled Alt+Tab and never showed its list of windows:" << tries;
+    return ::testing::AssertionFailure() << "openbox handled Alt+Tab and never took the keyboard for it:" << tries;
   }
   // Whether openbox's list of windows to cycle through shows.
   bool cycle_list_shows() {
@@ -341,9 +308,6 @@ class EditorUnderOpenbox : public EditorUnderManagerBase {
     if (children) XFree(children);
     return shows;
   }
-
-  Display* _d = nullptr;
-  ::Window _probe = 0;
 };
 
 // Alt+Tab to another window while a value is typed, then back: the value
@@ -352,7 +316,7 @@ class EditorUnderOpenbox : public EditorUnderManagerBase {
 // once, applied once.
 TEST_F(EditorUnderOpenbox, AltTabAwayAndBackEndsTheEditAndTheFieldTakesTypingAtOnce) {
   std::string error;
-  auto other = vsthost::X11HostWindow::create(200, 200, &error, 700, 0);
+  auto other = vsthost::X11HostWindow::create(200, 200, &error, 700, 0, testsupport::hang_time_left());
   ASSERT_TRUE(other) << error;
   // The user has been in the other window, then in the host's: openbox's
   // order of windows is the host's, then the other.
@@ -363,29 +327,21 @@ TEST_F(EditorUnderOpenbox, AltTabAwayAndBackEndsTheEditAndTheFieldTakesTypingAtO
   ASSERT_TRUE(active_is(window->id()));
   ASSERT_TRUE(keyboard_back([] { return true; }));
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
-  fx->clear_log();
+  editor.start_typing();
   tap(XK_3);
   idle_for(2);
   ASSERT_TRUE(alt_tab(window->id(), other->id()));
-  ASSERT_TRUE(edit_ended(editor, *other));
-  EXPECT_EQ(editor.resonance().substr(0, 4), "3.00") << editor.resonance();
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("3.00"));
   EXPECT_TRUE(other->has_focus()) << "openbox gave the keyboard to the other window: " << keyboard_state();
 
   ASSERT_TRUE(alt_tab(other->id(), window->id()));
   ASSERT_TRUE(window->has_focus()) << "openbox gave the keyboard back to the host's window: " << keyboard_state();
-  fx->clear_log();
-  const int keys_before = window->keys_received();
+  editor.start_typing();
   ASSERT_TRUE(open_field()) << "the field takes the keyboard again";
-  window->key(XK_Control_L, true);
-  tap(XK_a);
-  window->key(XK_Control_L, false);
+  select_all();
   tap(XK_6);
   tap(XK_Return);
-  ASSERT_TRUE(edit_ends(editor, keys_before));
-  EXPECT_EQ(editor.resonance().substr(0, 4), "6.00") << editor.resonance();
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("6.00"));
 }
 
 }  // namespace

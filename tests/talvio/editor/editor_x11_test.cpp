@@ -120,14 +120,61 @@ TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
 
 TEST_F(EditorX11, ShiftHomeInANumberFieldSelectsWhatTheTypingReplaces) {
   ASSERT_TRUE(open_field());
+  editor.start_typing();
   tap(XK_End);
   window->key(XK_Shift_L, true);
   tap(XK_Home);
   window->key(XK_Shift_L, false);
   tap(XK_7);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return editor.resonance() != "3.981"; }));
-  EXPECT_EQ(editor.resonance().substr(0, 4), "7.00") << "not 73.98";
+  EXPECT_TRUE(applied_once("7.00")) << "not 73.98";
+}
+
+// The connection of a window manager the test plays, for as long as it
+// lives.
+struct ManagerConnection {
+  Display* d = XOpenDisplay(nullptr);
+  ManagerConnection() = default;
+  ~ManagerConnection() {
+    if (d) XCloseDisplay(d);
+  }
+  ManagerConnection(const ManagerConnection&) = delete;
+  ManagerConnection& operator=(const ManagerConnection&) = delete;
+};
+
+// A window manager that focuses on click holds the click into the open
+// field, gives the keyboard to the host's window, and lets the click
+// through only once the editor has heard the keyboard leave (a manager
+// slow on a busy machine): the field stays open, the click places the
+// caret, and the next digit joins what was typed.
+TEST_F(EditorX11, AClickAWindowManagerHoldsWhileItFocusesTheHostKeepsTheFieldOpen) {
+  const ManagerConnection connection;
+  Display* const manager = connection.d;
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(open_field());
+  editor.start_typing();
+  select_all();
+  tap(XK_2);
+  idle_for(2);
+  // The manager's click binding on the host's window: a press stops the
+  // pointer's events until the manager lets it through.
+  XGrabButton(manager, Button1, AnyModifier, window->id(), False, ButtonPressMask, GrabModeSync, GrabModeAsync, None,
+              None);
+  XSync(manager, False);
+  click(70, 317);
+  XEvent press{};
+  ASSERT_TRUE(idle_until([&] { return XCheckTypedEvent(manager, ButtonPress, &press); })) << "the manager holds the click";
+  XSetInputFocus(manager, window->id(), RevertToParent, press.xbutton.time);
+  XSync(manager, False);
+  // The editor reads the focus-out at its next idle, and decides on it
+  // while the click is held.
+  idle_for(kSettledIdles);
+  XAllowEvents(manager, ReplayPointer, press.xbutton.time);
+  XUngrabButton(manager, Button1, AnyModifier, window->id());
+  XSync(manager, False);
+  tap(XK_0);
+  tap(XK_Return);
+  EXPECT_TRUE(applied_once("20")) << "the click placed the caret after the 2";
 }
 
 // The setup menu: its lines one under another (section titles are lines
@@ -153,6 +200,23 @@ int lookers_errors(Display* d, XErrorEvent* error) {
   if (d == g_looker.load() || d == g_user.load()) return 0;
   return g_handler_before ? g_handler_before(d, error) : 0;
 }
+
+// The test's own look at the plug-in's windows while it lives, its errors
+// ignored.
+struct Looker {
+  Display* d = XOpenDisplay(nullptr);
+  Looker() {
+    g_looker = d;
+    g_handler_before = XSetErrorHandler(lookers_errors);
+  }
+  ~Looker() {
+    XSetErrorHandler(g_handler_before);
+    if (d) XCloseDisplay(d);
+    g_looker = nullptr;
+  }
+  Looker(const Looker&) = delete;
+  Looker& operator=(const Looker&) = delete;
+};
 
 // Whether the window is still one of the root's, mapped.
 bool is_shown(Display* d, ::Window w) {
@@ -216,18 +280,9 @@ TEST_F(EditorX11, TheSetupMenuAndItsSubmenuLieWhollyOnTheScreen) {
   struct NoPorts {
     ~NoPorts() { win32test::set_midi_ports({}, {}); }
   } no_ports_after;
-  Display* d = XOpenDisplay(nullptr);
+  const Looker looker;
+  Display* const d = looker.d;
   ASSERT_NE(d, nullptr);
-  g_looker = d;
-  g_handler_before = XSetErrorHandler(lookers_errors);
-  struct HandlerBack {
-    Display* d;
-    ~HandlerBack() {
-      XSetErrorHandler(g_handler_before);
-      XCloseDisplay(d);
-      g_looker = nullptr;
-    }
-  } handler_back{d};
   const int screen_width = DisplayWidth(d, DefaultScreen(d)), screen_height = DisplayHeight(d, DefaultScreen(d));
   const struct {
     const char* name;
@@ -394,9 +449,10 @@ std::string host_reads_clipboard() {
 TEST_F(EditorX11Guest, TheHostsErrorHandlerIsTheProcesssAgainAfterEffClose) {
   // A value typed into a number field and accepted.
   ASSERT_TRUE(open_field());
+  editor.start_typing();
   tap(XK_7);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return editor.resonance().substr(0, 4) == "7.00"; })) << editor.resonance();
+  EXPECT_TRUE(applied_once("7.00"));
   // The field's text copied, and read by the host from the selection.
   ASSERT_TRUE(open_field());
   window->key(XK_Control_L, true);
@@ -488,15 +544,12 @@ TEST_F(EditorX11Guest, WithTwoEditorsATypedValueGoesToItsOwnEditor) {
     ASSERT_TRUE(host_sets_resonance(*c.other));
     c.typed->window->take_focus();
     ASSERT_TRUE(open_field(*c.typed)) << "the field takes the keyboard";
-    c.typed->fx->clear_log();
+    c.typed->start_typing();
     c.other->fx->clear_log();
     tap(XK_9);
     idle_for(2);
     c.taker->window->take_focus();
-    EXPECT_TRUE(idle_until([&] { return c.typed->resonance().substr(0, 4) == "9.00"; })) << c.typed->resonance();
-    EXPECT_TRUE(edit_ended(*c.typed, *c.taker->window));
-    EXPECT_TRUE(heard_one_edit(c.typed->fx->log(), 1));
-    idle_for(6);
+    EXPECT_TRUE(applied_once(*c.typed, "9.00"));
     EXPECT_EQ(c.other->resonance(), "3.981");
     EXPECT_EQ(c.other->fx->log().edits(), "");
   }
@@ -510,7 +563,7 @@ TEST_F(EditorX11Guest, WithTwoEditorsATypedValueGoesToItsOwnEditor) {
 TEST_F(EditorX11Guest, TheKeyboardGivenToAnotherEditorsWindowEndsTheEdit) {
   ASSERT_TRUE(open_editor(second, 420));
   ASSERT_TRUE(open_field());
-  fx->clear_log();
+  editor.start_typing();
   second.fx->clear_log();
   tap(XK_1);
   idle_for(2);
@@ -525,10 +578,7 @@ TEST_F(EditorX11Guest, TheKeyboardGivenToAnotherEditorsWindowEndsTheEdit) {
   XSync(g_host_display, False);
   tap(XK_2);
   tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return !fx->log().end_edit_arr.empty(); }));
-  EXPECT_EQ(editor.resonance().substr(0, 4), "1.00") << "not 12";
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("1.00")) << "not 12";
   EXPECT_TRUE(x11_waits::has_focus(g_host_display, plugin_window));
   EXPECT_EQ(second.resonance(), "3.981");
   EXPECT_EQ(second.fx->log().edits(), "");
@@ -542,14 +592,11 @@ TEST_F(EditorX11Guest, TheKeyboardGivenToAnotherEditorsWindowEndsTheEdit) {
 // keyboard leaves; the field opened again takes digits and Return at once,
 // and that value is applied once.
 TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
-  Display* manager = XOpenDisplay(nullptr);
+  const ManagerConnection connection;
+  Display* const manager = connection.d;
   ASSERT_NE(manager, nullptr);
-  struct Closed {
-    Display* d;
-    ~Closed() { XCloseDisplay(d); }
-  } closed{manager};
   ASSERT_TRUE(open_field());
-  fx->clear_log();
+  editor.start_typing();
   tap(XK_3);
   window->key(XK_Alt_L, true);
   ASSERT_EQ(XGrabKeyboard(manager, DefaultRootWindow(manager), False, GrabModeAsync, GrabModeAsync, CurrentTime),
@@ -560,19 +607,14 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
   window->key(XK_Alt_L, false);
   XUngrabKeyboard(manager, CurrentTime);
   XSync(manager, False);
-  EXPECT_TRUE(edit_ended());
-  EXPECT_EQ(editor.resonance().substr(0, 4), "3.00");
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("3.00"));
 
-  fx->clear_log();
+  editor.start_typing();
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
   tap(XK_6);
   tap(XK_Return);
-  ASSERT_TRUE(keyboard_back([&] { return !fx->log().end_edit_arr.empty(); })) << "Return ends the edit";
-  EXPECT_TRUE(edit_ended());
-  EXPECT_EQ(editor.resonance().substr(0, 4), "6.00");
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("6.00"));
+  EXPECT_TRUE(keyboard_back([] { return true; })) << "Return gives the keyboard back to the host";
 }
 
 // A digit typed and the keyboard taken by the host at once, so that the
@@ -580,13 +622,10 @@ TEST_F(EditorX11Guest, AfterAltTabAwayAFieldTakesTypingAtOnce) {
 // with, applied once.
 TEST_F(EditorX11Guest, AKeyTypedJustBeforeTheKeyboardLeavesIsInTheValue) {
   ASSERT_TRUE(open_field());
-  fx->clear_log();
+  editor.start_typing();
   tap(XK_5);
   window->take_focus();
-  EXPECT_TRUE(edit_ended());
-  EXPECT_EQ(editor.resonance().substr(0, 4), "5.00") << "the 5 typed before the keyboard left";
-  idle_for(6);
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  EXPECT_TRUE(applied_once("5.00")) << "the 5 typed before the keyboard left";
 }
 
 }  // namespace
@@ -598,18 +637,9 @@ namespace {
 // before it.
 TEST_F(EditorX11Guest, EachEditorsAboutBoxOpensOverThatEditor) {
   ASSERT_TRUE(open_editor(second, 420));
-  Display* d = XOpenDisplay(nullptr);
+  const Looker looker;
+  Display* const d = looker.d;
   ASSERT_NE(d, nullptr);
-  g_looker = d;
-  g_handler_before = XSetErrorHandler(lookers_errors);
-  struct HandlerBack {
-    Display* d;
-    ~HandlerBack() {
-      XSetErrorHandler(g_handler_before);
-      XCloseDisplay(d);
-      g_looker = nullptr;
-    }
-  } handler_back{d};
   const struct {
     const char* case_name;
     HostedEditor* chosen;  // whose setup menu
