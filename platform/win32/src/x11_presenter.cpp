@@ -507,14 +507,26 @@ void X11Presenter::handle(const XEvent& e) {
       inject_pointer_move(POINT{e.xmotion.x_root, e.xmotion.y_root});
       if (!(e.xmotion.state & kClickButtons) && std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
       break;
+    case EnterNotify:
     case LeaveNotify:
-      if (_top_level && e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior)
+      if (!_top_level && e.xcrossing.window == _window) {
+        // A window manager that focuses on click grabs the pointer on the
+        // host's window as the button goes down, and holds the click until
+        // it has moved the keyboard: the pointer leaves us for the grab. It
+        // comes back when the grab ends, just before the click comes through
+        // or instead of it, and a focus check that waited for the click runs.
+        _pointer_held_away = e.type == LeaveNotify && e.xcrossing.mode == NotifyGrab;
+        if (!_pointer_held_away && std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
+      }
+      if (e.type == LeaveNotify && _top_level && e.xcrossing.mode == NotifyNormal &&
+          e.xcrossing.detail != NotifyInferior)
         pointer_left(POINT{e.xcrossing.x_root, e.xcrossing.y_root});
       break;
     case ButtonPress:
     case ButtonRelease: {
       follow_modifiers(e.xbutton.state);
       const bool down = e.type == ButtonPress;
+      _pointer_held_away = false;
       if (down && !_top_level) embedded_took_input(_hwnd);
       if (down && e.xbutton.button >= Button1 && e.xbutton.button <= Button3) keyboard_back_on_click();
       if (std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
@@ -729,7 +741,8 @@ bool X11Presenter::click_held_over_window() {
   int root_x = 0, root_y = 0, x = 0, y = 0;
   unsigned mask = 0;
   if (!lib()->XQueryPointer(_display, _window, &root, &child, &root_x, &root_y, &x, &y, &mask)) return false;
-  if (!(mask & kClickButtons)) return false;
+  // A button the manager's grab holds shows in no button state.
+  if (!(mask & kClickButtons) && !_pointer_held_away) return false;
   const RECT r = client_rect_of(_hwnd);
   return x >= 0 && y >= 0 && x < r.right - r.left && y < r.bottom - r.top;
 }
@@ -756,10 +769,11 @@ void X11Presenter::keyboard_left(bool read_all_first) {
       return;
     }
   }
-  // A button held down over this window while the keyboard went is a click
-  // the window manager holds while it focuses the host's top-level: it comes
-  // through next. The check waits for it, or for the button's release or
-  // the pointer's next move where the manager kept the click for itself.
+  // A button held down over this window while the keyboard went, or the
+  // pointer grabbed away from over it, is a click the window manager holds
+  // while it focuses the host's top-level: it comes through next. The check
+  // waits for it, or for the button's release, the grab's end or the
+  // pointer's next move where the manager kept the click for itself.
   if (!_top_level && click_held_over_window()) {
     _focus_check_waits = true;
     return;

@@ -29,8 +29,9 @@
 namespace win32::user::x11p {
 
 constexpr long kEmbeddedEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                    KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
-constexpr long kTopEventMask = kEmbeddedEventMask | LeaveWindowMask;
+                                    KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask |
+                                    EnterWindowMask | LeaveWindowMask;
+constexpr long kTopEventMask = kEmbeddedEventMask;
 
 // X windows and display connections open, for the tests' leak checks.
 void count_resources(int delta);
@@ -110,7 +111,8 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   // A click into this embedded window takes the X focus back while one of
   // its windows has the keyboard.
   void keyboard_back_on_click();
-  // A click button is down with the pointer over this window.
+  // A click on this window may still come: the pointer is over it, and a
+  // click button is down or another client's grab holds the pointer.
   bool click_held_over_window();
   // The window that keys and their state go to now.
   HWND keyboard_target();
@@ -143,6 +145,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   bool _grabbed = false;
   bool _cursor_hidden = false;
   bool _focus_check_waits = false;  // a focus-out's check waits for the click held down
+  bool _pointer_held_away = false;  // embedded: another client's grab took the pointer from over us
   HCURSOR _cursor = nullptr;
   Cursor _shown_cursor = 0;  // the X cursor defined on the window, 0: none
   unsigned _alt_mask = 0;  // 0: not read yet

@@ -177,6 +177,37 @@ TEST_F(EditorX11, AClickAWindowManagerHoldsWhileItFocusesTheHostKeepsTheFieldOpe
   EXPECT_TRUE(applied_once("20")) << "the click placed the caret after the 2";
 }
 
+// A window manager that focuses on click may keep a click for itself (a
+// binding of its own): it gives the keyboard to the host's window and lets
+// the pointer go without letting the click through. The field ends its edit
+// with what was typed as the manager lets go, with the pointer still where
+// it was, and the host has the keyboard.
+TEST_F(EditorX11, AClickAWindowManagerKeepsForItselfEndsTheEditAsItLetsGo) {
+  const ManagerConnection connection;
+  Display* const manager = connection.d;
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(open_field());
+  editor.start_typing();
+  select_all();
+  tap(XK_2);
+  idle_for(2);
+  XGrabButton(manager, Button1, AnyModifier, window->id(), False, ButtonPressMask, GrabModeSync, GrabModeAsync, None,
+              None);
+  XSync(manager, False);
+  click(70, 317);
+  XEvent press{};
+  ASSERT_TRUE(idle_until([&] { return XCheckTypedEvent(manager, ButtonPress, &press); })) << "the manager holds the click";
+  XSetInputFocus(manager, window->id(), RevertToParent, press.xbutton.time);
+  XSync(manager, False);
+  idle_for(kSettledIdles);
+  // Kept: the held release goes to the manager, and its grab ends with it.
+  XAllowEvents(manager, AsyncPointer, press.xbutton.time);
+  XUngrabButton(manager, Button1, AnyModifier, window->id());
+  XSync(manager, False);
+  EXPECT_TRUE(applied_once("2.00"));
+  EXPECT_TRUE(window->has_focus()) << keyboard_state();
+}
+
 // The setup menu: its lines one under another (section titles are lines
 // too), the "Output device" submenu on the sixteenth; the cog that opens it,
 // a point of the editor's window; the face colour its popups draw.
