@@ -17,16 +17,14 @@ option(VELBRIN_TEST_FULL_DEBUG_INFO "Full debug information (-g) in test program
 # that minute.
 set(VELBRIN_TEST_TIMEOUT 900 CACHE STRING "The time limit of each test, in seconds")
 
-# velbrin_add_test(<name> [X11] [ALONE] SOURCES ... LIBS ... [LABELLED <label> <filter>]...):
+# velbrin_add_test(<name> [X11] SOURCES ... LIBS ... [LABELLED <label> <filter>]...):
 # one test program whose cases ctest lists one by one. Every test runs in a
 # fresh emulated world. X11: its cases use the test run's X server, whose
-# screen and pointer the X11 tests share, so they take turns. ALONE: its cases
-# run while no other test does (a window manager of their own answers in its
-# own time, which a machine busy with other tests stretches). LABELLED: the
+# screen and pointer the X11 tests share, so they take turns. LABELLED: the
 # cases the GoogleTest filter matches carry the ctest label (runs that leave
 # the label out leave them out; README, "Tests").
 function(velbrin_add_test name)
-  cmake_parse_arguments(ARG "X11;ALONE" "" "SOURCES;LIBS;LABELLED" ${ARGN})
+  cmake_parse_arguments(ARG "X11" "" "SOURCES;LIBS;LABELLED" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velbrin_test_main GTest::gtest)
   if(NOT VELBRIN_TEST_FULL_DEBUG_INFO)
@@ -35,9 +33,6 @@ function(velbrin_add_test name)
   set(properties TIMEOUT ${VELBRIN_TEST_TIMEOUT})
   if(ARG_X11)
     list(APPEND properties RESOURCE_LOCK x11_display)
-  endif()
-  if(ARG_ALONE)
-    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   # ctest names from the cases' own names, never from printed parameter
   # values: a struct's printed bytes include its padding, which changes from
