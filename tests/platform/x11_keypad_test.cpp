@@ -19,18 +19,15 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "x11_host.h"
 #include "x11_waits.h"
 
 namespace {
 
 using namespace ui_test;
 
-bool pump_until(const std::function<bool()>& done) {
-  return x11_waits::until([&] {
-    pump();
-    return done();
-  });
-}
+// Pumps until `done` holds, with a limit only a stuck test reaches.
+const auto pump_until = x11_waits::pumping(pump);
 
 // What a window heard of a key: presses with Shift held or not as
 // GetKeyState said then, characters, releases. Modifiers' own messages are
@@ -74,23 +71,16 @@ LRESULT CALLBACK edit_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
   return CallWindowProcW(g_edit_proc, hwnd, message, wparam, lparam);
 }
 
-class Keypad : public ::testing::Test {
+class Keypad : public x11_host::Fixture {
  protected:
   void SetUp() override {
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
+    Fixture::SetUp();
+    if (HasFatalFailure()) return;
     num_lock = XkbKeysymToModifiers(display, XK_Num_Lock);
     ASSERT_NE(num_lock, 0u) << "the server's keymap has no Num Lock modifier";
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 150, 0, 0, 0);
-    XSelectInput(display, parent, StructureNotifyMask);
-    XMapWindow(display, parent);
-    for (XEvent e;;) {
-      XNextEvent(display, &e);
-      if (e.type == MapNotify) break;
-    }
     register_class(u"X11Keypad", 0, hearing_proc);
-    hwnd = CreateWindowExW(0, u"X11Keypad", u"", WS_CHILD | WS_VISIBLE, 10, 10, 120, 40,
-                           reinterpret_cast<HWND>(static_cast<uintptr_t>(parent)), nullptr, nullptr, nullptr);
+    hwnd = CreateWindowExW(0, u"X11Keypad", u"", WS_CHILD | WS_VISIBLE, 10, 10, 120, 40, x11_host::as_parent(parent),
+                           nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     g_heard.clear();
   }
@@ -99,10 +89,7 @@ class Keypad : public ::testing::Test {
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
     pump();
     EXPECT_EQ(win32test::x11_resource_count(), 0u);
-    if (display) {
-      XDestroyWindow(display, parent);
-      XCloseDisplay(display);
-    }
+    Fixture::TearDown();
   }
 
   // The keyboard to a window of ours, once the server says it is there.
@@ -139,9 +126,7 @@ class Keypad : public ::testing::Test {
     return out;
   }
 
-  Display* display = nullptr;
   unsigned num_lock = 0;
-  ::Window parent = 0;
   HWND hwnd = nullptr;
 };
 
