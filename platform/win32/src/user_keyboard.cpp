@@ -323,19 +323,22 @@ MSG character_message(const MSG& key, char32_t code) {
 }  // namespace
 
 bool send_key(HWND hwnd, UINT vk, bool down, const std::u16string* typed) {
+  const KeyEntry* k = find_vk(vk & 0xFF);
+  return send_key(hwnd, KeyPlace{vk, k ? k->scan : BYTE{0}, k && k->extended}, down, typed);
+}
+
+bool send_key(HWND hwnd, const KeyPlace& key, bool down, const std::u16string* typed) {
   if (!IsWindow(hwnd)) return false;
-  vk &= 0xFF;
+  const UINT vk = key.vk & 0xFF;
   const bool was_down = is_down(g_sent_states, vk);
   update_key(g_sent_states, vk, down);
   // The message names the generic modifier, with its side's scan code.
-  const KeyEntry* k = find_vk(vk);
   UINT message_vk = vk;
   if (const Sides* m = modifier_of(vk)) message_vk = m->generic;
   const bool alt = is_down(g_sent_states, VK_MENU);
   const bool system = (alt && !is_down(g_sent_states, VK_CONTROL)) || vk == VK_F10 || message_vk == VK_MENU;
-  LPARAM lparam = 1;
-  if (k) lparam |= static_cast<LPARAM>(k->scan) << 16;
-  if (k && k->extended) lparam |= LPARAM{1} << 24;
+  LPARAM lparam = 1 | static_cast<LPARAM>(key.scan) << 16;
+  if (key.extended) lparam |= LPARAM{1} << 24;
   if (alt) lparam |= LPARAM{1} << 29;
   if (was_down) lparam |= LPARAM{1} << 30;
   if (!down) lparam |= LPARAM{1} << 31;
