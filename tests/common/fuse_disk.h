@@ -19,7 +19,6 @@
 
 #include <fcntl.h>
 #include <linux/loop.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -39,6 +38,7 @@
 #include <vector>
 
 #include "hang_limit.h"
+#include "mount_namespace.h"
 
 namespace testsupport {
 
@@ -59,11 +59,7 @@ class FuseDisk {
       _why = std::string("no FUSE device (/dev/fuse): ") + std::strerror(errno);
       return;
     }
-    _outer = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
-    if (_outer < 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      _why = std::string("no mount namespace of its own: ") + std::strerror(errno);
-      return;
-    }
+    if (!_namespace.enter(_why)) return;
     std::error_code ignored;
     std::filesystem::create_directories(at, ignored);
     if (!made_image(kind, image, megabytes)) return;
@@ -104,10 +100,7 @@ class FuseDisk {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
     }
-    if (_outer >= 0) {
-      setns(_outer, CLONE_NEWNS);
-      close(_outer);
-    }
+    _namespace.leave();
     unlink(_log.c_str());
   }
   FuseDisk(const FuseDisk&) = delete;
@@ -268,7 +261,7 @@ class FuseDisk {
 
   std::filesystem::path _at;
   std::string _log;
-  int _outer = -1;
+  MountNamespace _namespace;
   pid_t _keeper = -1;  // the FUSE server's keeper (started_server)
   bool _mounted = false;
   std::string _why;

@@ -9,15 +9,14 @@
 //   if (!disk.why().empty()) GTEST_SKIP() << disk.why();
 #pragma once
 
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "mount_namespace.h"
 
 namespace testsupport {
 
@@ -25,11 +24,7 @@ class PrivateTmpfs {
  public:
   // Mounts a tmpfs of `size` ("8m") at `at` (made owned by root, mode 0755).
   PrivateTmpfs(const std::filesystem::path& at, const char* size) : _at(at) {
-    _outer = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
-    if (_outer < 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      _why = std::string("no mount namespace of its own: ") + std::strerror(errno);
-      return;
-    }
+    if (!_namespace.enter(_why)) return;
     std::error_code ignored;
     std::filesystem::create_directories(at, ignored);
     const std::string options = std::string("size=") + size + ",mode=0755";
@@ -41,10 +36,7 @@ class PrivateTmpfs {
   }
   ~PrivateTmpfs() {
     if (_mounted) umount2(_at.c_str(), MNT_DETACH);
-    if (_outer >= 0) {
-      setns(_outer, CLONE_NEWNS);
-      close(_outer);
-    }
+    _namespace.leave();
   }
   PrivateTmpfs(const PrivateTmpfs&) = delete;
   PrivateTmpfs& operator=(const PrivateTmpfs&) = delete;
@@ -54,7 +46,7 @@ class PrivateTmpfs {
 
  private:
   std::filesystem::path _at;
-  int _outer = -1;
+  MountNamespace _namespace;
   bool _mounted = false;
   std::string _why;
 };

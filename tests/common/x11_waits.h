@@ -36,6 +36,20 @@ inline bool until(const std::function<bool()>& done, std::chrono::milliseconds g
   return true;
 }
 
+// A wait as `until` that runs `pump`, the program's message pump, before
+// each look: the program hears of its X events only as its thread pumps.
+//
+//   const auto pump_until = x11_waits::pumping(ui_test::pump);
+//   ASSERT_TRUE(pump_until([&] { return shown(); }));
+inline auto pumping(void (*pump)()) {
+  return [pump](const std::function<bool()>& done) {
+    return until([&] {
+      pump();
+      return done();
+    });
+  };
+}
+
 // The 0xRRGGBB pixel of a window, or ~0 when it cannot be read.
 inline uint32_t pixel(Display* d, ::Window w, int x, int y) {
   XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);

@@ -1,7 +1,9 @@
 // The numeric keypad through the X server: each keypad key is the digit or
 // the caret key that the server's keymap makes of it in the state the key
 // came with (Num Lock, Shift), and its virtual key follows, as Windows gives
-// them: VK_NUMPAD7 with its character, or VK_HOME alone. Keys are pressed
+// them: VK_NUMPAD7 with its character, or VK_HOME alone; its key messages
+// carry the extended bit as Windows's do (the keypad's Enter and /, not its
+// caret keys). Keys are pressed
 // with XTest into a window embedded in an X window of the test's own, Num
 // Lock locked on and off on the server. Keys are named by their keysym
 // without Num Lock: a layout may put the keysym of a digit on another key
@@ -19,18 +21,15 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "x11_host.h"
 #include "x11_waits.h"
 
 namespace {
 
 using namespace ui_test;
 
-bool pump_until(const std::function<bool()>& done) {
-  return x11_waits::until([&] {
-    pump();
-    return done();
-  });
-}
+// Pumps until `done` holds, with a limit only a stuck test reaches.
+const auto pump_until = x11_waits::pumping(pump);
 
 // What a window heard of a key: presses with Shift held or not as
 // GetKeyState said then, characters, releases. Modifiers' own messages are
@@ -60,10 +59,28 @@ void note(UINT message, WPARAM wparam) {
     g_heard.push_back(Heard{message, wparam, GetKeyState(VK_SHIFT) < 0});
 }
 
+// Where a key message says its key lies: the scan code and the extended
+// bit of its lParam. Modifiers' messages too.
+struct Struck {
+  UINT message;
+  WPARAM vk;
+  unsigned scan;
+  bool extended;
+  bool operator==(const Struck&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Struck& s) {
+  return os << "{" << (s.message == WM_KEYDOWN ? "down" : "up") << " 0x" << std::hex << s.vk << " at 0x" << s.scan
+            << std::dec << (s.extended ? ", extended" : "") << "}";
+}
+
+std::vector<Struck> g_struck;
+
 bool g_focus_lost = false;
 
 LRESULT CALLBACK hearing_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   note(message, wparam);
+  if (message == WM_KEYDOWN || message == WM_KEYUP)
+    g_struck.push_back(Struck{message, wparam, unsigned(lparam >> 16) & 0xFF, ((lparam >> 24) & 1) != 0});
   if (message == WM_KILLFOCUS) g_focus_lost = true;
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
@@ -74,35 +91,26 @@ LRESULT CALLBACK edit_spy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
   return CallWindowProcW(g_edit_proc, hwnd, message, wparam, lparam);
 }
 
-class Keypad : public ::testing::Test {
+class Keypad : public x11_host::Fixture {
  protected:
   void SetUp() override {
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
+    Fixture::SetUp();
+    if (HasFatalFailure()) return;
     num_lock = XkbKeysymToModifiers(display, XK_Num_Lock);
     ASSERT_NE(num_lock, 0u) << "the server's keymap has no Num Lock modifier";
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 150, 0, 0, 0);
-    XSelectInput(display, parent, StructureNotifyMask);
-    XMapWindow(display, parent);
-    for (XEvent e;;) {
-      XNextEvent(display, &e);
-      if (e.type == MapNotify) break;
-    }
     register_class(u"X11Keypad", 0, hearing_proc);
-    hwnd = CreateWindowExW(0, u"X11Keypad", u"", WS_CHILD | WS_VISIBLE, 10, 10, 120, 40,
-                           reinterpret_cast<HWND>(static_cast<uintptr_t>(parent)), nullptr, nullptr, nullptr);
+    hwnd = CreateWindowExW(0, u"X11Keypad", u"", WS_CHILD | WS_VISIBLE, 10, 10, 120, 40, x11_host::as_parent(parent),
+                           nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     g_heard.clear();
+    g_struck.clear();
   }
   void TearDown() override {
     if (display) lock_num_lock(false);
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
     pump();
     EXPECT_EQ(win32test::x11_resource_count(), 0u);
-    if (display) {
-      XDestroyWindow(display, parent);
-      XCloseDisplay(display);
-    }
+    Fixture::TearDown();
   }
 
   // The keyboard to a window of ours, once the server says it is there.
@@ -139,9 +147,7 @@ class Keypad : public ::testing::Test {
     return out;
   }
 
-  Display* display = nullptr;
   unsigned num_lock = 0;
-  ::Window parent = 0;
   HWND hwnd = nullptr;
 };
 
@@ -202,6 +208,56 @@ TEST_F(Keypad, EachKeyIsTheDigitOrTheCaretKeyTheServerMakesOfIt) {
         EXPECT_EQ(heard_before_the_end(), expected);
       }
     }
+  }
+}
+
+// Each key's messages tell where it lies as Windows tells it: the keypad's
+// caret keys and digits without the extended bit, the same caret keys in
+// the block beside the keypad with it; Enter and / with it on the keypad
+// and without it in the main block; Num Lock with it.
+TEST_F(Keypad, EachKeysMessagesTellWhetherItLiesOnTheKeypad) {
+  ASSERT_TRUE(keys_to(hwnd));
+  const struct {
+    KeySym key;
+    bool num_lock;
+    UINT vk;
+    unsigned scan;
+    bool extended;
+  } keys[] = {
+      // The keypad without Num Lock: its caret keys.
+      {XK_KP_Home, false, VK_HOME, 0x47, false}, {XK_KP_Up, false, VK_UP, 0x48, false},
+      {XK_KP_Prior, false, VK_PRIOR, 0x49, false}, {XK_KP_Left, false, VK_LEFT, 0x4B, false},
+      {XK_KP_Begin, false, VK_CLEAR, 0x4C, false}, {XK_KP_Right, false, VK_RIGHT, 0x4D, false},
+      {XK_KP_End, false, VK_END, 0x4F, false}, {XK_KP_Down, false, VK_DOWN, 0x50, false},
+      {XK_KP_Next, false, VK_NEXT, 0x51, false}, {XK_KP_Insert, false, VK_INSERT, 0x52, false},
+      {XK_KP_Delete, false, VK_DELETE, 0x53, false},
+      // With Num Lock: its digits, at the same places.
+      {XK_KP_Home, true, VK_NUMPAD7, 0x47, false}, {XK_KP_Insert, true, VK_NUMPAD0, 0x52, false},
+      {XK_KP_Delete, true, VK_DECIMAL, 0x53, false},
+      // The caret keys' own block.
+      {XK_Home, false, VK_HOME, 0x47, true}, {XK_Up, false, VK_UP, 0x48, true},
+      {XK_Prior, false, VK_PRIOR, 0x49, true}, {XK_Left, false, VK_LEFT, 0x4B, true},
+      {XK_Right, false, VK_RIGHT, 0x4D, true}, {XK_End, false, VK_END, 0x4F, true},
+      {XK_Down, false, VK_DOWN, 0x50, true}, {XK_Next, false, VK_NEXT, 0x51, true},
+      {XK_Insert, false, VK_INSERT, 0x52, true}, {XK_Delete, false, VK_DELETE, 0x53, true},
+      // Enter and / on the keypad and in the main block, and the keypad's
+      // other keys.
+      {XK_KP_Enter, false, VK_RETURN, 0x1C, true}, {XK_Return, false, VK_RETURN, 0x1C, false},
+      {XK_KP_Divide, false, VK_DIVIDE, 0x35, true}, {XK_slash, false, VK_OEM_2, 0x35, false},
+      {XK_KP_Multiply, false, VK_MULTIPLY, 0x37, false}, {XK_KP_Subtract, false, VK_SUBTRACT, 0x4A, false},
+      {XK_KP_Add, false, VK_ADD, 0x4E, false},
+      {XK_Num_Lock, false, VK_NUMLOCK, 0x45, true},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(std::string(XKeysymToString(k.key)) + (k.num_lock ? ", Num Lock on" : ", Num Lock off"));
+    lock_num_lock(k.num_lock);
+    g_struck.clear();
+    tap(k.key);
+    ASSERT_TRUE(all_heard());
+    std::vector<Struck> struck;
+    for (const Struck& s : g_struck)
+      if (s.vk != VK_F9) struck.push_back(s);
+    EXPECT_EQ(struck, (std::vector<Struck>{{WM_KEYDOWN, k.vk, k.scan, k.extended}, {WM_KEYUP, k.vk, k.scan, k.extended}}));
   }
 }
 

@@ -22,6 +22,7 @@
 #include <X11/keysym.h>
 
 #include "win32/user_input.h"
+#include "x11_host.h"
 #include "x11_waits.h"
 #include <commdlg.h>
 
@@ -30,12 +31,7 @@ namespace {
 using namespace ui_test;
 
 // Pumps until `done` holds, with a limit only a stuck test reaches.
-bool pump_until(const std::function<bool()>& done) {
-  return x11_waits::until([&] {
-    pump();
-    return done();
-  });
-}
+const auto pump_until = x11_waits::pumping(pump);
 
 uint32_t g_colour = 0x204080;
 
@@ -55,24 +51,17 @@ LRESULT CALLBACK painting_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
   return recording_proc(hwnd, message, wparam, lparam);
 }
 
-class X11 : public ::testing::Test {
+class X11 : public x11_host::Fixture {
  protected:
   void SetUp() override {
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 150, 0, 0, 0);
-    XSelectInput(display, parent, StructureNotifyMask);
-    XMapWindow(display, parent);
-    for (XEvent e;;) {
-      XNextEvent(display, &e);
-      if (e.type == MapNotify) break;
-    }
+    Fixture::SetUp();
+    if (HasFatalFailure()) return;
     // The pointer starts away from the windows.
     XTestFakeMotionEvent(display, -1, 900, 700, CurrentTime);
     XSync(display, False);
     register_class(u"X11Painted", CS_DBLCLKS, painting_proc);
-    hwnd = CreateWindowExW(0, u"X11Painted", u"", WS_CHILD | WS_VISIBLE, 50, 40, 64, 48,
-                           reinterpret_cast<HWND>(static_cast<uintptr_t>(parent)), nullptr, nullptr, nullptr);
+    hwnd = CreateWindowExW(0, u"X11Painted", u"", WS_CHILD | WS_VISIBLE, 50, 40, 64, 48, x11_host::as_parent(parent),
+                           nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     ASSERT_TRUE(pump_until([&] { return !log().empty(); }));
     log().clear();
@@ -80,10 +69,7 @@ class X11 : public ::testing::Test {
   void TearDown() override {
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
     EXPECT_EQ(win32test::x11_resource_count(), 0u);
-    if (display) {
-      XDestroyWindow(display, parent);
-      XCloseDisplay(display);
-    }
+    Fixture::TearDown();
   }
 
   // What the parent X window shows where the embedded window lies.
@@ -110,8 +96,6 @@ class X11 : public ::testing::Test {
     XSync(display, False);
   }
 
-  Display* display = nullptr;
-  ::Window parent = 0;
   HWND hwnd = nullptr;
 };
 
@@ -558,7 +542,7 @@ TEST_F(X11, TheKeyboardLeavingAWindowsOwnWindowsIsAFocusLost) {
   g_edit_proc =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(keyboard_spy)));
   HWND other = CreateWindowExW(0, u"X11Painted", u"", WS_CHILD | WS_VISIBLE, 120, 40, 64, 48,
-                               reinterpret_cast<HWND>(static_cast<uintptr_t>(parent)), nullptr, nullptr, nullptr);
+                               x11_host::as_parent(parent), nullptr, nullptr, nullptr);
   ASSERT_NE(other, nullptr);
   struct Gone {
     HWND window;

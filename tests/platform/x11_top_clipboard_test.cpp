@@ -28,6 +28,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11_host.h"
 #include "x11_waits.h"
 
 namespace {
@@ -35,12 +36,7 @@ namespace {
 using namespace ui_test;
 
 // Pumps until `done` holds, with a limit only a stuck test reaches.
-bool pump_until(const std::function<bool()>& done) {
-  return x11_waits::until([&] {
-    pump();
-    return done();
-  });
-}
+const auto pump_until = x11_waits::pumping(pump);
 
 void copy_text(HWND owner, const std::u16string& text) {
   ASSERT_TRUE(OpenClipboard(owner));
@@ -544,19 +540,15 @@ TEST(X11Traps, TwoThreadsTrappingAtOnceEachSeeOnlyTheirOwnErrors) {
 
 // An EDIT in a window embedded in this test's X window, as a host embeds a
 // plug-in's editor; top-level windows stay headless.
-TEST(EmbeddedClipboard, AFieldCopiesToAndPastesFromTheSelection) {
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr) << "no X display: run the tests through ./velbrin test, which starts Xvfb";
-  const ::Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 120, 60, 0, 0, 0);
-  XSelectInput(display, host, StructureNotifyMask);
-  XMapWindow(display, host);
-  for (XEvent e;;) {
-    XNextEvent(display, &e);
-    if (e.type == MapNotify) break;
-  }
+class EmbeddedClipboard : public x11_host::Fixture {
+ protected:
+  EmbeddedClipboard() : Fixture(120, 60) {}
+};
+
+TEST_F(EmbeddedClipboard, AFieldCopiesToAndPastesFromTheSelection) {
   register_class(u"EmbeddedClip", 0);
   HWND view = CreateWindowExW(0, u"EmbeddedClip", u"", WS_CHILD | WS_VISIBLE, 0, 0, 120, 60,
-                              reinterpret_cast<HWND>(static_cast<uintptr_t>(host)), nullptr, nullptr, nullptr);
+                              x11_host::as_parent(parent), nullptr, nullptr, nullptr);
   ASSERT_NE(view, nullptr);
   // The keyboard goes to a shown window only.
   ASSERT_TRUE(pump_until([&] {
@@ -601,8 +593,6 @@ TEST(EmbeddedClipboard, AFieldCopiesToAndPastesFromTheSelection) {
   DestroyWindow(view);
   pump();
   EXPECT_EQ(win32test::x11_resource_count(), 0u);
-  XDestroyWindow(display, host);
-  XCloseDisplay(display);
 }
 
 }  // namespace

@@ -19,11 +19,24 @@ bool translate_key_message(const MSG& key, MSG* character);
 // that GetKeyState reads, as on Windows; other messages are ignored.
 void note_key_message(const MSG& msg);
 
+// A key of the keyboard: its virtual key and its place, the scan code and
+// extended bit its key messages carry. A virtual key may lie at two places
+// (Home on the keypad, not extended, and in the block beside it, extended;
+// Enter in the main block, not extended, and on the keypad, extended).
+struct KeyPlace {
+  UINT vk = 0;
+  BYTE scan = 0;
+  bool extended = false;
+};
+
 // Queues a key press or release for the window as the keyboard sends it
 // (scan code, extended bit, previous state: a press of a key that is down is
-// an auto-repeat). A press may carry the text a display's input method made
-// of it: TranslateMessage then gives that text instead of the US layout's
-// character, none for an empty text. False when the window does not exist.
+// an auto-repeat): the key at its place, or the virtual key at the place the
+// US layout gives it (Home and Enter outside the keypad). A press may carry
+// the text a display's input method made of it: TranslateMessage then gives
+// that text instead of the US layout's character, none for an empty text.
+// False when the window does not exist.
+bool send_key(HWND hwnd, const KeyPlace& key, bool down, const std::u16string* typed = nullptr);
 bool send_key(HWND hwnd, UINT vk, bool down, const std::u16string* typed = nullptr);
 
 // The display tells which keys are held (its own key state, which sees the

@@ -24,8 +24,9 @@ namespace win32::user {
 namespace {
 
 // One key of the US layout: its virtual key, its scan code (with the
-// extended bit where the key sends E0), and its characters without and with
-// Shift (0: none).
+// extended bit where Windows marks it: the keys that send E0, and Num Lock),
+// and its characters without and with Shift (0: none). A virtual key at two
+// places is listed at the one outside the keypad.
 struct KeyEntry {
   BYTE vk;
   BYTE scan;
@@ -65,8 +66,9 @@ constexpr KeyEntry US_KEYS[] = {
     {VK_F5, 0x3F, false, 0, 0}, {VK_F6, 0x40, false, 0, 0}, {VK_F7, 0x41, false, 0, 0}, {VK_F8, 0x42, false, 0, 0},
     {VK_F9, 0x43, false, 0, 0}, {VK_F10, 0x44, false, 0, 0},
     {VK_NUMLOCK, 0x45, true, 0, 0}, {VK_SCROLL, 0x46, false, 0, 0},
-    // The keypad's navigation keys and its digits share scan codes; the
-    // scan code alone reads as the navigation key (Num Lock off).
+    // The keypad's digits share scan codes with the navigation keys beside
+    // the keypad; the scan code alone reads as the keypad's own navigation
+    // key (Num Lock off), the same virtual key.
     {VK_HOME, 0x47, true, 0, 0}, {VK_NUMPAD7, 0x47, false, '7', '7'},
     {VK_UP, 0x48, true, 0, 0}, {VK_NUMPAD8, 0x48, false, '8', '8'},
     {VK_PRIOR, 0x49, true, 0, 0}, {VK_NUMPAD9, 0x49, false, '9', '9'},
@@ -323,19 +325,22 @@ MSG character_message(const MSG& key, char32_t code) {
 }  // namespace
 
 bool send_key(HWND hwnd, UINT vk, bool down, const std::u16string* typed) {
+  const KeyEntry* k = find_vk(vk & 0xFF);
+  return send_key(hwnd, KeyPlace{vk, k ? k->scan : BYTE{0}, k && k->extended}, down, typed);
+}
+
+bool send_key(HWND hwnd, const KeyPlace& key, bool down, const std::u16string* typed) {
   if (!IsWindow(hwnd)) return false;
-  vk &= 0xFF;
+  const UINT vk = key.vk & 0xFF;
   const bool was_down = is_down(g_sent_states, vk);
   update_key(g_sent_states, vk, down);
   // The message names the generic modifier, with its side's scan code.
-  const KeyEntry* k = find_vk(vk);
   UINT message_vk = vk;
   if (const Sides* m = modifier_of(vk)) message_vk = m->generic;
   const bool alt = is_down(g_sent_states, VK_MENU);
   const bool system = (alt && !is_down(g_sent_states, VK_CONTROL)) || vk == VK_F10 || message_vk == VK_MENU;
-  LPARAM lparam = 1;
-  if (k) lparam |= static_cast<LPARAM>(k->scan) << 16;
-  if (k && k->extended) lparam |= LPARAM{1} << 24;
+  LPARAM lparam = 1 | static_cast<LPARAM>(key.scan) << 16;
+  if (key.extended) lparam |= LPARAM{1} << 24;
   if (alt) lparam |= LPARAM{1} << 29;
   if (was_down) lparam |= LPARAM{1} << 30;
   if (!down) lparam |= LPARAM{1} << 31;

@@ -17,11 +17,16 @@ namespace {
 
 using x11::lib;
 
+// The keys whose key messages carry the extended bit: those that send E0
+// before their scan code, at numbers of their own, and Num Lock, which
+// Windows marks so though it sends none (its scan code without the bit is
+// Pause's). The keypad's caret keys and digits are not among them.
 struct Extended {
   unsigned keycode;
   BYTE scan;
 };
 constexpr Extended kExtendedKeys[] = {
+    {77, 0x45},   // Num Lock
     {104, 0x1C},  // keypad Enter
     {105, 0x1D},  // right Ctrl
     {106, 0x35},  // keypad /

@@ -612,7 +612,7 @@ void X11Presenter::handle_key(const XEvent& e) {
   const EventKey event_key = key_of_event(key);
   const KeyPlace& place = event_key.place;
   if (e.type == KeyRelease) {
-    if (place.vk) send_key(focus, place.vk, false);
+    if (place.vk) send_key(focus, place, false);
     return;
   }
   char buffer[64];
@@ -631,7 +631,7 @@ void X11Presenter::handle_key(const XEvent& e) {
   if (text == u"\x7f" && place.vk != VK_BACK) text.clear();
   if (place.vk) {
     if (event_key.shift_let_go) follow_modifiers(key.state & ~ShiftMask);
-    send_key(focus, place.vk, true, &text);
+    send_key(focus, place, true, &text);
     return;
   }
   // A key without a place on the US layout only types.

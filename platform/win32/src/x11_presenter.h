@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard_internal.h"
 #include "user_frame.h"
 #include "user_internal.h"
 #include "x11_frame.h"
@@ -169,13 +170,9 @@ std::vector<std::shared_ptr<X11Presenter>> presenters_of_thread(DWORD thread);
 // The presenter showing an X window (or one of its subwindows), or null.
 std::shared_ptr<X11Presenter> presenter_of_x_window(::Window window);
 
-// Keys: the US layout's virtual key and scan code at an X key code (the
-// evdev numbering of X servers on Linux); 0 when the place has none.
-struct KeyPlace {
-  UINT vk = 0;
-  BYTE scan = 0;
-  bool extended = false;
-};
+// Keys: the US layout's virtual key, scan code and extended bit at an X key
+// code (the evdev numbering of X servers on Linux); vk 0 when the place has
+// none.
 KeyPlace key_place(unsigned keycode);
 // The key of a press or release as Windows has it: the key at its place,
 // but the keypad's digit or its caret key as X's keysym for the event's
