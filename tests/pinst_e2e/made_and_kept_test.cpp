@@ -307,8 +307,9 @@ pid_t ended_pid() {
 // makes, in a folder every user may write with the sticky bit set: the
 // user's own of runs that ended go, whatever they are named by; those a
 // live run holds the lock of stay (the test holds it, as another run
-// would); another user's stay, whatever they are named by.
-TEST(InstallerMakingFolders, OnlyTheUsersOwnLeftoversOfEndedRunsAreCleared) {
+// would); and, where `nobody` is given, nobody's stay, whatever they are
+// named by.
+void leftovers_cleared(const struct passwd* nobody) {
   const Scene scene("leftovers");
   fs::permissions(scene.chosen, static_cast<fs::perms>(01777));
   const std::string pid = std::to_string(ended_pid());
@@ -333,11 +334,9 @@ TEST(InstallerMakingFolders, OnlyTheUsersOwnLeftoversOfEndedRunsAreCleared) {
       {plugin + ".mv" + pid + "-0", false, false, Item::kNobodys},
       {plugin + ".mvc" + random.substr(1), false, false, Item::kNobodys},
   };
-  const struct passwd* nobody = getpwnam("nobody");
-  const bool as_root = getuid() == 0 && nobody;
   std::vector<int> held;
   for (const Item& item : items) {
-    if (item.whose == Item::kNobodys && !as_root) continue;
+    if (item.whose == Item::kNobodys && !nobody) continue;
     const fs::path path = scene.chosen / item.name;
     if (item.folder) {
       fs::create_directory(path);
@@ -363,7 +362,7 @@ TEST(InstallerMakingFolders, OnlyTheUsersOwnLeftoversOfEndedRunsAreCleared) {
   EXPECT_EQ(end.exit_code, 0) << end.output;
   EXPECT_TRUE(scene.holds_new_plugin());
   for (const Item& item : items) {
-    if (item.whose == Item::kNobodys && !as_root) continue;
+    if (item.whose == Item::kNobodys && !nobody) continue;
     const fs::path path = scene.chosen / item.name;
     if (item.whose == Item::kEnded) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << item.name;
@@ -374,6 +373,16 @@ TEST(InstallerMakingFolders, OnlyTheUsersOwnLeftoversOfEndedRunsAreCleared) {
       EXPECT_EQ(installer_e2e::read_text(path), item.name + "\n") << item.name;
     }
   }
+}
+
+TEST(InstallerMakingFolders, OnlyTheUsersOwnLeftoversOfEndedRunsAreCleared) { leftovers_cleared(nullptr); }
+
+// The same among leftovers of another user, which only root can make.
+TEST(InstallerMakingFolders, AnotherUsersLeftoversStayWhateverTheyAreNamedBy) {
+  if (getuid() != 0) GTEST_SKIP() << "another user's leftovers need root to make: run as root";
+  const struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  leftovers_cleared(nobody);
 }
 
 // The state (from /proc) and the children of each process.
