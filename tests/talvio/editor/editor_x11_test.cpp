@@ -142,68 +142,62 @@ struct ManagerConnection {
   ManagerConnection& operator=(const ManagerConnection&) = delete;
 };
 
-// A window manager that focuses on click holds the click into the open
-// field, gives the keyboard to the host's window, and lets the click
-// through only once the editor has heard the keyboard leave (a manager
-// slow on a busy machine): the field stays open, the click places the
-// caret, and the next digit joins what was typed.
-TEST_F(EditorX11, AClickAWindowManagerHoldsWhileItFocusesTheHostKeepsTheFieldOpen) {
-  const ManagerConnection connection;
-  Display* const manager = connection.d;
-  ASSERT_NE(manager, nullptr);
-  ASSERT_TRUE(open_field());
-  editor.start_typing();
-  select_all();
-  tap(XK_2);
-  idle_for(2);
-  // The manager's click binding on the host's window: a press stops the
-  // pointer's events until the manager lets it through.
-  XGrabButton(manager, Button1, AnyModifier, window->id(), False, ButtonPressMask, GrabModeSync, GrabModeAsync, None,
-              None);
-  XSync(manager, False);
-  click(70, 317);
-  XEvent press{};
-  ASSERT_TRUE(idle_until([&] { return XCheckTypedEvent(manager, ButtonPress, &press); })) << "the manager holds the click";
-  XSetInputFocus(manager, window->id(), RevertToParent, press.xbutton.time);
-  XSync(manager, False);
-  // The editor reads the focus-out at its next idle, and decides on it
-  // while the click is held.
-  idle_for(kSettledIdles);
-  XAllowEvents(manager, ReplayPointer, press.xbutton.time);
-  XUngrabButton(manager, Button1, AnyModifier, window->id());
-  XSync(manager, False);
+// A window manager the test plays, one that focuses on click and is slow on
+// a busy machine: it holds a click into the open field (a 2 typed into it),
+// gives the keyboard to the host's window, and the editor hears the keyboard
+// leave while the click is held; then the manager lets go.
+class EditorX11UnderSlowManager : public EditorX11 {
+ protected:
+  ::testing::AssertionResult click_held_while_the_host_is_focused() {
+    if (!_manager.d) return ::testing::AssertionFailure() << "no connection for the manager";
+    if (!open_field()) return ::testing::AssertionFailure() << "the field never took the keyboard";
+    editor.start_typing();
+    select_all();
+    tap(XK_2);
+    idle_for(2);
+    // The manager's click binding on the host's window: a press stops the
+    // pointer's events until the manager lets it through.
+    XGrabButton(_manager.d, Button1, AnyModifier, window->id(), False, ButtonPressMask, GrabModeSync, GrabModeAsync,
+                None, None);
+    XSync(_manager.d, False);
+    click(70, 317);
+    if (!idle_until([&] { return XCheckTypedEvent(_manager.d, ButtonPress, &_press); }))
+      return ::testing::AssertionFailure() << "the manager never held the click";
+    XSetInputFocus(_manager.d, window->id(), RevertToParent, _press.xbutton.time);
+    XSync(_manager.d, False);
+    // The editor reads the focus-out at its next idle, and decides on it
+    // while the click is held.
+    idle_for(kSettledIdles);
+    return ::testing::AssertionSuccess();
+  }
+  // `ReplayPointer`: the click goes through to the editor; `AsyncPointer`:
+  // the manager keeps it, the held release going to the manager too.
+  void let_go(int how) {
+    XAllowEvents(_manager.d, how, _press.xbutton.time);
+    XUngrabButton(_manager.d, Button1, AnyModifier, window->id());
+    XSync(_manager.d, False);
+  }
+
+  const ManagerConnection _manager;
+  XEvent _press{};
+};
+
+// The click let through: the field stays open, the click places the caret,
+// and the next digit joins what was typed.
+TEST_F(EditorX11UnderSlowManager, AClickLetThroughKeepsTheFieldOpen) {
+  ASSERT_TRUE(click_held_while_the_host_is_focused());
+  let_go(ReplayPointer);
   tap(XK_0);
   tap(XK_Return);
   EXPECT_TRUE(applied_once("20")) << "the click placed the caret after the 2";
 }
 
-// A window manager that focuses on click may keep a click for itself (a
-// binding of its own): it gives the keyboard to the host's window and lets
-// the pointer go without letting the click through. The field ends its edit
-// with what was typed as the manager lets go, with the pointer still where
-// it was, and the host has the keyboard.
-TEST_F(EditorX11, AClickAWindowManagerKeepsForItselfEndsTheEditAsItLetsGo) {
-  const ManagerConnection connection;
-  Display* const manager = connection.d;
-  ASSERT_NE(manager, nullptr);
-  ASSERT_TRUE(open_field());
-  editor.start_typing();
-  select_all();
-  tap(XK_2);
-  idle_for(2);
-  XGrabButton(manager, Button1, AnyModifier, window->id(), False, ButtonPressMask, GrabModeSync, GrabModeAsync, None,
-              None);
-  XSync(manager, False);
-  click(70, 317);
-  XEvent press{};
-  ASSERT_TRUE(idle_until([&] { return XCheckTypedEvent(manager, ButtonPress, &press); })) << "the manager holds the click";
-  XSetInputFocus(manager, window->id(), RevertToParent, press.xbutton.time);
-  XSync(manager, False);
-  idle_for(kSettledIdles);
-  // Kept: the held release goes to the manager, and its grab ends with it.
-  XAllowEvents(manager, AsyncPointer, press.xbutton.time);
-  XUngrabButton(manager, Button1, AnyModifier, window->id());
-  XSync(manager, False);
+// The click kept by the manager (a binding of its own): the field ends its
+// edit with what was typed as the manager lets go, with the pointer still
+// where it was, and the host has the keyboard.
+TEST_F(EditorX11UnderSlowManager, AClickKeptEndsTheEditAsTheManagerLetsGo) {
+  ASSERT_TRUE(click_held_while_the_host_is_focused());
+  let_go(AsyncPointer);
   EXPECT_TRUE(applied_once("2.00"));
   EXPECT_TRUE(window->has_focus()) << keyboard_state();
 }
