@@ -505,7 +505,7 @@ void X11Presenter::handle(const XEvent& e) {
     }
     case MotionNotify:
       inject_pointer_move(POINT{e.xmotion.x_root, e.xmotion.y_root});
-      if (!(e.xmotion.state & kClickButtons) && std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
+      if (!(e.xmotion.state & kClickButtons)) focus_check_waits_no_more();
       break;
     case EnterNotify:
     case LeaveNotify:
@@ -516,7 +516,7 @@ void X11Presenter::handle(const XEvent& e) {
         // comes back when the grab ends, just before the click comes through
         // or instead of it, and a focus check that waited for the click runs.
         _pointer_held_away = e.type == LeaveNotify && e.xcrossing.mode == NotifyGrab;
-        if (!_pointer_held_away && std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
+        if (!_pointer_held_away) focus_check_waits_no_more();
       }
       if (e.type == LeaveNotify && _top_level && e.xcrossing.mode == NotifyNormal &&
           e.xcrossing.detail != NotifyInferior)
@@ -529,7 +529,7 @@ void X11Presenter::handle(const XEvent& e) {
       _pointer_held_away = false;
       if (down && !_top_level) embedded_took_input(_hwnd);
       if (down && e.xbutton.button >= Button1 && e.xbutton.button <= Button3) keyboard_back_on_click();
-      if (std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
+      focus_check_waits_no_more();
       note_cursor_position(POINT{e.xbutton.x_root, e.xbutton.y_root});
       switch (e.xbutton.button) {
         case Button1: inject_button(0, down); break;
@@ -747,6 +747,10 @@ bool X11Presenter::click_held_over_window() {
   return x >= 0 && y >= 0 && x < r.right - r.left && y < r.bottom - r.top;
 }
 
+void X11Presenter::focus_check_waits_no_more() {
+  if (std::exchange(_focus_check_waits, false)) post_keyboard_left(true);
+}
+
 void X11Presenter::post_keyboard_left(bool read_all_first) {
   if (auto queue = queue_of_thread(_thread)) {
     queue->post_input_call([self = weak_from_this(), read_all_first] {
@@ -850,7 +854,7 @@ std::shared_ptr<Presenter> make_x11_presenter(uintptr_t parent, HWND window, con
     child = lib()->XCreateSimpleWindow(display, static_cast<::Window>(parent), rect.left, rect.top,
                                        static_cast<unsigned>(std::max<LONG>(rect.right - rect.left, 1)),
                                        static_cast<unsigned>(std::max<LONG>(rect.bottom - rect.top, 1)), 0, 0, 0);
-    lib()->XSelectInput(display, child, x11p::kEmbeddedEventMask);
+    lib()->XSelectInput(display, child, x11p::kWindowEventMask);
     lib()->XMapWindow(display, child);
   });
   if (!made || !child) {
@@ -885,7 +889,7 @@ std::shared_ptr<Presenter> make_x11_top_presenter(HWND window, const Window& rec
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;  // the frame is put at once; no flash of a background
   attributes.bit_gravity = NorthWestGravity;
-  attributes.event_mask = x11p::kTopEventMask;
+  attributes.event_mask = x11p::kWindowEventMask;
   const bool made = trapped(display, [&] {
     top = lib()->XCreateWindow(display, DefaultRootWindow(display), r.left, r.top, x11p::extent(r.left, r.right),
                                x11p::extent(r.top, r.bottom), 0, CopyFromParent, InputOutput, CopyFromParent,

@@ -29,10 +29,10 @@
 
 namespace win32::user::x11p {
 
-constexpr long kEmbeddedEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                    KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask |
-                                    EnterWindowMask | LeaveWindowMask;
-constexpr long kTopEventMask = kEmbeddedEventMask;
+// What a presenter's window hears, embedded or top-level.
+constexpr long kWindowEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                  KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask |
+                                  EnterWindowMask | LeaveWindowMask;
 
 // X windows and display connections open, for the tests' leak checks.
 void count_resources(int delta);
@@ -115,6 +115,9 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   // A click on this window may still come: the pointer is over it, and a
   // click button is down or another client's grab holds the pointer.
   bool click_held_over_window();
+  // A focus-out's check that waited for a held click runs now: the click
+  // came, or the pointer shows it will not.
+  void focus_check_waits_no_more();
   // The window that keys and their state go to now.
   HWND keyboard_target();
   // Shift, Ctrl and Alt held as an event's modifier bits say.
