@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "hang_limit.h"
+#include "reap_child.h"
 #include "mount_namespace.h"
 
 namespace testsupport {
@@ -88,18 +89,7 @@ class FuseDisk {
     // A server that never mounted the disk serves nothing: it need not be
     // waited for (its keeper kills it).
     if (_keeper > 0 && !_mounted) kill(_keeper, SIGTERM);
-    if (_keeper > 0) {
-      const auto deadline = hang_deadline();
-      int status = 0;
-      while (waitpid(_keeper, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-          kill(_keeper, SIGKILL);
-          waitpid(_keeper, &status, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    }
+    if (_keeper > 0) reap_child(_keeper);
     _namespace.leave();
     unlink(_log.c_str());
   }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "hang_limit.h"
+#include "reap_child.h"
 
 extern char** environ;
 
@@ -242,20 +243,10 @@ class PrivateDisplay {
     if (error) *error = reason;
     return false;
   }
-  // Asks a program of ours to end and reaps it; one that does not end by
-  // the hang margin is killed.
+  // Asks a program of ours to end and reaps it.
   static void end(pid_t pid) {
     kill(pid, SIGTERM);
-    const auto deadline = hang_deadline();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    reap_child(pid);
   }
 
   pid_t _server = 0;
