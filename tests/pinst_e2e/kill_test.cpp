@@ -168,6 +168,24 @@ std::string check_and_rerun(const fs::path& world, bool cross_device, long kille
   return faults;
 }
 
+// The kinds of the steps a run traced, in order; the trace is removed.
+std::vector<std::string> read_trace(const std::string& trace) {
+  std::vector<std::string> kinds;
+  std::ifstream in(trace);
+  long number = 0;
+  std::string kind;
+  while (in >> number >> kind) kinds.push_back(kind);
+  in.close();
+  fs::remove(trace);
+  return kinds;
+}
+
+std::string one_line(const std::vector<std::string>& kinds) {
+  std::string text;
+  for (const std::string& kind : kinds) text += (text.empty() ? "" : " ") + kind;
+  return text;
+}
+
 // One whole install, its steps listed: their kinds in order.
 std::vector<std::string> traced_steps(bool cross_device, bool trash_copy = false) {
   const fs::path world = base() / (trash_copy ? "traced-copy" : cross_device ? "traced-exdev" : "traced");
@@ -182,13 +200,7 @@ std::vector<std::string> traced_steps(bool cross_device, bool trash_copy = false
   EXPECT_EQ(end.exit_code, 0) << end.output;
   EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world)), "");
   EXPECT_EQ(installer_e2e::join(installer_e2e::trash_faults(world)), "");
-  std::vector<std::string> kinds;
-  std::ifstream in(options.trace);
-  long number = 0;
-  std::string kind;
-  while (in >> number >> kind) kinds.push_back(kind);
-  in.close();
-  fs::remove(options.trace);
+  std::vector<std::string> kinds = read_trace(options.trace);
   remove_world(world);
   return kinds;
 }
@@ -320,9 +332,15 @@ TEST_P(InstallerKills, EndedAtEveryStepLeavesOldOrNewAndARerunCompletes) {
     make_world(world, cross_device);
     ChildOptions options = options_for(world, cross_device);
     options.exit_at = static_cast<long>(kinds.size()) + 1;
+    // Traced too: a run that takes another course than the traced one says
+    // where it parted from it.
+    options.trace = world.string() + ".trace";
+    fs::remove(options.trace);
     installer_e2e::Child child(options);
     const ChildEnd end = child.wait();
-    EXPECT_EQ(end.exit_code, 0) << end.output;
+    const std::vector<std::string> taken = read_trace(options.trace);
+    EXPECT_EQ(end.exit_code, 0) << end.output << "\nthe traced run's steps: " << one_line(kinds)
+                                << "\nthis run's steps: " << one_line(taken);
     EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(world)), "");
     remove_world(world);
   }
