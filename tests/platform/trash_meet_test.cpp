@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <climits>
 #include <chrono>
@@ -52,9 +53,33 @@ void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// A double-NUL-ended list of one path, as the shell's file operations take it.
+// An info file's line for `path`, its bytes other than letters, digits,
+// '/', '-', '_', '.' and '~' written as '%' and two hex digits.
+std::string path_line(const fs::path& path) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string line = "\nPath=";
+  for (const char c : path.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 && byte < 0x80) {
+      line += c;
+    } else if (c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      line += c;
+    } else {
+      line += '%';
+      line += digits[byte >> 4];
+      line += digits[byte & 15];
+    }
+  }
+  return line + "\n";
+}
+
+// A double-NUL-ended list of one path (UTF-8), as the shell's file
+// operations take it.
 std::u16string path_list(const std::string& path) {
-  std::u16string out(path.begin(), path.end());
+  std::u16string out(path.size() + 1, u'\0');
+  const int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, reinterpret_cast<LPWSTR>(out.data()),
+                                         static_cast<int>(out.size()));
+  out.resize(length > 0 ? static_cast<size_t>(length) : 1);
   out.push_back(u'\0');
   return out;
 }
@@ -80,7 +105,7 @@ class Reservation {
  public:
   Reservation(const fs::path& trash, const fs::path& item, const fs::path& names, bool held) {
     const fs::path info = trash / "info" / (item.filename().string() + ".trashinfo");
-    _text = "[Trash Info]\nPath=" + names.string() + "\nDeletionDate=2026-01-01T00:00:00\n";
+    _text = "[Trash Info]" + path_line(names) + "DeletionDate=2026-01-01T00:00:00\n";
     write_file(info, _text);
     fs::create_directories(trash / "files");
     if (!held) return;
@@ -242,7 +267,7 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
     const bool others = c.held || c.another;
     const std::string kept_in = others ? "plug.so.2" : "plug.so";
     EXPECT_EQ(read_file(trash / "files" / kept_in), "old");
-    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find("\nPath=" + (dir / "plug.so").string() + "\n"),
+    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find(path_line(dir / "plug.so")),
               std::string::npos);
     if (others) {
       // The other run's reservation is as it left it, for it to fill.
@@ -287,7 +312,7 @@ TEST(TrashThatMeets, AReservationLockedByAnotherAsItIsMadeIsLeftToItAndTheNextNa
   EXPECT_EQ(result, 0);
   EXPECT_EQ(read_file(dir / "plug.so"), "new");
   EXPECT_EQ(read_file(trash / "files" / "plug.so.2"), "old");
-  EXPECT_NE(read_file(trash / "info" / "plug.so.2.trashinfo").find("\nPath=" + (dir / "plug.so").string() + "\n"),
+  EXPECT_NE(read_file(trash / "info" / "plug.so.2.trashinfo").find(path_line(dir / "plug.so")),
             std::string::npos);
   EXPECT_TRUE(fs::exists(trash / "info" / "plug.so.trashinfo"));
   EXPECT_EQ(read_file(trash / "info" / "plug.so.trashinfo"), "");
@@ -353,7 +378,7 @@ TEST(TrashThatMeets, AnEmptyReservationOfAnEndedRunIsFilledWhenItIsNoLongerYoung
     EXPECT_EQ(move_recycling(dir / "new.so", dir / "plug.so"), 0);
     const std::string kept_in = old_enough ? "plug.so" : "plug.so.2";
     EXPECT_EQ(read_file(trash / "files" / kept_in), "old");
-    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find("\nPath=" + (dir / "plug.so").string() + "\n"),
+    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find(path_line(dir / "plug.so")),
               std::string::npos);
     if (!old_enough) {
       EXPECT_EQ(read_file(reserved), "");
