@@ -13,6 +13,8 @@
 #include <signal.h>
 #include <sys/fanotify.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -447,6 +449,79 @@ TEST(TrashThatMeets, AnItemMadeAndRemovedAtTheNameOverAndOverNeverFailsTheMove) 
   waitpid(flipper, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status)) << "the other user's process ended by itself: " << status;
   EXPECT_EQ(failed, 0) << "moves failed with: " << reasons;
+}
+
+// A copy across disks is renamed over its target, and in the instant after
+// another file is renamed over the target (as another user who may rename
+// in that folder can): the move is not reported done, since the file at
+// the target is not the one it wrote. The move runs in a child the test
+// traces, stopped as its first rename returns.
+TEST(TrashThatMeets, AFileRenamedOverTheTargetJustAfterTheCopysRenameFailsTheMove) {
+  const fs::path world = win32test::world_folder();
+  const fs::path dir = world / "drive_c" / "after";
+  fs::remove_all(dir);
+  write_file(dir / "plug.so", "old");
+  write_file(dir / "theirs", "theirs");
+  write_file(world / "drive_c" / "after-new.so", "new");
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(3);
+    raise(SIGSTOP);
+    win32test::inject_failure("MoveFileExW.cross_device", ERROR_NOT_SAME_DEVICE, 1);
+    const BOOL moved = MoveFileExW(u"C:\\after-new.so", u"C:\\after\\plug.so",
+                                   MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
+    const DWORD answer[2] = {static_cast<DWORD>(moved), GetLastError()};
+    _exit(write(report[1], answer, sizeof answer) == sizeof answer ? 0 : 4);
+  }
+  close(report[1]);
+  int status = 0;
+  bool exchanged = false, entered_rename = false;
+  // Until the child ends: each system call of the child stops it twice (on
+  // its way in and out); the first rename's way out is where the other user
+  // acts, and the child runs on untraced.
+  while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+    const int sig = WSTOPSIG(status);
+    if (sig == SIGSTOP && !exchanged && !entered_rename) {
+      ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+      ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+      continue;
+    }
+    if (sig != (SIGTRAP | 0x80)) {
+      ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(sig)));
+      continue;
+    }
+    struct __ptrace_syscall_info info {};
+    ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info);
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+      const auto nr = static_cast<long>(info.entry.nr);
+      entered_rename = nr == SYS_renameat || nr == SYS_renameat2
+#ifdef SYS_rename
+                       || nr == SYS_rename
+#endif
+          ;
+    } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && entered_rename) {
+      fs::rename(dir / "theirs", dir / "plug.so");
+      exchanged = true;
+      ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+      continue;
+    }
+    ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+  }
+  DWORD answer[2] = {1, 0};
+  const bool told = read(report[0], answer, sizeof answer) == sizeof answer;
+  close(report[0]);
+  if (!WIFEXITED(status)) waitpid(child, &status, 0);
+  ASSERT_TRUE(exchanged) << "the child made no rename";
+  ASSERT_TRUE(told) << "the child ended without telling (status " << status << ")";
+  EXPECT_EQ(answer[0], static_cast<DWORD>(FALSE)) << "the move was reported done with another's file at the target";
+  EXPECT_EQ(answer[1], static_cast<DWORD>(ERROR_FILE_INVALID));
+  EXPECT_EQ(read_file(dir / "plug.so"), "theirs");
+  fs::remove_all(dir);
+  fs::remove(world / "drive_c" / "after-new.so");
 }
 
 // On a real FUSE exFAT disk a Linux user's replace keeps the old file in
