@@ -223,7 +223,7 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
   }
   // Others read the installed files through these folders: false with the
   // error set where one could not be opened to them.
-  const auto opened_to_everyone = [this](const std::string& folder) {
+  const auto opened_to_everyone = [](const std::string& folder) {
     if (mkdir_shared(folder, kReadExecute) == 0) {
       unopened_folders().remove(folder);
       return true;

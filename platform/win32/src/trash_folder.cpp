@@ -55,13 +55,15 @@
 // absence of a file, tells a running run's reservation from an ended one's:
 // two runs that meet each get an entry of their own, and neither takes the
 // other's. An empty reservation is held from just after its making, and
-// the run fills it only where, once held, its name is still that file: a
-// reservation no run holds, still empty after the time another program's
-// writing of it may take, is an ended run's, and the next entry fills it
-// (under its own lock) instead of leaving an info no reader can list. A
-// process ended between the info and its item leaves that info reserved
-// and no longer held: the next entry for the same path takes it (holding
-// it in turn) and completes it; a copy ended half written leaves nothing
+// the run fills it only where, once held, its name is still that file; one
+// another process locked first (any local user may, on a disk open to all)
+// and still holds after two seconds is left to it, and the entry takes the
+// next name. A reservation no run holds, still empty after the time another
+// program's writing of it may take, is an ended run's, and the next entry
+// fills it (under its own lock) instead of leaving an info no reader can
+// list. A process ended between the info and its item leaves that info
+// reserved and no longer held: the next entry for the same path takes it
+// (holding it in turn) and completes it; a copy ended half written leaves nothing
 // named (an unnamed file goes with the process, a temporary name of a
 // process that no longer runs is removed by the next entry in that trash).
 // An entry whose file an ended run already made (the item now at its name,
