@@ -246,7 +246,8 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
     fs::remove_all(dir);
     write_file(dir / "plug.so", "old");
     write_file(dir / "new.so", "new");
-    const Reservation other(trash, dir / "plug.so", c.another ? dir / "elsewhere" / "plug.so" : dir / "plug.so", c.held);
+    const fs::path named = c.another ? dir / "elsewhere" / "plug.so" : dir / "plug.so";
+    const Reservation other(trash, dir / "plug.so", named, c.held);
 
     const std::u16string from = path_list(c.replace ? "C:\\meet\\new.so" : "C:\\meet\\plug.so");
     const std::u16string to = path_list("C:\\meet\\plug.so");

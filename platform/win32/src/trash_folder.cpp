@@ -57,15 +57,16 @@
 // other's. An empty reservation is held from just after its making, and
 // the run fills it only where, once held, its name is still that file; one
 // another process locked first (any local user may, on a disk open to all)
-// and still holds after two seconds is left to it, and the entry takes the
-// next name. A reservation no run holds, still empty after the time another
+// and still holds after the run has paused two seconds in all asking for it
+// is left to it, and the entry takes the next name. A reservation no run holds, still empty after the time another
 // program's writing of it may take, is an ended run's, and the next entry
 // fills it (under its own lock) instead of leaving an info no reader can
 // list. A process ended between the info and its item leaves that info
 // reserved and no longer held: the next entry for the same path takes it
-// (holding it in turn) and completes it; a copy ended half written leaves nothing
-// named (an unnamed file goes with the process, a temporary name of a
-// process that no longer runs is removed by the next entry in that trash).
+// (holding it in turn) and completes it; a copy ended half written leaves
+// nothing named (an unnamed file goes with the process, a temporary name of
+// a process that no longer runs is removed by the next entry in that
+// trash).
 // An entry whose file an ended run already made (the item now at its name,
 // or its whole copy) is taken as it is.
 #include <dirent.h>
@@ -385,8 +386,9 @@ bool write_all(int fd, const std::string& text) {
 constexpr long kHoldWaitMs = 2000;
 
 // Locks the info open as `fd` for the run that fills its entry, asked again
-// for `wait_ms` while another holds it; whether it is held (errno set where
-// not: EAGAIN or EACCES where another still holds it).
+// while another holds it, after pauses that add up to `wait_ms`; whether it
+// is held (errno set where not: EAGAIN or EACCES where another still holds
+// it).
 bool hold(int fd, long wait_ms) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
