@@ -102,7 +102,11 @@ struct Base {
   }
   ~Base() {
     win32test::clear_injected_failures();
+    // The places noted below it go with it, as its folders' removal through
+    // the system would take them: a repeat of the test makes them anew.
     std::error_code ignored;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(path, ignored))
+      if (e.is_directory(ignored) && !e.is_symlink(ignored)) win32::forget_made_at(e.path().string());
     fs::remove_all(path, ignored);
   }
 };
