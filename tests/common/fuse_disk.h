@@ -77,8 +77,8 @@ class FuseDisk {
     } else {
       words = {"ntfs-3g", "-o", "no_detach" + (options.empty() ? "" : "," + options), image.string(), at.string()};
     }
-    _keeper = started_server(words);
-    if (_keeper > 0) await_mount(words.front());
+    _keeper_pid = started_server(words);
+    if (_keeper_pid > 0) await_mount(words.front());
     // The server and the mount hold the loop device now (or it failed): it
     // goes when they let it go.
     if (loop >= 0) close(loop);
@@ -88,8 +88,8 @@ class FuseDisk {
     if (_mounted && umount2(_at.c_str(), 0) != 0) umount2(_at.c_str(), MNT_DETACH);
     // A server that never mounted the disk serves nothing: it need not be
     // waited for (its keeper kills it).
-    if (_keeper > 0 && !_mounted) kill(_keeper, SIGTERM);
-    if (_keeper > 0) reap_child(_keeper);
+    if (_keeper_pid > 0 && !_mounted) kill(_keeper_pid, SIGTERM);
+    if (_keeper_pid > 0) reap_child(_keeper_pid);
     _namespace.leave();
     unlink(_log.c_str());
   }
@@ -223,6 +223,22 @@ class FuseDisk {
     return keeper;
   }
 
+  // A mount table's path as it is: the table writes a space, a tab, a line
+  // break and a backslash as a backslash and three octal digits.
+  static std::string unescaped(const std::string& field) {
+    std::string path;
+    for (size_t i = 0; i < field.size(); ++i) {
+      const auto octal = [&](size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+      if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+        path += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+        i += 3;
+      } else {
+        path += field[i];
+      }
+    }
+    return path;
+  }
+
   // Waits for the disk to be mounted at `_at`, or for the server to end.
   void await_mount(const std::string& server) {
     const auto deadline = hang_deadline();
@@ -233,14 +249,14 @@ class FuseDisk {
         std::istringstream fields(line);
         std::string id, parent, numbers, root, point;
         fields >> id >> parent >> numbers >> root >> point;
-        if (point == at && line.find(" - fuse") != std::string::npos) {
+        if (unescaped(point) == at && line.find(" - fuse") != std::string::npos) {
           _mounted = true;
           return;
         }
       }
       int status = 0;
-      if (waitpid(_keeper, &status, WNOHANG) == _keeper) {
-        _keeper = -1;
+      if (waitpid(_keeper_pid, &status, WNOHANG) == _keeper_pid) {
+        _keeper_pid = -1;
         _why = server + " ended without mounting the disk (status " + std::to_string(status) + "): " + log_text();
         return;
       }
@@ -252,7 +268,7 @@ class FuseDisk {
   std::filesystem::path _at;
   std::string _log;
   MountNamespace _namespace;
-  pid_t _keeper = -1;  // the FUSE server's keeper (started_server)
+  pid_t _keeper_pid = -1;  // the FUSE server's keeper's process (started_server)
   bool _mounted = false;
   std::string _why;
 };

@@ -11,13 +11,19 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/fanotify.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <atomic>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +31,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuse_disk.h"
@@ -48,9 +55,33 @@ void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// A double-NUL-ended list of one path, as the shell's file operations take it.
+// An info file's line for `path`, its bytes other than letters, digits,
+// '/', '-', '_', '.' and '~' written as '%' and two hex digits.
+std::string path_line(const fs::path& path) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string line = "\nPath=";
+  for (const char c : path.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 && byte < 0x80) {
+      line += c;
+    } else if (c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      line += c;
+    } else {
+      line += '%';
+      line += digits[byte >> 4];
+      line += digits[byte & 15];
+    }
+  }
+  return line + "\n";
+}
+
+// A double-NUL-ended list of one path (UTF-8), as the shell's file
+// operations take it.
 std::u16string path_list(const std::string& path) {
-  std::u16string out(path.begin(), path.end());
+  std::u16string out(path.size() + 1, u'\0');
+  const int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, reinterpret_cast<LPWSTR>(out.data()),
+                                         static_cast<int>(out.size()));
+  out.resize(length > 0 ? static_cast<size_t>(length) : 1);
   out.push_back(u'\0');
   return out;
 }
@@ -68,14 +99,15 @@ int move_recycling(const fs::path& from, const fs::path& to) {
   return SHFileOperationW(&op);
 }
 
-// The info another run reserved for `item`, without its file yet; held
-// (locked on its own open file, as the run that fills it holds it) while
-// the object lives, when `held`.
+// The info another run reserved at the name of `item`'s entry for the item
+// `names` (`item` itself, or another at the same name elsewhere), without
+// its file yet; held (locked on its own open file, as the run that fills it
+// holds it) while the object lives, when `held`.
 class Reservation {
  public:
-  Reservation(const fs::path& trash, const fs::path& item, bool held) {
+  Reservation(const fs::path& trash, const fs::path& item, const fs::path& names, bool held) {
     const fs::path info = trash / "info" / (item.filename().string() + ".trashinfo");
-    _text = "[Trash Info]\nPath=" + item.string() + "\nDeletionDate=2026-01-01T00:00:00\n";
+    _text = "[Trash Info]" + path_line(names) + "DeletionDate=2026-01-01T00:00:00\n";
     write_file(info, _text);
     fs::create_directories(trash / "files");
     if (!held) return;
@@ -95,22 +127,115 @@ class Reservation {
   std::string _text;
 };
 
+// Locks the first file opened at `name` in `folder` (a read lock on an open
+// of its own, which keeps every write lock out) from the instant it is
+// opened, before its opener goes on, as any local user may lock a
+// reservation on a disk open to all: fanotify asks the test before each
+// open there, and the test answers after its lock. While it holds the
+// lock, a wait of another process for it (a blocked request in /proc/locks)
+// is noted and ends the hold, so a run that waits without end goes on.
+class LockedAsOpened {
+ public:
+  LockedAsOpened(const fs::path& folder, const std::string& name) : _name("/" + name) {
+    _fan = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC | O_LARGEFILE);
+    if (_fan < 0 || fanotify_mark(_fan, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+                                  folder.c_str()) != 0) {
+      _why = std::string("no fanotify permission events here: ") + std::strerror(errno);
+      return;
+    }
+    _watcher = std::thread([this] { watch(); });
+  }
+  ~LockedAsOpened() {
+    _stop = true;
+    if (_watcher.joinable()) _watcher.join();
+    if (_held >= 0) close(_held);
+    if (_fan >= 0) close(_fan);
+  }
+  LockedAsOpened(const LockedAsOpened&) = delete;
+  LockedAsOpened& operator=(const LockedAsOpened&) = delete;
+
+  const std::string& why() const { return _why; }
+  bool locked() const { return _locked; }
+  bool waited_for() const { return _waited_for; }
+
+ private:
+  void watch() {
+    while (!_stop) {
+      alignas(struct fanotify_event_metadata) char buffer[4096];
+      const ssize_t n = read(_fan, buffer, sizeof buffer);
+      auto* event = reinterpret_cast<struct fanotify_event_metadata*>(buffer);
+      for (ssize_t left = n; left > 0 && FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+        if (event->fd < 0) continue;
+        if (_held < 0 && opened_name(event->fd).ends_with(_name)) {
+          struct flock lock {};
+          lock.l_type = F_RDLCK;
+          lock.l_whence = SEEK_SET;
+          _held = dup(event->fd);
+          struct stat st {};
+          _locked = _held >= 0 && fcntl(_held, F_OFD_SETLK, &lock) == 0 && fstat(_held, &st) == 0;
+          _inode = st.st_ino;
+        }
+        const struct fanotify_response answer = {event->fd, FAN_ALLOW};
+        // An open whose answer could not be written is let through as the
+        // test closes the group.
+        [[maybe_unused]] const ssize_t answered = write(_fan, &answer, sizeof answer);
+        close(event->fd);
+      }
+      if (_held >= 0 && waited_on()) {
+        _waited_for = true;
+        close(_held);
+        _held = -1;
+      }
+      if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  static std::string opened_name(int fd) {
+    char path[PATH_MAX] = {};
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+  }
+
+  // Whether a request for a lock on the held file waits (the system lists
+  // it as blocked, "->").
+  bool waited_on() const {
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(_inode) + " ";
+    for (std::string line; std::getline(locks, line);)
+      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    return false;
+  }
+
+  const std::string _name;
+  int _fan = -1;
+  int _held = -1;
+  ino_t _inode = 0;
+  std::string _why;
+  std::atomic<bool> _stop{false};
+  std::atomic<bool> _locked{false};
+  std::atomic<bool> _waited_for{false};
+  std::thread _watcher;
+};
+
 TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
   struct Case {
     const char* name;
     bool held;
     bool replace;   // a move onto the item with undo, else the item deleted to the trash
     bool no_links;  // a disk without hard links, unnamed files or a rename that keeps what is there
+    bool another;   // the reservation names another item of the same name
   };
   const std::vector<Case> cases = {
-      {"held, a replace", true, true, false},
-      {"held, a delete", true, false, false},
-      {"left by an ended run, a replace", false, true, false},
-      {"left by an ended run, a delete", false, false, false},
-      {"held, a replace, no links", true, true, true},
-      {"held, a delete, no links", true, false, true},
-      {"left by an ended run, a replace, no links", false, true, true},
-      {"left by an ended run, a delete, no links", false, false, true},
+      {"held, a replace", true, true, false, false},
+      {"held, a delete", true, false, false, false},
+      {"left by an ended run, a replace", false, true, false, false},
+      {"left by an ended run, a delete", false, false, false, false},
+      {"left by an ended run for another item, a replace", false, true, false, true},
+      {"held, a replace, no links", true, true, true, false},
+      {"held, a delete, no links", true, false, true, false},
+      {"left by an ended run, a replace, no links", false, true, true, false},
+      {"left by an ended run, a delete, no links", false, false, true, false},
+      {"left by an ended run for another item, a replace, no links", false, true, true, true},
   };
   const fs::path world = win32test::world_folder();
   const fs::path trash = world / "Trash";
@@ -121,7 +246,8 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
     fs::remove_all(dir);
     write_file(dir / "plug.so", "old");
     write_file(dir / "new.so", "new");
-    const Reservation other(trash, dir / "plug.so", c.held);
+    const fs::path named = c.another ? dir / "elsewhere" / "plug.so" : dir / "plug.so";
+    const Reservation other(trash, dir / "plug.so", named, c.held);
 
     const std::u16string from = path_list(c.replace ? "C:\\meet\\new.so" : "C:\\meet\\plug.so");
     const std::u16string to = path_list("C:\\meet\\plug.so");
@@ -141,11 +267,12 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
 
     EXPECT_EQ(c.replace ? read_file(dir / "plug.so") : std::string(), c.replace ? "new" : "");
     EXPECT_EQ(fs::exists(dir / "plug.so"), c.replace);
-    const std::string kept_in = c.held ? "plug.so.2" : "plug.so";
+    const bool others = c.held || c.another;
+    const std::string kept_in = others ? "plug.so.2" : "plug.so";
     EXPECT_EQ(read_file(trash / "files" / kept_in), "old");
-    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find("\nPath=" + (dir / "plug.so").string() + "\n"),
+    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find(path_line(dir / "plug.so")),
               std::string::npos);
-    if (c.held) {
+    if (others) {
       // The other run's reservation is as it left it, for it to fill.
       EXPECT_FALSE(fs::exists(fs::symlink_status(trash / "files" / "plug.so")));
       EXPECT_EQ(read_file(trash / "info" / "plug.so.trashinfo"), other.text());
@@ -153,6 +280,46 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
       EXPECT_FALSE(fs::exists(trash / "files" / "plug.so.2"));
     }
   }
+}
+
+// On a disk open to all, any local user may lock the info the run has just
+// reserved, before the run holds it, and keep it: the run waits for it a
+// bounded time, never without end, and keeps its item under the next name;
+// the reservation stays, empty, with whoever holds it.
+TEST(TrashThatMeets, AReservationLockedByAnotherAsItIsMadeIsLeftToItAndTheNextNameTaken) {
+  const fs::path world = win32test::world_folder();
+  const fs::path trash = world / "Trash";
+  const fs::path dir = world / "drive_c" / "locked";
+  fs::remove_all(trash);
+  fs::remove_all(dir);
+  fs::create_directories(trash / "info");
+  fs::create_directories(trash / "files");
+  write_file(dir / "plug.so", "old");
+  write_file(dir / "new.so", "new");
+  int result = -1;
+  bool locked = false, waited_for = false;
+  {
+    const LockedAsOpened other(trash / "info", "plug.so.trashinfo");
+    if (!other.why().empty()) GTEST_SKIP() << other.why();
+    // As on FUSE exFAT: the reservation is made with O_EXCL and filled then.
+    win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
+    win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
+    win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+    result = move_recycling(dir / "new.so", dir / "plug.so");
+    win32test::clear_injected_failures();
+    locked = other.locked();
+    waited_for = other.waited_for();
+  }
+  EXPECT_TRUE(locked) << "the reservation was never locked as it was opened";
+  EXPECT_FALSE(waited_for) << "the run waited without end for a reservation another held";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(read_file(dir / "plug.so"), "new");
+  EXPECT_EQ(read_file(trash / "files" / "plug.so.2"), "old");
+  EXPECT_NE(read_file(trash / "info" / "plug.so.2.trashinfo").find(path_line(dir / "plug.so")),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(trash / "info" / "plug.so.trashinfo"));
+  EXPECT_EQ(read_file(trash / "info" / "plug.so.trashinfo"), "");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(trash / "files" / "plug.so")));
 }
 
 // A disk without hard links and without a rename that keeps what is at a
@@ -214,7 +381,7 @@ TEST(TrashThatMeets, AnEmptyReservationOfAnEndedRunIsFilledWhenItIsNoLongerYoung
     EXPECT_EQ(move_recycling(dir / "new.so", dir / "plug.so"), 0);
     const std::string kept_in = old_enough ? "plug.so" : "plug.so.2";
     EXPECT_EQ(read_file(trash / "files" / kept_in), "old");
-    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find("\nPath=" + (dir / "plug.so").string() + "\n"),
+    EXPECT_NE(read_file(trash / "info" / (kept_in + ".trashinfo")).find(path_line(dir / "plug.so")),
               std::string::npos);
     if (!old_enough) {
       EXPECT_EQ(read_file(reserved), "");
@@ -283,6 +450,79 @@ TEST(TrashThatMeets, AnItemMadeAndRemovedAtTheNameOverAndOverNeverFailsTheMove) 
   waitpid(flipper, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status)) << "the other user's process ended by itself: " << status;
   EXPECT_EQ(failed, 0) << "moves failed with: " << reasons;
+}
+
+// A copy across disks is renamed over its target, and in the instant after
+// another file is renamed over the target (as another user who may rename
+// in that folder can): the move is not reported done, since the file at
+// the target is not the one it wrote. The move runs in a child the test
+// traces, stopped as its first rename returns.
+TEST(TrashThatMeets, AFileRenamedOverTheTargetJustAfterTheCopysRenameFailsTheMove) {
+  const fs::path world = win32test::world_folder();
+  const fs::path dir = world / "drive_c" / "after";
+  fs::remove_all(dir);
+  write_file(dir / "plug.so", "old");
+  write_file(dir / "theirs", "theirs");
+  write_file(world / "drive_c" / "after-new.so", "new");
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(3);
+    raise(SIGSTOP);
+    win32test::inject_failure("MoveFileExW.cross_device", ERROR_NOT_SAME_DEVICE, 1);
+    const BOOL moved = MoveFileExW(u"C:\\after-new.so", u"C:\\after\\plug.so",
+                                   MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
+    const DWORD answer[2] = {static_cast<DWORD>(moved), GetLastError()};
+    _exit(write(report[1], answer, sizeof answer) == sizeof answer ? 0 : 4);
+  }
+  close(report[1]);
+  int status = 0;
+  bool exchanged = false, entered_rename = false;
+  // Until the child ends: each system call of the child stops it twice (on
+  // its way in and out); the first rename's way out is where the other user
+  // acts, and the child runs on untraced.
+  while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+    const int sig = WSTOPSIG(status);
+    if (sig == SIGSTOP && !exchanged && !entered_rename) {
+      ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+      ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+      continue;
+    }
+    if (sig != (SIGTRAP | 0x80)) {
+      ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(sig)));
+      continue;
+    }
+    struct __ptrace_syscall_info info {};
+    ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info);
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+      const auto nr = static_cast<long>(info.entry.nr);
+      entered_rename = nr == SYS_renameat || nr == SYS_renameat2
+#ifdef SYS_rename
+                       || nr == SYS_rename
+#endif
+          ;
+    } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && entered_rename) {
+      fs::rename(dir / "theirs", dir / "plug.so");
+      exchanged = true;
+      ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+      continue;
+    }
+    ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+  }
+  DWORD answer[2] = {1, 0};
+  const bool told = read(report[0], answer, sizeof answer) == sizeof answer;
+  close(report[0]);
+  if (!WIFEXITED(status)) waitpid(child, &status, 0);
+  ASSERT_TRUE(exchanged) << "the child made no rename";
+  ASSERT_TRUE(told) << "the child ended without telling (status " << status << ")";
+  EXPECT_EQ(answer[0], static_cast<DWORD>(FALSE)) << "the move was reported done with another's file at the target";
+  EXPECT_EQ(answer[1], static_cast<DWORD>(ERROR_FILE_INVALID));
+  EXPECT_EQ(read_file(dir / "plug.so"), "theirs");
+  fs::remove_all(dir);
+  fs::remove(world / "drive_c" / "after-new.so");
 }
 
 // On a real FUSE exFAT disk a Linux user's replace keeps the old file in

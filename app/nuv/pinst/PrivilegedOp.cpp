@@ -4,6 +4,7 @@
 #include <aclapi.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -59,30 +60,33 @@ bool create_folder_chain(const std::string& folder) {
   return made;
 }
 
-// Folders that stood at a name the install had just found free and was
-// making, and whose rights were refused: someone else put them there (a
-// shared folder lets another user rename a folder of theirs, or of ours, to
-// that name). Nothing of the install goes below them for the rest of the run.
-// This is the install's own early word for the rule the system keeps on
-// every call that puts something below a folder it made (the stand-in's
-// made_folders.cpp, which CreateDirectoryW and MoveFileExW ask): a file of
-// the install is refused here before it is moved or replaces anything, also
-// where the shell's move with undo would replace an item found there.
-class RefusedFolders {
+// Folders by path, each standing for itself and all below it.
+class FolderList {
  public:
   void add(const std::string& folder) {
     std::lock_guard<std::mutex> lock(_mutex);
+    for (const std::string& listed : _folder_arr)
+      if (listed == folder) return;
     _folder_arr.push_back(folder);
   }
-  bool holds(const std::string& path) const {
+  void remove(const std::string& folder) {
     std::lock_guard<std::mutex> lock(_mutex);
+    std::erase(_folder_arr, folder);
+  }
+  bool holds(const std::string& path) const { return !at_or_above(path).empty(); }
+  // The listed folders that are `path` or hold it, shallowest first.
+  std::vector<std::string> at_or_above(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::vector<std::string> found;
     for (const std::string& folder : _folder_arr) {
       if (path.compare(0, folder.size(), folder) == 0 &&
           (path.size() == folder.size() || sys::is_separator(path[folder.size()]))) {
-        return true;
+        found.push_back(folder);
       }
     }
-    return false;
+    std::sort(found.begin(), found.end(),
+              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    return found;
   }
 
  private:
@@ -90,8 +94,27 @@ class RefusedFolders {
   std::vector<std::string> _folder_arr;
 };
 
-RefusedFolders& refused_folders() {
-  static RefusedFolders folders;
+// Folders that stood at a name the install had just found free and was
+// making, and whose rights were refused as another's: someone else put them
+// there (a shared folder lets another user rename a folder of theirs, or of
+// ours, to that name). Nothing of the install goes below them for the rest
+// of the run. This is the install's own early word for the rule the system
+// keeps on every call that puts something below a folder it made (the
+// stand-in's made_folders.cpp, which CreateDirectoryW and MoveFileExW ask):
+// a file of the install is refused here before it is moved or replaces
+// anything, also where the shell's move with undo would replace an item
+// found there.
+FolderList& refused_folders() {
+  static FolderList folders;
+  return folders;
+}
+
+// Folders the install made whose opening to everyone failed for another
+// reason (a disk that refuses to change modes): each later file below one
+// asks again, and fails with the answer it gets, or goes on once the
+// folder is opened.
+FolderList& unopened_folders() {
+  static FolderList folders;
   return folders;
 }
 
@@ -191,11 +214,37 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
     if (parent.size() >= folder.size()) break;
     folder = parent;
   }
-  if (refused_folders().holds(util::FileOp::remove_trailing_separators(dir))) {
+  const std::string folder_of_file = util::FileOp::remove_trailing_separators(dir);
+  if (refused_folders().holds(folder_of_file)) {
     util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): the folder of %1% is not the install's own",
                   file_path.c_str());
     SetLastError(ERROR_PATH_BUSY);
     return Err_MKDIR;
+  }
+  // Others read the installed files through these folders: false with the
+  // error set where one could not be opened to them.
+  const auto opened_to_everyone = [](const std::string& folder) {
+    if (mkdir_shared(folder, kReadExecute) == 0) {
+      unopened_folders().remove(folder);
+      return true;
+    }
+    const DWORD error = GetLastError();
+    util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot open %1% to everyone", folder.c_str());
+    if (error == ERROR_ACCESS_DENIED) {
+      // Refused as another's: someone put it where the install was making its own.
+      unopened_folders().remove(folder);
+      refused_folders().add(folder);
+      SetLastError(ERROR_PATH_BUSY);
+    } else {
+      unopened_folders().add(folder);
+      SetLastError(error);
+    }
+    return false;
+  };
+  // Folders made for an earlier file that could not be opened then: asked
+  // again for this one (one gone since is made again below).
+  for (const std::string& folder : unopened_folders().at_or_above(folder_of_file)) {
+    if (occupied(folder) && !opened_to_everyone(folder)) return Err_MKDIR;
   }
   // Shallowest first, each made and opened to others before the next is made
   // inside it: a folder put at the name in between is refused its rights
@@ -207,15 +256,7 @@ int PrivilegedOp::create_parent_dirs(const std::string& file_path) {
       SetLastError(error);
       return Err_MKDIR;
     }
-    // Others read the installed files through these folders.
-    if (mkdir_shared(*it, kReadExecute) != 0) {
-      const DWORD error = GetLastError();
-      util::log_fmt(2, NUV_LOG_SRC, __LINE__, "create_parent_dirs(): cannot open %1% to everyone", it->c_str());
-      refused_folders().add(*it);
-      // Refused as another's: someone put it where the install was making its own.
-      SetLastError(error == ERROR_ACCESS_DENIED ? ERROR_PATH_BUSY : error);
-      return Err_MKDIR;
-    }
+    if (!opened_to_everyone(*it)) return Err_MKDIR;
   }
   if (missing.empty() && !create_folder_chain(dir)) {
     const DWORD error = GetLastError();

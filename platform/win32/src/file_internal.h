@@ -119,21 +119,21 @@ void note_made_at(const ItemPlace& place, bool made);
 void forget_made_at(const std::string& path);
 bool reached_as_made(const ItemPlace& place);
 // Whether the disk holding what `fd` holds has no per-user owners or modes
-// (every item's come from the mount): its type says so (FAT, exFAT), or a
-// folder this process made there said so (`note_disk_rights`, for a type
-// that may be either: FUSE, NTFS, SMB shares). `disk_may_lack_rights`: the
-// type is one of those.
+// (every item's come from the mount): its type says so (FAT, exFAT), or the
+// disk answered so when it was last asked (ask_disk_rights, for a type that
+// may be either: FUSE, NTFS, SMB shares). `disk_may_lack_rights`: the type
+// is FAT, exFAT or one of those.
 bool disk_without_rights(int fd);
 bool disk_may_lack_rights(int fd);
-void note_disk_rights(int fd, bool rightless);
 // Whether the disk of the folder open as `fd` keeps no per-user owners or
 // modes, as disk_without_rights knows it, else (a type that may be either)
 // as the disk answers: a file this call makes in that folder at `probe`
 // with O_EXCL, private, reads another owner or a mode it was not made with
-// only where the disk keeps neither. The answer is noted (note_disk_rights)
-// and the file removed. 0 (also where the name is taken or the folder is
-// closed to the user: `rightless` false then), or the errno of a file that
-// could not be made or read.
+// only where the disk keeps neither. A file made is removed; where it could
+// be read, the disk's answer, either way, is what disk_without_rights tells
+// for that disk from then on. 0 (also where the name is taken or the folder
+// is closed to the user: `rightless` false then, and nothing noted), or the
+// errno of a file that could not be made or read.
 int ask_disk_rights(int fd, const std::string& probe, bool& rightless);
 
 // Ticks since 1601 and back.
@@ -169,7 +169,7 @@ int copy_file_contents(const std::string& from, const std::string& to, bool fail
 int copy_data(int in, int out);
 
 // A file written whole before it has its name: unnamed (O_TMPFILE) in
-// `dir` where the file system has unnamed files (and `unnamed` allows), else
+// `dir` where the file system has unnamed files (and `naming` allows), else
 // named `prefix` + random_name_part() in `named_dir` from its making
 // (open_locked_file). Either way it is locked (flock) from its opening for
 // as long as it is open, so a name of it is never taken for an ended run's
@@ -180,9 +180,11 @@ struct LockedFile {
   int dir = -1;
   std::string named;
 };
-int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, LockedFile& file, bool unnamed = true);
-// Its name, where it has one, goes while its lock is still held; then it
-// is closed.
+enum class Naming { kUnnamedWherePossible, kNamedFromMaking };
+int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, LockedFile& file,
+                        Naming naming = Naming::kUnnamedWherePossible);
+// Its name, where it has one and still names it, goes while its lock is
+// still held; then it is closed.
 void drop_locked(LockedFile& file);
 
 // A copy across file systems staged in the target's folder, unnamed where

@@ -257,8 +257,12 @@ bool has_private_part(std::string_view name, std::string_view prefix) {
 // nothing on such a disk is private to anyone.
 //
 // A workshop this call made and does not take is removed at once where its
-// name still holds it (empty: anything in it stays, and so does it), also
-// when a look at it could not be made; the failure is then that look's.
+// name still holds it and it reads as made by this call (the user's own and
+// private, or on a disk that answered it keeps no rights), also when a look
+// at it could not be made, the failure then being that look's: then it goes
+// also where it lies on a disk whose type may keep no rights (FAT, exFAT,
+// FUSE, NTFS, SMB), whatever it reads. Only an empty one goes: anything in
+// it stays, and so does it.
 class Workshop {
  public:
   explicit Workshop(int dir) : _dir(dir) {}
@@ -304,8 +308,12 @@ class Workshop {
         return 0;
       }
       // A folder of another user's, or one open to others where the disk
-      // keeps modes, is not what this call made: it stays as it is.
-      if (mine && still_named(_dir, name, fd)) unlinkat(_dir, name.c_str(), AT_REMOVEDIR);
+      // keeps modes, is not what this call made: it stays as it is. Where
+      // the disk could not be asked, one on a disk whose type may keep no
+      // rights is taken for this call's own: only the disk's answer tells
+      // it from another's there, and the removal takes it only empty.
+      if ((mine || (err && disk_may_lack_rights(fd))) && still_named(_dir, name, fd))
+        unlinkat(_dir, name.c_str(), AT_REMOVEDIR);
       close(fd);
       if (err) return err;
     }
@@ -323,15 +331,16 @@ class Workshop {
     fits = mine = false;
     // A clearing run that holds the lock is removing it: another name.
     const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!locked && errno != EWOULDBLOCK) return errno;
+    const int lock_err = locked || errno == EWOULDBLOCK ? 0 : errno;
     if (locked) exit_point(StepKind::kLocked);
-    if (fstat(fd, &st) != 0) return errno;
+    if (fstat(fd, &st) != 0) return lock_err ? lock_err : errno;
     if (injected_failure("CreateDirectoryW.workshop_foreign")) st.st_uid = geteuid() + 1;
     if (injected_failure("CreateDirectoryW.rightless_disk")) {
       st.st_uid = geteuid() + 1;
       st.st_mode |= 0755;
     }
     mine = st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+    if (lock_err) return lock_err;
     if (!mine && locked) {
       bool rightless = false;
       if (const int err = ask_disk_rights(fd, kMadeInside, rightless)) return err;

@@ -106,10 +106,10 @@ void remove_stale_staged(const ItemPlace& to) {
   clear_ended_leftovers(to.dir(), LeftoverKind::kFile, staged_prefix(to.leaf()));
 }
 
-int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, LockedFile& file, bool unnamed) {
+int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, LockedFile& file, Naming naming) {
   file = LockedFile{};
   file.dir = named_dir;
-  if (unnamed) {
+  if (naming == Naming::kUnnamedWherePossible) {
     file.fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (file.fd >= 0) {
       // Locked before it has a name, so no name of it is ever an ended run's.
@@ -126,7 +126,9 @@ int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, Locke
 }
 
 void drop_locked(LockedFile& file) {
-  if (!file.named.empty() && file.dir >= 0) unlinkat(file.dir, file.named.c_str(), 0);
+  // Its name goes only while it still names the file, as drop_staged's.
+  if (!file.named.empty() && file.dir >= 0 && file.fd >= 0 && still_named(file.dir, file.named, file.fd))
+    unlinkat(file.dir, file.named.c_str(), 0);
   if (file.fd >= 0) close(file.fd);
   file = LockedFile{};
 }

@@ -14,7 +14,7 @@
 // process made or at the place itself where something else took the name
 // while this process was making its folder there. security.cpp gives rights
 // for everyone only to folders made here; the installer's PrivilegedOp
-// (RefusedFolders) refuses a file below a folder refused its rights before
+// (refused_folders) refuses a file below a folder refused its rights before
 // it even asks, as this rule would.
 //
 // The places are noted only where another user could exchange the folder:
@@ -222,12 +222,17 @@ void forget_made_folder(const struct stat& st) {
 
 bool disk_may_lack_rights(int fd) { return type_of_disk(fd) != TypeSays::kRights; }
 
+namespace {
+
+// What the disk of `fd` answered when it was asked (ask_disk_rights).
 void note_disk_rights(int fd, bool rightless) {
   const MountKey key = mount_of(fd);
   MadeFolders& m = made_folders();
   std::lock_guard<std::mutex> lock(m.mutex);
   m.rightless[key] = rightless;
 }
+
+}  // namespace
 
 int ask_disk_rights(int fd, const std::string& probe, bool& rightless) {
   rightless = disk_without_rights(fd);

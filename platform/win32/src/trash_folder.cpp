@@ -55,15 +55,18 @@
 // absence of a file, tells a running run's reservation from an ended one's:
 // two runs that meet each get an entry of their own, and neither takes the
 // other's. An empty reservation is held from just after its making, and
-// the run fills it only where, once held, its name is still that file: a
-// reservation no run holds, still empty after the time another program's
-// writing of it may take, is an ended run's, and the next entry fills it
-// (under its own lock) instead of leaving an info no reader can list. A
-// process ended between the info and its item leaves that info reserved
-// and no longer held: the next entry for the same path takes it (holding
-// it in turn) and completes it; a copy ended half written leaves nothing
-// named (an unnamed file goes with the process, a temporary name of a
-// process that no longer runs is removed by the next entry in that trash).
+// the run fills it only where, once held, its name is still that file; one
+// another process locked first (any local user may, on a disk open to all)
+// and still holds after the run has paused two seconds in all asking for it
+// is left to it, and the entry takes the next name. A reservation no run holds, still empty after the time another
+// program's writing of it may take, is an ended run's, and the next entry
+// fills it (under its own lock) instead of leaving an info no reader can
+// list. A process ended between the info and its item leaves that info
+// reserved and no longer held: the next entry for the same path takes it
+// (holding it in turn) and completes it; a copy ended half written leaves
+// nothing named (an unnamed file goes with the process, a temporary name of
+// a process that no longer runs is removed by the next entry in that
+// trash).
 // An entry whose file an ended run already made (the item now at its name,
 // or its whole copy) is taken as it is.
 #include <dirent.h>
@@ -74,6 +77,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -302,10 +306,12 @@ int open_top_trash(int item_dirfd, dev_t device, TrashFolder& trash) {
 
 // A file being written for the trash (open_locked_unnamed): unnamed in
 // `folder`, or under a temporary name in the trash folder where the file
-// system has no unnamed files or `named` asks for one.
-int open_unnamed(const TrashFolder& trash, int folder, LockedFile& file, bool named = false) {
-  const bool unnamed = !named && !injected_failure("SHFileOperationW.unnamed");
-  return open_locked_unnamed(folder, trash.root, kTemporaryPrefix, file, unnamed);
+// system has no unnamed files or `naming` asks for a name.
+int open_written(const TrashFolder& trash, int folder, LockedFile& file,
+                 Naming naming = Naming::kUnnamedWherePossible) {
+  if (naming == Naming::kUnnamedWherePossible && injected_failure("SHFileOperationW.unnamed"))
+    naming = Naming::kNamedFromMaking;
+  return open_locked_unnamed(folder, trash.root, kTemporaryPrefix, file, naming);
 }
 
 // Renames `from` in `from_dir` to `name` in `dir` without replacing
@@ -373,14 +379,29 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-// Locks the info open as `fd` for the run that fills its entry (`wait`:
-// until a run that looks at it lets go); whether it is held.
-bool hold(int fd, bool wait) {
+// How long a run waits for the lock of a reservation it is to fill: a run
+// that looks at it (take_ended) holds it for one read. On a disk open to
+// all (ntfs-3g without options, FAT with umask=0) any local user may open
+// and lock it for good; past this the name is left to whoever holds it.
+constexpr long kHoldWaitMs = 2000;
+
+// Locks the info open as `fd` for the run that fills its entry, asked again
+// while another holds it, after pauses that add up to `wait_ms`; whether it
+// is held (errno set where not: EAGAIN or EACCES where another still holds
+// it).
+bool hold(int fd, long wait_ms) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0)
-    if (errno != EINTR) return false;
+  long waited = 0, pause = 1;
+  while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno == EINTR) continue;
+    if ((errno != EAGAIN && errno != EACCES) || waited >= wait_ms) return false;
+    const struct timespec nap = {0, pause * 1000000L};
+    nanosleep(&nap, nullptr);
+    waited += pause;
+    pause = std::min(pause * 2, 50L);
+  }
   return true;
 }
 
@@ -389,19 +410,21 @@ bool hold(int fd, bool wait) {
 int write_held(LockedFile& file, const std::string& text) {
   if (!write_all(file.fd, text)) return errno ? errno : EIO;
   if (int err = sync_data(file.fd)) return err;
-  return hold(file.fd, false) ? 0 : errno;
+  return hold(file.fd, 0) ? 0 : errno;
 }
 
 // The reservation open as `reserved` at `name` in "info", made by this run
 // or an ended run's (see take_ended), takes the whole info written to the
 // temporary `file` by a rename over it: a reader finds the reservation
 // empty or the info whole, never a part of it. The reservation is held
-// first (waiting for a run that is looking at it) and must then still be at
-// its name: a run may take an empty one no run holds in the instant between
-// its making and its hold, and the name is that run's then (EEXIST). Once
-// filled, the name is `file`, held as the whole info was.
+// first (waiting for a run that is looking at it, kHoldWaitMs at most) and
+// must then still be at its name: a run may take an empty one no run holds
+// in the instant between its making and its hold, and the name is that
+// run's then (EEXIST); one still held by another after the wait is left to
+// it as well (EEXIST). Once filled, the name is `file`, held as the whole
+// info was.
 int fill_reservation(const TrashFolder& trash, LockedFile& file, int reserved, const std::string& name) {
-  if (!hold(reserved, true)) return errno;
+  if (!hold(reserved, kHoldWaitMs)) return errno == EAGAIN || errno == EACCES ? EEXIST : errno;
   if (!still_named(trash.info, name, reserved)) return EEXIST;
   if (renameat(trash.root, file.named.c_str(), trash.info, name.c_str()) != 0) return errno;
   file.named.clear();
@@ -412,7 +435,7 @@ int fill_reservation(const TrashFolder& trash, LockedFile& file, int reserved, c
 // (`held`); EEXIST when the name is taken.
 int place_info(const TrashFolder& trash, const std::string& name, const std::string& text, int& held) {
   LockedFile file;
-  int err = open_unnamed(trash, trash.info, file);
+  int err = open_written(trash, trash.info, file);
   if (!err) err = write_held(file, text);
   if (!err) err = name_unnamed(trash, file, trash.info, name, false);
   if (err == ENOTSUP && !file.named.empty()) {
@@ -421,7 +444,8 @@ int place_info(const TrashFolder& trash, const std::string& name, const std::str
     // O_EXCL, and the whole info renamed over that reservation.
     const int reserved = openat(trash.info, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     err = reserved < 0 ? errno : fill_reservation(trash, file, reserved, name);
-    // Not filled: the reservation goes where its name is still it.
+    // Not filled: the reservation goes where its name is still it, unless
+    // another run took it or holds it still (EEXIST): it is that run's.
     if (err && err != EEXIST && reserved >= 0 && still_named(trash.info, name, reserved))
       unlinkat(trash.info, name.c_str(), 0);
     if (reserved >= 0) close(reserved);
@@ -439,7 +463,7 @@ int place_info(const TrashFolder& trash, const std::string& name, const std::str
 // where it is not to be had.
 int fill_ended(const TrashFolder& trash, const std::string& name, const std::string& text, int reserved, int& held) {
   LockedFile file;
-  int err = open_unnamed(trash, trash.info, file, true);
+  int err = open_written(trash, trash.info, file, Naming::kNamedFromMaking);
   if (!err) err = write_held(file, text);
   if (!err) err = fill_reservation(trash, file, reserved, name);
   if (!err) {
@@ -520,7 +544,7 @@ int take_ended(const TrashEntry& entry, const std::string& info_name, bool& empt
   const int fd = openat(entry.trash.info, info_name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat held, named;
-  bool taken = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && hold(fd, false) &&
+  bool taken = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && hold(fd, 0) &&
                fstatat(entry.trash.info, info_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                named.st_dev == held.st_dev && named.st_ino == held.st_ino;
   if (taken) {
@@ -693,7 +717,7 @@ int copy_into_trash(int item_dirfd, const std::string& leaf, const struct stat& 
   struct stat st;
   int err = fstat(in, &st) != 0 ? errno : st.st_ino != item_st.st_ino || st.st_dev != item_st.st_dev ? EAGAIN : 0;
   LockedFile copy;
-  if (!err) err = open_unnamed(trash, trash.files, copy);
+  if (!err) err = open_written(trash, trash.files, copy);
   if (!err) err = copy_data(in, copy.fd);
   close(in);
   if (!err) {

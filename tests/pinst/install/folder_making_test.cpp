@@ -102,7 +102,11 @@ struct Base {
   }
   ~Base() {
     win32test::clear_injected_failures();
+    // The places noted below it go with it, as its folders' removal through
+    // the system would take them: a repeat of the test makes them anew.
     std::error_code ignored;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(path, ignored))
+      if (e.is_directory(ignored) && !e.is_symlink(ignored)) win32::forget_made_at(e.path().string());
     fs::remove_all(path, ignored);
   }
 };
@@ -117,29 +121,32 @@ struct WorkshopMeeting {
   std::function<std::string(const fs::path& base)> after;
 };
 
-// At the step `at`, no descriptor is left to open: the limit is the lowest free one.
-void limit_descriptors(win32::StepKind kind, win32::StepKind at) {
-  if (kind != at) return;
+// At the step `at`, no descriptor is left to open: the limit is the lowest
+// free one. Whether the step was `at`.
+bool limit_descriptors(win32::StepKind kind, win32::StepKind at) {
+  if (kind != at) return false;
   const int lowest = dup(0);
   close(lowest);
   struct rlimit limit {};
   getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = static_cast<rlim_t>(lowest);
   setrlimit(RLIMIT_NOFILE, &limit);
+  return true;
 }
 
 TEST(FolderMaking, EachLookOfTheWorkshopHoldsInItsWindow) {
   // What the test holds meanwhile: a workshop's lock, as a clearing run.
   std::string held_name;
   int held = -1;
+  // Whether the case has acted yet (each acts once).
+  bool done = false;
   const auto release = [&] {
     if (held >= 0) close(held);
     held = -1;
   };
   const std::vector<WorkshopMeeting> cases = {
       {"the user's own item put into the workshop before it is opened",
-       [](win32::StepKind kind, const fs::path& base) {
-         static bool done = false;
+       [&](win32::StepKind kind, const fs::path& base) {
          if (kind != win32::StepKind::kWorkshop) return;
          const std::string shop = workshop_in(base);
          if (shop.empty() || fs::exists(base / shop / "made")) return;
@@ -154,8 +161,7 @@ TEST(FolderMaking, EachLookOfTheWorkshopHoldsInItsWindow) {
          return std::string();
        }},
       {"the workshop removed once it is locked, as a clearing run that locked it first does",
-       [](win32::StepKind kind, const fs::path& base) {
-         static bool done = false;
+       [&](win32::StepKind kind, const fs::path& base) {
          if (kind != win32::StepKind::kLocked || done) return;
          done = true;
          fs::remove(base / workshop_in(base));
@@ -171,13 +177,13 @@ TEST(FolderMaking, EachLookOfTheWorkshopHoldsInItsWindow) {
            std::error_code gone;
            fs::remove(base / held_name, gone);
            release();
+           done = true;
          }
        },
        0, [](const fs::path&) { return std::string(); }},
       {"the workshop exchanged for another folder of the user's, holding a folder at the name made inside, once "
        "it is taken",
-       [](win32::StepKind kind, const fs::path& base) {
-         static bool done = false;
+       [&](win32::StepKind kind, const fs::path& base) {
          if (kind != win32::StepKind::kTaken || done) return;
          done = true;
          const std::string shop = workshop_in(base);
@@ -193,10 +199,14 @@ TEST(FolderMaking, EachLookOfTheWorkshopHoldsInItsWindow) {
          return std::string();
        }},
       {"no descriptor left to open the workshop with",
-       [](win32::StepKind kind, const fs::path&) { limit_descriptors(kind, win32::StepKind::kWorkshop); },
+       [&](win32::StepKind kind, const fs::path&) {
+         done = limit_descriptors(kind, win32::StepKind::kWorkshop) || done;
+       },
        ERROR_TOO_MANY_OPEN_FILES, [](const fs::path&) { return std::string(); }},
       {"no descriptor left to look into the workshop with",
-       [](win32::StepKind kind, const fs::path&) { limit_descriptors(kind, win32::StepKind::kLocked); },
+       [&](win32::StepKind kind, const fs::path&) {
+         done = limit_descriptors(kind, win32::StepKind::kLocked) || done;
+       },
        ERROR_TOO_MANY_OPEN_FILES, [](const fs::path&) { return std::string(); }},
   };
   struct rlimit before {};
@@ -205,6 +215,7 @@ TEST(FolderMaking, EachLookOfTheWorkshopHoldsInItsWindow) {
     SCOPED_TRACE(c.name);
     const Base base("making");
     held_name.clear();
+    done = false;
     BOOL made = FALSE;
     DWORD error = 0;
     {
@@ -214,6 +225,7 @@ TEST(FolderMaking, EachLookOfTheWorkshopHoldsInItsWindow) {
     }
     setrlimit(RLIMIT_NOFILE, &before);
     release();
+    EXPECT_TRUE(done) << "the case's moment never came";
     if (c.error == 0) {
       EXPECT_TRUE(made) << reason_of(error);
       EXPECT_TRUE(fs::is_directory(base.path / "Tarvel"));
@@ -487,6 +499,61 @@ TEST(FolderMaking, AFolderRemadeByHandTakesFilesWhereOnlyTheUserCouldHaveMadeIt)
   }
 }
 
+// Below a folder made here in a folder others may write, a file goes only
+// where each folder between is the user's own and open to all: a private
+// folder between (one of the user's that stays private, as another user's
+// folder would read) takes none below it, however deep.
+TEST(FolderMaking, AFolderBetweenThatIsNotOpenToAllTakesNothingBelowIt) {
+  struct Case {
+    const char* name;
+    unsigned between_mode;  // of "Tarvel/between", put there by hand
+    bool takes;
+  };
+  const std::vector<Case> cases = {
+      {"open to all between", 0755, true},
+      {"private between", 0700, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Base base("between");
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\between\\Tarvel", nullptr)) << reason_of(GetLastError());
+    fs::create_directories(base.path / "Tarvel" / "between" / "deep");
+    fs::permissions(base.path / "Tarvel" / "between" / "deep", static_cast<fs::perms>(0755));
+    fs::permissions(base.path / "Tarvel" / "between", static_cast<fs::perms>(c.between_mode));
+    write_file(drive_c() / "between-bank", "bank");
+    const BOOL moved =
+        MoveFileExW(u"C:\\between-bank", u"C:\\between\\Tarvel\\between\\deep\\bank.pbk", MOVEFILE_COPY_ALLOWED);
+    const DWORD error = GetLastError();
+    fs::remove(drive_c() / "between-bank");
+    EXPECT_EQ(moved != FALSE, c.takes) << reason_of(error);
+    if (!c.takes) {
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_BUSY));
+    }
+  }
+}
+
+// A disk that refuses to change modes fails the opening of a folder made
+// for the files: each file below it says that reason, never that another
+// folder was put in its place, and once the disk lets it, the next file's
+// asking opens the folder and goes on.
+TEST(FolderMaking, EachFileBelowAFolderThatCannotBeOpenedToAllTellsWhy) {
+  const Base base("unopened");
+  const mode_t mask = umask(077);
+  PrivilegedOp op;
+  win32test::inject_failure("SetNamedSecurityInfoW", ERROR_NOT_SUPPORTED, 1000);
+  for (const char* file : {"readme.txt", "licence.txt", "Presets\\bank.pbk"}) {
+    SCOPED_TRACE(file);
+    EXPECT_NE(op.create_parent_dirs(std::string("C:\\unopened\\Tarvel\\") + file), 0);
+    const DWORD error = PrivilegedOp::last_system_error();
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << PrivilegedOp::system_reason(error);
+  }
+  win32test::clear_injected_failures();
+  EXPECT_EQ(op.create_parent_dirs("C:\\unopened\\Tarvel\\readme.txt"), 0)
+      << PrivilegedOp::system_reason(PrivilegedOp::last_system_error());
+  umask(mask);
+  EXPECT_EQ(mode_of(base.path / "Tarvel"), 0755u);
+}
+
 // A disk as it is mounted (FuseDisk: an image of the test's own, in a
 // mount namespace of its own), with the FUSE server's options.
 struct MountedDisk {
@@ -526,6 +593,42 @@ TEST_P(FolderMakingOnAMountedDisk, TheFoldersAreMadeAndNothingIsLeft) {
     EXPECT_EQ(install_test::read_file(base / "mnt" / "plugins" / "Tarvel" / "Velbrin VST2" / "readme.txt"), "notes");
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(base / "mnt"))
       EXPECT_EQ(e.path().filename().string().rfind(".velbrin-", 0), std::string::npos) << e.path();
+  }
+  std::error_code ignored;
+  fs::remove_all(base, ignored);
+}
+
+// A workshop on such a disk that could not be asked about its rights (no
+// descriptor left to ask with) goes all the same, and the making fails with
+// that reason; the next making, with descriptors, makes the folder.
+TEST_P(FolderMakingOnAMountedDisk, AWorkshopTheDiskCouldNotBeAskedAboutGoes) {
+  const fs::path base = drive_c() / "disk";
+  fs::remove_all(base);
+  fs::create_directories(base);
+  {
+    const testsupport::FuseDisk disk(GetParam().kind, base / "image", base / "mnt", GetParam().options, 32);
+    if (!disk.why().empty()) GTEST_SKIP() << disk.why();
+    const fs::path plugins = base / "mnt" / "plugins";
+    fs::create_directory(plugins);
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    bool limited = false;
+    BOOL made = FALSE;
+    DWORD error = 0;
+    {
+      const StepWatch watch(
+          [&](win32::StepKind kind) { limited = limit_descriptors(kind, win32::StepKind::kLocked) || limited; });
+      made = CreateDirectoryW(u"C:\\disk\\mnt\\plugins\\Tarvel", nullptr);
+      error = GetLastError();
+    }
+    setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_TRUE(limited);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_TOO_MANY_OPEN_FILES)) << reason_of(error);
+    EXPECT_EQ(workshop_in(plugins), "") << "a workshop this call made is left";
+    EXPECT_TRUE(CreateDirectoryW(u"C:\\disk\\mnt\\plugins\\Tarvel", nullptr)) << reason_of(GetLastError());
+    EXPECT_TRUE(fs::is_directory(plugins / "Tarvel"));
+    EXPECT_EQ(workshop_in(plugins), "");
   }
   std::error_code ignored;
   fs::remove_all(base, ignored);
