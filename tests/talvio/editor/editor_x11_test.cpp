@@ -145,10 +145,11 @@ struct ManagerConnection {
 // A window manager the test plays, one that focuses on click and is slow on
 // a busy machine: it holds a click into the open field (a 2 typed into it),
 // gives the keyboard to the host's window, and the editor hears the keyboard
-// leave while the click is held; then the manager lets go.
+// leave while the click is held; then the manager lets go. `released`: the
+// button went up at once; else it is still down.
 class EditorX11UnderSlowManager : public EditorX11 {
  protected:
-  ::testing::AssertionResult click_held_while_the_host_is_focused() {
+  ::testing::AssertionResult click_held_while_the_host_is_focused(bool released = true) {
     if (!_manager.d) return ::testing::AssertionFailure() << "no connection for the manager";
     if (!open_field()) return ::testing::AssertionFailure() << "the field never took the keyboard";
     editor.start_typing();
@@ -160,7 +161,13 @@ class EditorX11UnderSlowManager : public EditorX11 {
     XGrabButton(_manager.d, Button1, AnyModifier, window->id(), False, ButtonPressMask, GrabModeSync, GrabModeAsync,
                 None, None);
     XSync(_manager.d, False);
-    click(70, 317);
+    if (released) {
+      click(70, 317);
+    } else {
+      window->move(70, 317);
+      idle_for(2);
+      window->button(1, true);
+    }
     if (!idle_until([&] { return XCheckTypedEvent(_manager.d, ButtonPress, &_press); }))
       return ::testing::AssertionFailure() << "the manager never held the click";
     XSetInputFocus(_manager.d, window->id(), RevertToParent, _press.xbutton.time);
@@ -200,6 +207,25 @@ TEST_F(EditorX11UnderSlowManager, AClickKeptEndsTheEditAsTheManagerLetsGo) {
   let_go(AsyncPointer);
   EXPECT_TRUE(applied_once("2.00"));
   EXPECT_TRUE(window->has_focus()) << keyboard_state();
+}
+
+// The click kept by the manager for a drag of its own (a resize), the
+// pointer taken out of the editor and the button let go there: the grab ends
+// with no crossing into the editor, and the field ends its edit with what was
+// typed all the same. The next keys are the host's, and change nothing.
+TEST_F(EditorX11UnderSlowManager, AClickKeptAndLetGoOutsideTheEditorEndsTheEdit) {
+  ASSERT_TRUE(click_held_while_the_host_is_focused(false));
+  let_go(AsyncPointer);
+  window->move(360, 390);  // the host's own part, beside the editor
+  window->button(1, false);
+  EXPECT_TRUE(applied_once("2.00"));
+  const int keys_before = window->keys_received();
+  tap(XK_5);
+  tap(XK_Return);
+  EXPECT_TRUE(idle_until([&] { return window->keys_received() >= keys_before + 2; })) << keyboard_state();
+  idle_for(6);
+  EXPECT_EQ(editor.resonance().substr(0, 4), "2.00");
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
 }
 
 // The setup menu: its lines one under another (section titles are lines
