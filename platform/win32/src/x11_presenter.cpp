@@ -687,6 +687,7 @@ void X11Presenter::reread_keyboard() {
   std::vector<std::pair<UINT, bool>> keys;
   for (unsigned code = 8; code < 256; ++code) {
     const bool held = (keymap[code / 8] >> (code % 8)) & 1;
+    if (!held) forget_press_at(code);
     for (const auto& [vk, down] : keys_at(code, held)) {
       // Two places may give one key (the keypad's and the arrows' Home).
       auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == vk; });
