@@ -87,18 +87,28 @@ TEST_F(EditorX11, EmbeddedItShowsTheHeadlessPictureAndADragReachesTheHost) {
 // Drags on the cutoff knob, each released while the knob still glides after
 // it: the host hears each press, release and glide as one gesture, begun
 // once and ended once, wherever the background thread's pass falls between
-// the release and the glide. Each drag waits for its gesture's end first, so
-// that the next press cannot join it.
+// the release and the glide. Each drag waits for its glide and gesture to
+// end first, so that the next press cannot join it.
+//
+// The editor holds the parameter from one idle to the next, and the hold runs
+// out after half a second without one: a host whose thread stalls that long
+// in a drag hears it end there, and the drag's next step begin another. A
+// drag during which this thread (the host's) stalled that long is made again
+// and not judged.
 TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
-  fx->clear_log();
-  constexpr int kDrags = 50;
-  for (int drag = 1; drag <= kDrags; ++drag) {
+  constexpr int kDrags = 50, kMostDrags = 4 * kDrags;
+  constexpr auto kStalled = std::chrono::milliseconds(400);
+  int judged = 0;
+  for (int drag = 1; judged < kDrags; ++drag) {
+    ASSERT_LE(drag, kMostDrags) << "this thread stalled in " << drag - 1 - judged << " drags of " << drag - 1;
     const int direction = drag % 2 ? -1 : 1;  // up, then back down
     window->move(150, 213);
     // The wait for the last gesture's end ties the drags to the background
     // thread's passes: a pause that grows from drag to drag moves each
     // release to another point of the pass's period.
     idle_for(2 + drag % 11);
+    fx->clear_log();
+    longest_without_idle = {};
     window->button(1, true);
     idle_for(2);
     for (int step = 1; step <= 4; ++step) {
@@ -106,16 +116,23 @@ TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
       idle_for(2);
     }
     window->button(1, false);
+    // Over once the knob has stood still for a while and every gesture
+    // begun has ended.
+    float value = fx->effect()->getParameter(fx->effect(), 0);
+    int still = 0;
     ASSERT_TRUE(idle_until([&] {
+      const float now = fx->effect()->getParameter(fx->effect(), 0);
+      still = now == value ? still + 1 : 0;
+      value = now;
       const vsthost::HostLog log = fx->log();
-      return log.end_edit_arr.size() >= size_t(drag) && log.end_edit_arr.size() == log.begin_edit_arr.size();
+      return still >= kSettledIdles && !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
     })) << "drag " << drag << ": " << fx->log().edits();
+    if (longest_without_idle >= kStalled) continue;
+    ++judged;
+    const vsthost::HostLog log = fx->log();
+    ASSERT_EQ(folded_edits(log), "BAE") << "drag " << drag << ": " << log.edits();
+    ASSERT_EQ(log.begin_edit_arr.size(), 1u) << "drag " << drag << ": " << log.edits();
   }
-  const vsthost::HostLog log = fx->log();
-  std::string expected;
-  for (int drag = 0; drag < kDrags; ++drag) expected += "BAE";
-  EXPECT_EQ(folded_edits(log), expected) << log.edits();
-  EXPECT_EQ(log.begin_edit_arr.size(), size_t(kDrags));
 }
 
 TEST_F(EditorX11, ShiftHomeInANumberFieldSelectsWhatTheTypingReplaces) {
