@@ -298,6 +298,34 @@ TEST_F(Keypad, AKeyLetGoElsewhereIsUpWhenTheKeyboardComesBack) {
   EXPECT_GE(GetKeyState(VK_HOME), 0);
 }
 
+// Keypad keys held while the host's window has the keyboard, when it comes
+// back: the one pressed here is still the key its press was, and the other
+// of its two is up; the one pressed elsewhere is neither of its two.
+TEST_F(Keypad, AKeyHeldAcrossTheKeyboardsReturnIsTheKeyItsPressWas) {
+  ASSERT_TRUE(keys_to(hwnd));
+  const auto ours = static_cast<::Window>(win32::x11_window_of(hwnd));
+  lock_num_lock(true);
+  key(XK_KP_Home, true);  // the keypad's 7, pressed here
+  ASSERT_TRUE(pump_until([] { return !g_heard.empty(); }));
+  g_focus_lost = false;
+  XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+  XSync(display, False);
+  ASSERT_TRUE(pump_until([] { return g_focus_lost; }));
+  key(XK_KP_Up, true);  // the keypad's 8, pressed elsewhere
+  XSetInputFocus(display, ours, RevertToParent, CurrentTime);
+  XSync(display, False);
+  // The key typed after is read after the keyboard came back.
+  ASSERT_TRUE(all_heard());
+  EXPECT_LT(GetKeyState(VK_NUMPAD7), 0) << "held here";
+  EXPECT_GE(GetKeyState(VK_HOME), 0) << "the other of the held key's two";
+  EXPECT_GE(GetKeyState(VK_NUMPAD8), 0) << "pressed elsewhere";
+  EXPECT_GE(GetKeyState(VK_UP), 0) << "pressed elsewhere";
+  key(XK_KP_Home, false);
+  key(XK_KP_Up, false);
+  ASSERT_TRUE(all_heard());
+  EXPECT_GE(GetKeyState(VK_NUMPAD7), 0);
+}
+
 // A value typed on the keypad into a field whose text is selected replaces
 // it; without Num Lock the keypad moves the caret and deletes; Shift with
 // Num Lock moves the caret without selecting.

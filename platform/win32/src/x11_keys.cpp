@@ -122,16 +122,17 @@ std::vector<std::pair<UINT, bool>> keys_at(unsigned keycode, bool held) {
   for (size_t i = 0; i < std::size(kKeypadKeys); ++i) {
     const KeypadKey& k = kKeypadKeys[i];
     if (k.keycode != keycode) continue;
-    if (!held) {
-      g_keypad_pressed_as[i] = 0;
-      return {{k.caret, false}, {k.digit, false}};
-    }
     // Held: the key its press here was. One pressed while another window
     // had the keyboard is neither: only its press told which it is.
-    const UINT pressed = g_keypad_pressed_as[i].load();
+    const UINT pressed = held ? g_keypad_pressed_as[i].load() : 0;
     return {{k.caret, pressed == k.caret}, {k.digit, pressed == k.digit}};
   }
   return {{vk, held}};
+}
+
+void forget_press_at(unsigned keycode) {
+  for (size_t i = 0; i < std::size(kKeypadKeys); ++i)
+    if (kKeypadKeys[i].keycode == keycode) g_keypad_pressed_as[i] = 0;
 }
 
 }  // namespace win32::user::x11p

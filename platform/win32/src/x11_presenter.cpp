@@ -469,6 +469,11 @@ void X11Presenter::process_events() {
     if (_ic && lib()->XFilterEvent(&e, None)) continue;
     handle(e);
   }
+  // A grab that ends with the pointer elsewhere sends this window no
+  // crossing, and a release there no button event: a focus check that waits
+  // for a held click asks the server again at each pump, and runs once the
+  // server shows no click held over this window.
+  if (_focus_check_waits && _display && !_gone && !click_held_over_window()) focus_check_waits_no_more();
 }
 
 void X11Presenter::handle(const XEvent& e) {
@@ -682,6 +687,7 @@ void X11Presenter::reread_keyboard() {
   std::vector<std::pair<UINT, bool>> keys;
   for (unsigned code = 8; code < 256; ++code) {
     const bool held = (keymap[code / 8] >> (code % 8)) & 1;
+    if (!held) forget_press_at(code);
     for (const auto& [vk, down] : keys_at(code, held)) {
       // Two places may give one key (the keypad's and the arrows' Home).
       auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == vk; });
@@ -740,7 +746,13 @@ bool X11Presenter::click_held_over_window() {
   ::Window root = 0, child = 0;
   int root_x = 0, root_y = 0, x = 0, y = 0;
   unsigned mask = 0;
-  if (!lib()->XQueryPointer(_display, _window, &root, &child, &root_x, &root_y, &x, &y, &mask)) return false;
+  Bool same_screen = False;
+  // The host may have destroyed our window with its own.
+  if (!trapped(_display, [&] {
+        same_screen = lib()->XQueryPointer(_display, _window, &root, &child, &root_x, &root_y, &x, &y, &mask);
+      }) ||
+      !same_screen)
+    return false;
   // A button the manager's grab holds shows in no button state.
   if (!(mask & kClickButtons) && !_pointer_held_away) return false;
   const RECT r = client_rect_of(_hwnd);
@@ -777,7 +789,8 @@ void X11Presenter::keyboard_left(bool read_all_first) {
   // pointer grabbed away from over it, is a click the window manager holds
   // while it focuses the host's top-level: it comes through next. The check
   // waits for it, or for the button's release, the grab's end or the
-  // pointer's next move where the manager kept the click for itself.
+  // pointer's next move where the manager kept the click for itself, and
+  // asks the server again at each pump meanwhile (process_events).
   if (!_top_level && click_held_over_window()) {
     _focus_check_waits = true;
     return;

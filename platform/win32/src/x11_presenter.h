@@ -191,6 +191,10 @@ EventKey key_of_event(const XKeyEvent& event);
 // says: a keypad key held is the key its press was and the other of its two
 // is up; where its press went elsewhere, neither is held.
 std::vector<std::pair<UINT, bool>> keys_at(unsigned keycode, bool held);
+// The server has the key at a key code up: a keypad key there is no longer
+// the key its press was, so that one pressed next while another window has
+// the keyboard reads as neither of its two.
+void forget_press_at(unsigned keycode);
 
 // The X cursor of a cursor handle on a display: the cursor font's arrow and
 // I-beam for the system cursors, an ARGB cursor for one that

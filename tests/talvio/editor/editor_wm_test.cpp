@@ -344,4 +344,39 @@ TEST_F(EditorUnderOpenbox, AltTabAwayAndBackEndsTheEditAndTheFieldTakesTypingAtO
   EXPECT_TRUE(applied_once("6.00"));
 }
 
+// Openbox's resize binding, Alt with the right button dragged, pressed over
+// the open field (a 2 typed into it) and let go below the editor: openbox
+// focuses the host's window as the button goes down and keeps the drag for
+// itself. The field ends its edit with the 2, once, and the next keys are
+// the host's.
+TEST_F(EditorUnderOpenbox, AResizeDragLetGoOutsideTheEditorEndsTheEdit) {
+  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
+  editor.start_typing();
+  select_all();
+  tap(XK_2);
+  idle_for(2);
+  window->move(70, 317);
+  idle_for(2);
+  window->key(XK_Alt_L, true);
+  window->button(3, true);
+  // Straight down: the window's bottom edge follows the pointer, which ends
+  // on the host's own part below the editor.
+  for (int step = 0; step < 10; ++step) {
+    window->move_by(0, 15);
+    idle_for(2);
+  }
+  window->button(3, false);
+  window->key(XK_Alt_L, false);
+  ASSERT_TRUE(manager_caught_up());
+  EXPECT_TRUE(applied_once("2.00"));
+  EXPECT_TRUE(window->has_focus()) << keyboard_state();
+  const int keys_before = window->keys_received();
+  tap(XK_5);
+  tap(XK_Return);
+  EXPECT_TRUE(idle_until([&] { return window->keys_received() >= keys_before + 2; })) << keyboard_state();
+  idle_for(6);
+  EXPECT_EQ(editor.resonance().substr(0, 4), "2.00");
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+}
+
 }  // namespace

@@ -8,10 +8,12 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,11 +273,19 @@ class EditorX11 : public PluginSuite {
     }
   }
   void idle() {
+    const auto began = std::chrono::steady_clock::now();
     for (HostedEditor* e : {&editor, &second}) {
       if (e->fx && e->fx->editor_open()) e->fx->idle_editor();
       if (e->window) e->window->process_events();
     }
+    const auto ended = std::chrono::steady_clock::now();
+    if (_last_idle_began) longest_without_idle = std::max(longest_without_idle, ended - *_last_idle_began);
+    _last_idle_began = began;
   }
+  // The longest time the editors may have gone without an idle, from the
+  // start of one idle to the end of the next, since the test last set it to
+  // zero: the host's thread (this one) stalled that long.
+  std::chrono::steady_clock::duration longest_without_idle{};
 
   // Keys go wherever the keyboard is; clicks at a point of a host window.
   void tap(unsigned long sym) {
@@ -319,6 +329,7 @@ class EditorX11 : public PluginSuite {
   HostedEditor editor;
   HostedEditor second;  // opened by the tests of two editors
   Display* _looker = nullptr;  // the test's own look at where the keyboard is
+  std::optional<std::chrono::steady_clock::time_point> _last_idle_began;
   vsthost::X11HostWindow* window = nullptr;
   vsthost::HostedEffect* fx = nullptr;
 };

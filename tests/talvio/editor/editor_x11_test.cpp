@@ -87,18 +87,28 @@ TEST_F(EditorX11, EmbeddedItShowsTheHeadlessPictureAndADragReachesTheHost) {
 // Drags on the cutoff knob, each released while the knob still glides after
 // it: the host hears each press, release and glide as one gesture, begun
 // once and ended once, wherever the background thread's pass falls between
-// the release and the glide. Each drag waits for its gesture's end first, so
-// that the next press cannot join it.
+// the release and the glide. Each drag waits for its glide and gesture to
+// end first, so that the next press cannot join it.
+//
+// The editor holds the parameter from one idle to the next, and the hold runs
+// out after half a second without one: a host whose thread stalls that long
+// in a drag hears it end there, and the drag's next step begin another. A
+// drag during which this thread (the host's) stalled that long is made again
+// and not judged.
 TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
-  fx->clear_log();
-  constexpr int kDrags = 50;
-  for (int drag = 1; drag <= kDrags; ++drag) {
+  constexpr int kDrags = 50, kMostDrags = 4 * kDrags;
+  constexpr auto kStalled = std::chrono::milliseconds(400);
+  int judged = 0;
+  for (int drag = 1; judged < kDrags; ++drag) {
+    ASSERT_LE(drag, kMostDrags) << "this thread stalled in " << drag - 1 - judged << " drags of " << drag - 1;
     const int direction = drag % 2 ? -1 : 1;  // up, then back down
     window->move(150, 213);
     // The wait for the last gesture's end ties the drags to the background
     // thread's passes: a pause that grows from drag to drag moves each
     // release to another point of the pass's period.
     idle_for(2 + drag % 11);
+    fx->clear_log();
+    longest_without_idle = {};
     window->button(1, true);
     idle_for(2);
     for (int step = 1; step <= 4; ++step) {
@@ -106,16 +116,23 @@ TEST_F(EditorX11, EachDragReleaseAndGlideIsOneGesture) {
       idle_for(2);
     }
     window->button(1, false);
+    // Over once the knob has stood still for a while and every gesture
+    // begun has ended.
+    float value = fx->effect()->getParameter(fx->effect(), 0);
+    int still = 0;
     ASSERT_TRUE(idle_until([&] {
+      const float now = fx->effect()->getParameter(fx->effect(), 0);
+      still = now == value ? still + 1 : 0;
+      value = now;
       const vsthost::HostLog log = fx->log();
-      return log.end_edit_arr.size() >= size_t(drag) && log.end_edit_arr.size() == log.begin_edit_arr.size();
+      return still >= kSettledIdles && !log.end_edit_arr.empty() && log.end_edit_arr.size() == log.begin_edit_arr.size();
     })) << "drag " << drag << ": " << fx->log().edits();
+    if (longest_without_idle >= kStalled) continue;
+    ++judged;
+    const vsthost::HostLog log = fx->log();
+    ASSERT_EQ(folded_edits(log), "BAE") << "drag " << drag << ": " << log.edits();
+    ASSERT_EQ(log.begin_edit_arr.size(), 1u) << "drag " << drag << ": " << log.edits();
   }
-  const vsthost::HostLog log = fx->log();
-  std::string expected;
-  for (int drag = 0; drag < kDrags; ++drag) expected += "BAE";
-  EXPECT_EQ(folded_edits(log), expected) << log.edits();
-  EXPECT_EQ(log.begin_edit_arr.size(), size_t(kDrags));
 }
 
 TEST_F(EditorX11, ShiftHomeInANumberFieldSelectsWhatTheTypingReplaces) {
@@ -145,10 +162,11 @@ struct ManagerConnection {
 // A window manager the test plays, one that focuses on click and is slow on
 // a busy machine: it holds a click into the open field (a 2 typed into it),
 // gives the keyboard to the host's window, and the editor hears the keyboard
-// leave while the click is held; then the manager lets go.
+// leave while the click is held; then the manager lets go. `released`: the
+// button went up at once; else it is still down.
 class EditorX11UnderSlowManager : public EditorX11 {
  protected:
-  ::testing::AssertionResult click_held_while_the_host_is_focused() {
+  ::testing::AssertionResult click_held_while_the_host_is_focused(bool released = true) {
     if (!_manager.d) return ::testing::AssertionFailure() << "no connection for the manager";
     if (!open_field()) return ::testing::AssertionFailure() << "the field never took the keyboard";
     editor.start_typing();
@@ -160,7 +178,13 @@ class EditorX11UnderSlowManager : public EditorX11 {
     XGrabButton(_manager.d, Button1, AnyModifier, window->id(), False, ButtonPressMask, GrabModeSync, GrabModeAsync,
                 None, None);
     XSync(_manager.d, False);
-    click(70, 317);
+    if (released) {
+      click(70, 317);
+    } else {
+      window->move(70, 317);
+      idle_for(2);
+      window->button(1, true);
+    }
     if (!idle_until([&] { return XCheckTypedEvent(_manager.d, ButtonPress, &_press); }))
       return ::testing::AssertionFailure() << "the manager never held the click";
     XSetInputFocus(_manager.d, window->id(), RevertToParent, _press.xbutton.time);
@@ -200,6 +224,25 @@ TEST_F(EditorX11UnderSlowManager, AClickKeptEndsTheEditAsTheManagerLetsGo) {
   let_go(AsyncPointer);
   EXPECT_TRUE(applied_once("2.00"));
   EXPECT_TRUE(window->has_focus()) << keyboard_state();
+}
+
+// The click kept by the manager for a drag of its own (a resize), the
+// pointer taken out of the editor and the button let go there: the grab ends
+// with no crossing into the editor, and the field ends its edit with what was
+// typed all the same. The next keys are the host's, and change nothing.
+TEST_F(EditorX11UnderSlowManager, AClickKeptAndLetGoOutsideTheEditorEndsTheEdit) {
+  ASSERT_TRUE(click_held_while_the_host_is_focused(false));
+  let_go(AsyncPointer);
+  window->move(360, 390);  // the host's own part, beside the editor
+  window->button(1, false);
+  EXPECT_TRUE(applied_once("2.00"));
+  const int keys_before = window->keys_received();
+  tap(XK_5);
+  tap(XK_Return);
+  EXPECT_TRUE(idle_until([&] { return window->keys_received() >= keys_before + 2; })) << keyboard_state();
+  idle_for(6);
+  EXPECT_EQ(editor.resonance().substr(0, 4), "2.00");
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
 }
 
 // The setup menu: its lines one under another (section titles are lines
