@@ -6,6 +6,9 @@
 # The program runs in an emulated world of its own (WORLD, emptied first).
 # SOURCE_DIR and BINARY_DIR, the sources and the build it may read, stay
 # reachable where they lie below /tmp.
+# A script run with -P starts with no policy set: the project's, as its
+# CMakeLists.txt sets them.
+cmake_minimum_required(VERSION 3.25)
 foreach(var PROGRAM FORMAT WORLD PYTHON PRIVATE_TMP)
   if(NOT ${var})
     message(FATAL_ERROR "run_once.cmake: ${var} is not set")

@@ -83,7 +83,7 @@ class PrivateDisplay {
     // The server ends by itself once its last client has gone: connections
     // of the program's libraries may outlive this object, and a server gone
     // under them would end the program.
-    if (_keeper) XCloseDisplay(_keeper);
+    if (_own_connection) XCloseDisplay(_own_connection);
     if (_display_before) setenv("DISPLAY", _display_before->c_str(), 1);
     else unsetenv("DISPLAY");
   }
@@ -126,8 +126,8 @@ class PrivateDisplay {
     _name = ":" + number.substr(0, number.find('\n'));
     // A client of the object's own keeps the server up between the tests'
     // connections.
-    _keeper = XOpenDisplay(_name.c_str());
-    if (!_keeper) return failed(error, "no connection to " + _name);
+    _own_connection = XOpenDisplay(_name.c_str());
+    if (!_own_connection) return failed(error, "no connection to " + _name);
     setenv("DISPLAY", _name.c_str(), 1);
     return true;
   }
@@ -152,19 +152,20 @@ class PrivateDisplay {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     // A manager that ended before leaves its check on the root.
-    XDeleteProperty(_keeper, DefaultRootWindow(_keeper), XInternAtom(_keeper, "_NET_SUPPORTING_WM_CHECK", False));
-    XSync(_keeper, False);
+    Display* d = _own_connection;
+    XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(d, False);
     char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
     const int spawned = spawn_tied(&_manager, argv, envp.data());
     if (spawned != 0) {
       _manager = 0;
       return failed(error, std::string("openbox did not start: ") + std::strerror(spawned));
     }
-    // The wait and its probe window go through the connection that lives as
-    // long as the server: a connection closed now would free its window ids
-    // for the test's next one, and a manager still busy with the probe would
-    // take the test's first window for it (its frame, its place and 1x1 size).
-    Display* d = _keeper;
+    // The wait and its probe window go through the object's own connection,
+    // open while the object lives: a connection closed now would free its
+    // window ids for the test's next one, and a manager still busy with the
+    // probe would take the test's first window for it (its frame, its place
+    // and 1x1 size).
     // It manages once it names its check window on the root; it may also
     // give up at once (another manager, no display), which ends the wait.
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
@@ -250,7 +251,7 @@ class PrivateDisplay {
   }
 
   pid_t _server = 0;
-  Display* _keeper = nullptr;
+  Display* _own_connection = nullptr;  // the object's client, which keeps the server up
   pid_t _manager = 0;
   std::string _name;
   std::optional<std::string> _display_before;

@@ -1,7 +1,7 @@
-// A disk of a test's own: a tmpfs mounted in a mount namespace of its own,
-// which no other process sees (the children the test starts meanwhile do).
-// The object unmounts it and takes the process back to the namespace it came
-// from when it goes, on every path out of the test, so that a later test of
+// A disk of a test's own: a tmpfs mounted with the calling thread in a mount
+// namespace of its own (MountNamespace says who sees it). The object
+// unmounts it and takes the thread back to the namespace it came from when
+// it goes, on every path out of the test, so that a later test of
 // the same program finds no disk left at the place and its folders can be
 // removed. Only root may make one.
 //

@@ -6,7 +6,7 @@ namespace installer_e2e {
 
 namespace fs = std::filesystem;
 
-Scene::Scene(const std::string& name) : Scene(&name, {}, "vst") {}
+Scene::Scene(const std::string& name, const fs::path& chosen_folder) : Scene(&name, {}, chosen_folder) {}
 
 Scene::Scene(const fs::path& base_folder, const fs::path& chosen_folder) : Scene(nullptr, base_folder, chosen_folder) {}
 

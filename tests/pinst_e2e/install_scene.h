@@ -24,8 +24,9 @@ namespace installer_e2e {
 class Scene {
  public:
   // A scene in a shared base of its own ("velbrin-<name>-<pid>", removed
-  // when the scene goes).
-  explicit Scene(const std::string& name);
+  // when the scene goes), typing `chosen`, a folder below the base by its
+  // name (made).
+  explicit Scene(const std::string& name, const std::filesystem::path& chosen = "vst");
   explicit Scene(const char* name) : Scene(std::string(name)) {}
   // A scene in `base` (made; what is there stays), typing `chosen`: a
   // folder below `base` by its name, or any folder by its absolute path

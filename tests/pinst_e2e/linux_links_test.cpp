@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "install_scene.h"
 #include "installer_child.h"
 #include "installer_world.h"
 #include "win32_testing.h"
@@ -54,25 +55,16 @@ bool find_nobody(Nobody& out) {
 
 void own(const fs::path& path, const Nobody& user) { ASSERT_EQ(lchown(path.c_str(), user.uid, user.gid), 0) << path; }
 
-// A place the test's users share: a base every user may enter, holding
-// root's home and temporary folder, root's decoy folder (what a link would
-// send the install to: a readme and a file only root may read), and the
-// chosen folder, which every user may write.
-struct Scene {
-  const installer_e2e::SharedBase shared;
-  const fs::path base, home, tmp, decoy, chosen, work;
+// The scene's place as the test's users share it: root's home and
+// temporary folder, root's decoy folder (what a link would send the install
+// to: a readme and a file only root may read), and the chosen folder, which
+// every user may write.
+struct Scene : installer_e2e::Scene {
+  const fs::path decoy;
 
-  explicit Scene(const std::string& name)
-      : shared("links-" + name),
-        base(shared.path()),
-        home(base / "home"),
-        tmp(base / "tmp"),
-        decoy(base / "decoy"),
-        chosen(base / "shared"),
-        work(base / "test") {  // the run's input and output
-    for (const fs::path& p : {home, tmp, decoy, chosen, work}) fs::create_directories(p);
-    fs::permissions(tmp, static_cast<fs::perms>(0700));
-    fs::permissions(chosen, static_cast<fs::perms>(0777));
+  explicit Scene(const std::string& name) : installer_e2e::Scene("links-" + name), decoy(base / "decoy") {
+    fs::create_directories(decoy);
+    shared(0777);
     installer_e2e::make_roots_own(decoy);
   }
 
@@ -81,8 +73,8 @@ struct Scene {
 
   // Typed as `typed` (the chosen folder unless told).
   ChildEnd install(const std::string& typed = {}) const {
-    write_text(work / "typed.txt", typing_input(typed.empty() ? chosen : fs::path(typed)));
-    installer_e2e::Child child(installer_e2e::home_run(work / "run", home, tmp, work / "typed.txt"));
+    write_text(input(), typing_input(typed.empty() ? chosen : fs::path(typed)));
+    installer_e2e::Child child(options("run"));
     EXPECT_TRUE(child.started());
     return child.wait();
   }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "install_scene.h"
 #include "installer_child.h"
 #include "installer_world.h"
 
@@ -32,40 +33,33 @@ using installer_e2e::placed_faults;
 using installer_e2e::plugin_target;
 using installer_e2e::write_text;
 
-// Where the users meet: a base every user may enter, holding root's home,
-// temporary folder and a folder of root's own (a readme and a file only root
-// may read: where a planted link would send the install), another folder of
-// root's elsewhere, and `t`, which every user may write. In `t` lies `shared`,
-// the folder the user means, with the old release in it.
-struct Scene {
-  const installer_e2e::SharedBase place;
-  const fs::path base, home, tmp, work, roots, elsewhere, t, shared;
+// Where the users meet: the scene's place, holding root's home, temporary
+// folder and a folder of root's own (a readme and a file only root may read:
+// where a planted link would send the install), another folder of root's
+// elsewhere, and `t`, which every user may write. In `t` lies the chosen
+// folder, `shared`, the folder the user means, with the old release in it.
+struct Scene : installer_e2e::Scene {
+  const fs::path roots, elsewhere, t;
 
   explicit Scene(const std::string& name)
-      : place("typed-" + name),
-        base(place.path()),
-        home(base / "home"),
-        tmp(base / "tmp"),
-        work(base / "test"),
+      : installer_e2e::Scene("typed-" + name, fs::path("t") / "shared"),
         roots(base / "roots"),
         elsewhere(base / "elsewhere" / "plugins"),
-        t(base / "t"),
-        shared(t / "shared") {
-    for (const fs::path& p : {home, tmp, work, roots, elsewhere, shared}) fs::create_directories(p);
-    fs::permissions(tmp, static_cast<fs::perms>(0700));
+        t(base / "t") {
+    for (const fs::path& p : {roots, elsewhere}) fs::create_directories(p);
     fs::permissions(t, static_cast<fs::perms>(0777));
     installer_e2e::make_roots_own(roots);
-    for (const Target& target : installer_e2e::targets()) write_text(in_folder(shared, target), target.old_bytes);
+    with_old_release();
   }
 
   // Everything but the folder meant and what root's run keeps for itself.
   std::map<std::string, std::string> outside() const {
-    return installer_e2e::snapshot(base, {shared, home, tmp, work});
+    return installer_e2e::snapshot(base, {chosen, home, tmp, work});
   }
 
   ChildEnd install(const std::string& typed) const {
-    write_text(work / "typed.txt", installer_e2e::typing_input(typed));
-    installer_e2e::Child child(installer_e2e::home_run(work / "run", home, tmp, work / "typed.txt"));
+    write_text(input(), installer_e2e::typing_input(typed));
+    installer_e2e::Child child(options("run"));
     EXPECT_TRUE(child.started());
     return child.wait();
   }
@@ -136,13 +130,13 @@ TEST(InstallerTypedSpellings, EachSpellingInstallsIntoTheFolderItNamesAndKeepsTh
          own(s.t / "notes.txt");
        },
        [&](const Scene& s) { return (s.t / "notes.txt/.." / name).string(); }},
-      {"S/sub/../.", [](const Scene& s) { fs::create_directory(s.shared / "sub"); },
-       [&](const Scene& s) { return (s.shared / "sub/../.").string(); }},
+      {"S/sub/../.", [](const Scene& s) { fs::create_directory(s.chosen / "sub"); },
+       [&](const Scene& s) { return (s.chosen / "sub/../.").string(); }},
       {"S/../../... above the root, then down to S by name", plant_xyz,
        [&](const Scene& s) {
-         std::string typed = s.shared.string();
-         for (auto it = s.shared.begin(); it != s.shared.end(); ++it) typed += "/../..";
-         return typed + s.shared.string() + "/";
+         std::string typed = s.chosen.string();
+         for (auto it = s.chosen.begin(); it != s.chosen.end(); ++it) typed += "/../..";
+         return typed + s.chosen.string() + "/";
        }},
   };
   int round = 0;
@@ -157,12 +151,12 @@ TEST(InstallerTypedSpellings, EachSpellingInstallsIntoTheFolderItNamesAndKeepsTh
 
     EXPECT_EQ(end.exit_code, 0) << end.output;
     EXPECT_EQ(end.output.find("was not installed"), std::string::npos) << end.output;
-    EXPECT_EQ(placed_faults(scene.shared), "");
+    EXPECT_EQ(placed_faults(scene.chosen), "");
     // The one entry of root's trash names the plug-in's plain path and holds the old plug-in.
     std::string trash;
     for (const testsupport::TrashEntry& e : testsupport::trash_entries(scene.home / ".local/share/Trash"))
       trash += e.path + (e.content == plugin_target().old_bytes ? " (the old plug-in)" : "") + "\n";
-    EXPECT_EQ(trash, in_folder(scene.shared, plugin_target()).string() + " (the old plug-in)\n");
+    EXPECT_EQ(trash, in_folder(scene.chosen, plugin_target()).string() + " (the old plug-in)\n");
     EXPECT_EQ(changes(before, scene.outside()), "");
     EXPECT_EQ(moves_not_by_name(log), "");
   }

@@ -2,6 +2,9 @@
 # "<rc_id>|<pack>|<path pattern>|<built file>", each file described with its
 # real size plus 10,000 as its weight.
 #   cmake -DLIST=<payload list> -DOUT=<declare.js> -P make_declare.cmake
+# A script run with -P starts with no policy set: the project's, as its
+# CMakeLists.txt sets them.
+cmake_minimum_required(VERSION 3.25)
 # Read as the bytes they are: file(STRINGS) cuts a line at a byte it takes
 # for binary, such as the first of a non-ASCII letter in the build's path.
 file(READ "${LIST}" text)
