@@ -1,15 +1,14 @@
 // A disk of a test's own as Linux users mount the disks they share with
 // Windows: an image file made exFAT or NTFS and mounted through FUSE
 // (exfat-fuse, ntfs-3g), whose modes and owners come from the mount
-// options, not from what is stored. It is mounted in a mount namespace of
-// its own, which no other process sees (the children the test starts
-// meanwhile do). Nothing can stay mounted on the machine whatever ends the
+// options, not from what is stored. It is mounted with the calling thread
+// in a mount namespace of its own (MountNamespace says who sees it). Nothing can stay mounted on the machine whatever ends the
 // test: the FUSE server is killed when the test dies (by a keeper, the
 // test's child, which leaves the namespace last: started_server says why),
 // the namespace goes with the last process in it, and the loop device
 // exFAT needs (its server takes only a block device from root) clears
 // itself once nothing holds it. The object unmounts the disk and takes the
-// process back to the namespace it came from when it goes, and removes the
+// thread back to the namespace it came from when it goes, and removes the
 // log of its tools (the image is the caller's). Only root may make one, on a
 // machine with /dev/fuse and loop devices.
 //
