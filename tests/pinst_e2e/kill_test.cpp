@@ -7,10 +7,12 @@
 // is in place; and a rerun with the accept input completes, leaving the old
 // plug-in alone in the trash with an info file a trash reader takes.
 //
-// The program's own log lines are writes too: hundreds of steps come before
-// the install begins (its first write into the temporary folder), all
-// leaving the old release alone. Of those a few are made; from the install's
-// first step on, every k is made on one file system. Targets change only at
+// The program's log lines are appends, which are no steps: a traced install
+// takes the same steps however many lines it logs. The few steps before the
+// install begins (its first write into the temporary folder) make its
+// folders and leave the old release alone. Of those the first, the middle
+// one and the last are made; from the install's first step on, every k is
+// made on one file system. Targets change only at
 // renames and trash moves, so a rerun follows the last k before each change
 // (the temporary file wholly written) and the install's first. With the
 // temporary folder on another file system (a tmpfs, else every move forced

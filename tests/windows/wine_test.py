@@ -14,13 +14,18 @@ PHASE is one of:
   registry  the plug-in's registry values and the settings autoload go
             through Wine's registry
   editor    the editor in a real window: a click on a knob changes its
-            parameter; a screenshot goes to the Linux build folder
+            parameter; a screenshot goes to the Linux build folder. Each
+            of its programs starts once the X server shows the virtual
+            desktop's window and the session's start-up has ended
+            (Wine.start_desktop)
 
 Every phase runs Wine on an Xvfb of its own and waits for the Wine server
 to end before it returns. --test-limit is the phase's time limit as a test
 (VELBRIN_TEST_TIMEOUT): its waits end a while before it.
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -81,6 +86,72 @@ class Xvfb:
         self.proc.wait(timeout=hang_timeout())
 
 
+class XServer:
+    """What the X server itself answers about its windows (libX11 through ctypes)."""
+
+    class Attributes(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                    ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                    ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                    ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                    ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                    ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                    ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                    ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+    IS_VIEWABLE = 2
+
+    def __init__(self, display):
+        x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_void_p)]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XServer.Attributes)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        # A window that goes between the listing and the look at it is an
+        # error the server sends; Xlib's default handler would end the test.
+        self.on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda *_: 0)
+        x.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler(ctypes.cast(self.on_error, ctypes.c_void_p))
+        self.x = x
+        self.display = x.XOpenDisplay(display.encode())
+        check(self.display, "cannot open the X display " + display)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def viewable_top_names(self):
+        """The names of the root's viewable children, as the server has them now."""
+        x, d = self.x, self.display
+        root, parent, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_uint()
+        children = ctypes.POINTER(ctypes.c_ulong)()
+        if not x.XQueryTree(d, x.XDefaultRootWindow(d), ctypes.byref(root), ctypes.byref(parent),
+                            ctypes.byref(children), ctypes.byref(count)):
+            return []
+        names = []
+        for i in range(count.value):
+            attributes, name = XServer.Attributes(), ctypes.c_void_p()
+            if not x.XGetWindowAttributes(d, children[i], ctypes.byref(attributes)):
+                continue
+            if attributes.map_state == XServer.IS_VIEWABLE and x.XFetchName(d, children[i], ctypes.byref(name)):
+                names.append(ctypes.string_at(name.value).decode("utf-8", "replace"))
+                x.XFree(name)
+        if children:
+            x.XFree(children)
+        return names
+
+
+# What the virtual desktop's window is named ("Default - Wine desktop").
+DESKTOP_TITLE = "Wine desktop"
+
+
 class Wine:
     def __init__(self, win_build, display, tmp):
         self.win_build = win_build
@@ -114,21 +185,79 @@ class Wine:
         self.host = os.path.join(win_build, "tools", "vsthost", "vsthost.exe")
         self.plugin = os.path.join(win_build, "plugins", "Talvio_vst2win", "Velbrin_vstwin_x64.dll")
 
-    def run(self, args, check_status=True):
-        """Runs a program under Wine, then waits for the Wine server to end."""
+    def session_starting(self):
+        """Whether the session's start-up (its wineboot.exe) still runs in
+        this prefix, as the system's process list shows."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    program = f.read().split(b"\0")[0].decode("utf-8", "replace")
+                if not program.lower().endswith("wineboot.exe"):
+                    continue
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    if ("WINEPREFIX=" + self.prefix).encode() in f.read().split(b"\0"):
+                        return True
+            except OSError:
+                continue  # gone, or another user's
+        return False
+
+    def start_desktop(self):
+        """The virtual desktop's explorer.exe, started as Wine starts it for
+        a program's first window, and waited for until the X server shows
+        its window and the session's start-up has ended. The Wine server
+        tells a desktop's owner to close it (WM_CLOSE, a second after a
+        thread leaves the desktop) when the threads left on it number as
+        many as the owner runs, a count meant as "only explorer.exe is
+        left". While a program and explorer.exe start and the session's
+        wineboot.exe ends, that count can meet: explorer.exe closes, its X
+        window with it, and the program makes its window inside the window
+        that is gone: BadWindow (X_CreateWindow) and the program ends. A
+        program started once the desktop shows and the start-up has ended
+        is the only program beside explorer.exe on the desktop, which stays
+        up until the session's last program ends."""
+        # By its path, as Wine starts it: by its name alone the loader would
+        # run it below start.exe /exec, a program that keeps the session up.
+        explorer = subprocess.Popen(["wine", "C:\\windows\\system32\\explorer.exe", "/desktop"], env=self.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server = XServer(self.env["DISPLAY"])
+        try:
+            started = time.monotonic()
+            end = started + hang_timeout()
+            while (not any(DESKTOP_TITLE in name for name in server.viewable_top_names()) or
+                   self.session_starting()):
+                check(explorer.poll() is None, "explorer.exe /desktop ended (exit %r) before the X server showed "
+                      "its window and the session's start-up ended" % explorer.returncode)
+                check(time.monotonic() < end, "the X server showed no window named %r, or the session's "
+                      "wineboot.exe still ran, after %.0f s" % (DESKTOP_TITLE, end - started))
+                time.sleep(0.05)
+        except BaseException:
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=hang_timeout())
+            explorer.wait(timeout=hang_timeout())
+            raise
+        finally:
+            server.close()
+        return explorer
+
+    def run(self, args, check_status=True, desktop=False):
+        """Runs a program under Wine (with `desktop`, once the virtual
+        desktop shows and the session's start-up has ended), then waits for
+        the Wine server to end."""
+        explorer = self.start_desktop() if desktop else None
         try:
             done = subprocess.run(["wine"] + args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                   timeout=hang_timeout())
         finally:
             subprocess.run(["wineserver", "-w"], env=self.env, timeout=hang_timeout())
+            if explorer:
+                explorer.wait(timeout=hang_timeout())
         out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         if check_status and done.returncode != 0:
             raise Failure("wine %s: exit %d\n%s\n%s" % (" ".join(args), done.returncode, out,
                                                       done.stderr.decode("utf-8", "replace")[-3000:]))
         return out
 
-    def vsthost(self, *args):
-        return self.run([self.host] + list(args))
+    def vsthost(self, *args, desktop=False):
+        return self.run([self.host] + list(args), desktop=desktop)
 
 
 def windows_path(path):
@@ -415,7 +544,7 @@ def phase_editor(args, wine):
     lin_png = os.path.join(args.linux_build, "velbrin-editor.png")
     win_png = os.path.join(args.linux_build, "velbrin-editor-windows.png")
     linux_host(args.linux_build, "editor", linux_plugin(args.linux_build), "--png", lin_png)
-    out = wine.vsthost("editor", windows_path(wine.plugin), "--png", windows_path(win_png))
+    out = wine.vsthost("editor", windows_path(wine.plugin), "--png", windows_path(win_png), desktop=True)
     check("written to" in out, "no screenshot:\n" + out)
     lw, lh, lrows = read_png_rgb(lin_png)
     ww, wh, wrows = read_png_rgb(win_png)
@@ -424,7 +553,7 @@ def phase_editor(args, wine):
     check(differ == 0, "%d of %d pixels differ between %s and %s" % (differ, lw * lh, lin_png, win_png))
     # A drag up on the cutoff knob, made through the system's input queue.
     out = wine.vsthost("editor", windows_path(wine.plugin), "--drag", "150,213,150,173", "--png",
-                       windows_path(os.path.join(args.win_build, "editor-after-drag.png")))
+                       windows_path(os.path.join(args.win_build, "editor-after-drag.png")), desktop=True)
     changed = re.search(r"^vsthost: parameter 0 \(Cutoff Freq\): (\S+) -> (\S+)$", out, re.M)
     check(changed is not None, "the drag changed no cutoff:\n" + out)
     check(float(changed.group(2)) > float(changed.group(1)), "the cutoff did not go up:\n" + out)

@@ -1,4 +1,5 @@
-// The steps of file work, as points a test build may watch: data writes,
+// The steps of file work, as points a test build may watch: data writes
+// (an append, such as a log line, is none),
 // fills of a temporary file, copy chunks, renames, trash moves, workshops
 // made, locked and taken, folders made, ended runs' leftovers locked before
 // their removal, writes of a link or menu entry (each StepKind), and the

@@ -205,6 +205,9 @@ HANDLE create_file(LPCWSTR name, DWORD access, DWORD share, DWORD disposition, D
     oflags |= O_PATH;
   }
   if (!existed) oflags |= O_CREAT | O_EXCL;
+  // A handle that may append but not write data puts every write at the
+  // file's end, as Windows does.
+  if ((access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA))) oflags |= O_APPEND;
   // A new file that must not exist yet is private until its owner shares it,
   // and never follows a link planted under its name.
   if (disposition == CREATE_NEW) oflags |= O_CREAT | O_EXCL | O_NOFOLLOW;
@@ -359,7 +362,10 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD writte
   if (injected_failure("WriteFile")) return FALSE;
   OpenFile f(handle);
   if (!f) return FALSE;
-  if (steps_watched()) {
+  // An append (the program's log opens its file to append only) is no step:
+  // how many log lines a run writes varies with timing, and what the steps
+  // number is the program's file work.
+  if (steps_watched() && (fcntl(f->fd, F_GETFL) & O_APPEND) == 0) {
     static const std::string temp = temp_folder_host() + "/";
     exit_point(f->host.rfind(temp, 0) == 0 ? StepKind::kFill : StepKind::kWrite);
   }

@@ -13,7 +13,7 @@
 // locked, "taken" once it is checked and before the folder is made in it, "folder" as the folder is made in it),
 // which clear an ended run's leftover ("leftover", once it is locked),
 // which write links and menu entries ("entry") and which are other writes
-// (logs).
+// ("write"). An append (the program's log lines) is no step.
 // VELBRIN_EXIT_NAMED=k ends the process once its k-th copy across file
 // systems has its staged name beside the target and is not yet renamed
 // over it: the one moment a copy lies there under a name of its own, which

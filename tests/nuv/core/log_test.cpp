@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_internal.h"
 #include "nuv/util/LogMgr.h"
 #include "nuv/util/LogWriter.h"
 #include "nuv/util/log_text.h"
@@ -194,6 +195,54 @@ TEST_F(LogFile, LinesWithoutFlushWaitInTheRing) {
   auto lines = read_lines(log_path());
   ASSERT_EQ(lines.size(), 101u);
   EXPECT_EQ(fields(lines[100])[0], "100");
+}
+
+// The stand-in's steps of file work, counted while a test build's hooks
+// would watch them (as the kill tests' installer does).
+class StepCount {
+ public:
+  StepCount() : _before(win32::g_step_hooks) {
+    count() = 0;
+    win32::g_step_hooks = &kHooks;
+  }
+  ~StepCount() { win32::g_step_hooks = _before; }
+  StepCount(const StepCount&) = delete;
+  StepCount& operator=(const StepCount&) = delete;
+  long steps() const { return count(); }
+
+ private:
+  static long& count() {
+    static long steps = 0;
+    return steps;
+  }
+  static bool watched() { return true; }
+  static void step(win32::StepKind) { ++count(); }
+  static void named() {}
+  static bool no() { return false; }
+  static constexpr win32::StepHooks kHooks{watched, step, named, no, no};
+  const win32::StepHooks* _before;
+};
+
+// However many lines a run logs, its file work takes the same steps: the
+// log's lines are appends, which are no steps; a write of another file is.
+TEST_F(LogFile, LinesAreNoStepsOfTheFileWork) {
+  const StepCount watch;
+  LogWriter& writer = open_log_file();
+  for (int i = 0; i < 5; ++i) LogMgr::print(4, "line", "S", "", i);
+  writer.flush();
+  writer.close();
+  EXPECT_EQ(read_lines(log_path()).size(), 6u);
+  EXPECT_EQ(watch.steps(), 0);
+
+  const std::string other = win32test::world_folder() + "/other.txt";
+  WCHAR wide[1024];
+  ASSERT_GT(MultiByteToWideChar(CP_UTF8, 0, other.c_str(), -1, wide, 1024), 0);
+  HANDLE file = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  EXPECT_TRUE(WriteFile(file, "data\n", 5, &done, nullptr));
+  CloseHandle(file);
+  EXPECT_EQ(watch.steps(), 1);
 }
 
 TEST_F(LogFile, AtMostAMillionLines) {

@@ -86,7 +86,10 @@ int LogWriter::open(const char* path) {
     if (length <= 0) return -1;
     std::basic_string<WCHAR> wide_path(static_cast<size_t>(length), 0);
     if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide_path.data(), length) <= 0) return -1;
-    HANDLE file = CreateFileW(wide_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    // To append only: lines are only ever added at its end, and the stand-in
+    // does not number appends among the steps of file work a test build
+    // watches, so the log's lines never shift them.
+    HANDLE file = CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
     _file = file;
