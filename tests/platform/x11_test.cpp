@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -228,6 +229,39 @@ class Looker {
   }
   Display* d;
 };
+
+// A double click is told by when the display says each press was made, not
+// by when this thread read it: with the process's clock standing still, two
+// presses made together are one double click, and two made further apart
+// than a double click's time are two presses, the first read before the
+// second was made.
+TEST_F(X11, ADoubleClickIsToldByWhenThePressesWereMade) {
+  pointer_to(10, 12);
+  ASSERT_TRUE(pump_until([&] { return !log().empty(); }));
+  const struct {
+    const char* name;
+    std::chrono::milliseconds between;
+    UINT second;
+  } rows[] = {{"made together", std::chrono::milliseconds(0), WM_LBUTTONDBLCLK},
+              {"made 0.6 s apart", std::chrono::milliseconds(600), WM_LBUTTONDOWN}};
+  win32test::hold_clock(true);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    log().clear();
+    button(1, true);
+    button(1, false);
+    if (row.between.count()) {
+      ASSERT_TRUE(pump_until([&] { return log().size() >= 2; }));
+      std::this_thread::sleep_for(row.between);
+    }
+    button(1, true);
+    button(1, false);
+    ASSERT_TRUE(pump_until([&] { return log().size() >= 4; }));
+    EXPECT_EQ(log()[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(log()[2].message, row.second);
+  }
+  win32test::hold_clock(false);
+}
 
 TEST_F(X11, APopupItemChosenWithXTestClicksComesBack) {
   HMENU menu = CreatePopupMenu();

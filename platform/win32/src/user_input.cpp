@@ -32,6 +32,7 @@ struct Pointer {
   HWND last_window = nullptr;
   int last_button = -1;
   int64_t last_time = 0;
+  std::optional<uint32_t> last_made_ms;  // the display's time of it, where it came from one
   POINT last_position{0, 0};
 };
 
@@ -163,7 +164,7 @@ void inject_pointer_move(POINT screen) {
   check_mouse_leave(screen);
 }
 
-void inject_button(int button, bool down) {
+void inject_button(int button, bool down, std::optional<uint32_t> made_ms) {
   if (button < 0 || button > 2) return;
   POINT screen = cursor_position();
   HWND target = pointer_target(screen);
@@ -182,7 +183,10 @@ void inject_button(int button, bool down) {
       p.mutex.unlock();
       wants = class_wants_double_clicks(target);
       p.mutex.lock();
-      if (wants && p.last_window == target && p.last_button == button && now - p.last_time <= kDoubleClickMs &&
+      // The display's clock wraps after 49 days: the difference modulo 2^32.
+      const int64_t apart = made_ms && p.last_made_ms ? static_cast<int64_t>(static_cast<uint32_t>(*made_ms - *p.last_made_ms))
+                                                      : now - p.last_time;
+      if (wants && p.last_window == target && p.last_button == button && apart <= kDoubleClickMs &&
           std::abs(screen.x - p.last_position.x) <= kDoubleClickHalfSpan &&
           std::abs(screen.y - p.last_position.y) <= kDoubleClickHalfSpan) {
         message = kDoubleMessage[button];
@@ -191,6 +195,7 @@ void inject_button(int button, bool down) {
         p.last_window = target;
         p.last_button = button;
         p.last_time = now;
+        p.last_made_ms = made_ms;
         p.last_position = screen;
       }
     }

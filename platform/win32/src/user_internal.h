@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,7 +247,11 @@ void on_window_destroying(HWND hwnd);
 // the test API, the embedding host and the X11 presenter all come here.
 // Buttons: 0 left, 1 right, 2 middle. Screen coordinates.
 void inject_pointer_move(POINT screen);
-void inject_button(int button, bool down);
+// `made_ms`: when the press was made, in the display's milliseconds, where
+// it comes from a display. A double click is told by those where both
+// presses carry them, as Windows tells it by the input's own time, so a
+// thread that reads the second press late still hears a double click.
+void inject_button(int button, bool down, std::optional<uint32_t> made_ms = std::nullopt);
 // `extra_flags`: MK_ flags the turn adds (MK_SHIFT for a horizontal wheel).
 void inject_wheel(int delta, WPARAM extra_flags = 0);
 // A key press and release for the focused window; `character` rides a

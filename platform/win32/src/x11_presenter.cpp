@@ -537,9 +537,9 @@ void X11Presenter::handle(const XEvent& e) {
       focus_check_waits_no_more();
       note_cursor_position(POINT{e.xbutton.x_root, e.xbutton.y_root});
       switch (e.xbutton.button) {
-        case Button1: inject_button(0, down); break;
-        case Button2: inject_button(2, down); break;
-        case Button3: inject_button(1, down); break;
+        case Button1: inject_button(0, down, static_cast<uint32_t>(e.xbutton.time)); break;
+        case Button2: inject_button(2, down, static_cast<uint32_t>(e.xbutton.time)); break;
+        case Button3: inject_button(1, down, static_cast<uint32_t>(e.xbutton.time)); break;
         case Button4:
           if (down) inject_wheel(WHEEL_DELTA);
           break;
