@@ -336,8 +336,12 @@ TEST(StandInShellLink, AProgramsMenuLinkOutsideTheWorldIsADesktopEntry) {
          // Quoted, with '"', '$', '`' escaped and '%' doubled; then the
          // value's own escaping doubles every backslash.
          "xdg-open \"" + home + "/odd \\\\\"q\\\\\" \\\\$x \\\\`y\\\\` 100%%/readme.txt\""},
+        // Quoted only where the path holds a character the entry reserves
+        // (the temporary folder's name may hold a space).
         {"Tool", nuv_test::wide("Z:" + home + "/tool"), u"--page \"two words\"",
-         home + "/tool --page \"two words\""},
+         (home.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string::npos ? home + "/tool"
+                                                                          : "\"" + home + "/tool\"") +
+             " --page \"two words\""},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
