@@ -9,6 +9,7 @@
 //   for (const testsupport::TrashEntry& e : testsupport::listed_entries(trash, faults)) ...
 #pragma once
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,24 @@
 #include <vector>
 
 namespace testsupport {
+
+// A path as a trash info's Path= value holds it: bytes other than ASCII
+// letters, digits, '/', '-', '_', '.' and '~' as '%' and two hex digits.
+inline std::string percent_encoded(const std::string& path) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x80 && std::isalnum(byte) != 0) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += digits[byte >> 4];
+      out += digits[byte & 15];
+    }
+  }
+  return out;
+}
 
 // A trash info's Path= value as the path it names.
 inline std::string percent_decoded(const std::string& text) {

@@ -55,25 +55,8 @@ void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// An info file's line for `path`, its bytes other than letters, digits,
-// '/', '-', '_', '.' and '~' written as '%' and two hex digits.
-std::string path_line(const fs::path& path) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string line = "\nPath=";
-  for (const char c : path.string()) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) != 0 && byte < 0x80) {
-      line += c;
-    } else if (c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      line += c;
-    } else {
-      line += '%';
-      line += digits[byte >> 4];
-      line += digits[byte & 15];
-    }
-  }
-  return line + "\n";
-}
+// An info file's line for `path`, as the trash writes it.
+std::string path_line(const fs::path& path) { return "\nPath=" + testsupport::percent_encoded(path.string()) + "\n"; }
 
 // A double-NUL-ended list of one path (UTF-8), as the shell's file
 // operations take it.

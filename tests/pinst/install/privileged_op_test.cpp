@@ -29,6 +29,7 @@
 #include "PrivilegedOp.h"
 #include "win32/chosen_folder.h"
 #include "private_tmpfs.h"
+#include "trash_entries.h"
 #include "install_test_util.h"
 #include "win32_testing.h"
 
@@ -423,6 +424,9 @@ TEST(PrivilegedOp, EveryMoveRemovesStagedCopiesOfEndedRuns) {
 
 ino_t inode_of(const fs::path& path);
 
+// A path as a trash info's Path= holds it.
+std::string encoded(const fs::path& path) { return testsupport::percent_encoded(path.string()); }
+
 std::string info_of(const std::string& name) {
   return read_file(install_test::trash_folder() / "info" / (name + ".trashinfo"));
 }
@@ -462,7 +466,7 @@ TEST(PrivilegedOp, ReplaceRecyclesTheReplacedFileInTheSameStep) {
     fs::create_directories(infos);
     fs::create_hard_link(dir / "plug.so", files / "plug.so");
     write_file(infos / "plug.so.trashinfo",
-               "[Trash Info]\nPath=" + (dir / "plug.so").string() + "\nDeletionDate=2026-01-01T00:00:00\n");
+               "[Trash Info]\nPath=" + encoded(dir / "plug.so") + "\nDeletionDate=2026-01-01T00:00:00\n");
     write_file(dir / "new2", "newer");
     ASSERT_EQ(op.replace("C:\\rep\\plug.so", "C:\\rep\\new2"), 0);
     EXPECT_EQ(read_file(dir / "plug.so"), "newer");
@@ -471,7 +475,7 @@ TEST(PrivilegedOp, ReplaceRecyclesTheReplacedFileInTheSameStep) {
     EXPECT_EQ(count(infos), 1);
     fs::create_hard_link(dir / "plug.so", files / "plug.so.2");
     write_file(infos / "plug.so.2.trashinfo",
-               "[Trash Info]\nPath=" + (dir / "plug.so").string() + "\nDeletionDate=2026-01-01T00:00:00\n");
+               "[Trash Info]\nPath=" + encoded(dir / "plug.so") + "\nDeletionDate=2026-01-01T00:00:00\n");
     ASSERT_EQ(op.trash("C:\\rep\\plug.so"), 0);
     EXPECT_FALSE(fs::exists(dir / "plug.so"));
     EXPECT_EQ(read_file(files / "plug.so.2"), "newer");
@@ -598,7 +602,7 @@ TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
   fs::create_directories(infos);
   write_file(files / "plug.so", "new");
   write_file(infos / "plug.so.trashinfo",
-             "[Trash Info]\nPath=" + (dir / "plug.so").string() + "\nDeletionDate=2026-01-01T00:00:00\n");
+             "[Trash Info]\nPath=" + encoded(dir / "plug.so") + "\nDeletionDate=2026-01-01T00:00:00\n");
   write_file(drive_c() / "newer", "newer");
   win32test::inject_failure("SHFileOperationW.link", ERROR_ACCESS_DENIED);
   EXPECT_EQ(op.replace("C:\\nolink\\plug.so", "C:\\newer"), 0);
@@ -620,7 +624,7 @@ TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
   fs::remove_all(install_test::trash_folder());
   fs::create_directories(files);
   write_file(infos / "plug.so.trashinfo",
-             "[Trash Info]\nPath=" + (dir / "plug.so").string() + "\nDeletionDate=2026-01-01T00:00:00\n");
+             "[Trash Info]\nPath=" + encoded(dir / "plug.so") + "\nDeletionDate=2026-01-01T00:00:00\n");
   write_file(temporary, "new");
   // A live run's temporary name, known by the lock it holds (in whatever
   // pid namespace it runs), stays.
@@ -638,7 +642,7 @@ TEST(PrivilegedOp, ReplaceGoesThroughWhereTheLinkIsRefused) {
   fs::remove(live);
   EXPECT_EQ(read_file(dir / "plug.so"), "newest");
   EXPECT_EQ(read_file(files / "plug.so"), "newer");
-  EXPECT_NE(info_of("plug.so").find("\nPath=" + (dir / "plug.so").string() + "\n"), std::string::npos);
+  EXPECT_NE(info_of("plug.so").find("\nPath=" + encoded(dir / "plug.so") + "\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_EQ(std::distance(fs::directory_iterator(files), fs::directory_iterator()), 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(infos), fs::directory_iterator()), 1);
@@ -692,7 +696,7 @@ TEST(PrivilegedOp, DotDotIsTakenBackByNameInLooksFoldersAndTheTrash) {
   for (const char* kept : {"kept", "kept2"}) {
     EXPECT_FALSE(fs::exists(base / "S" / kept));
     EXPECT_EQ(read_file(install_test::trash_folder() / "files" / kept), "kept");
-    EXPECT_NE(info_of(kept).find("\nPath=" + (base / "S" / kept).string() + "\n"), std::string::npos)
+    EXPECT_NE(info_of(kept).find("\nPath=" + encoded(base / "S" / kept) + "\n"), std::string::npos)
         << info_of(kept);
   }
   EXPECT_EQ(made_outside(), "");
@@ -715,7 +719,7 @@ TEST(PrivilegedOp, TrashKeepsEveryItemWithItsOriginalPath) {
   EXPECT_EQ(read_file(files / "Old.so"), "first");
   EXPECT_EQ(read_file(files / "Old.so.2"), "second");
   EXPECT_EQ(read_file(files / "Old.so.3"), "third");
-  const std::string encoded_path = "Path=" + (drive_c() / "").string() + "Pl%C3%BCg-ins%20100%25/Old.so\n";
+  const std::string encoded_path = "Path=" + encoded(drive_c() / "") + "Pl%C3%BCg-ins%20100%25/Old.so\n";
   for (const char* name : {"Old.so", "Old.so.2", "Old.so.3"}) {
     SCOPED_TRACE(name);
     const std::string info = info_of(name);
@@ -799,7 +803,7 @@ TEST(PrivilegedOp, DesktopTrashOnEachFileSystem) {
   EXPECT_FALSE(fs::exists(here));
   EXPECT_EQ(read_file(home_trash / "files" / (tag + ".so")), "on the home file system");
   EXPECT_EQ(inode_of(home_trash / "files" / (tag + ".so")), here_inode);
-  EXPECT_NE(read_file(home_trash / "info" / (tag + ".so.trashinfo")).find("\nPath=" + here.string() + "\n"),
+  EXPECT_NE(read_file(home_trash / "info" / (tag + ".so.trashinfo")).find("\nPath=" + encoded(here) + "\n"),
             std::string::npos);
 
   EXPECT_FALSE(fs::exists(there));
@@ -807,7 +811,7 @@ TEST(PrivilegedOp, DesktopTrashOnEachFileSystem) {
   EXPECT_EQ(read_file(other_trash / "files" / (tag + ".so")), "on another file system");
   EXPECT_EQ(inode_of(other_trash / "files" / (tag + ".so")), there_inode);
   const std::string info = read_file(other_trash / "info" / (tag + ".so.trashinfo"));
-  EXPECT_NE(info.find("\nPath=" + there.string() + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("\nPath=" + encoded(there) + "\n"), std::string::npos) << info;
   EXPECT_EQ(mode_of(other_trash) & 0777, 0700u);
 
   // Only what this test made goes; a trash others use stays.
@@ -912,7 +916,8 @@ TEST(PrivilegedOp, TrashOfAnotherDiskIsAtItsTopAndNeverMadeThroughALink) {
     EXPECT_EQ(read_file(disk / "vst" / "plug.so"), "new");
     EXPECT_EQ(read_file(c.trash / "files" / "plug.so"), "old");
     EXPECT_EQ(inode_of(c.trash / "files" / "plug.so") == old_inode, c.linked);
-    EXPECT_EQ(read_file(c.trash / "info" / "plug.so.trashinfo").rfind("[Trash Info]\nPath=" + (typed / "plug.so").string() + "\n", 0), 0u);
+    EXPECT_EQ(read_file(c.trash / "info" / "plug.so.trashinfo").rfind("[Trash Info]\nPath=" + encoded(typed / "plug.so") + "\n", 0),
+              0u);
     if (c.trash != home_trash) {
       EXPECT_EQ(mode_of(c.trash), 0700u);
       EXPECT_FALSE(fs::exists(home_trash / "files" / "plug.so"));
