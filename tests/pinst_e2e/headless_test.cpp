@@ -16,6 +16,7 @@
 #include "installer_child.h"
 #include "installer_world.h"
 #include "link_target.h"
+#include "trash_entries.h"
 #include "nuv/sys/PersistentKeyList.h"
 #include "win32_testing.h"
 
@@ -131,8 +132,7 @@ TEST(InstallerHeadless, TheAcceptInputInstallsEveryFileAndShowsEveryPage) {
   EXPECT_EQ(installer_e2e::read_bytes(trash / "files" / "Velbrin_vstwin_x64.so"),
             installer_e2e::plugin_target().old_bytes);
   const std::string info = installer_e2e::read_bytes(trash / "info" / "Velbrin_vstwin_x64.so.trashinfo");
-  std::string origin = plugin.string();
-  for (size_t at = origin.find(' '); at != std::string::npos; at = origin.find(' ', at)) origin.replace(at, 1, "%20");
+  const std::string origin = testsupport::percent_encoded(plugin.string());
   EXPECT_TRUE(std::regex_search(info, std::regex("^\\[Trash Info\\]\n")) &&
               info.find("\nPath=" + origin + "\n") != std::string::npos &&
               std::regex_search(info, std::regex("\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n")))

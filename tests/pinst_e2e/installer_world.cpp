@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "payload_list.h"
+#include "trash_entries.h"
 
 namespace installer_e2e {
 
@@ -179,8 +180,7 @@ std::vector<std::string> trash_faults(const fs::path& world) {
   std::vector<std::string> faults;
   const fs::path trash = world / "Trash";
   const Target& plugin = plugin_target();
-  std::string encoded;
-  for (char c : target_path(world, plugin).string()) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
+  const std::string encoded = testsupport::percent_encoded(target_path(world, plugin).string());
   std::set<std::string> files, infos;
   std::error_code error;
   for (const fs::directory_entry& e : fs::directory_iterator(trash / "files", error)) files.insert(e.path().filename());

@@ -37,7 +37,7 @@ std::string own_child(const std::string& name) {
 }
 
 PROCESS_INFORMATION start(const std::string& program, const std::string& out, int seconds) {
-  std::u16string line = wide("x " + out + " " + std::to_string(seconds));
+  std::u16string line = wide("x \"" + out + "\" " + std::to_string(seconds));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

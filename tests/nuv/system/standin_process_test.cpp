@@ -76,7 +76,7 @@ TEST(StandInProcess, MissingProgramOrFolderFails) {
 
 TEST(StandInProcess, FoundInSnapshotOpenedAndTerminated) {
   const std::string out = win32test::world_folder() + "/long.txt";
-  std::u16string line = wide("child " + out + " 60");
+  std::u16string line = wide("child \"" + out + "\" 60");
   STARTUPINFOW startup{};
   PROCESS_INFORMATION info{};
   ASSERT_TRUE(CreateProcessW(wide(CHILD_PROGRAM).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

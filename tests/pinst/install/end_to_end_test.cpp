@@ -19,6 +19,7 @@
 #include "install_test_util.h"
 #include "link_target.h"
 #include "payload_list.h"
+#include "trash_entries.h"
 #include "WidgetTextField.h"
 #include "win32_testing_dialogs.h"
 
@@ -120,8 +121,7 @@ TEST_F(InstallEndToEnd, WelcomeAcceptNextInstallsThePayload) {
   const fs::path trash = install_test::trash_folder();
   EXPECT_EQ(read_file(trash / "files" / "Velbrin_vstwin_x64.so"), "an older plug-in");
   const std::string info = read_file(trash / "info" / "Velbrin_vstwin_x64.so.trashinfo");
-  std::string origin = (host_of(folder) / "Velbrin_vstwin_x64.so").string();
-  for (size_t at = origin.find(' '); at != std::string::npos; at = origin.find(' ', at)) origin.replace(at, 1, "%20");
+  const std::string origin = testsupport::percent_encoded((host_of(folder) / "Velbrin_vstwin_x64.so").string());
   EXPECT_NE(info.find("Path=" + origin + "\n"), std::string::npos) << info;
 
   // Progress: never backwards, one post per chunk and per file, ending at 1.
