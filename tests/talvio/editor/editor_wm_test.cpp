@@ -370,13 +370,7 @@ TEST_F(EditorUnderOpenbox, AResizeDragLetGoOutsideTheEditorEndsTheEdit) {
   ASSERT_TRUE(manager_caught_up());
   EXPECT_TRUE(applied_once("2.00"));
   EXPECT_TRUE(window->has_focus()) << keyboard_state();
-  const int keys_before = window->keys_received();
-  tap(XK_5);
-  tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return window->keys_received() >= keys_before + 2; })) << keyboard_state();
-  idle_for(6);
-  EXPECT_EQ(editor.resonance().substr(0, 4), "2.00");
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  next_keys_are_the_hosts("2.00");
 }
 
 }  // namespace

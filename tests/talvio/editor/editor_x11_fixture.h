@@ -258,6 +258,17 @@ class EditorX11 : public PluginSuite {
     return ::testing::AssertionFailure() << wrong << keyboard_state();
   }
   ::testing::AssertionResult applied_once(const std::string& shown) { return applied_once(editor, shown); }
+  // 5 and Return typed after an edit that ended with `shown` reach the host
+  // and leave the value and its one edit as they were.
+  void next_keys_are_the_hosts(const std::string& shown) {
+    const int keys_before = window->keys_received();
+    tap(XK_5);
+    tap(XK_Return);
+    EXPECT_TRUE(idle_until([&] { return window->keys_received() >= keys_before + 2; })) << keyboard_state();
+    idle_for(6);
+    EXPECT_EQ(editor.resonance().substr(0, shown.size()), shown);
+    EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  }
   // The host's window gets the keyboard back once `over` holds (the field's
   // edit is over); fails once it has been over for a while without that.
   ::testing::AssertionResult keyboard_back(const std::function<bool()>& over) {

@@ -236,13 +236,7 @@ TEST_F(EditorX11UnderSlowManager, AClickKeptAndLetGoOutsideTheEditorEndsTheEdit)
   window->move(360, 390);  // the host's own part, beside the editor
   window->button(1, false);
   EXPECT_TRUE(applied_once("2.00"));
-  const int keys_before = window->keys_received();
-  tap(XK_5);
-  tap(XK_Return);
-  EXPECT_TRUE(idle_until([&] { return window->keys_received() >= keys_before + 2; })) << keyboard_state();
-  idle_for(6);
-  EXPECT_EQ(editor.resonance().substr(0, 4), "2.00");
-  EXPECT_TRUE(heard_one_edit(fx->log(), 1));
+  next_keys_are_the_hosts("2.00");
 }
 
 // The setup menu: its lines one under another (section titles are lines
