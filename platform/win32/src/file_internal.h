@@ -171,10 +171,11 @@ int copy_data(int in, int out);
 // A temporary file, written whole before it has its own name: unnamed
 // (O_TMPFILE) in `dir` where the file system has unnamed files (and
 // `naming` allows), else named `prefix` + random_name_part() in
-// `named_dir` from its making (open_locked_file). Either way it is locked (flock) from its opening for
-// as long as it is open, so a name of it is never taken for an ended run's
-// (clear_ended_leftovers). 0 or an errno. `dir` of the file is `named_dir`
-// (not held by it), `named` its name there once it has one.
+// `named_dir` from its making (open_locked_file). Either way it is locked
+// (flock) from its opening for as long as it is open, so a name of it is
+// never taken for an ended run's (clear_ended_leftovers). 0 or an errno.
+// `dir` of the file is `named_dir` (not held by it), `named` its name
+// there once it has one.
 struct LockedFile {
   int fd = -1;
   int dir = -1;
