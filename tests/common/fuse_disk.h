@@ -2,15 +2,16 @@
 // Windows: an image file made exFAT or NTFS and mounted through FUSE
 // (exfat-fuse, ntfs-3g), whose modes and owners come from the mount
 // options, not from what is stored. It is mounted with the calling thread
-// in a mount namespace of its own (MountNamespace says who sees it). Nothing can stay mounted on the machine whatever ends the
-// test: the FUSE server is killed when the test dies (by a keeper, the
-// test's child, which leaves the namespace last: started_server says why),
-// the namespace goes with the last process in it, and the loop device
-// exFAT needs (its server takes only a block device from root) clears
-// itself once nothing holds it. The object unmounts the disk and takes the
-// thread back to the namespace it came from when it goes, and removes the
-// log of its tools (the image is the caller's). Only root may make one, on a
-// machine with /dev/fuse and loop devices.
+// in a mount namespace of its own (MountNamespace says who sees it).
+// Nothing can stay mounted on the machine whatever ends the test: the FUSE
+// server is killed when the test dies (by a keeper, the test's child,
+// which leaves the namespace last: started_server says why), the namespace
+// goes with the last process in it, and the loop device exFAT needs (its
+// server takes only a block device from root) clears itself once nothing
+// holds it. The object unmounts the disk and takes the thread back to the
+// namespace it came from when it goes, and removes the log of its tools
+// (the image is the caller's). Only root may make one, on a machine with
+// /dev/fuse and loop devices.
 //
 //   testsupport::FuseDisk disk(testsupport::FuseDisk::kExfat, base / "disk.img", base / "disk", "uid=0,umask=022");
 //   if (!disk.why().empty()) GTEST_SKIP() << disk.why();
@@ -239,11 +240,14 @@ class FuseDisk {
   }
 
   // Waits for the disk to be mounted at `_at`, or for the server to end.
+  // The mount is in the calling thread's namespace, so it is looked for in
+  // that thread's own table: /proc/self is the program's first thread,
+  // which may be in another.
   void await_mount(const std::string& server) {
     const auto deadline = hang_deadline();
     const std::string at = std::filesystem::canonical(_at).string();
     while (std::chrono::steady_clock::now() < deadline) {
-      std::ifstream mounts("/proc/self/mountinfo");
+      std::ifstream mounts("/proc/thread-self/mountinfo");
       for (std::string line; std::getline(mounts, line);) {
         std::istringstream fields(line);
         std::string id, parent, numbers, root, point;

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <atomic>
 #include <climits>
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -435,6 +437,77 @@ TEST(TrashThatMeets, AnItemMadeAndRemovedAtTheNameOverAndOverNeverFailsTheMove) 
   EXPECT_EQ(failed, 0) << "moves failed with: " << reasons;
 }
 
+// What a traced child told and how it ended.
+struct Traced {
+  bool acted = false;        // `at` acted, and the child ran on untraced
+  bool told = false;         // the child wrote its answer
+  DWORD answer[2] = {1, 0};  // what `work` answered
+  int status = 0;
+};
+
+// Runs `work` in a child the test traces: each system call of the child
+// stops it twice (on its way in and out), and `at` sees each stop; the
+// first time it answers that it acted there (as another process would act
+// at that instant), the child runs on untraced.
+Traced traced_run(const std::function<std::array<DWORD, 2>()>& work,
+                  const std::function<bool(pid_t child, const struct __ptrace_syscall_info& call)>& at) {
+  Traced run;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return run;
+  const pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(3);
+    raise(SIGSTOP);
+    const std::array<DWORD, 2> answer = work();
+    _exit(write(report[1], answer.data(), sizeof(DWORD) * 2) == sizeof(DWORD) * 2 ? 0 : 4);
+  }
+  close(report[1]);
+  bool started = false;
+  while (waitpid(child, &run.status, 0) == child && WIFSTOPPED(run.status)) {
+    const int sig = WSTOPSIG(run.status);
+    if (sig == SIGSTOP && !started) {
+      started = true;
+      ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+      ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+      continue;
+    }
+    if (sig != (SIGTRAP | 0x80)) {
+      ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(sig)));
+      continue;
+    }
+    struct __ptrace_syscall_info info {};
+    ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info);
+    if (at(child, info)) {
+      run.acted = true;
+      ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+      continue;
+    }
+    ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+  }
+  run.told = read(report[0], run.answer, sizeof run.answer) == sizeof run.answer;
+  close(report[0]);
+  if (!WIFEXITED(run.status)) waitpid(child, &run.status, 0);
+  return run;
+}
+
+// The text at `address` in the traced child (a name it hands a call).
+std::string text_in(pid_t child, unsigned long long address) {
+  std::string text;
+  while (text.size() < PATH_MAX) {
+    errno = 0;
+    const long word = ptrace(PTRACE_PEEKDATA, child, reinterpret_cast<void*>(address + text.size()), nullptr);
+    if (errno != 0) return text;
+    const char* bytes = reinterpret_cast<const char*>(&word);
+    for (size_t i = 0; i < sizeof word; ++i) {
+      if (bytes[i] == '\0') return text;
+      text += bytes[i];
+    }
+  }
+  return text;
+}
+
 // A copy across disks is renamed over its target, and in the instant after
 // another file is renamed over the target (as another user who may rename
 // in that folder can): the move is not reported done, since the file at
@@ -447,65 +520,84 @@ TEST(TrashThatMeets, AFileRenamedOverTheTargetJustAfterTheCopysRenameFailsTheMov
   write_file(dir / "plug.so", "old");
   write_file(dir / "theirs", "theirs");
   write_file(world / "drive_c" / "after-new.so", "new");
-  int report[2];
-  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(3);
-    raise(SIGSTOP);
-    win32test::inject_failure("MoveFileExW.cross_device", ERROR_NOT_SAME_DEVICE, 1);
-    const BOOL moved = MoveFileExW(u"C:\\after-new.so", u"C:\\after\\plug.so",
-                                   MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
-    const DWORD answer[2] = {static_cast<DWORD>(moved), GetLastError()};
-    _exit(write(report[1], answer, sizeof answer) == sizeof answer ? 0 : 4);
-  }
-  close(report[1]);
-  int status = 0;
-  bool exchanged = false, entered_rename = false;
-  // Until the child ends: each system call of the child stops it twice (on
-  // its way in and out); the first rename's way out is where the other user
-  // acts, and the child runs on untraced.
-  while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
-    const int sig = WSTOPSIG(status);
-    if (sig == SIGSTOP && !exchanged && !entered_rename) {
-      ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-      ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
-      continue;
-    }
-    if (sig != (SIGTRAP | 0x80)) {
-      ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(sig)));
-      continue;
-    }
-    struct __ptrace_syscall_info info {};
-    ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info);
-    if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
-      const auto nr = static_cast<long>(info.entry.nr);
-      entered_rename = nr == SYS_renameat || nr == SYS_renameat2
+  bool entered_rename = false;
+  const Traced run = traced_run(
+      [] {
+        win32test::inject_failure("MoveFileExW.cross_device", ERROR_NOT_SAME_DEVICE, 1);
+        const BOOL moved = MoveFileExW(u"C:\\after-new.so", u"C:\\after\\plug.so",
+                                       MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
+        return std::array<DWORD, 2>{static_cast<DWORD>(moved), GetLastError()};
+      },
+      [&](pid_t, const struct __ptrace_syscall_info& info) {
+        // The first rename's way out is where the other user acts.
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+          const auto nr = static_cast<long>(info.entry.nr);
+          entered_rename = nr == SYS_renameat || nr == SYS_renameat2
 #ifdef SYS_rename
-                       || nr == SYS_rename
+                           || nr == SYS_rename
 #endif
-          ;
-    } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && entered_rename) {
-      fs::rename(dir / "theirs", dir / "plug.so");
-      exchanged = true;
-      ptrace(PTRACE_DETACH, child, nullptr, nullptr);
-      continue;
-    }
-    ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
-  }
-  DWORD answer[2] = {1, 0};
-  const bool told = read(report[0], answer, sizeof answer) == sizeof answer;
-  close(report[0]);
-  if (!WIFEXITED(status)) waitpid(child, &status, 0);
-  ASSERT_TRUE(exchanged) << "the child made no rename";
-  ASSERT_TRUE(told) << "the child ended without telling (status " << status << ")";
-  EXPECT_EQ(answer[0], static_cast<DWORD>(FALSE)) << "the move was reported done with another's file at the target";
-  EXPECT_EQ(answer[1], static_cast<DWORD>(ERROR_FILE_INVALID));
+              ;
+          return false;
+        }
+        if (info.op != PTRACE_SYSCALL_INFO_EXIT || !entered_rename) return false;
+        fs::rename(dir / "theirs", dir / "plug.so");
+        return true;
+      });
+  ASSERT_TRUE(run.acted) << "the child made no rename";
+  ASSERT_TRUE(run.told) << "the child ended without telling (status " << run.status << ")";
+  EXPECT_EQ(run.answer[0], static_cast<DWORD>(FALSE)) << "the move was reported done with another's file at the target";
+  EXPECT_EQ(run.answer[1], static_cast<DWORD>(ERROR_FILE_INVALID));
   EXPECT_EQ(read_file(dir / "plug.so"), "theirs");
   fs::remove_all(dir);
   fs::remove(world / "drive_c" / "after-new.so");
+}
+
+// On a disk without unnamed files an info is written under a temporary
+// name in the trash folder before it gets its own; where that name is
+// taken (another run holds its reservation) the written info goes, and
+// only while the temporary name still holds it: a file renamed over that
+// name meanwhile stays. The move runs in a child the test traces, stopped
+// as it reserves the taken name.
+TEST(TrashThatMeets, AFileRenamedOverAnInfosTemporaryNameStaysWhenTheInfoGoes) {
+  const fs::path world = win32test::world_folder();
+  const fs::path trash = world / "Trash";
+  const fs::path dir = world / "drive_c" / "dropped";
+  fs::remove_all(trash);
+  fs::remove_all(dir);
+  write_file(dir / "plug.so", "old");
+  write_file(dir / "new.so", "new");
+  write_file(world / "theirs", "theirs");
+  const Reservation other(trash, dir / "plug.so", dir / "plug.so", true);
+  std::string temporary;
+  const Traced run = traced_run(
+      [&] {
+        win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
+        win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
+        win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+        const int result = move_recycling(dir / "new.so", dir / "plug.so");
+        return std::array<DWORD, 2>{static_cast<DWORD>(result), 0};
+      },
+      [&](pid_t child, const struct __ptrace_syscall_info& info) {
+        // The reservation of the taken name, made with O_CREAT: the info is
+        // written whole under its temporary name by then.
+        if (info.op != PTRACE_SYSCALL_INFO_ENTRY || static_cast<long>(info.entry.nr) != SYS_openat ||
+            (info.entry.args[2] & O_CREAT) == 0 || text_in(child, info.entry.args[1]) != "plug.so.trashinfo")
+          return false;
+        for (const fs::directory_entry& e : fs::directory_iterator(trash))
+          if (e.path().filename().string().starts_with(".velbrin-")) temporary = e.path().filename().string();
+        if (!temporary.empty()) fs::rename(world / "theirs", trash / temporary);
+        return true;
+      });
+  ASSERT_TRUE(run.acted) << "the child reserved no info at the taken name";
+  ASSERT_FALSE(temporary.empty()) << "no info was written under a temporary name";
+  ASSERT_TRUE(run.told) << "the child ended without telling (status " << run.status << ")";
+  EXPECT_EQ(run.answer[0], 0u);
+  EXPECT_EQ(read_file(trash / temporary), "theirs") << "the file renamed over the info's temporary name was removed";
+  EXPECT_EQ(read_file(dir / "plug.so"), "new");
+  EXPECT_EQ(read_file(trash / "files" / "plug.so.2"), "old");
+  EXPECT_EQ(read_file(trash / "info" / "plug.so.trashinfo"), other.text());
+  fs::remove_all(trash);
+  fs::remove_all(dir);
 }
 
 // On a real FUSE exFAT disk a Linux user's replace keeps the old file in

@@ -7,7 +7,11 @@
 # itself would then be blind.
 set -euo pipefail
 
-switches='VELBRIN_(EXIT_AT|STOP_AT|EXIT_NAMED|FORCE_EXDEV|FORCE_TRASH_COPY|STEP_TRACE)'
+# Every switch the installer's test build reads
+# (platform/win32/testing/step_switches.cpp).
+switches=(VELBRIN_EXIT_AT VELBRIN_STOP_AT VELBRIN_EXIT_NAMED VELBRIN_STOP_NAMED
+          VELBRIN_FORCE_EXDEV VELBRIN_FORCE_TRASH_COPY VELBRIN_STEP_TRACE)
+pattern=$(IFS='|'; echo "(${switches[*]})")
 status=0
 shipped=()
 test_builds=()
@@ -32,7 +36,7 @@ for file in "${shipped[@]}"; do
     head -20 <<<"$symbols" >&2
     clean=1
   fi
-  found=$(strings "$file" | grep -E -o "$switches" | sort -u || true)
+  found=$(strings "$file" | grep -E -o "$pattern" | sort -u || true)
   if [ -n "$found" ]; then
     echo "FAIL: $file names test switches:" $found >&2
     clean=1
@@ -48,9 +52,9 @@ for file in "${test_builds[@]}"; do
   fi
   # A build that names no switch at all is the case this check is for: grep
   # finding nothing must not end the script before it says so.
-  found=$( { strings "$file" | grep -E -o "$switches" || true; } | sort -u | wc -l)
-  if [ "$found" -ne 6 ]; then
-    echo "FAIL: the test build $file names $found of the 6 switches: the check cannot see them" >&2
+  found=$( { strings "$file" | grep -E -o "$pattern" || true; } | sort -u | wc -l)
+  if [ "$found" -ne ${#switches[@]} ]; then
+    echo "FAIL: the test build $file names $found of the ${#switches[@]} switches: the check cannot see them" >&2
     status=1
   fi
 done

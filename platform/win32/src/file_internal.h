@@ -168,21 +168,22 @@ int copy_file_contents(const std::string& from, const std::string& to, bool fail
 // 0 or an errno.
 int copy_data(int in, int out);
 
-// A file written whole before it has its name: unnamed (O_TMPFILE) in
-// `dir` where the file system has unnamed files (and `naming` allows), else
-// named `prefix` + random_name_part() in `named_dir` from its making
-// (open_locked_file). Either way it is locked (flock) from its opening for
-// as long as it is open, so a name of it is never taken for an ended run's
-// (clear_ended_leftovers). 0 or an errno. `dir` of the file is `named_dir`
-// (not held by it), `named` its name there once it has one.
+// A temporary file, written whole before it has its own name: unnamed
+// (O_TMPFILE) in `dir` where the file system has unnamed files (and
+// `naming` allows), else named `prefix` + random_name_part() in
+// `named_dir` from its making (open_locked_file). Either way it is locked
+// (flock) from its opening for as long as it is open, so a name of it is
+// never taken for an ended run's (clear_ended_leftovers). 0 or an errno.
+// `dir` of the file is `named_dir` (not held by it), `named` its name
+// there once it has one.
 struct LockedFile {
   int fd = -1;
   int dir = -1;
   std::string named;
 };
 enum class Naming { kUnnamedWherePossible, kNamedFromMaking };
-int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, LockedFile& file,
-                        Naming naming = Naming::kUnnamedWherePossible);
+int open_locked_temporary(int dir, int named_dir, const std::string& prefix, LockedFile& file,
+                          Naming naming = Naming::kUnnamedWherePossible);
 // Its name, where it has one and still names it, goes while its lock is
 // still held; then it is closed.
 void drop_locked(LockedFile& file);

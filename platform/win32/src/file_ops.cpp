@@ -307,11 +307,13 @@ class Workshop {
         _status = st;
         return 0;
       }
-      // A folder of another user's, or one open to others where the disk
-      // keeps modes, is not what this call made: it stays as it is. Where
-      // the disk could not be asked, one on a disk whose type may keep no
-      // rights is taken for this call's own: only the disk's answer tells
-      // it from another's there, and the removal takes it only empty.
+      // Where the disk keeps owners and modes, a folder of another user's,
+      // or one open to others, is not what this call made: it stays as it
+      // is. On a disk that keeps none, check() finds any folder there this
+      // call's, and where the disk could not be asked, one on a disk whose
+      // type may keep no rights is taken for this call's own: only the
+      // disk's answer tells it from another's there, and the removal takes
+      // it only empty.
       if ((mine || (err && disk_may_lack_rights(fd))) && still_named(_dir, name, fd))
         unlinkat(_dir, name.c_str(), AT_REMOVEDIR);
       close(fd);

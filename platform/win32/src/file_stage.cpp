@@ -106,7 +106,7 @@ void remove_stale_staged(const ItemPlace& to) {
   clear_ended_leftovers(to.dir(), LeftoverKind::kFile, staged_prefix(to.leaf()));
 }
 
-int open_locked_unnamed(int dir, int named_dir, const std::string& prefix, LockedFile& file, Naming naming) {
+int open_locked_temporary(int dir, int named_dir, const std::string& prefix, LockedFile& file, Naming naming) {
   file = LockedFile{};
   file.dir = named_dir;
   if (naming == Naming::kUnnamedWherePossible) {
@@ -150,7 +150,7 @@ int stage_copy(const ItemPlace& from, const ItemPlace& to, StagedFile& staged) {
     return err;
   }
   LockedFile file;
-  int err = open_locked_unnamed(to.dir(), to.dir(), staged_prefix(to.leaf()), file);
+  int err = open_locked_temporary(to.dir(), to.dir(), staged_prefix(to.leaf()), file);
   if (!err && fstat(file.fd, &staged.written) != 0) err = errno;
   if (err) {
     close(in);

@@ -110,10 +110,10 @@ std::vector<std::string> split_arguments(const std::string& line) {
 // the leaf clears what an ended run left (clear_ended_leftovers).
 constexpr const char* kWriting = ".velbrin-";
 
-// A file being written for `leaf` (open_locked_unnamed): unnamed until it
+// A file being written for `leaf` (open_locked_temporary): unnamed until it
 // is whole, then named beside the leaf for the rename.
 int open_writing(const ItemPlace& place, LockedFile& file) {
-  return open_locked_unnamed(place.dir(), place.dir(), place.leaf() + kWriting, file);
+  return open_locked_temporary(place.dir(), place.dir(), place.leaf() + kWriting, file);
 }
 
 // Names the whole file beside the leaf, where it is renamed from.

@@ -304,14 +304,14 @@ int open_top_trash(int item_dirfd, dev_t device, TrashFolder& trash) {
   return 0;
 }
 
-// A file being written for the trash (open_locked_unnamed): unnamed in
+// A file being written for the trash (open_locked_temporary): unnamed in
 // `folder`, or under a temporary name in the trash folder where the file
 // system has no unnamed files or `naming` asks for a name.
 int open_written(const TrashFolder& trash, int folder, LockedFile& file,
                  Naming naming = Naming::kUnnamedWherePossible) {
   if (naming == Naming::kUnnamedWherePossible && injected_failure("SHFileOperationW.unnamed"))
     naming = Naming::kNamedFromMaking;
-  return open_locked_unnamed(folder, trash.root, kTemporaryPrefix, file, naming);
+  return open_locked_temporary(folder, trash.root, kTemporaryPrefix, file, naming);
 }
 
 // Renames `from` in `from_dir` to `name` in `dir` without replacing

@@ -301,7 +301,7 @@ bool renumbered_in(const fs::path& base, std::string& folder) {
   if (failed) return false;
   folder = "Z:" + (base / "Tarvel").string();
   std::replace(folder.begin(), folder.end(), '/', '\\');
-  const std::u16string wide(folder.begin(), folder.end());
+  const std::u16string wide = win32::utf8_to_utf16(folder);
   const mode_t mask = umask(077);
   struct stat made {};
   bool same = CreateDirectoryW(reinterpret_cast<LPCWSTR>(wide.c_str()), nullptr) &&
