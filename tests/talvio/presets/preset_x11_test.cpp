@@ -67,8 +67,12 @@ int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 // not come is kept (failure()) and the steps after it are left out.
 class User {
  public:
-  User() : _d(XOpenDisplay(nullptr)) { XSetErrorHandler(&ignore_x_errors); }
+  User() : _d(XOpenDisplay(nullptr)) {
+    XSetErrorHandler(&ignore_x_errors);
+    if (_d) _keyboard.emplace(_d);
+  }
   ~User() {
+    _keyboard.reset();
     if (_d) XCloseDisplay(_d);
   }
   bool ok() const { return _d != nullptr; }
@@ -183,16 +187,21 @@ class User {
     click_menu_line(popup, line);
     return wait_named(opens, override_redirect);
   }
-  void key(KeySym sym) { zenity_chooser::key(_d, sym); }
-  void type(const std::string& text) { zenity_chooser::type(_d, text); }
+  // Keys for the plug-in's own windows. A letter the keyboard map lacks is
+  // bound to a spare key until the user has gone, after the plug-in's
+  // thread read it.
+  void key(KeySym sym) {
+    if (!_keyboard->key(sym)) fail("no key types the symbol " + std::to_string(sym));
+  }
+  void type(const std::string& text) {
+    if (!_keyboard->type(text)) fail("no key types a character of \"" + text + "\"");
+  }
   // Answers zenity's file chooser with a path once it shows with this
   // title, as a user does, and waits until it has gone (the chooser ended
-  // where it did not take the path). Characters beyond the keyboard map
-  // are bound to spare keys until the chooser has read them.
+  // where it did not take the path).
   bool choose(const std::string& title, const std::string& path, zenity_chooser::Settled settled) {
     const ::Window chooser = wait_named(title, false);
     if (!chooser) return false;
-    zenity_chooser::ExtraKeys keys(_d, path);
     const std::string failed = zenity_chooser::answer(_d, chooser, path, settled);
     if (!failed.empty()) fail("the chooser \"" + title + "\": " + failed);
     return failed.empty();
@@ -233,6 +242,7 @@ class User {
 
  private:
   Display* _d;
+  std::optional<zenity_chooser::Keyboard> _keyboard;
   std::string _failure;
 };
 
