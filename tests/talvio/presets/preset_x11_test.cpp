@@ -29,6 +29,7 @@
 
 #include "VstHost.h"
 #include "X11HostWindow.h"
+#include "caller_locale.h"
 #include "golden.h"
 #include "linux_user.h"
 #include "plugin_suite.h"
@@ -153,6 +154,14 @@ class User {
   void snapshot(::Window w, const std::string& path) {
     const vsthost::Picture p = picture(w);
     if (!p.pixels.empty()) vsthost::write_png(path, p);
+  }
+  // The title of a box or line dialog of the plug-in's own that shows now
+  // (x11_waits::shown_box), its picture kept in `picture`; "" while none
+  // shows.
+  std::string box_shown(const std::string& picture) {
+    const x11_waits::Box box = x11_waits::shown_box(_d);
+    if (box.window) snapshot(box.window, picture);
+    return box.title;
   }
   bool wait_gone(::Window w, const std::string& what) {
     if (failed()) return false;
@@ -308,8 +317,9 @@ class PresetX11 : public PluginSuite {
   // The editor's thread runs the plug-in's dialogs inside its idling, and
   // only the user's answers end them: once the steps are through it idles
   // again. Where it does not, a dialog that a missed step left open holds
-  // it, and the user ends that dialog so that the test reports rather than
-  // waits for ever.
+  // it, or a box the steps did not expect (an error), which is told at once
+  // with its picture; the user ends that dialog so that the test reports
+  // rather than waits for ever.
   std::string through_click(int x, int y, const std::function<void(User&)>& steps,
                             const std::function<bool()>& done) {
     std::atomic<int> idled{0};
@@ -323,8 +333,12 @@ class PresetX11 : public PluginSuite {
         steps(u);
         const int at = idled.load();
         const auto returned = [&] { return back.load() || idled.load() > at; };
-        if (!u.failed() && !x11_waits::until(returned))
+        const std::string picture = std::string(OUTPUT_DIR) + "/velbrin-unexpected-box-x11.png";
+        std::string box;
+        if (!u.failed() && !x11_waits::until([&] { return returned() || !(box = u.box_shown(picture)).empty(); }))
           u.fail("the editor's thread stayed in a dialog after the user's last step");
+        if (!u.failed() && !box.empty() && !returned())
+          u.fail("the box \"" + box + "\" showed after the user's last step (as shown: " + picture + ")");
         // Every dialog the user sees is ended, again each while, until the
         // editor's thread is back or a hang.
         const auto end = testsupport::hang_deadline();
@@ -404,6 +418,25 @@ class PresetX11OfALinuxUser : public PresetX11 {
   }
   std::optional<testsupport::LinuxUser> user;
 };
+
+// The same under each locale a host may run in (caller_locale.h): zenity
+// gets the process's environment, and with it its locale, from before the
+// editor opens until it has gone.
+class PresetX11OfALinuxUserInALocale : public PresetX11OfALinuxUser,
+                                       public testing::WithParamInterface<testsupport::CallerLocale> {
+ protected:
+  void SetUp() override {
+    locale.emplace(GetParam());
+    PresetX11OfALinuxUser::SetUp();
+  }
+  void TearDown() override {
+    PresetX11OfALinuxUser::TearDown();
+    locale.reset();
+  }
+  std::optional<testsupport::LocaleVariables> locale;
+};
+
+std::string locale_name(const testing::TestParamInfo<testsupport::CallerLocale>& info) { return info.param.name; }
 
 TEST_F(PresetX11, EnhancedMouseModeFromTheRealMenu) {
   auto mode = [] {
@@ -492,8 +525,10 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
 // Linux path as it was written (the caption's line against a golden picture:
 // VELBRIN_UPDATE_GOLDEN=1 rewrites it, then look at it before committing)
 // while the registry records the plug-in's own form of it. Program names in
-// the bank are bytes of Windows-1252 and come back as such.
-TEST_F(PresetX11OfALinuxUser, AFolderAndFilesNamedBeyondAscii) {
+// the bank are bytes of Windows-1252 and come back as such. So in every
+// locale of the host, the POSIX one and LC_ALL=C among them: the chooser
+// speaks UTF-8 in each.
+TEST_P(PresetX11OfALinuxUserInALocale, AFolderAndFilesNamedBeyondAscii) {
   if (system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
   // The parent's name is long enough that the caption's last 61 characters
   // (all it shows of a longer path) lie below the world folder.
@@ -581,6 +616,9 @@ TEST_F(PresetX11OfALinuxUser, AFolderAndFilesNamedBeyondAscii) {
                               "autoload_caption_beyond_ascii"))
       << "the caption of " << recorded;
 }
+
+INSTANTIATE_TEST_SUITE_P(HostLocales, PresetX11OfALinuxUserInALocale, testing::ValuesIn(testsupport::kCallerLocales),
+                         locale_name);
 
 // Paths in CJK and with an emoji show in the Autoload caption in a face of
 // the system that has them (the setup installs one of each), as the Linux
