@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <cstdio>
@@ -500,9 +501,30 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
   EXPECT_TRUE(exists(saved));
 }
 
-TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
-  const std::string dir = folder("x11_line_dialog");
-  const std::string saved = dir + "/line.cfg.txt";
+// The process's locale as a host sets it, from before the editor opens
+// until it has gone: C where the host was started without one (or calls no
+// setlocale), else the user's.
+class PresetX11InAProcessLocale : public PresetX11, public testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(setlocale(LC_ALL, GetParam()), nullptr) << GetParam();
+    PresetX11::SetUp();
+  }
+  void TearDown() override {
+    PresetX11::TearDown();
+    setlocale(LC_ALL, "C");
+  }
+};
+
+// Without zenity the path is typed into the plug-in's own one-line dialog,
+// its letters beyond ASCII too, whatever the host's locale. The keys for
+// them are bound once the dialog has read a key, so it reads them through
+// a keyboard map that changed while it was open, as with an input method
+// or a typing tool.
+TEST_P(PresetX11InAProcessLocale, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
+  const std::string dir = folder("x11_line_dialog") + "/B\u00e4nke";
+  mkdir(dir.c_str(), 0755);
+  const std::string saved = dir + "/l\u00fcne \u2013 line.cfg.txt";
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", "/nonexistent", 1);
   const std::string failure = through_setup_menu(
@@ -510,7 +532,11 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
         const std::string title = "Save Setting File (save as)";
         const ::Window line = u.pick_from_menu(kSaveLine, title, true);
         if (!line || !u.wait_drawn(line, "the line dialog")) return;
-        u.type(saved);
+        const vsthost::Picture empty = u.picture(line);
+        u.type(saved.substr(0, 1));
+        if (!x11_waits::until([&] { return u.picture(line).pixels != empty.pixels; }))
+          return u.fail("the line dialog never showed the first key");
+        u.type(saved.substr(1));
         u.key(XK_Return);
         u.wait_gone(line, "the line dialog, given Return,");
       },
@@ -518,6 +544,11 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(failure, "") << "the typed path is written";
 }
+
+INSTANTIATE_TEST_SUITE_P(HostLocales, PresetX11InAProcessLocale, testing::Values("C", "C.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "C" ? "C" : "CUtf8";
+                         });
 
 // A Linux user whose folder and file are named beyond ASCII: the preset
 // bar's SAVE and the setup menu's "Save..." write into "Bänke" through the
