@@ -1,8 +1,9 @@
 // Waits for what an X server shows of other clients, for tests that play
 // the user on a display connection of their own: a window drawn, the next
-// popup (a menu or a box) once drawn, the keyboard focus, and a client that
-// has handled every event sent to it so far. Each wait polls until the hang margin (hang_limit.h) and answers
-// whether the state came; none stands for a time.
+// popup (a menu or a box) once drawn, a box that shows, the keyboard focus,
+// and a client that has handled every event sent to it so far. Each wait
+// polls until the hang margin (hang_limit.h) and answers whether the state
+// came; none stands for a time.
 //
 //   if (!x11_waits::until([&] { return x11_waits::has_focus(d, w); })) ...
 //   x11_waits::caught_up(d, chooser);   // it has read the keys sent before
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +111,32 @@ inline Popup next_popup(Display* d, uint32_t face, const std::vector<::Window>& 
                      p.at.y + p.at.height <= DisplayHeight(d, DefaultScreen(d));
   if (whole && !until([&] { return pixel(d, p.window, p.at.width - 1, p.at.height - 1) == face; })) return Popup{};
   return p;
+}
+
+// A box or line dialog the root shows now: an override-redirect window with
+// a title (menus have none). The X11 tests take turns on the display, so
+// one that shows is the program's under test. No window: none shows.
+struct Box {
+  ::Window window = 0;
+  std::string title;
+};
+inline Box shown_box(Display* d) {
+  Box box;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+  for (unsigned c = 0; c < count && !box.window; ++c) {
+    XWindowAttributes a;
+    char* name = nullptr;
+    if (XGetWindowAttributes(d, children[c], &a) && a.override_redirect && a.map_state == IsViewable &&
+        XFetchName(d, children[c], &name) && name && *name) {
+      box.window = children[c];
+      box.title = name;
+    }
+    if (name) XFree(name);
+  }
+  if (children) XFree(children);
+  return box;
 }
 
 // The window or one of its descendants has the keyboard focus.

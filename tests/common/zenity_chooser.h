@@ -26,32 +26,6 @@
 
 namespace zenity_chooser {
 
-// Keys bound for characters the keyboard map lacks (see ExtraKeys).
-inline std::map<KeySym, KeyCode>& extra_keys() {
-  static std::map<KeySym, KeyCode> keys;
-  return keys;
-}
-
-// A key tapped, with Shift held where the keyboard map puts the symbol on
-// the shifted level.
-inline void key(Display* d, KeySym sym) {
-  const auto extra = extra_keys().find(sym);
-  if (extra != extra_keys().end()) {
-    XTestFakeKeyEvent(d, extra->second, True, CurrentTime);
-    XTestFakeKeyEvent(d, extra->second, False, CurrentTime);
-    XSync(d, False);
-    return;
-  }
-  const KeyCode code = XKeysymToKeycode(d, sym);
-  const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-  const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
-  if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
-  XTestFakeKeyEvent(d, code, True, CurrentTime);
-  XTestFakeKeyEvent(d, code, False, CurrentTime);
-  if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
-  XSync(d, False);
-}
-
 // The characters of a UTF-8 text.
 inline std::vector<char32_t> characters(const std::string& text) {
   std::vector<char32_t> out;
@@ -70,60 +44,108 @@ inline std::vector<char32_t> characters(const std::string& text) {
 // code plus 0x01000000.
 inline KeySym keysym_of(char32_t c) { return c < 0x100 ? KeySym(c) : KeySym(0x01000000 | c); }
 
-// Typed as a user would: a UTF-8 text, character by character.
-inline void type(Display* d, const std::string& text) {
-  for (char32_t c : characters(text)) key(d, keysym_of(c));
-}
-
-// The server's keyboard map is US English: a character it lacks ("ä", "–")
-// is given a keycode without symbols for as long as this object lives, as
-// input methods do. The binding must outlive the keys typed with it: a
-// client looks a key up in the map as it is when the client reads the key,
-// so it is undone only once the keys were read (x11_waits::caught_up).
-class ExtraKeys {
+// How the tests type: keys tapped as a user does, with Shift held where the
+// keyboard map puts a symbol on the shifted level. The server's map is US
+// English: a letter beyond ASCII ("ä", "–", the "ü" of a TMPDIR) is given a
+// keycode without symbols before the text that holds it is typed, as input
+// methods and typing tools do, for as long as this object lives. The
+// binding must outlive the keys typed with it: a client looks a key up in
+// the map as it is when the client reads the key, so the object lives until
+// the keys were read (a chooser gone, x11_waits::caught_up, or what the keys
+// did seen).
+//
+//   zenity_chooser::Keyboard keyboard(d);
+//   if (!keyboard.type(path)) ...   // no spare keycode was left for a letter
+//   keyboard.key(XK_Return);
+class Keyboard {
  public:
-  ExtraKeys(Display* d, const std::string& text) : _d(d) {
-    int min = 0, max = 0;
-    XDisplayKeycodes(d, &min, &max);
-    int per = 0;
-    KeySym* map = XGetKeyboardMapping(d, KeyCode(min), max - min + 1, &per);
-    if (!map) return;
-    int code = max;
-    for (char32_t c : characters(text)) {
-      const KeySym sym = keysym_of(c);
-      if (c < 0x80 || extra_keys().count(sym) || XKeysymToKeycode(d, sym) != 0) continue;
-      for (; code >= min; --code) {
-        bool empty = true;
-        for (int k = 0; k < per && empty; ++k) empty = map[(code - min) * per + k] == NoSymbol;
-        if (empty) break;
-      }
-      if (code < min) break;
-      KeySym syms[2] = {sym, sym};
-      XChangeKeyboardMapping(d, code, 2, syms, 1);
-      extra_keys()[sym] = KeyCode(code);
-      _bound.push_back(KeyCode(code));
-      --code;
-    }
-    XFree(map);
-    XSync(d, False);
-  }
-  ~ExtraKeys() {
-    for (KeyCode code : _bound) {
+  explicit Keyboard(Display* d) : _d(d) {}
+  ~Keyboard() {
+    for (const auto& [sym, code] : _bound) {
       KeySym none[2] = {NoSymbol, NoSymbol};
       XChangeKeyboardMapping(_d, code, 2, none, 1);
     }
-    for (auto it = extra_keys().begin(); it != extra_keys().end();) {
-      if (std::find(_bound.begin(), _bound.end(), it->second) != _bound.end()) it = extra_keys().erase(it);
-      else ++it;
-    }
     XSync(_d, False);
   }
-  ExtraKeys(const ExtraKeys&) = delete;
-  ExtraKeys& operator=(const ExtraKeys&) = delete;
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
+  // False, typing nothing, for a symbol neither the map nor a spare keycode
+  // has.
+  bool key(KeySym sym) {
+    // A letter beyond ASCII gets a key of this object's own, even where
+    // another test's binding has one that may go before our keys are read.
+    KeyCode code = is_beyond_ascii(sym) ? 0 : XKeysymToKeycode(_d, sym);
+    bool shifted = false;
+    if (const auto bound = _bound.find(sym); bound != _bound.end()) {
+      code = bound->second;
+    } else if (code != 0) {
+      shifted = XkbKeycodeToKeysym(_d, code, 0, 0) != sym;
+    } else if ((code = bind(sym)) == 0) {
+      return false;
+    }
+    const KeyCode shift = XKeysymToKeycode(_d, XK_Shift_L);
+    if (shifted) XTestFakeKeyEvent(_d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(_d, code, True, CurrentTime);
+    XTestFakeKeyEvent(_d, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(_d, shift, False, CurrentTime);
+    XSync(_d, False);
+    return true;
+  }
+  // A UTF-8 text, character by character; false where a character could
+  // not be typed (then none is). The keys the text needs are bound before
+  // the first is typed.
+  bool type(const std::string& text) {
+    if (!bind_all(text)) return false;
+    for (char32_t c : characters(text))
+      if (!key(keysym_of(c))) return false;
+    return true;
+  }
+  // Binds the keys a text needs now (a client that reads the map once may
+  // miss a key bound later); false where no spare keycode is left.
+  bool bind_all(const std::string& text) {
+    for (char32_t c : characters(text)) {
+      const KeySym sym = keysym_of(c);
+      if (is_beyond_ascii(sym) && !_bound.count(sym) && !bind(sym)) return false;
+    }
+    return true;
+  }
 
  private:
+  static bool is_beyond_ascii(KeySym sym) {
+    return (sym >= 0xA0 && sym <= 0xFF) || (sym & 0xFF000000) == 0x01000000;
+  }
+  // A spare keycode (one without symbols) given `sym`; 0 when none is left.
+  // The server is held meanwhile, so that no other client takes the same
+  // keycode between the look and the binding.
+  KeyCode bind(KeySym sym) {
+    XGrabServer(_d);
+    int min = 0, max = 0;
+    XDisplayKeycodes(_d, &min, &max);
+    int per = 0;
+    KeySym* map = XGetKeyboardMapping(_d, KeyCode(min), max - min + 1, &per);
+    int code = max;
+    for (; map && code >= min; --code) {
+      bool empty = true;
+      for (int k = 0; k < per && empty; ++k) empty = map[(code - min) * per + k] == NoSymbol;
+      if (empty) break;
+    }
+    if (map) XFree(map);
+    if (!map || code < min) {
+      XUngrabServer(_d);
+      XSync(_d, False);
+      return 0;
+    }
+    KeySym syms[2] = {sym, sym};
+    XChangeKeyboardMapping(_d, code, 2, syms, 1);
+    XUngrabServer(_d);
+    XSync(_d, False);
+    _bound[sym] = KeyCode(code);
+    return KeyCode(code);
+  }
+
   Display* _d;
-  std::vector<KeyCode> _bound;
+  std::map<KeySym, KeyCode> _bound;
 };
 
 inline void geometry(Display* d, ::Window w, int* x, int* y, int* width, int* height) {
@@ -264,7 +286,7 @@ enum class Settled { kNothingNamed, kProposalChosen, kAcceptLive };
 // - Where the list has the keys, the first slash opens the field, which
 //   takes the keys only a while later: the keys after it wait until the
 //   field is drawn with the focus ring.
-inline std::string type_into(Display* d, ::Window w, const std::string& path, Settled settled) {
+inline std::string type_into(Display* d, Keyboard& keyboard, ::Window w, const std::string& path, Settled settled) {
   int x, y, width, height;
   geometry(d, w, &x, &y, &width, &height);
   XTestFakeMotionEvent(d, -1, x + width + 10, y + height / 2, CurrentTime);
@@ -287,20 +309,20 @@ inline std::string type_into(Display* d, ::Window w, const std::string& path, Se
     }
   }
   // The first slash opens the location field where the list had the keys.
-  key(d, XK_slash);
+  keyboard.key(XK_slash);
   if (!x11_waits::caught_up(d, w)) return "it never read the first slash";
   if (!x11_waits::until([&] { return field_focused(d, w); })) return "its location field never opened";
   const size_t cut = path.back() == '/' ? path.size() : path.rfind('/') + 1;
   if (cut < path.size()) {
-    type(d, path.substr(cut));
-    key(d, XK_Home);
-    key(d, XK_Right);
+    if (!keyboard.type(path.substr(cut))) return "no spare key was left for the name";
+    keyboard.key(XK_Home);
+    keyboard.key(XK_Right);
   }
-  type(d, path.substr(1, cut - 1));
-  key(d, XK_End);
+  if (!keyboard.type(path.substr(1, cut - 1))) return "no spare key was left for the path";
+  keyboard.key(XK_End);
   if (!x11_waits::caught_up(d, w)) return "it never read the path typed";
   if (!x11_waits::until([&] { return accept_drawn(d, w) == kLive; })) return "it never showed OK live for the path typed";
-  key(d, XK_Return);
+  keyboard.key(XK_Return);
   return "";
 }
 
@@ -326,7 +348,10 @@ inline void end_client(Display* d, ::Window w) {
 // the display shows, up to the hang margin (hang_limit.h).
 inline std::string answer(Display* d, ::Window w, const std::string& path, Settled settled,
                           const std::function<void()>& before_end = nullptr) {
-  std::string failed = type_into(d, w, path, settled);
+  // Its keys stay bound until the chooser has gone.
+  Keyboard keyboard(d);
+  std::string failed =
+      keyboard.bind_all(path) ? type_into(d, keyboard, w, path, settled) : "no spare key was left for the path";
   for (int press = 1; failed.empty(); ++press) {
     // The chooser has read the Return once it answers a ping sent after it;
     // a save still looks at the file in the background before the window
@@ -342,7 +367,7 @@ inline std::string answer(Display* d, ::Window w, const std::string& path, Settl
     } else if (accept_drawn(d, w) != kLive) {
       failed = "it stayed open after Return, with OK not live";
     } else {
-      key(d, XK_Return);
+      keyboard.key(XK_Return);
     }
   }
   if (!failed.empty()) {

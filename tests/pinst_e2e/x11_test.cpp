@@ -19,6 +19,7 @@
 
 #include "PngFile.h"
 #include "XTestInput.h"
+#include "caller_locale.h"
 #include "install_page.h"
 #include "installer_child.h"
 #include "installer_world.h"
@@ -243,47 +244,67 @@ TEST_F(InstallerOnDisplay, TheAcceptInputAsXTestEventsInstallsAndShowsWhatHeadle
   EXPECT_EQ(installer_e2e::first_progress_fault(shown.pages / "install.png"), "");
 }
 
+// In each locale its user may run it in (the POSIX one and LC_ALL=C among
+// them), the folder chooser answers with the folder named beyond ASCII the
+// user typed, and the install goes there, no other folder made. A box that
+// shows after the chooser went (a refused answer, a folder that is not
+// there) is told at once.
 TEST_F(InstallerOnDisplay, DialogsAreWindowsAndTheCloseRequestIsIgnored) {
-  ChildOptions options;
-  options.world = fs::path(win32test::world_folder()) / "dialogs";
-  options.headless = false;
-  options.input = fs::path(INPUTS_DIR) / "x11_dialogs.txt";
-  installer_e2e::make_world(options.world);
-  const std::string chosen = "C:\\Audio\\Chosen";
-  fs::create_directories(installer_e2e::host_path(options.world, chosen));
-  installer_e2e::Child child(options);
+  for (const testsupport::CallerLocale& locale : testsupport::kCallerLocales) {
+    SCOPED_TRACE(locale.name);
+    const testsupport::LocaleVariables variables(locale);
+    ChildOptions options;
+    options.world = fs::path(win32test::world_folder()) / "dialogs" / locale.name;
+    options.headless = false;
+    options.input = fs::path(INPUTS_DIR) / "x11_dialogs.txt";
+    installer_e2e::make_world(options.world);
+    const std::string chosen = "C:\\Audio\\M\u00fcsik";
+    fs::create_directories(installer_e2e::host_path(options.world, chosen));
+    installer_e2e::Child child(options);
 
-  // "Invalid path", a window of its own, closed with Enter.
-  const ::Window box = wait_for_window("Invalid path", child);
-  if (!box) {
-    // Where the run stood: the window as the display showed it, and the
-    // pages pictured so far.
-    if (const ::Window installer = find_window("Installer")) save_window(installer, kStuckPicture);
-    std::string pictured;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(options.world / "pages", ignored))
-      pictured += " " + entry.path().filename().string();
-    ADD_FAILURE() << "no \"Invalid path\" box; pages pictured:" << pictured << "; the window: " << kStuckPicture;
+    // "Invalid path", a window of its own, closed with Enter.
+    const ::Window box = wait_for_window("Invalid path", child);
+    if (!box) {
+      // Where the run stood: the window as the display showed it, and the
+      // pages pictured so far.
+      if (const ::Window installer = find_window("Installer")) save_window(installer, kStuckPicture);
+      std::string pictured;
+      std::error_code ignored;
+      for (const auto& entry : fs::directory_iterator(options.world / "pages", ignored))
+        pictured += " " + entry.path().filename().string();
+      ADD_FAILURE() << "no \"Invalid path\" box; pages pictured:" << pictured << "; the window: " << kStuckPicture;
+    }
+    ASSERT_NE(box, 0u) << child.wait().output;
+    give_keyboard(box);
+    _input.key({kReturnKey});
+
+    // The folder chooser's window, answered by typing the folder's path.
+    const std::string title = "Locate your VST plug-ins directory.";
+    const ::Window chooser = wait_for_window(title, child);
+    ASSERT_NE(chooser, 0u) << child.wait().output;
+    const std::string host = installer_e2e::host_path(options.world, chosen).string();
+    EXPECT_EQ(answer_chooser(chooser, host), "")
+        << "the chooser, as it stood when it did not take the folder: " << kChooserPicture;
+    x11_waits::Box after;
+    x11_waits::until([&] { return child.ended() || (after = x11_waits::shown_box(_display)).window != 0; });
+    if (after.window && !child.ended()) {
+      save_window(after.window, kStuckPicture);
+      ADD_FAILURE() << "the box \"" << after.title << "\" showed after the chooser went: " << kStuckPicture;
+      child.kill_now();
+    }
+
+    const ChildEnd end = child.wait();
+    ASSERT_EQ(end.exit_code, 0) << end.output;
+    EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(options.world, chosen)), "");
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(installer_e2e::host_path(options.world, "C:\\Audio")))
+      made.push_back(entry.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{"M\u00fcsik"}) << "no other folder made";
+    // Every page was pictured from the display: the window stayed mapped
+    // after the close request on the welcome page.
+    for (const char* page : {"welcome.png", "licence.png", "folder.png", "install.png", "end.png"})
+      EXPECT_TRUE(fs::exists(options.world / "pages" / page)) << page;
   }
-  ASSERT_NE(box, 0u) << child.wait().output;
-  give_keyboard(box);
-  _input.key({kReturnKey});
-
-  // The folder chooser's window, answered by typing the folder's path.
-  const std::string title = "Locate your VST plug-ins directory.";
-  const ::Window chooser = wait_for_window(title, child);
-  ASSERT_NE(chooser, 0u) << child.wait().output;
-  const std::string host = installer_e2e::host_path(options.world, chosen).string();
-  EXPECT_EQ(answer_chooser(chooser, host), "")
-      << "the chooser, as it stood when it did not take the folder: " << kChooserPicture;
-
-  const ChildEnd end = child.wait();
-  ASSERT_EQ(end.exit_code, 0) << end.output;
-  EXPECT_EQ(installer_e2e::join(installer_e2e::all_new_faults(options.world, chosen)), "");
-  // Every page was pictured from the display: the window stayed mapped after
-  // the close request on the welcome page.
-  for (const char* page : {"welcome.png", "licence.png", "folder.png", "install.png", "end.png"})
-    EXPECT_TRUE(fs::exists(options.world / "pages" / page)) << page;
 }
 
 }  // namespace

@@ -6,18 +6,26 @@
 // what was set. The input scenarios also run headless, driven through the
 // stand-in's test API, and must give the same messages.
 // Waits on the X server have generous limits and check order, not duration.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ui_fixture.h"
 #include "win32/user_input.h"
 #include "win32_testing_desktop.h"
+#include "win32_testing_dialogs.h"
 #include "win32_testing_keyboard.h"
+#include <commdlg.h>
 #include <d3d9.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -30,6 +38,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
+#include "caller_locale.h"
 #include "x11_waits.h"
 #include "private_home.h"
 #include "zenity_chooser.h"
@@ -406,67 +415,299 @@ TEST_F(TopWindow, TheCloseProtocolAsksTheProgram) {
   EXPECT_EQ(map_state(top), IsUnmapped);
 }
 
+// A top-level window of the display titled so (zenity's chooser); 0 none.
+::Window window_named(Display* d, const std::string& title) {
+  ::Window found = 0;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      XWindowAttributes a{};
+      if (XFetchName(d, children[i], &name) && name && title == name && XGetWindowAttributes(d, children[i], &a) &&
+          a.map_state == IsViewable)
+        found = children[i];
+      if (name) XFree(name);
+    }
+    if (children) XFree(children);
+  }
+  return found;
+}
+
 // Where a user sits at a display, the folder browser is zenity's chooser:
-// answered here from another client, as a user would, by typing the path.
+// answered here from another client, as a user would, by typing the path of
+// a folder named beyond ASCII, in each locale its caller may run in (the
+// POSIX one and LC_ALL=C among them). It returns the folder's Windows form,
+// its letters as they are. A box the browser shows instead (an answer it
+// refused) is told at once, closed, and the chooser it brings back ended.
 TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
   if (std::system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
   // zenity keeps its recent files and settings in a home below the world.
   testsupport::PrivateHome home(win32test::world_folder() + "/home");
-  const std::string picked = win32test::world_folder() + "/picked-Folder-2";
-  ASSERT_EQ(std::system(("mkdir -p '" + picked + "'").c_str()), 0);
-  std::string failed;  // the user's step that did not come, read after the join
-  std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-      failed = "the user has no display connection";
-      return;
-    }
-    ::Window chooser = 0;
-    x11_waits::until([&] {
-      ::Window root = 0, parent = 0, *children = nullptr;
-      unsigned count = 0;
-      if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !chooser; ++i) {
-          char* name = nullptr;
-          XWindowAttributes a{};
-          if (XFetchName(d, children[i], &name) && name && std::string(name) == "Pick a folder" &&
-              XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
-            chooser = children[i];
-          if (name) XFree(name);
-        }
-        if (children) XFree(children);
+  for (const testsupport::CallerLocale& locale : testsupport::kCallerLocales) {
+    SCOPED_TRACE(locale.name);
+    const testsupport::LocaleVariables variables(locale);
+    const std::string picked = win32test::world_folder() + "/" + locale.name + "/M\u00fcsik";
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::create_directories(picked, error)) << picked << ": " << error.message();
+    std::atomic<bool> browsed{false};
+    std::string failed;  // the user's step that did not come, read after the join
+    std::thread user([&] {
+      Display* d = XOpenDisplay(nullptr);
+      if (!d) {
+        failed = "the user has no display connection";
+        return;
       }
-      return chooser != 0;
+      ::Window chooser = 0;
+      x11_waits::until([&] { return (chooser = window_named(d, "Pick a folder")) != 0; });
+      if (!chooser) {
+        failed = "the chooser never showed";
+      } else if (const std::string step =
+                     // No folder proposed: OK stays insensitive until a folder is named.
+                     zenity_chooser::answer(d, chooser, picked + "/", zenity_chooser::Settled::kNothingNamed);
+                 !step.empty()) {
+        failed = "the chooser: " + step;
+      } else {
+        x11_waits::Box box;
+        x11_waits::until([&] { return browsed.load() || (box = x11_waits::shown_box(d)).window != 0; });
+        if (box.window && !browsed) {
+          failed = "the box \"" + box.title + "\" showed after the chooser took the folder";
+          zenity_chooser::Keyboard keyboard(d);
+          const auto end = testsupport::hang_deadline();
+          while (!browsed && std::chrono::steady_clock::now() < end) {
+            if (x11_waits::shown_box(d).window) keyboard.key(XK_Escape);
+            else if (const ::Window again = window_named(d, "Pick a folder")) zenity_chooser::end_client(d, again);
+            x11_waits::until([&] { return browsed.load(); }, std::chrono::milliseconds(500));
+          }
+        }
+      }
+      XCloseDisplay(d);
     });
-    if (!chooser) {
-      failed = "the chooser never showed";
-    } else {
-      // No folder proposed: OK stays insensitive until a folder is named.
-      const std::string step = zenity_chooser::answer(d, chooser, picked + "/", zenity_chooser::Settled::kNothingNamed);
-      if (!step.empty()) failed = "the chooser: " + step;
+    BROWSEINFOA info{};
+    info.hwndOwner = top;
+    info.lpszTitle = "Pick a folder";
+    LPITEMIDLIST item = SHBrowseForFolderA(&info);
+    browsed = true;
+    user.join();
+    EXPECT_EQ(failed, "");
+    ASSERT_NE(item, nullptr);
+    char chosen[MAX_PATH] = "";
+    ASSERT_TRUE(SHGetPathFromIDListA(item, chosen));
+    IMalloc* allocator = nullptr;
+    ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+    allocator->Free(item);
+    allocator->Release();
+    // A file put there is found through the answer (narrow texts are UTF-8).
+    std::ofstream(picked + "/marker") << "here";
+    const std::string folder = chosen;
+    const std::string marker = folder + "\\marker";
+    std::u16string wide(marker.size() + 1, u'\0');
+    wide.resize(size_t(
+        MultiByteToWideChar(CP_UTF8, 0, marker.c_str(), int(marker.size()), wide.data(), int(wide.size()))));
+    EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES) << folder;
+    EXPECT_EQ(folder.find('/'), std::string::npos) << folder;
+    const std::string name = "\\M\u00fcsik";
+    EXPECT_TRUE(folder.size() > name.size() && folder.compare(folder.size() - name.size(), name.size(), name) == 0)
+        << folder;
+  }
+}
+
+// A zenity of the test's own, first on PATH while it lives. Each run keeps
+// its arguments and environment in files beside it, one a line, and prints
+// the next of `answers` as it is (as zenity, with its line's end) for OK,
+// or cancels once none is left.
+class StubZenity {
+ public:
+  StubZenity(const std::string& folder, const std::vector<std::string>& answers) : _folder(folder) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/zenity") << "#!/bin/sh\n"
+                                         "dir=$(dirname \"$0\")\n"
+                                         "n=$(( $(cat \"$dir/runs\") + 1 ))\n"
+                                         "echo $n >\"$dir/runs\"\n"
+                                         "env >\"$dir/environment.$n\"\n"
+                                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >\"$dir/arguments.$n\"\n"
+                                         "[ -f \"$dir/answer.$n\" ] || exit 1\n"
+                                         "cat \"$dir/answer.$n\"\n";
+    chmod((folder + "/zenity").c_str(), 0755);
+    std::ofstream(folder + "/runs") << "0\n";
+    for (size_t i = 0; i < answers.size(); ++i)
+      std::ofstream(folder + "/answer." + std::to_string(i + 1), std::ios::binary) << answers[i];
+    const char* path = std::getenv("PATH");
+    _path = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (folder + ":" + _path).c_str(), 1);
+  }
+  ~StubZenity() { setenv("PATH", _path.c_str(), 1); }
+  StubZenity(const StubZenity&) = delete;
+  StubZenity& operator=(const StubZenity&) = delete;
+
+  int runs() const {
+    int n = 0;
+    std::ifstream(_folder + "/runs") >> n;
+    return n;
+  }
+  std::vector<std::string> arguments(int run) const { return lines("arguments." + std::to_string(run)); }
+  // The run's variables that tell its locale (caller_locale.h), in order.
+  std::vector<std::string> locale_variables(int run) const {
+    std::vector<std::string> out;
+    for (const std::string& line : lines("environment." + std::to_string(run)))
+      if (testsupport::is_locale_variable(line.substr(0, line.find('=')))) out.push_back(line);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  std::vector<std::string> lines(const std::string& name) const {
+    std::vector<std::string> out;
+    std::ifstream in(_folder + "/" + name);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+
+  std::string _folder;
+  std::string _path;
+};
+
+// The process's locale variables and locale as they are.
+std::vector<std::string> own_locale() {
+  std::vector<std::string> out;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    if (testsupport::is_locale_variable(text.substr(0, text.find('=')))) out.push_back(text);
+  }
+  std::sort(out.begin(), out.end());
+  out.push_back(std::string("setlocale: ") + setlocale(LC_ALL, nullptr));
+  return out;
+}
+
+// zenity runs with a character type of UTF-8 that the machine has, which
+// the caller's LC_ALL cannot override, and with the caller's other
+// categories, the language of its messages among them; a caller whose
+// character type is UTF-8 already is left as it is. Names reach it as UTF-8
+// bytes and GLib reads them so (no filename encoding of another set). The
+// process's own locale and variables stay as they were: they are the
+// host's.
+TEST_F(TopWindow, ZenityRunsWithAUtf8CharacterTypeAndTheCallersLanguage) {
+  using Variables = testsupport::LocaleVariables::Variables;
+  const struct {
+    const char* what;
+    Variables caller;
+    std::vector<std::string> zenity;
+  } cases[] = {
+      {"no locale", {}, {"CHARSET=UTF-8", "LC_CTYPE=C.UTF-8"}},
+      {"LC_ALL=C over a UTF-8 LANG and messages",
+       {{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "C.UTF-8"}, {"LC_ALL", "C"}},
+       {"CHARSET=UTF-8", "LANG=C", "LC_CTYPE=C.UTF-8"}},
+      {"a UTF-8 LANG", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}}, {"LANG=C.UTF-8", "LANGUAGE=de"}},
+      {"a UTF-8 LANG, a filename encoding of another set",
+       {{"LANG", "C.UTF-8"}, {"G_FILENAME_ENCODING", "ISO-8859-1"}, {"G_BROKEN_FILENAMES", "1"}},
+       {"LANG=C.UTF-8"}},
+      {"POSIX with messages of a language and GLib told another set",
+       {{"LANG", "POSIX"}, {"LC_MESSAGES", "C.UTF-8"}, {"LANGUAGE", "de:fr"}, {"CHARSET", "ISO-8859-1"}},
+       {"CHARSET=UTF-8", "LANG=POSIX", "LANGUAGE=de:fr", "LC_CTYPE=C.UTF-8", "LC_MESSAGES=C.UTF-8"}},
+      {"a UTF-8 LANG with LC_CTYPE=C", {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C"}},
+       {"CHARSET=UTF-8", "LANG=C.UTF-8", "LC_CTYPE=C.UTF-8"}},
+      // Its setlocale would take none of the categories.
+      {"a locale the machine lacks", {{"LANG", "xx_YY.UTF-8"}}, {"CHARSET=UTF-8", "LC_ALL=C.UTF-8"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testsupport::LocaleVariables variables(c.caller);
+    const StubZenity zenity(win32test::world_folder() + "/stub-zenity", {"/nonexistent/B\u00e4nke/\u00dc.pbk\n"});
+    const std::vector<std::string> before = own_locale();
+    char16_t file[MAX_PATH] = u"\u00dc\u2013\u00f6\u00df.pbk";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = top;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrTitle = u"B\u00e4nke w\u00e4hlen";
+    ofn.lpstrInitialDir = u"Z:\\nonexistent\\B\u00e4nke";
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(std::u16string(file), u"Z:\\nonexistent\\B\u00e4nke\\\u00dc.pbk");
+    ASSERT_EQ(zenity.runs(), 1);
+    EXPECT_EQ(zenity.locale_variables(1), c.zenity);
+    const std::vector<std::string> arguments = zenity.arguments(1);
+    for (const std::string wanted :
+         {"--title=B\u00e4nke w\u00e4hlen", "--filename=/nonexistent/B\u00e4nke/\u00dc\u2013\u00f6\u00df.pbk"})
+      EXPECT_NE(std::find(arguments.begin(), arguments.end(), wanted), arguments.end()) << wanted;
+    EXPECT_EQ(own_locale(), before);
+  }
+}
+
+// An answer of zenity's that cannot be read as a path (what it prints for
+// a chosen name that is not UTF-8: "(null)"; an empty line; a relative
+// name) is refused with a box that says so, titled as the chooser, and the
+// user chooses again: never taken for another name, never a silent cancel.
+// A name that is not UTF-8 is refused as the other choosers' answers are.
+TEST_F(TopWindow, AnAnswerOfZenitysThatIsNoPathIsRefusedAndAskedAgain) {
+  win32test::DialogRecording recording;
+  const std::string unreadable =
+      "The chooser's answer cannot be read as a path, so it was not taken. A name that is not valid UTF-8 text "
+      "cannot be chosen. Please choose another name.";
+  const struct {
+    std::string answer;
+    std::string box;
+  } cases[] = {
+      {"(null)\n", unreadable},
+      {"\n", unreadable},
+      {"B\u00e4nke/a.pbk\n", unreadable},
+      {"/nonexistent/B\xE4nke/a.pbk\n",
+       "/nonexistent/B\uFFFDnke/a.pbk\n\nA name in this path is not valid UTF-8 text, so it cannot be used. Please "
+       "choose another name."},
+  };
+  win32test::set_message_box_responder([](const win32test::MessageBoxRequest&) { return IDOK; });
+  for (const auto& c : cases) {
+    for (int chooser = 0; chooser < 3; ++chooser) {
+      SCOPED_TRACE(c.answer + " in chooser " + std::to_string(chooser));
+      win32test::clear_dialog_requests();
+      const StubZenity zenity(win32test::world_folder() + "/stub-zenity",
+                              {c.answer, "/nonexistent/M\u00fcsik/\u00e9t\u00e9 x\n"});
+      std::string chosen;
+      std::string title;
+      if (chooser == 0) {
+        char buffer[1024] = "";
+        OPENFILENAMEA ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = top;
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = sizeof buffer;
+        ofn.lpstrTitle = title.assign("Save preset bank").c_str();
+        ASSERT_TRUE(GetSaveFileNameA(&ofn));
+        chosen = buffer;
+      } else if (chooser == 1) {
+        char16_t buffer[1024] = u"";
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = top;
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = 1024;
+        title = "Open";
+        ASSERT_TRUE(GetOpenFileNameW(&ofn));
+        for (size_t i = 0; buffer[i]; ++i) chosen += char(buffer[i] < 0x80 ? buffer[i] : '?');
+      } else {
+        BROWSEINFOA info{};
+        info.hwndOwner = top;
+        info.lpszTitle = title.assign("Locate your folder").c_str();
+        LPITEMIDLIST item = SHBrowseForFolderA(&info);
+        ASSERT_NE(item, nullptr);
+        char path[MAX_PATH] = "";
+        ASSERT_TRUE(SHGetPathFromIDListA(item, path));
+        chosen = path;
+        IMalloc* allocator = nullptr;
+        ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+        allocator->Free(item);
+      }
+      EXPECT_EQ(zenity.runs(), 2) << "asked again";
+      EXPECT_EQ(chosen,
+                chooser == 1 ? "Z:\\nonexistent\\M?sik\\?t? x" : "Z:\\nonexistent\\M\u00fcsik\\\u00e9t\u00e9 x");
+      const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].title, title);
+      EXPECT_EQ(boxes[0].text, c.box);
     }
-    XCloseDisplay(d);
-  });
-  char chosen[MAX_PATH] = "";
-  BROWSEINFOA info{};
-  info.hwndOwner = top;
-  info.lpszTitle = "Pick a folder";
-  LPITEMIDLIST item = SHBrowseForFolderA(&info);
-  user.join();
-  EXPECT_EQ(failed, "");
-  ASSERT_NE(item, nullptr);
-  ASSERT_TRUE(SHGetPathFromIDListA(item, chosen));
-  IMalloc* allocator = nullptr;
-  ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
-  allocator->Free(item);
-  allocator->Release();
-  // The chooser answers with the folder in its Windows form, as the browser
-  // does: a file put there is found through it.
-  ASSERT_EQ(std::system(("touch '" + picked + "/marker'").c_str()), 0);
-  const std::string marker = std::string(chosen) + "\\marker";
-  EXPECT_NE(GetFileAttributesW(std::u16string(marker.begin(), marker.end()).c_str()), INVALID_FILE_ATTRIBUTES)
-      << chosen;
-  EXPECT_EQ(std::string(chosen).find('/'), std::string::npos) << chosen;
+  }
+  win32test::set_message_box_responder(nullptr);
 }
 
 TEST_F(TopWindow, FocusTakenByAnotherClientLeavesTheProgram) {

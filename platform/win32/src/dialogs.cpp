@@ -166,14 +166,18 @@ win32::FileDialogAnswer ask_file(HWND owner, const win32::FileDialogRequest& req
   if (responder) return responder(request);
   win32::FileDialogAnswer answer;
   std::string chosen;
+  bool zenity = true;
   win32::dialogs::FileDialogResult result = win32::dialogs::zenity_file_dialog(owner, request, &chosen);
   if (result == win32::dialogs::FileDialogResult::kMissing) {
+    zenity = false;
     result = win32::dialogs::line_file_dialog(owner, request, &chosen);
   }
   switch (result) {
     case win32::dialogs::FileDialogResult::kChosen:
-      answer.kind =
-          chosen[0] == '/' ? win32::FileDialogAnswer::kChosenOnLinux : win32::FileDialogAnswer::kChosen;
+      // zenity's answer is a host path, or else no path at all, which
+      // take_chosen_path refuses; the one-line dialog's is as typed.
+      answer.kind = zenity || chosen[0] == '/' ? win32::FileDialogAnswer::kChosenOnLinux
+                                               : win32::FileDialogAnswer::kChosen;
       answer.file = chosen;
       break;
     case win32::dialogs::FileDialogResult::kCancelled: answer.kind = win32::FileDialogAnswer::kCancelled; break;

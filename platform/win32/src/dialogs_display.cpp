@@ -1,7 +1,7 @@
 // Dialogs where a user sits at a display rather than a terminal: message
 // boxes drawn by the X11 presenter of the thread's windows, and the open and
 // save dialogs and the folder browser run by Debian's zenity (an argument
-// vector, never a shell).
+// vector, never a shell, in an environment of its own that speaks UTF-8).
 #include "dialogs_display.h"
 
 #include <spawn.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chooser_environment.h"
 #include "stand_in.h"
 #include "user_frame.h"
 #include "user_internal.h"
@@ -56,12 +57,18 @@ std::string zenity_filter(const std::pair<std::string, std::string>& filter) {
   return description + " | " + patterns;
 }
 
-// Runs zenity with `args` and reads the path it prints: kChosen with that
-// host path.
-FileDialogResult run_zenity(std::vector<std::string>& args, std::string* path) {
+// Runs zenity with `args` and reads its answer: kChosen with what it printed
+// for OK, as it printed it; whether that is a path the Windows form can take
+// is take_chosen_path's to tell (zenity prints "(null)" for a name that is
+// not UTF-8).
+FileDialogResult run_zenity(std::vector<std::string>& args, std::string* answer) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = chooser_environment(environ);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
 
   int out[2];
   if (pipe(out) != 0) return FileDialogResult::kFailed;
@@ -71,7 +78,7 @@ FileDialogResult run_zenity(std::vector<std::string>& args, std::string* path) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (spawned != 0) {
@@ -97,9 +104,9 @@ FileDialogResult run_zenity(std::vector<std::string>& args, std::string* path) {
   if (!WIFEXITED(status)) return FileDialogResult::kFailed;
   if (WEXITSTATUS(status) == 127) return FileDialogResult::kMissing;
   if (WEXITSTATUS(status) != 0) return FileDialogResult::kCancelled;
-  while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
-  if (chosen.empty() || chosen[0] != '/') return FileDialogResult::kCancelled;
-  *path = chosen;
+  // The line's end is zenity's; anything before it may be the name's.
+  if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
+  *answer = chosen;
   return FileDialogResult::kChosen;
 }
 

@@ -18,12 +18,13 @@ bool display_box(HWND owner, const std::string& title, const std::string& text,
                  int* answer);
 
 enum class FileDialogResult { kChosen, kCancelled, kFailed, kMissing, kNoDisplay };
-// zenity's file chooser: kChosen with the host path the user chose; kMissing
-// when zenity cannot be started.
+// zenity's file chooser: kChosen with its answer, the host path the user
+// chose (or, where it could not print the name, what it printed instead);
+// kMissing when zenity cannot be started.
 FileDialogResult zenity_file_dialog(HWND owner, const win32::FileDialogRequest& request, std::string* file);
 
 // zenity's folder chooser, opened on `proposed` (a Windows or host path):
-// kChosen with the host path of the folder.
+// kChosen with its answer, as for a file.
 FileDialogResult zenity_folder_dialog(HWND owner, const std::string& title, const std::string& proposed,
                                       std::string* folder);
 

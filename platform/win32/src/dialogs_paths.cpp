@@ -21,13 +21,19 @@ std::string refusal_text(const std::string& host_path, HostPathFault fault) {
 }
 
 bool take_chosen_path(HWND owner, const std::string& title, const std::string& host_path, std::string* windows_path) {
-  const HostPathFault fault = fault_of_host_path(host_path);
-  if (fault == HostPathFault::kNone) {
+  std::string text;
+  // Every chooser answers with an absolute path: anything else is what it
+  // printed for a name it could not print, and never taken for a name.
+  if (host_path.empty() || host_path[0] != '/') {
+    text = "The chooser's answer cannot be read as a path, so it was not taken. A name that is not valid UTF-8 "
+           "text cannot be chosen. Please choose another name.";
+  } else if (const HostPathFault fault = fault_of_host_path(host_path); fault != HostPathFault::kNone) {
+    text = refusal_text(host_path, fault);
+  } else {
     *windows_path = to_windows_path(host_path);
     return true;
   }
-  MessageBoxA(owner, refusal_text(host_path, fault).c_str(), title.empty() ? "Error" : title.c_str(),
-              MB_OK | MB_ICONEXCLAMATION);
+  MessageBoxA(owner, text.c_str(), title.empty() ? "Error" : title.c_str(), MB_OK | MB_ICONEXCLAMATION);
   return false;
 }
 

@@ -114,6 +114,29 @@ void lay_out(const std::vector<win32::MenuEntry>& entries, MenuLevel& level) {
   level.height = height + kMenuPadding;
 }
 
+// The text a key types into the one-line dialog in any locale of the
+// process (a host's; C where LANG is unset): XLookupString's bytes are in
+// the locale's character set, while Xutf8LookupString through the input
+// context, as for the editor's keys, speaks UTF-8 in every one. Without a
+// context, the key's symbol where it is a character's (Latin-1's codes, or
+// Unicode's plus 0x01000000).
+std::u16string typed_text(XIC ic, XKeyEvent& key, KeySym* sym) {
+  char buffer[64];
+  if (ic) {
+    Status status = 0;
+    const int n = lib()->Xutf8LookupString(ic, &key, buffer, sizeof buffer - 1, sym, &status);
+    if ((status != XLookupChars && status != XLookupBoth) || n <= 0) return {};
+    return utf8_to_utf16(std::string_view(buffer, size_t(n)));
+  }
+  lib()->XLookupString(&key, buffer, sizeof buffer - 1, sym, nullptr);
+  char32_t c = 0;
+  if ((*sym >= 0x20 && *sym < 0x7F) || (*sym >= 0xA0 && *sym <= 0xFF)) c = char32_t(*sym);
+  else if ((*sym & 0xFF000000) == 0x01000000 && (*sym & 0xFFFFFF) <= 0x10FFFF) c = char32_t(*sym & 0xFFFFFF);
+  if (c == 0) return {};
+  if (c < 0x10000) return std::u16string(1, char16_t(c));
+  return {char16_t(0xD800 + ((c - 0x10000) >> 10)), char16_t(0xDC00 + ((c - 0x10000) & 0x3FF))};
+}
+
 }  // namespace
 
 RECT X11Presenter::screen_area() {
@@ -493,9 +516,8 @@ bool X11Presenter::ask_line(const std::u16string& title, std::u16string* text) {
       draw();
     } else if (e.type == KeyPress) {
       KeySym sym = 0;
-      char typed[8] = {};
       XKeyEvent key = e.xkey;
-      const int n = lib()->XLookupString(&key, typed, sizeof typed - 1, &sym, nullptr);
+      const std::u16string typed = typed_text(_ic, key, &sym);
       if (sym == XK_Return || sym == XK_KP_Enter) {
         taken = true;
         done = true;
@@ -504,8 +526,10 @@ bool X11Presenter::ask_line(const std::u16string& title, std::u16string* text) {
       } else if (sym == XK_BackSpace) {
         if (!line.empty()) line.pop_back();
         draw();
-      } else if (n == 1 && static_cast<unsigned char>(typed[0]) >= 0x20 && static_cast<unsigned char>(typed[0]) < 0x7F) {
-        line += static_cast<char16_t>(typed[0]);
+      } else if (!typed.empty() && std::none_of(typed.begin(), typed.end(), [](char16_t c) {
+                   return c < 0x20 || (c >= 0x7F && c < 0xA0);
+                 })) {
+        line += typed;
         draw();
       }
     }

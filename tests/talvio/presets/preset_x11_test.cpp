@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <cstdio>
@@ -29,6 +30,7 @@
 
 #include "VstHost.h"
 #include "X11HostWindow.h"
+#include "caller_locale.h"
 #include "golden.h"
 #include "linux_user.h"
 #include "plugin_suite.h"
@@ -67,8 +69,12 @@ int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 // not come is kept (failure()) and the steps after it are left out.
 class User {
  public:
-  User() : _d(XOpenDisplay(nullptr)) { XSetErrorHandler(&ignore_x_errors); }
+  User() : _d(XOpenDisplay(nullptr)) {
+    XSetErrorHandler(&ignore_x_errors);
+    if (_d) _keyboard.emplace(_d);
+  }
   ~User() {
+    _keyboard.reset();
     if (_d) XCloseDisplay(_d);
   }
   bool ok() const { return _d != nullptr; }
@@ -150,6 +156,14 @@ class User {
     const vsthost::Picture p = picture(w);
     if (!p.pixels.empty()) vsthost::write_png(path, p);
   }
+  // The title of a box or line dialog of the plug-in's own that shows now
+  // (x11_waits::shown_box), its picture kept in `picture`; "" while none
+  // shows.
+  std::string box_shown(const std::string& picture) {
+    const x11_waits::Box box = x11_waits::shown_box(_d);
+    if (box.window) snapshot(box.window, picture);
+    return box.title;
+  }
   bool wait_gone(::Window w, const std::string& what) {
     if (failed()) return false;
     if (x11_waits::until([&] { return zenity_chooser::gone(_d, w); })) return true;
@@ -183,16 +197,21 @@ class User {
     click_menu_line(popup, line);
     return wait_named(opens, override_redirect);
   }
-  void key(KeySym sym) { zenity_chooser::key(_d, sym); }
-  void type(const std::string& text) { zenity_chooser::type(_d, text); }
+  // Keys for the plug-in's own windows. A letter the keyboard map lacks is
+  // bound to a spare key until the user has gone, after the plug-in's
+  // thread read it.
+  void key(KeySym sym) {
+    if (!_keyboard->key(sym)) fail("no key types the symbol " + std::to_string(sym));
+  }
+  void type(const std::string& text) {
+    if (!_keyboard->type(text)) fail("no key types a character of \"" + text + "\"");
+  }
   // Answers zenity's file chooser with a path once it shows with this
   // title, as a user does, and waits until it has gone (the chooser ended
-  // where it did not take the path). Characters beyond the keyboard map
-  // are bound to spare keys until the chooser has read them.
+  // where it did not take the path).
   bool choose(const std::string& title, const std::string& path, zenity_chooser::Settled settled) {
     const ::Window chooser = wait_named(title, false);
     if (!chooser) return false;
-    zenity_chooser::ExtraKeys keys(_d, path);
     const std::string failed = zenity_chooser::answer(_d, chooser, path, settled);
     if (!failed.empty()) fail("the chooser \"" + title + "\": " + failed);
     return failed.empty();
@@ -233,6 +252,7 @@ class User {
 
  private:
   Display* _d;
+  std::optional<zenity_chooser::Keyboard> _keyboard;
   std::string _failure;
 };
 
@@ -298,8 +318,9 @@ class PresetX11 : public PluginSuite {
   // The editor's thread runs the plug-in's dialogs inside its idling, and
   // only the user's answers end them: once the steps are through it idles
   // again. Where it does not, a dialog that a missed step left open holds
-  // it, and the user ends that dialog so that the test reports rather than
-  // waits for ever.
+  // it, or a box the steps did not expect (an error), which is told at once
+  // with its picture; the user ends that dialog so that the test reports
+  // rather than waits for ever.
   std::string through_click(int x, int y, const std::function<void(User&)>& steps,
                             const std::function<bool()>& done) {
     std::atomic<int> idled{0};
@@ -313,8 +334,12 @@ class PresetX11 : public PluginSuite {
         steps(u);
         const int at = idled.load();
         const auto returned = [&] { return back.load() || idled.load() > at; };
-        if (!u.failed() && !x11_waits::until(returned))
+        const std::string picture = std::string(OUTPUT_DIR) + "/velbrin-unexpected-box-x11.png";
+        std::string box;
+        if (!u.failed() && !x11_waits::until([&] { return returned() || !(box = u.box_shown(picture)).empty(); }))
           u.fail("the editor's thread stayed in a dialog after the user's last step");
+        if (!u.failed() && !box.empty() && !returned())
+          u.fail("the box \"" + box + "\" showed after the user's last step (as shown: " + picture + ")");
         // Every dialog the user sees is ended, again each while, until the
         // editor's thread is back or a hang.
         const auto end = testsupport::hang_deadline();
@@ -395,6 +420,25 @@ class PresetX11OfALinuxUser : public PresetX11 {
   std::optional<testsupport::LinuxUser> user;
 };
 
+// The same under each locale a host may run in (caller_locale.h): zenity
+// gets the process's environment, and with it its locale, from before the
+// editor opens until it has gone.
+class PresetX11OfALinuxUserInALocale : public PresetX11OfALinuxUser,
+                                       public testing::WithParamInterface<testsupport::CallerLocale> {
+ protected:
+  void SetUp() override {
+    locale.emplace(GetParam());
+    PresetX11OfALinuxUser::SetUp();
+  }
+  void TearDown() override {
+    PresetX11OfALinuxUser::TearDown();
+    locale.reset();
+  }
+  std::optional<testsupport::LocaleVariables> locale;
+};
+
+std::string locale_name(const testing::TestParamInfo<testsupport::CallerLocale>& info) { return info.param.name; }
+
 TEST_F(PresetX11, EnhancedMouseModeFromTheRealMenu) {
   auto mode = [] {
     std::string value;
@@ -457,9 +501,30 @@ TEST_F(PresetX11, SaveThroughTheFileChooserAndALoadErrorInTheErrorBox) {
   EXPECT_TRUE(exists(saved));
 }
 
-TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
-  const std::string dir = folder("x11_line_dialog");
-  const std::string saved = dir + "/line.cfg.txt";
+// The process's locale as a host sets it, from before the editor opens
+// until it has gone: C where the host was started without one (or calls no
+// setlocale), else the user's.
+class PresetX11InAProcessLocale : public PresetX11, public testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(setlocale(LC_ALL, GetParam()), nullptr) << GetParam();
+    PresetX11::SetUp();
+  }
+  void TearDown() override {
+    PresetX11::TearDown();
+    setlocale(LC_ALL, "C");
+  }
+};
+
+// Without zenity the path is typed into the plug-in's own one-line dialog,
+// its letters beyond ASCII too, whatever the host's locale. The keys for
+// them are bound once the dialog has read a key, so it reads them through
+// a keyboard map that changed while it was open, as with an input method
+// or a typing tool.
+TEST_P(PresetX11InAProcessLocale, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
+  const std::string dir = folder("x11_line_dialog") + "/B\u00e4nke";
+  mkdir(dir.c_str(), 0755);
+  const std::string saved = dir + "/l\u00fcne \u2013 line.cfg.txt";
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", "/nonexistent", 1);
   const std::string failure = through_setup_menu(
@@ -467,7 +532,11 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
         const std::string title = "Save Setting File (save as)";
         const ::Window line = u.pick_from_menu(kSaveLine, title, true);
         if (!line || !u.wait_drawn(line, "the line dialog")) return;
-        u.type(saved);
+        const vsthost::Picture empty = u.picture(line);
+        u.type(saved.substr(0, 1));
+        if (!x11_waits::until([&] { return u.picture(line).pixels != empty.pixels; }))
+          return u.fail("the line dialog never showed the first key");
+        u.type(saved.substr(1));
         u.key(XK_Return);
         u.wait_gone(line, "the line dialog, given Return,");
       },
@@ -476,14 +545,21 @@ TEST_F(PresetX11, WithoutZenityThePathIsTypedIntoTheOneLineDialog) {
   EXPECT_EQ(failure, "") << "the typed path is written";
 }
 
+INSTANTIATE_TEST_SUITE_P(HostLocales, PresetX11InAProcessLocale, testing::Values("C", "C.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "C" ? "C" : "CUtf8";
+                         });
+
 // A Linux user whose folder and file are named beyond ASCII: the preset
 // bar's SAVE and the setup menu's "Save..." write into "Bänke" through the
 // real chooser, both files load back, and the Autoload caption shows the
 // Linux path as it was written (the caption's line against a golden picture:
 // VELBRIN_UPDATE_GOLDEN=1 rewrites it, then look at it before committing)
 // while the registry records the plug-in's own form of it. Program names in
-// the bank are bytes of Windows-1252 and come back as such.
-TEST_F(PresetX11OfALinuxUser, AFolderAndFilesNamedBeyondAscii) {
+// the bank are bytes of Windows-1252 and come back as such. So in every
+// locale of the host, the POSIX one and LC_ALL=C among them: the chooser
+// speaks UTF-8 in each.
+TEST_P(PresetX11OfALinuxUserInALocale, AFolderAndFilesNamedBeyondAscii) {
   if (system("command -v zenity >/dev/null 2>&1") != 0) GTEST_FAIL() << "zenity is not installed (./velbrin test installs it)";
   // The parent's name is long enough that the caption's last 61 characters
   // (all it shows of a longer path) lie below the world folder.
@@ -571,6 +647,9 @@ TEST_F(PresetX11OfALinuxUser, AFolderAndFilesNamedBeyondAscii) {
                               "autoload_caption_beyond_ascii"))
       << "the caption of " << recorded;
 }
+
+INSTANTIATE_TEST_SUITE_P(HostLocales, PresetX11OfALinuxUserInALocale, testing::ValuesIn(testsupport::kCallerLocales),
+                         locale_name);
 
 // Paths in CJK and with an emoji show in the Autoload caption in a face of
 // the system that has them (the setup installs one of each), as the Linux
