@@ -13,6 +13,10 @@
 #include "VstHost.h"
 #include "fresh_world.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #ifndef UNLOAD_CYCLES
 #define UNLOAD_CYCLES 200
 #endif
@@ -21,7 +25,20 @@ namespace {
 
 class PluginUnload : public FreshWorld {};
 
+// What the plug-in keeps for as long as it is loaded (its objects for late
+// uses at exit) is lost with each unload, where the leak checker no longer
+// sees the library's memory. The address sanitizer's leak check leaves out
+// what the calling thread allocates while one of these lives; the tests
+// that keep the plug-in loaded check what it leaks.
+struct LeaksOfUnloadsLeftOut {
+#if defined(__SANITIZE_ADDRESS__)
+  LeaksOfUnloadsLeftOut() { __lsan_disable(); }
+  ~LeaksOfUnloadsLeftOut() { __lsan_enable(); }
+#endif
+};
+
 TEST_F(PluginUnload, LoadingEditingAndUnloadingOverAndOverLeavesNothingRunning) {
+  LeaksOfUnloadsLeftOut loads_and_unloads;
   for (int cycle = 1; cycle <= UNLOAD_CYCLES; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
     // Not through vsthost::PluginLibrary, which keeps the library loaded
@@ -35,6 +52,7 @@ TEST_F(PluginUnload, LoadingEditingAndUnloadingOverAndOverLeavesNothingRunning) 
     // some on a live thread is not unloaded.
     bool edited = false;
     std::thread([&] {
+      LeaksOfUnloadsLeftOut edits;
       auto fx = vsthost::HostedEffect::create(entry, vsthost::HostConfig());
       if (!fx) return;
       fx->start(44100.0f, 512);
