@@ -39,8 +39,9 @@ void GuiFramework::stop_loop() { ulix::Application::use_instance().stop(); }
 Application::Application() {
   _quit_observer.set_process_delegate(util::Delegate::bind<&Application::on_quit>(this));
   // Made before the application, so that they go after it at exit: an
-  // Engine that a run ending in an exception left is taken down there, its
-  // script thread joined, while what the two use is still there.
+  // Engine left by a run that ended in an exception goes with the
+  // application, its script thread joined, while all that the two use is
+  // still there.
   task::RunLoopGui::use_instance();
   task::RunLoopManager::use_instance();
   task::EventProvider::use_instance();
