@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Application.h"
 #include "Engine.h"
+#include "V8Wrapper.h"
 #include "fake_gui.h"
+#include "fresh_process.h"
 #include "nuv/task/RunLoopGui.h"
 #include "nuv/wexa/WidgetEmbedderBase.h"
 #include "pinst_test_util.h"
@@ -127,6 +131,48 @@ TEST(InstallerProgram, RenderThreadOutlivesTheEngine) {
                                                         "GUI loop runs, engine, launched",
                                                         "render thread stopped, no engine, launched"}));
   EXPECT_TRUE(log.has("V8: hi"));
+}
+
+// Fails as the GUI loop would start, once the script runs.
+class FailingFramework : public nuv::pinst::GuiFramework {
+ public:
+  void start_render_thread() override {}
+  void stop_render_thread() override {}
+  void run_loop() override { throw std::runtime_error("the GUI loop failed"); }
+};
+
+// A run that ends in an exception leaves its Engine, with the script thread
+// sleeping in it, to the application, which takes them down at exit: before
+// the script engine (V8), the frame bin and the loops they use are gone.
+// Only a process that has not made the application yet shows that order.
+nuv::pinst::Engine* g_left_engine = nullptr;
+
+// Runs at exit just before the application goes (registered just after it
+// was made): the script engine is still the one the Engine was given, not
+// another one made after it had gone.
+void check_the_script_engine_is_there() {
+  if (nuv::pinst::V8Wrapper::use_instance().get_engine() != g_left_engine) {
+    std::fputs("the script engine went before the application that holds the Engine\n", stderr);
+    std::_Exit(1);
+  }
+}
+
+void exit_with_the_engine_of_a_failed_run() {
+  pinst_test::write_case("nuv.console.log('sleeping'); nuv.sys.sleep(100000);");
+  static pinst_test::FakeGui gui;
+  pinst_test::GuiSession session(gui);
+  static FailingFramework framework;
+  nuv::pinst::Application::set_gui_framework(&framework);
+  nuv::pinst::Application& application = nuv::pinst::Application::use_instance();
+  std::atexit(&check_the_script_engine_is_there);
+  EXPECT_THROW(session.run_application(), std::runtime_error);
+  g_left_engine = application.get_engine();
+  EXPECT_NE(g_left_engine, nullptr);
+}
+
+TEST(InstallerProgramDeathTest, AnEngineLeftByAFailedRunGoesAtExitBeforeWhatItUses) {
+  EXPECT_EXIT(testsupport::run_checks_and_exit(&exit_with_the_engine_of_a_failed_run), testing::ExitedWithCode(0),
+              "");
 }
 
 // A widget tree's root that notes each layout it is given.

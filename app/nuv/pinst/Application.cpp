@@ -3,9 +3,13 @@
 #include <atomic>
 
 #include "Engine.h"
+#include "V8Wrapper.h"
+#include "nuv/sys/ResourceLoader.h"
 #include "nuv/task/EventProvider.h"
 #include "nuv/task/RunLoopGui.h"
+#include "nuv/task/RunLoopManager.h"
 #include "nuv/ulix/Application.h"
+#include "nuv/ulix/FrameBin.h"
 #include "nuv/ulix/VideoThread.h"
 #include "nuv/wexa/WidgetLayoutManager.h"
 
@@ -34,6 +38,16 @@ void GuiFramework::stop_loop() { ulix::Application::use_instance().stop(); }
 
 Application::Application() {
   _quit_observer.set_process_delegate(util::Delegate::bind<&Application::on_quit>(this));
+  // Made before the application, so that they go after it at exit: an
+  // Engine left by a run that ended in an exception goes with the
+  // application, its script thread joined, while all that the two use is
+  // still there.
+  task::RunLoopGui::use_instance();
+  task::RunLoopManager::use_instance();
+  task::EventProvider::use_instance();
+  V8Wrapper::use_instance();
+  sys::ResourceLoader::use_instance();
+  ulix::FrameBin::use_instance();
 }
 
 Application::~Application() { delete _engine_ptr; }

@@ -47,6 +47,29 @@ class Third : public SingletonBase<Third> {
   Third() = default;
 };
 
+// Makes First as it is made.
+class Fourth : public SingletonBase<Fourth> {
+ public:
+  ~Fourth() override { note("~Fourth\n"); }
+
+ private:
+  friend class SingletonBase<Fourth>;
+  Fourth() { First::use_instance(); }
+};
+
+// Uses First as it goes, after First has gone.
+class LateUser : public SingletonBase<LateUser> {
+ public:
+  ~LateUser() override {
+    First::use_instance();
+    note("~LateUser\n");
+  }
+
+ private:
+  friend class SingletonBase<LateUser>;
+  LateUser() = default;
+};
+
 std::atomic<int> g_slow_constructions{0};
 
 class Slow : public SingletonBase<Slow> {
@@ -73,14 +96,6 @@ class Flaky : public SingletonBase<Flaky> {
 
 }  // namespace
 
-// The static owners are registered at start-up in the order in which this
-// file first names the classes: First, Second, Third.
-void name_singletons_in_registration_order() {
-  First::use_instance();
-  Second::use_instance();
-  Third::use_instance();
-}
-
 TEST(SingletonBase, ConcurrentFirstUsesCreateOneInstance) {
   thread_waits::Count go;
   std::vector<Slow*> seen(8, nullptr);
@@ -105,15 +120,17 @@ TEST(SingletonBase, AFailedConstructionIsRetriedByTheNextUse) {
   EXPECT_EQ(g_flaky_attempts, 2);
 }
 
-TEST(SingletonBaseDeathTest, DestroyedOnceAtExitInReverseOfStartUpRegistration) {
-  // First use in another order than registration: the exit order follows
-  // the registration.
+TEST(SingletonBaseDeathTest, DestroyedOnceAtExitInReverseOfTheirMaking) {
+  // Made in another order than this file names them: Fourth's constructor
+  // makes First, which therefore goes after Fourth. A use after an
+  // instance has gone makes another, which is never deleted.
   EXPECT_EXIT(
       {
+        LateUser::use_instance();
         Third::use_instance();
-        First::use_instance();
+        Fourth::use_instance();
         Second::use_instance();
         std::exit(0);
       },
-      testing::ExitedWithCode(0), "^~Third\n~Second\n~First\n$");
+      testing::ExitedWithCode(0), "^~Second\n~Fourth\n~First\n~Third\n~LateUser\n$");
 }

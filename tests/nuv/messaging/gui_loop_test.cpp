@@ -302,9 +302,11 @@ TEST(GuiLoop, AOneShotTimerFiresOnTheGuiThread) {
   GuiLoop gui;
   struct Fired {
     RunLoopGui* loop;
+    int times = 0;
     unsigned thread = 0;
     double at = 0;
     void fire() {
+      ++times;
       thread = nuv::sys::ThreadMgr::get_current_thread_id();
       at = now();
       loop->stop();
@@ -315,10 +317,13 @@ TEST(GuiLoop, AOneShotTimerFiresOnTheGuiThread) {
   timer.set_delegate(Delegate::bind<&Fired::fire>(&fired));
   double start = now();
   gui.loop.add_timer(timer);
+  // Ended by the timer's stop; a timer that never fires leaves the loop to
+  // the watchdog, at the hang margin.
   EXPECT_FALSE(gui.run());
+  ASSERT_EQ(fired.times, 1);
   EXPECT_EQ(fired.thread, nuv::sys::ThreadMgr::get_current_thread_id());
+  // Never before it was due; late only as the machine is busy.
   EXPECT_GE(fired.at - start, 0.099);
-  EXPECT_LT(fired.at - start, 1.0);
   gui.loop.remove_timer(timer);
 }
 

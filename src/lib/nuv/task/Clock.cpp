@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nuv/sys/TimerReliable.h"
+#include "nuv/task/EventProvider.h"
 #include "nuv/task/RunLoopManager.h"
 
 namespace nuv::task {
@@ -14,7 +15,10 @@ std::atomic<int> g_state{0};
 
 }  // namespace
 
-Clock::Clock() {
+Clock::Clock()
+    : _time(sys::TimerReliable::use_instance()),
+      _manager(RunLoopManager::use_instance()),
+      _events(EventProvider::use_instance()) {
   _pool.expand_to(2);
   start();
   int never_made = 0;
@@ -39,7 +43,7 @@ void Clock::add(RunLoopBase* loop, Timer* timer, double delay) { request(Kind_AR
 void Clock::remove(RunLoopBase* loop, Timer* timer) { request(Kind_DISARM, loop, timer, 0.0); }
 
 void Clock::request(int kind, RunLoopBase* loop, Timer* timer, double delay) {
-  const double now = sys::TimerReliable::use_instance().get();
+  const double now = _time.get();
   auto* cell = _pool.take(true);
   cell->_val = Event{kind, now + delay, loop, timer};
   _request_queue.push(cell);
@@ -47,8 +51,6 @@ void Clock::request(int kind, RunLoopBase* loop, Timer* timer, double delay) {
 }
 
 void Clock::run() {
-  sys::TimerReliable& clock = sys::TimerReliable::use_instance();
-  RunLoopManager& manager = RunLoopManager::use_instance();
   for (;;) {
     while (auto* cell = _request_queue.pop()) {
       const Event& request = cell->_val;
@@ -65,13 +67,13 @@ void Clock::run() {
       _pool.give_back(cell);
     }
     double wait = -1.0;
-    if (!_timer_map.empty()) wait = std::max(0.0, _timer_map.begin()->first - clock.get());
+    if (!_timer_map.empty()) wait = std::max(0.0, _timer_map.begin()->first - _time.get());
     _sync.wait(wait);
-    const double now = clock.get();
+    const double now = _time.get();
     while (!_timer_map.empty() && _timer_map.begin()->first <= now) {
       Entry entry = _timer_map.begin()->second;
       _timer_map.erase(_timer_map.begin());
-      manager.timer_fired(*entry._run_loop, *entry._timer);
+      _manager.timer_fired(*entry._run_loop, *entry._timer);
     }
   }
 }

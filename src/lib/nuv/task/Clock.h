@@ -3,7 +3,10 @@
 // and then posts a timer event to the timer's run loop through the run-loop
 // manager. Loops arm and disarm timers by lock-free requests in pooled
 // cells, so the thread alone owns its map and needs no lock. The thread
-// starts at the first use of the singleton and runs until `kill_thread`.
+// starts at the first use of the singleton and runs until `kill_thread`, or
+// until the clock goes at exit: the process clock, the run-loop manager and
+// the event pool the thread uses are made before the clock, and so go after
+// it.
 //
 //   nuv::task::Clock::use_instance().add(&loop, &timer, 0.1);
 //   nuv::task::Clock::use_instance().kill_thread();   // at shut-down
@@ -18,9 +21,15 @@
 #include "nuv/sys/ThreadSync.h"
 #include "nuv/util/SingletonBase.h"
 
+namespace nuv::sys {
+class TimerReliable;
+}
+
 namespace nuv::task {
 
+class EventProvider;
 class RunLoopBase;
+class RunLoopManager;
 class Timer;
 
 class Clock : public util::SingletonBase<Clock>, public sys::ThreadBase {
@@ -59,6 +68,10 @@ class Clock : public util::SingletonBase<Clock>, public sys::ThreadBase {
 
   void request(int kind, RunLoopBase* loop, Timer* timer, double delay);
 
+  sys::TimerReliable& _time;
+  RunLoopManager& _manager;
+  // Each firing takes an event from it (RunLoopBase::timer_fired).
+  EventProvider& _events;
   std::multimap<double, Entry> _timer_map;
   sys::ThreadSync _sync;
   conc::CellPool<Event> _pool;

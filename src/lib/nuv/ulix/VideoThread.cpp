@@ -2,8 +2,12 @@
 
 #include "nuv/dravo/Animator.h"
 #include "nuv/dravo/private/TransactionMaster.h"
+#include "nuv/sys/TimerReliable.h"
+#include "nuv/task/EventProvider.h"
+#include "nuv/task/RunLoopManager.h"
 #include "nuv/ulix/Clock.h"
 #include "nuv/ulix/ImageManager.h"
+#include "nuv/ulix/directx/Direct3d.h"
 #include "nuv/ulix/freetype/FTLibrary.h"
 #include "nuv/ulix/freetype/FontManager.h"
 
@@ -12,9 +16,21 @@ namespace nuv::ulix {
 VideoThread::VideoThread() {
   FontManager::use_instance().init_gui_thread();
   FTLibrary::use_instance().init_gui_thread();
+  // Made here, before this facade, so that they go after it at exit: a
+  // render thread left running is stopped by the facade while all that it
+  // uses is still there.
+  sys::TimerReliable::use_instance();
+  task::RunLoopManager::use_instance();
+  task::EventProvider::use_instance();
+  Direct3d::use_instance();
+  dravo::TransactionMaster::use_instance();
+  Clock::use_instance();
+  dravo::Animator::use_instance();
+  ImageManager::use_instance();
 }
 
-VideoThread::~VideoThread() = default;
+// The render thread signals the facade's members: it ends before they go.
+VideoThread::~VideoThread() { _impl.stop(); }
 
 bool VideoThread::deactivate(View& view) {
   _impl.deactivate(view);

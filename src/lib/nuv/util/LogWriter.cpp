@@ -26,21 +26,23 @@ namespace {
 
 // Destroys the writer with the static objects at exit (flushing and closing
 // the file), before its mutex, which outlives it.
-struct LogWriterOwner {
-  constexpr LogWriterOwner() = default;
+class LogWriterOwner {
+ public:
+  explicit LogWriterOwner(LogWriterHolder& holder) : _holder(holder) {}
   ~LogWriterOwner() {
-    LogWriterHolder& holder = LogWriterHolder::use();
     LogWriter* writer;
     {
-      sys::CritSec lock(holder.mutex);
-      writer = holder.writer;
-      holder.writer = nullptr;
-      holder.destroyed = true;
+      sys::CritSec lock(_holder.mutex);
+      writer = _holder.writer;
+      _holder.writer = nullptr;
+      _holder.destroyed = true;
     }
     delete writer;
   }
+
+ private:
+  LogWriterHolder& _holder;
 };
-LogWriterOwner g_writer_owner;
 
 }  // namespace
 
@@ -52,6 +54,13 @@ LogWriter* LogWriter::use_instance() {
       holder.writer = new LogWriter(holder.mutex);
     } catch (...) {
       holder.writer = nullptr;
+    }
+    // Made at the end of the first writer's construction, as a singleton's
+    // owner is (util/SingletonBase.h): the writer goes before the process
+    // clock its constructor made, so no line is ever timed by a clock that
+    // has gone.
+    if (holder.writer) {
+      static LogWriterOwner owner(holder);
     }
   }
   return holder.writer;
