@@ -532,9 +532,12 @@ void X11Presenter::handle(const XEvent& e) {
       if (!_top_level && e.xcrossing.window == _window) {
         // A window manager that focuses on click grabs the pointer on the
         // host's window as the button goes down, and holds the click until
-        // it has moved the keyboard: the pointer leaves us for the grab. It
-        // comes back when the grab ends, just before the click comes through
-        // or instead of it, and a focus check that waited for the click runs.
+        // it has moved the keyboard: the pointer leaves us for the grab. A
+        // grab that ends with the pointer over us brings it back with a
+        // crossing (just before the click comes through, or instead of it),
+        // and a focus check that waited for the click runs; one that ends
+        // with the pointer elsewhere sends us nothing, and the check runs
+        // once the pump has asked the server (process_events).
         _pointer_held_away = e.type == LeaveNotify && e.xcrossing.mode == NotifyGrab;
         if (!_pointer_held_away) focus_check_waits_no_more();
       }
