@@ -391,7 +391,9 @@ TEST_F(EditorUnderOpenbox, AltTabAwayAndBackEndsTheEditAndTheFieldTakesTypingAtO
 // the open field (a 2 typed into it) and let go below the editor: openbox
 // focuses the host's window as the button goes down and keeps the drag for
 // itself. The field ends its edit with the 2, once, and the next keys are
-// the host's.
+// the host's. The pointer leaves the editor only once openbox has taken the
+// press and the editor has heard the keyboard go while the button was held
+// over it: its focus check then waits for a click that never comes through.
 TEST_F(EditorUnderOpenbox, AResizeDragLetGoOutsideTheEditorEndsTheEdit) {
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
   editor.start_typing();
@@ -402,6 +404,13 @@ TEST_F(EditorUnderOpenbox, AResizeDragLetGoOutsideTheEditorEndsTheEdit) {
   idle_for(2);
   window->key(XK_Alt_L, true);
   window->button(3, true);
+  // The server holds the pointer for openbox from the press on; openbox's
+  // press binding focuses the host's window before its drag binding sizes
+  // it. The editor reads the keyboard's going at its next idle.
+  ASSERT_TRUE(idle_until([&] { return window->has_focus(); },
+                         [&]() -> std::string { return g_display->window_manager_runs() ? "" : "openbox has ended"; }))
+      << "openbox never took the press";
+  idle_for(kSettledIdles);
   // Straight down: the window's bottom edge follows the pointer, which ends
   // on the host's own part below the editor.
   for (int step = 0; step < 10; ++step) {
