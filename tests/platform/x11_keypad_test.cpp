@@ -119,6 +119,13 @@ class Keypad : public x11_host::Fixture {
     const auto x_window = static_cast<::Window>(win32::x11_window_of(hwnd));
     return pump_until([&] { return x11_waits::has_focus(display, x_window); });
   }
+  // The host gives the keyboard back to our window, which takes keys once
+  // it has heard that: typed before, they reach no window.
+  bool keyboard_back(::Window ours) {
+    XSetInputFocus(display, ours, RevertToParent, CurrentTime);
+    XSync(display, False);
+    return pump_until([&] { return GetFocus() == hwnd; });
+  }
   void lock_num_lock(bool on) {
     XkbLockModifiers(display, XkbUseCoreKbd, num_lock, on ? num_lock : 0);
     XSync(display, False);
@@ -290,8 +297,7 @@ TEST_F(Keypad, AKeyLetGoElsewhereIsUpWhenTheKeyboardComesBack) {
   XSync(display, False);
   ASSERT_TRUE(pump_until([] { return g_focus_lost; }));
   key(XK_KP_Home, false);
-  XSetInputFocus(display, ours, RevertToParent, CurrentTime);
-  XSync(display, False);
+  ASSERT_TRUE(keyboard_back(ours));
   // The key typed after is read after the keyboard came back.
   ASSERT_TRUE(all_heard());
   EXPECT_GE(GetKeyState(VK_NUMPAD7), 0);
@@ -312,8 +318,7 @@ TEST_F(Keypad, AKeyHeldAcrossTheKeyboardsReturnIsTheKeyItsPressWas) {
   XSync(display, False);
   ASSERT_TRUE(pump_until([] { return g_focus_lost; }));
   key(XK_KP_Up, true);  // the keypad's 8, pressed elsewhere
-  XSetInputFocus(display, ours, RevertToParent, CurrentTime);
-  XSync(display, False);
+  ASSERT_TRUE(keyboard_back(ours));
   // The key typed after is read after the keyboard came back.
   ASSERT_TRUE(all_heard());
   EXPECT_LT(GetKeyState(VK_NUMPAD7), 0) << "held here";

@@ -641,7 +641,14 @@ TEST_F(X11, TheKeyboardLeavingAWindowsOwnWindowsIsAFocusLost) {
     HWND typed_to;    // the window the next key reaches (none: the host's)
   } cases[] = {
       {"the host's window", [&] { focus_to(parent); }, parent, nullptr},
-      {"another window of ours embedded apart", [&] { focus_to(other_x); }, other_x, other},
+      // A window of ours that another client gives the keyboard takes keys
+      // once it has heard that: typed before, they reach no window.
+      {"another window of ours embedded apart",
+       [&] {
+         focus_to(other_x);
+         ASSERT_TRUE(pump_until([&] { return GetFocus() == other; }));
+       },
+       other_x, other},
       {"a menu of its own window",
        [&] { until_answered([&] { EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, hwnd, nullptr), 31); }, true); },
        ours, edit},

@@ -113,7 +113,10 @@ void X11HostWindow::process_events() {
       XSync(d, False);
     }
     if (e.type == DestroyNotify && e.xdestroywindow.window == _window) _alive = false;
-    if (e.type == KeyPress && e.xkey.window == _window) ++_keys;
+    if (e.type == KeyPress && e.xkey.window == _window) {
+      ++_keys;
+      _keys_heard.push_back(XLookupKeysym(&e.xkey, 0));
+    }
     if (e.type == ButtonPress && e.xbutton.window == _window) {
       ++_clicks;
       XSetInputFocus(d, _window, RevertToParent, e.xbutton.time);

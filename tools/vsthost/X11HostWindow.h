@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PngFile.h"
 
@@ -48,9 +49,10 @@ class X11HostWindow {
   void take_focus();
   bool has_focus();
   // Key presses and button presses this window itself received (read by
-  // process_events).
+  // process_events); the keys' symbols (without modifiers) in that order.
   int keys_received() const { return _keys; }
   int clicks_received() const { return _clicks; }
+  const std::vector<unsigned long>& keys_heard() const { return _keys_heard; }
 
  private:
   X11HostWindow() = default;
@@ -62,6 +64,7 @@ class X11HostWindow {
   bool _alive = true;
   int _keys = 0;
   int _clicks = 0;
+  std::vector<unsigned long> _keys_heard;
 };
 
 }  // namespace vsthost

@@ -441,14 +441,29 @@ void X11Presenter::focus_changed(bool focused) {
     int revert = 0;
     lib()->XGetInputFocus(_display, &now, &revert);
     if (!owns_x_window(now)) _keyboard_before = now;
+    // Before the focus moves, so that no key typed after it finds the
+    // window deaf.
+    hear_keys(true);
   }
   trapped(_display, [&] { lib()->XSetInputFocus(_display, _window, RevertToParent, CurrentTime); });
+}
+
+void X11Presenter::hear_keys(bool heard) {
+  if (_top_level || _hears_keys == heard) return;
+  _hears_keys = heard;
+  trapped(_display, [&] {
+    lib()->XSelectInput(_display, _window, heard ? kWindowEventMask : kWindowEventMask & ~kKeyEventMask);
+  });
 }
 
 void X11Presenter::give_back_keyboard() {
   // The keyboard moves to another window of this editor: it stays ours.
   const HWND now_focused = focus_window();
   if (now_focused && top_window_of(now_focused) == _hwnd) return;
+  // Keys typed while the pointer lies over the editor are the host's again,
+  // as on Windows they go to the window with the focus: X hands them on
+  // from a window that does not take them to the host's window it lies in.
+  hear_keys(false);
   const ::Window before = std::exchange(_keyboard_before, None);
   ::Window now = None;
   int revert = 0;
@@ -517,9 +532,12 @@ void X11Presenter::handle(const XEvent& e) {
       if (!_top_level && e.xcrossing.window == _window) {
         // A window manager that focuses on click grabs the pointer on the
         // host's window as the button goes down, and holds the click until
-        // it has moved the keyboard: the pointer leaves us for the grab. It
-        // comes back when the grab ends, just before the click comes through
-        // or instead of it, and a focus check that waited for the click runs.
+        // it has moved the keyboard: the pointer leaves us for the grab. A
+        // grab that ends with the pointer over us brings it back with a
+        // crossing (just before the click comes through, or instead of it),
+        // and a focus check that waited for the click runs; one that ends
+        // with the pointer elsewhere sends us nothing, and the check runs
+        // once the pump has asked the server (process_events).
         _pointer_held_away = e.type == LeaveNotify && e.xcrossing.mode == NotifyGrab;
         if (!_pointer_held_away) focus_check_waits_no_more();
       }
@@ -867,7 +885,8 @@ std::shared_ptr<Presenter> make_x11_presenter(uintptr_t parent, HWND window, con
     child = lib()->XCreateSimpleWindow(display, static_cast<::Window>(parent), rect.left, rect.top,
                                        static_cast<unsigned>(std::max<LONG>(rect.right - rect.left, 1)),
                                        static_cast<unsigned>(std::max<LONG>(rect.bottom - rect.top, 1)), 0, 0, 0);
-    lib()->XSelectInput(display, child, x11p::kWindowEventMask);
+    // Keys only once the editor takes the keyboard (hear_keys).
+    lib()->XSelectInput(display, child, x11p::kWindowEventMask & ~x11p::kKeyEventMask);
     lib()->XMapWindow(display, child);
   });
   if (!made || !child) {

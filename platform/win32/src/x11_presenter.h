@@ -29,10 +29,12 @@
 
 namespace win32::user::x11p {
 
-// What a presenter's window hears, embedded or top-level.
+// What a presenter's window hears, embedded or top-level. An embedded one
+// hears keys only while its editor holds the keyboard (hear_keys).
+constexpr long kKeyEventMask = KeyPressMask | KeyReleaseMask;
 constexpr long kWindowEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                  KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask |
-                                  EnterWindowMask | LeaveWindowMask;
+                                  kKeyEventMask | StructureNotifyMask | FocusChangeMask | EnterWindowMask |
+                                  LeaveWindowMask;
 
 // X windows and display connections open, for the tests' leak checks.
 void count_resources(int delta);
@@ -129,6 +131,12 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   // The X focus, where it is still ours, back to the window that had it
   // before one of our windows took it, or to the host's window.
   void give_back_keyboard();
+  // Whether this embedded window takes key events: only while its editor
+  // holds the keyboard (top-level windows always do). Otherwise X hands the
+  // keys typed over it on to the host's window that has the focus; and
+  // where another client gives it the focus, keys reach it once it has
+  // heard that (handle_focus), typed before they reach no window.
+  void hear_keys(bool heard);
   void handle_configure(const XEvent& e);
   void apply_cursor();
   void set_hints(DWORD style, DWORD ex_style, int width, int height);
@@ -150,6 +158,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   bool _cursor_hidden = false;
   bool _focus_check_waits = false;  // a focus-out's check waits for the click held down
   bool _pointer_held_away = false;  // embedded: another client's grab took the pointer from over us
+  bool _hears_keys = false;         // embedded: the window selects key events
   HCURSOR _cursor = nullptr;
   Cursor _shown_cursor = 0;  // the X cursor defined on the window, 0: none
   unsigned _alt_mask = 0;  // 0: not read yet

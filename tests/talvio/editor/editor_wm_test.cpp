@@ -5,7 +5,8 @@
 // keyboard (the click places the caret, a drag selects, a double click is
 // one gesture), a click into the host's own part ends the edit once and a
 // click back opens it again, and Alt+Tab away and back ends the edit with
-// what was typed and leaves the field taking typing at once.
+// what was typed and leaves the field taking typing at once. Keys typed
+// over the editor with no field open are the host's.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -14,10 +15,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "X11HostWindow.h"
 #include "editor_x11_fixture.h"
@@ -246,6 +249,46 @@ TEST_P(EditorUnderManager, AClickIntoTheHostAndBackEndsTheEditOnceAndOpensItAgai
   EXPECT_TRUE(applied_once("8.00"));
 }
 
+// A host that holds the keyboard in its own top-level window, as Qt hosts
+// do, with the pointer resting over the editor: X gives the keys to the
+// window under the pointer inside the focused one, the editor's. With no
+// field open the editor does not hold the keyboard, and Space is the
+// host's, as on Windows the keys go to the window with the focus. An open
+// field takes the typing, and once it ends the keys are the host's again.
+TEST_P(EditorUnderManager, KeysTypedOverTheEditorWithNoFieldOpenAreTheHosts) {
+  ASSERT_TRUE(window->has_focus()) << keyboard_state();
+  const auto space_heard_over_the_editor = [&]() -> ::testing::AssertionResult {
+    const size_t before = window->keys_heard().size();
+    window->move(150, 100);  // a plain part of the editor
+    tap(XK_space);
+    // Then F9 with the pointer on the host's own part: the host hears it in
+    // any case, after the Space where that reached it.
+    window->move(360, 390);
+    tap(XK_F9);
+    if (!idle_until([&] {
+          const auto& heard = window->keys_heard();
+          return std::find(heard.begin() + before, heard.end(), XK_F9) != heard.end();
+        }))
+      return ::testing::AssertionFailure() << "the host never heard F9 typed beside the editor: " << keyboard_state();
+    const std::vector<unsigned long> heard(window->keys_heard().begin() + before, window->keys_heard().end());
+    if (heard == std::vector<unsigned long>{XK_space, XK_F9}) return ::testing::AssertionSuccess();
+    std::string names;
+    for (unsigned long sym : heard) names += std::string(" ") + XKeysymToString(sym);
+    return ::testing::AssertionFailure() << "the host heard" << names << ", not space F9: " << keyboard_state();
+  };
+  EXPECT_TRUE(space_heard_over_the_editor()) << "before any field opened";
+
+  ASSERT_TRUE(open_field()) << "the field takes the keyboard";
+  editor.start_typing();
+  select_all();
+  tap(XK_6);  // the pointer still over the field
+  tap(XK_Return);
+  EXPECT_TRUE(applied_once("6.00"));
+  ASSERT_TRUE(keyboard_back([] { return true; })) << "Return gives the keyboard back to the host";
+  EXPECT_TRUE(space_heard_over_the_editor()) << "after the field's edit";
+  EXPECT_TRUE(heard_one_edit(fx->log(), 1)) << "Space and F9 change nothing";
+}
+
 // Under openbox alone: its own Alt+Tab binding.
 class EditorUnderOpenbox : public EditorUnderManagerBase {
  protected:
@@ -348,7 +391,9 @@ TEST_F(EditorUnderOpenbox, AltTabAwayAndBackEndsTheEditAndTheFieldTakesTypingAtO
 // the open field (a 2 typed into it) and let go below the editor: openbox
 // focuses the host's window as the button goes down and keeps the drag for
 // itself. The field ends its edit with the 2, once, and the next keys are
-// the host's.
+// the host's. The pointer leaves the editor only once openbox has taken the
+// press and the editor has heard the keyboard go while the button was held
+// over it: its focus check then waits for a click that never comes through.
 TEST_F(EditorUnderOpenbox, AResizeDragLetGoOutsideTheEditorEndsTheEdit) {
   ASSERT_TRUE(open_field()) << "the field takes the keyboard";
   editor.start_typing();
@@ -359,6 +404,13 @@ TEST_F(EditorUnderOpenbox, AResizeDragLetGoOutsideTheEditorEndsTheEdit) {
   idle_for(2);
   window->key(XK_Alt_L, true);
   window->button(3, true);
+  // The server holds the pointer for openbox from the press on; openbox's
+  // press binding focuses the host's window before its drag binding sizes
+  // it. The editor reads the keyboard's going at its next idle.
+  ASSERT_TRUE(idle_until([&] { return window->has_focus(); },
+                         [&]() -> std::string { return g_display->window_manager_runs() ? "" : "openbox has ended"; }))
+      << "openbox never took the press";
+  idle_for(kSettledIdles);
   // Straight down: the window's bottom edge follows the pointer, which ends
   // on the host's own part below the editor.
   for (int step = 0; step < 10; ++step) {
