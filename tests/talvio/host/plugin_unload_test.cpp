@@ -38,7 +38,7 @@ struct LeaksOfUnloadsLeftOut {
 };
 
 TEST_F(PluginUnload, LoadingEditingAndUnloadingOverAndOverLeavesNothingRunning) {
-  LeaksOfUnloadsLeftOut loads_and_unloads;
+  [[maybe_unused]] LeaksOfUnloadsLeftOut loads_and_unloads;
   for (int cycle = 1; cycle <= UNLOAD_CYCLES; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
     // Not through vsthost::PluginLibrary, which keeps the library loaded
@@ -52,7 +52,7 @@ TEST_F(PluginUnload, LoadingEditingAndUnloadingOverAndOverLeavesNothingRunning) 
     // some on a live thread is not unloaded.
     bool edited = false;
     std::thread([&] {
-      LeaksOfUnloadsLeftOut edits;
+      [[maybe_unused]] LeaksOfUnloadsLeftOut edits;
       auto fx = vsthost::HostedEffect::create(entry, vsthost::HostConfig());
       if (!fx) return;
       fx->start(44100.0f, 512);
