@@ -40,8 +40,7 @@ Application::Application() {
   _quit_observer.set_process_delegate(util::Delegate::bind<&Application::on_quit>(this));
   // Made before the application, so that they go after it at exit: an
   // Engine left by a run that ended in an exception goes with the
-  // application, its script thread joined, while all that the two use is
-  // still there.
+  // application, its script thread joined, while these are still there.
   task::RunLoopGui::use_instance();
   task::RunLoopManager::use_instance();
   task::EventProvider::use_instance();

@@ -53,8 +53,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
     nuv::task::RunLoopManager::use_instance().unregister_run_loop(&gui);
     nuv::task::Clock::use_instance().kill_thread();
     // The menu bar's observer leaves the GUI loop with the end of the run,
-    // before the loop drops what is still queued; the two are destroyed at
-    // exit, in an order of their own.
+    // before the loop drops what is still queued; at exit the menu bar goes
+    // before the loop.
     nuv::ulix::MenuBarImpl::use_instance().remove_from_run_loop();
     gui.shutdown();
     nuv::task::EventProvider::use_instance().shutdown();

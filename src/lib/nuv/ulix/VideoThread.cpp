@@ -17,8 +17,8 @@ VideoThread::VideoThread() {
   FontManager::use_instance().init_gui_thread();
   FTLibrary::use_instance().init_gui_thread();
   // Made here, before this facade, so that they go after it at exit: a
-  // render thread left running is stopped by the facade while all that it
-  // uses is still there.
+  // render thread left running is stopped by the facade while these are
+  // still there.
   sys::TimerReliable::use_instance();
   task::RunLoopManager::use_instance();
   task::EventProvider::use_instance();
