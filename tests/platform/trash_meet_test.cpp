@@ -73,6 +73,15 @@ std::u16string path_list(const std::string& path) {
 
 // A move of `from` onto `to` (host paths) that keeps what it replaces in
 // the trash, as the install replaces a plug-in; its result.
+// The disk's own refusals, as on FUSE exFAT: no unnamed files, no hard
+// links, no rename that keeps what is at a name; until
+// clear_injected_failures.
+void act_as_on_fuse_exfat() {
+  win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
+  win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
+  win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+}
+
 int move_recycling(const fs::path& from, const fs::path& to) {
   const std::u16string from_list = path_list(from.string());
   const std::u16string to_list = path_list(to.string());
@@ -242,9 +251,7 @@ TEST(TrashThatMeets, AReservationItsRunHoldsIsNeverTakenAndAnEndedRunsIs) {
     if (c.replace) op.pTo = reinterpret_cast<LPCWSTR>(to.c_str());
     op.fFlags = FOF_ALLOWUNDO | FOF_MULTIDESTFILES | FOF_NOCONFIRMATION | FOF_SILENT;
     if (c.no_links) {
-      win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
-      win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
-      win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+      act_as_on_fuse_exfat();
     }
     const int result = SHFileOperationW(&op);
     win32test::clear_injected_failures();
@@ -287,9 +294,7 @@ TEST(TrashThatMeets, AReservationLockedByAnotherAsItIsMadeIsLeftToItAndTheNextNa
     const LockedAsOpened other(trash / "info", "plug.so.trashinfo");
     if (!other.why().empty()) GTEST_SKIP() << other.why();
     // As on FUSE exFAT: the reservation is made with O_EXCL and filled then.
-    win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
-    win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
-    win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+    act_as_on_fuse_exfat();
     result = move_recycling(dir / "new.so", dir / "plug.so");
     win32test::clear_injected_failures();
     locked = other.locked();
@@ -321,9 +326,7 @@ TEST(TrashThatMeets, ADiskWithoutHardLinksOrANoReplaceRenameKeepsTheOldFileInAWh
   for (const char* round : {"new", "newer"}) {
     SCOPED_TRACE(round);
     write_file(dir / "new.so", round);
-    win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
-    win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
-    win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+    act_as_on_fuse_exfat();
     EXPECT_EQ(move_recycling(dir / "new.so", dir / "plug.so"), 0);
     win32test::clear_injected_failures();
     EXPECT_EQ(read_file(dir / "plug.so"), round);
@@ -571,9 +574,7 @@ TEST(TrashThatMeets, AFileRenamedOverAnInfosTemporaryNameStaysWhenTheInfoGoes) {
   std::string temporary;
   const Traced run = traced_run(
       [&] {
-        win32test::inject_failure("SHFileOperationW.unnamed", ERROR_NOT_SUPPORTED, 1000);
-        win32test::inject_failure("SHFileOperationW.no_links", ERROR_ACCESS_DENIED, 1000);
-        win32test::inject_failure("MoveFileExW.no_replace", ERROR_INVALID_PARAMETER, 1000);
+        act_as_on_fuse_exfat();
         const int result = move_recycling(dir / "new.so", dir / "plug.so");
         return std::array<DWORD, 2>{static_cast<DWORD>(result), 0};
       },
