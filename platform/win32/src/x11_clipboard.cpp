@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -114,6 +115,8 @@ class Bridge {
 
   ReadResult read_text(std::u16string* text) {
     std::unique_lock<std::mutex> lock(_mutex);
+    // A stopped bridge's thread answers nothing more.
+    if (_stopping) return ReadResult::kNoText;
     // The program's own selection: its store holds the text already.
     if (_owned) return ReadResult::kOwnedHere;
     _read_asked = true;
@@ -270,8 +273,6 @@ class Bridge {
   std::atomic<size_t> _selection_reads{0};
 };
 
-std::atomic<Bridge*> g_bridge{nullptr};
-
 // Starts the bridge at the first window that asks for it, and stops it. A
 // stop also forgets the try: the next window to ask starts a bridge again.
 //
@@ -279,27 +280,34 @@ std::atomic<Bridge*> g_bridge{nullptr};
 // whose start is then anywhere. The start opens its display outside the
 // lock, so a stop never waits for a server to answer, and starts no thread
 // where a stop came meanwhile; the stop looks for a bridge under the lock,
-// so it finds every thread a start made.
+// so it finds every thread a start made. A window's thread that reads or
+// takes the clipboard as the stop comes holds the bridge until it is done:
+// the last holder frees it.
 class BridgeOwner {
  public:
+  std::shared_ptr<Bridge> bridge() {
+    std::lock_guard<std::mutex> lock(_start_mutex);
+    return _bridge;
+  }
   // Answers whether a bridge was running.
   bool stop() {
     std::unique_lock<std::mutex> lock(_start_mutex);
     ++_stops;
     _tried = false;
-    Bridge* bridge = g_bridge.exchange(nullptr);
+    std::shared_ptr<Bridge> bridge = std::move(_bridge);
     std::thread thread = std::move(_thread);
     lock.unlock();
     if (!bridge) return false;
     bridge->stop();
     // Xlib ends the program from the bridge's own thread when the server
-    // goes away: that thread cannot wait for itself.
+    // goes away: that thread cannot wait for itself, nor free what it runs.
     if (thread.get_id() == std::this_thread::get_id()) {
       thread.detach();
+      std::lock_guard<std::mutex> relock(_start_mutex);
+      _left_running = std::move(bridge);
       return true;
     }
     thread.join();
-    delete bridge;
     return true;
   }
   // Opens the display and starts the bridge on it, unless that was tried
@@ -314,23 +322,21 @@ class BridgeOwner {
     }
     Display* display = open();
     if (!display) return;
-    auto* bridge = new Bridge(display);
-    {
-      std::lock_guard<std::mutex> lock(_start_mutex);
-      if (_stops == stops) {
-        _thread = std::thread([bridge] { bridge->run(); });
-        g_bridge.store(bridge);
-        return;
-      }
-    }
-    delete bridge;
+    auto bridge = std::make_shared<Bridge>(display);
+    std::lock_guard<std::mutex> lock(_start_mutex);
+    if (_stops != stops) return;
+    // The stop joins the thread before it lets the bridge go.
+    _thread = std::thread([running = bridge.get()] { running->run(); });
+    _bridge = std::move(bridge);
   }
 
  private:
   std::mutex _start_mutex;
   bool _tried = false;  // a start was tried since the last stop
   uint64_t _stops = 0;
+  std::shared_ptr<Bridge> _bridge;
   std::thread _thread;
+  std::shared_ptr<Bridge> _left_running;  // its own thread ends the program
 };
 
 // Made once and never freed: a start still running on another thread as
@@ -362,11 +368,11 @@ void start_clipboard_bridge_on_host_display() {
 }
 
 void clipboard_owned_by_program() {
-  if (Bridge* bridge = g_bridge.load()) bridge->own();
+  if (auto bridge = owner().bridge()) bridge->own();
 }
 
 ReadResult read_display_clipboard(std::u16string* text) {
-  Bridge* bridge = g_bridge.load();
+  auto bridge = owner().bridge();
   return bridge ? bridge->read_text(text) : ReadResult::kNotBridged;
 }
 
@@ -377,7 +383,7 @@ namespace win32::seams {
 bool stop_x11_clipboard_bridge() { return win32::user::x11p::owner().stop(); }
 
 size_t x11_selection_reads() {
-  auto* bridge = win32::user::x11p::g_bridge.load();
+  auto bridge = win32::user::x11p::owner().bridge();
   return bridge ? bridge->selection_reads() : 0;
 }
 
