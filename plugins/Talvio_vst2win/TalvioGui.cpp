@@ -26,14 +26,16 @@ constexpr int kRoutingParam = 4;
 constexpr float kPumpPeriod = 0.001f;
 
 // Picture names to indices: the skin table's, the same for every editor, so
-// built once and never written again (editors of several instances read it).
+// built once and never written again (editors of several instances read it),
+// and never freed: a host may exit while another of its threads still
+// builds an editor.
 const std::map<std::string, int>& picture_names() {
-  static const std::map<std::string, int> names = [] {
-    std::map<std::string, int> m;
-    for (int i = 0; i < TalvioGui::kNbrPictures; ++i) m[kPictures[i].name] = i;
+  static const std::map<std::string, int>* const names = [] {
+    auto* m = new std::map<std::string, int>;
+    for (int i = 0; i < TalvioGui::kNbrPictures; ++i) (*m)[kPictures[i].name] = i;
     return m;
   }();
-  return names;
+  return *names;
 }
 
 static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the audio thread reads the editor's thread id");

@@ -17,8 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -113,6 +115,8 @@ class Bridge {
 
   ReadResult read_text(std::u16string* text) {
     std::unique_lock<std::mutex> lock(_mutex);
+    // A stopped bridge's thread answers nothing more.
+    if (_stopping) return ReadResult::kNoText;
     // The program's own selection: its store holds the text already.
     if (_owned) return ReadResult::kOwnedHere;
     _read_asked = true;
@@ -269,62 +273,94 @@ class Bridge {
   std::atomic<size_t> _selection_reads{0};
 };
 
-std::atomic<Bridge*> g_bridge{nullptr};
-
-// Starts the bridge at the first window that asks for it, and stops its
-// thread and closes its connection as the program exits or the library is
-// unloaded (its static objects go then). A stop also forgets the try: the
-// next window to ask starts a bridge again.
+// Starts the bridge at the first window that asks for it, and stops it. A
+// stop also forgets the try: the next window to ask starts a bridge again.
+//
+// A host may end its process while another of its threads opens an editor,
+// whose start is then anywhere. The start opens its display outside the
+// lock, so a stop never waits for a server to answer, and starts no thread
+// where a stop came meanwhile; the stop looks for a bridge under the lock,
+// so it finds every thread a start made. A window's thread that reads or
+// takes the clipboard as the stop comes holds the bridge until it is done:
+// the last holder frees it.
 class BridgeOwner {
  public:
-  ~BridgeOwner() { stop(); }
+  std::shared_ptr<Bridge> bridge() {
+    std::lock_guard<std::mutex> lock(_start_mutex);
+    return _bridge;
+  }
   // Answers whether a bridge was running.
   bool stop() {
-    Bridge* bridge = g_bridge.exchange(nullptr);
-    if (bridge) {
-      bridge->stop();
-      // Xlib ends the program from the bridge's own thread when the server
-      // goes away: that thread cannot wait for itself.
-      if (_thread.get_id() == std::this_thread::get_id()) {
-        _thread.detach();
-        return true;
-      }
-      if (_thread.joinable()) _thread.join();
-      delete bridge;
-    }
-    std::lock_guard<std::mutex> lock(_start_mutex);
+    std::unique_lock<std::mutex> lock(_start_mutex);
+    ++_stops;
     _tried = false;
-    return bridge != nullptr;
+    std::shared_ptr<Bridge> bridge = std::move(_bridge);
+    std::thread thread = std::move(_thread);
+    lock.unlock();
+    if (!bridge) return false;
+    bridge->stop();
+    // Xlib ends the program from the bridge's own thread when the server
+    // goes away: that thread cannot wait for itself, nor free what it runs.
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+      std::lock_guard<std::mutex> relock(_start_mutex);
+      _left_running = std::move(bridge);
+      return true;
+    }
+    thread.join();
+    return true;
   }
   // Opens the display and starts the bridge on it, unless that was tried
   // since the last stop, whether the bridge started or its display did not
   // open: a display that did not open is not asked again for every window.
   void start_unless_tried(Display* (*open)()) {
-    std::lock_guard<std::mutex> lock(_start_mutex);
-    if (std::exchange(_tried, true)) return;
+    uint64_t stops = 0;
+    {
+      std::lock_guard<std::mutex> lock(_start_mutex);
+      if (std::exchange(_tried, true)) return;
+      stops = _stops;
+    }
     Display* display = open();
     if (!display) return;
-    auto* bridge = new Bridge(display);
-    _thread = std::thread([bridge] { bridge->run(); });
-    g_bridge.store(bridge);
+    auto bridge = std::make_shared<Bridge>(display);
+    std::lock_guard<std::mutex> lock(_start_mutex);
+    if (_stops != stops) return;
+    // The stop joins the thread before it lets the bridge go.
+    _thread = std::thread([running = bridge.get()] { running->run(); });
+    _bridge = std::move(bridge);
   }
 
  private:
   std::mutex _start_mutex;
   bool _tried = false;  // a start was tried since the last stop
+  uint64_t _stops = 0;
+  std::shared_ptr<Bridge> _bridge;
   std::thread _thread;
+  std::shared_ptr<Bridge> _left_running;  // its own thread ends the program
 };
 
-BridgeOwner g_owner;
+// Made once and never freed: a start still running on another thread as
+// the program exits finds it there, and no thread object is destroyed while
+// a start may give it a thread.
+BridgeOwner& owner() {
+  static BridgeOwner* const made = new BridgeOwner;
+  return *made;
+}
+
+// Stops the bridge's thread and closes its connection as the program exits
+// or the library is unloaded (its static objects go then).
+struct StopAtEnd {
+  ~StopAtEnd() { owner().stop(); }
+} g_stop_at_end;
 
 }  // namespace
 
 void start_clipboard_bridge() {
-  g_owner.start_unless_tried([] { return x11::open_display_for_top_windows(); });
+  owner().start_unless_tried([] { return x11::open_display_for_top_windows(); });
 }
 
 void start_clipboard_bridge_on_host_display() {
-  g_owner.start_unless_tried([]() -> Display* {
+  owner().start_unless_tried([]() -> Display* {
     // The host's display: the process's error handler stays the host's.
     if (!x11::lib()) return nullptr;
     return x11::open_display(nullptr);
@@ -332,11 +368,11 @@ void start_clipboard_bridge_on_host_display() {
 }
 
 void clipboard_owned_by_program() {
-  if (Bridge* bridge = g_bridge.load()) bridge->own();
+  if (auto bridge = owner().bridge()) bridge->own();
 }
 
 ReadResult read_display_clipboard(std::u16string* text) {
-  Bridge* bridge = g_bridge.load();
+  auto bridge = owner().bridge();
   return bridge ? bridge->read_text(text) : ReadResult::kNotBridged;
 }
 
@@ -344,10 +380,10 @@ ReadResult read_display_clipboard(std::u16string* text) {
 
 namespace win32::seams {
 
-bool stop_x11_clipboard_bridge() { return win32::user::x11p::g_owner.stop(); }
+bool stop_x11_clipboard_bridge() { return win32::user::x11p::owner().stop(); }
 
 size_t x11_selection_reads() {
-  auto* bridge = win32::user::x11p::g_bridge.load();
+  auto bridge = win32::user::x11p::owner().bridge();
   return bridge ? bridge->selection_reads() : 0;
 }
 

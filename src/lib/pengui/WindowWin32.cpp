@@ -1,6 +1,7 @@
 #include "pengui/WindowWin32.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -30,9 +31,12 @@ struct ClassState {
   std::map<UINT_PTR, TimerManager*> timer_map;
 };
 
+// Made once and never freed: a host may exit while another of its threads
+// still idles an editor, whose timer reads the state after the exit has
+// destroyed the static objects.
 ClassState& class_state() {
-  static ClassState state;
-  return state;
+  static ClassState* const state = new ClassState;
+  return *state;
 }
 
 Point lparam_point(LPARAM lparam) {
@@ -49,13 +53,15 @@ WindowInterface* WindowWin32::Factory::create_window(int width, int height, void
 }
 
 const char* WindowWin32::get_class_name() {
-  static const std::string name = [] {
-    char buf[64];
+  // Characters in place, which nothing destroys: a host may still close an
+  // editor on another thread while its exit destroys the static objects.
+  static const std::array<char, 32> name = [] {
+    std::array<char, 32> buf{};
     const auto address = reinterpret_cast<uintptr_t>(&WindowWin32::window_proc);
-    std::snprintf(buf, sizeof(buf), "TarvelAudioPlugin%08X", unsigned(address & 0xFFFFFFFFu));
-    return std::string(buf);
+    std::snprintf(buf.data(), buf.size(), "TarvelAudioPlugin%08X", unsigned(address & 0xFFFFFFFFu));
+    return buf;
   }();
-  return name.c_str();
+  return name.data();
 }
 
 WindowWin32::WindowWin32(const Point& size, MessageHookInterface* hook_ptr)
