@@ -39,6 +39,7 @@
 #include <X11/keysym.h>
 
 #include "caller_locale.h"
+#include "choose_through.h"
 #include "x11_waits.h"
 #include "private_home.h"
 #include "zenity_chooser.h"
@@ -658,52 +659,18 @@ TEST_F(TopWindow, AnAnswerOfZenitysThatIsNoPathIsRefusedAndAskedAgain) {
   };
   win32test::set_message_box_responder([](const win32test::MessageBoxRequest&) { return IDOK; });
   for (const auto& c : cases) {
-    for (int chooser = 0; chooser < 3; ++chooser) {
-      SCOPED_TRACE(c.answer + " in chooser " + std::to_string(chooser));
+    for (const testsupport::Chooser chooser : testsupport::kChoosers) {
+      SCOPED_TRACE(c.answer + " in " + testsupport::chooser_name(chooser));
       win32test::clear_dialog_requests();
       const StubZenity zenity(win32test::world_folder() + "/stub-zenity",
                               {c.answer, "/nonexistent/M\u00fcsik/\u00e9t\u00e9 x\n"});
-      std::string chosen;
-      std::string title;
-      if (chooser == 0) {
-        char buffer[1024] = "";
-        OPENFILENAMEA ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = top;
-        ofn.lpstrFile = buffer;
-        ofn.nMaxFile = sizeof buffer;
-        ofn.lpstrTitle = title.assign("Save preset bank").c_str();
-        ASSERT_TRUE(GetSaveFileNameA(&ofn));
-        chosen = buffer;
-      } else if (chooser == 1) {
-        char16_t buffer[1024] = u"";
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = top;
-        ofn.lpstrFile = buffer;
-        ofn.nMaxFile = 1024;
-        title = "Open";
-        ASSERT_TRUE(GetOpenFileNameW(&ofn));
-        for (size_t i = 0; buffer[i]; ++i) chosen += char(buffer[i] < 0x80 ? buffer[i] : '?');
-      } else {
-        BROWSEINFOA info{};
-        info.hwndOwner = top;
-        info.lpszTitle = title.assign("Locate your folder").c_str();
-        LPITEMIDLIST item = SHBrowseForFolderA(&info);
-        ASSERT_NE(item, nullptr);
-        char path[MAX_PATH] = "";
-        ASSERT_TRUE(SHGetPathFromIDListA(item, path));
-        chosen = path;
-        IMalloc* allocator = nullptr;
-        ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
-        allocator->Free(item);
-      }
+      const testsupport::Chosen chosen = testsupport::choose_through(chooser, top);
+      ASSERT_TRUE(chosen.taken);
       EXPECT_EQ(zenity.runs(), 2) << "asked again";
-      EXPECT_EQ(chosen,
-                chooser == 1 ? "Z:\\nonexistent\\M?sik\\?t? x" : "Z:\\nonexistent\\M\u00fcsik\\\u00e9t\u00e9 x");
+      EXPECT_EQ(chosen.path, "Z:\\nonexistent\\M\u00fcsik\\\u00e9t\u00e9 x");
       const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].title, title);
+      EXPECT_EQ(boxes[0].title, chosen.title);
       EXPECT_EQ(boxes[0].text, c.box);
     }
   }
