@@ -638,8 +638,8 @@ TEST_F(TopWindow, ZenityRunsWithAUtf8CharacterTypeAndTheCallersLanguage) {
 
 // An answer of zenity's that cannot be read as a path (what it prints for
 // a chosen name that is not UTF-8: "(null)"; an empty line; a relative
-// name) is refused with a box that says so, titled as the chooser, and the
-// user chooses again: never taken for another name, never a silent cancel.
+// name) is refused with a box that says so, titled as the chooser, whose OK
+// chooses again: never taken for another name, never a silent cancel.
 // A name that is not UTF-8 is refused as the other choosers' answers are.
 TEST_F(TopWindow, AnAnswerOfZenitysThatIsNoPathIsRefusedAndAskedAgain) {
   win32test::DialogRecording recording;
@@ -673,6 +673,43 @@ TEST_F(TopWindow, AnAnswerOfZenitysThatIsNoPathIsRefusedAndAskedAgain) {
       EXPECT_EQ(boxes[0].title, chosen.title);
       EXPECT_EQ(boxes[0].text, c.box);
     }
+  }
+  win32test::set_message_box_responder(nullptr);
+}
+
+// A zenity that answers no path at once, time after time (broken, or a
+// wrapper that prints nothing it should): each box that refuses its answer
+// offers Cancel beside OK, and a user who chose again twice leaves with
+// Cancel. The call returns as cancelled, not failed, with the caller's
+// proposal as it was, and nothing is written anywhere.
+TEST_F(TopWindow, AChooserThatAnswersNoPathAtOnceIsLeftWithTheBoxsCancel) {
+  win32test::DialogRecording recording;
+  const std::string folder = win32test::world_folder() + "/B\u00e4nke";
+  std::filesystem::create_directories(folder);
+  std::string proposal = "Z:" + folder + "/kept.pbk";
+  std::replace(proposal.begin(), proposal.end(), '/', '\\');
+  int answered = 0;
+  win32test::set_message_box_responder(
+      [&answered](const win32test::MessageBoxRequest&) { return ++answered < 3 ? IDOK : IDCANCEL; });
+  for (const testsupport::Chooser chooser : testsupport::kChoosers) {
+    SCOPED_TRACE(testsupport::chooser_name(chooser));
+    win32test::clear_dialog_requests();
+    answered = 0;
+    const StubZenity zenity(win32test::world_folder() + "/stub-zenity", std::vector<std::string>(6, "(null)\n"));
+    const testsupport::Chosen chosen = testsupport::choose_through(chooser, top, proposal);
+    EXPECT_FALSE(chosen.taken);
+    EXPECT_EQ(chosen.error, 0u) << "cancelled, not failed";
+    if (chooser != testsupport::Chooser::kFolder) {
+      EXPECT_EQ(chosen.path, proposal);
+    }
+    EXPECT_EQ(zenity.runs(), 3) << "asked again after each OK, and not after Cancel";
+    const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const win32test::MessageBoxRequest& box : boxes) {
+      EXPECT_EQ(box.style & MB_TYPEMASK, static_cast<uint32_t>(MB_OKCANCEL));
+      EXPECT_EQ(box.title, chosen.title);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
   }
   win32test::set_message_box_responder(nullptr);
 }
