@@ -6,7 +6,11 @@
 // what was set. The input scenarios also run headless, driven through the
 // stand-in's test API, and must give the same messages.
 // Waits on the X server have generous limits and check order, not duration.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -513,13 +517,25 @@ TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
   }
 }
 
+// What a stub zenity does once it has kept its run (StubZenity).
+// Answers: prints the next of the answers as it is (as zenity, with its
+// line's end) for OK, or cancels once none is left.
+constexpr const char* kAnswers = "[ -f \"$dir/answer.$n\" ] || exit 1\n"
+                                 "cat \"$dir/answer.$n\"\n";
+// Stays open: writes its pid into "pid", waits until a line comes through
+// the fifo "probe", then writes "alive" and cancels.
+constexpr const char* kStaysOpen = "echo $$ >\"$dir/pid.new\" && mv \"$dir/pid.new\" \"$dir/pid\"\n"
+                                   "read -r line <\"$dir/probe\"\n"
+                                   "echo alive >\"$dir/alive\"\n"
+                                   "exit 1\n";
+
 // A zenity of the test's own, first on PATH while it lives. Each run keeps
-// its arguments and environment in files beside it, one a line, and prints
-// the next of `answers` as it is (as zenity, with its line's end) for OK,
-// or cancels once none is left.
+// its arguments and environment in files beside it, one a line, and then
+// does what `then` says.
 class StubZenity {
  public:
-  StubZenity(const std::string& folder, const std::vector<std::string>& answers) : _folder(folder) {
+  StubZenity(const std::string& folder, const std::vector<std::string>& answers, const char* then = kAnswers)
+      : _folder(folder) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/zenity") << "#!/bin/sh\n"
@@ -528,8 +544,7 @@ class StubZenity {
                                          "echo $n >\"$dir/runs\"\n"
                                          "env >\"$dir/environment.$n\"\n"
                                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >\"$dir/arguments.$n\"\n"
-                                         "[ -f \"$dir/answer.$n\" ] || exit 1\n"
-                                         "cat \"$dir/answer.$n\"\n";
+                                      << then;
     chmod((folder + "/zenity").c_str(), 0755);
     std::ofstream(folder + "/runs") << "0\n";
     for (size_t i = 0; i < answers.size(); ++i)
@@ -712,6 +727,54 @@ TEST_F(TopWindow, AChooserThatAnswersNoPathAtOnceIsLeftWithTheBoxsCancel) {
     EXPECT_TRUE(std::filesystem::is_empty(folder));
   }
   win32test::set_message_box_responder(nullptr);
+}
+
+// A host killed (SIGKILL: nothing of it runs) while zenity's chooser is
+// open: the chooser ends with it (SIGTERM), never outliving its host on the
+// user's screen. The host is the test's own child, forked as a death test's
+// is, first of the program's tests; the test takes its orphans, the chooser
+// among them, to see how each ended, and sends the chooser a line once the
+// host has gone: a chooser still running reads it and says it lives on.
+TEST(ChooserOfAKilledHostDeathTest, ZenityEndsWithTheHost) {
+  const std::string stub = win32test::world_folder() + "/stub-zenity";
+  const StubZenity zenity(stub, {}, kStaysOpen);
+  ASSERT_EQ(mkfifo((stub + "/probe").c_str(), 0600), 0);
+  // Open for reading too, so that the chooser's open of it never waits and
+  // the line may be written whatever became of the chooser.
+  const int probe = open((stub + "/probe").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const pid_t host = fork();
+  if (host == 0) {
+    Environment on_display(true);
+    register_class(u"ChooserHost", 0, DefWindowProcW);
+    HWND window = CreateWindowExW(0, u"ChooserHost", u"Host", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
+                                  nullptr, nullptr, nullptr, nullptr);
+    if (!window) _exit(2);
+    std::thread killer([&] {
+      if (x11_waits::until([&] { return std::filesystem::exists(stub + "/pid"); })) kill(getpid(), SIGKILL);
+    });
+    testsupport::choose_through(testsupport::Chooser::kSave, window);
+    killer.join();
+    _exit(3);
+  }
+  ASSERT_GT(host, 0);
+  // Each process reaped as it ends.
+  const auto ended = [](pid_t pid, int* status) {
+    return x11_waits::until([&] { return waitpid(pid, status, WNOHANG) == pid; });
+  };
+  int status = 0;
+  ASSERT_TRUE(ended(host, &status)) << "the host never ended";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the host's status " << status;
+  pid_t chooser = 0;
+  std::ifstream(stub + "/pid") >> chooser;
+  ASSERT_GT(chooser, 0) << "the chooser never started";
+  ASSERT_EQ(write(probe, "go\n", 3), 3);
+  ASSERT_TRUE(ended(chooser, &status)) << "the chooser never ended";
+  close(probe);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_FALSE(std::filesystem::exists(stub + "/alive")) << "the chooser outlived its host";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the chooser's status " << status;
 }
 
 TEST_F(TopWindow, FocusTakenByAnotherClientLeavesTheProgram) {
