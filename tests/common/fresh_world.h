@@ -13,17 +13,18 @@
 #include <filesystem>
 #include <string>
 
+#include "case_world.h"
+
 class FreshWorld : public testing::Test {
  protected:
   FreshWorld() {
     const char* previous = getenv("VELBRIN_WORLD");
     _previous = previous != nullptr ? previous : "";
-    std::string pattern = (std::filesystem::temp_directory_path() / "velbrin-case-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    _world = testsupport::make_case_world("velbrin-case-");
+    if (_world.empty()) {
       ADD_FAILURE() << "Cannot make a world folder";
       return;
     }
-    _world = pattern;
     setenv("VELBRIN_WORLD", _world.c_str(), 1);
   }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "case_world.h"
 #include "win32_testing.h"
 #include "win32_testing_registry.h"
 
@@ -28,8 +29,7 @@ class WorldScope {
   WorldScope() {
     const char* previous = getenv(win32test::kWorldVariable);
     _previous = previous != nullptr ? previous : "";
-    std::string pattern = (std::filesystem::temp_directory_path() / "velbrin-hive-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) _world = pattern;
+    _world = testsupport::make_case_world("velbrin-hive-");
     setenv(win32test::kWorldVariable, _world.c_str(), 1);
     std::filesystem::create_directories(win32test::registry_folder());
   }

@@ -15,7 +15,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <stdlib.h>
@@ -32,6 +31,7 @@
 #include <vector>
 
 #include "hang_limit.h"
+#include "read_until.h"
 #include "reap_child.h"
 
 extern char** environ;
@@ -107,16 +107,7 @@ class PrivateDisplay {
     }
     // The number comes as a line; the pipe ends without one when the
     // server gives up.
-    std::string number;
-    const auto deadline = hang_deadline();
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[32];
-      const ssize_t n = read(fds[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      number.append(buffer, static_cast<size_t>(n));
-    }
+    const std::string number = read_until(fds[0], "\n");
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
       end(_server);

@@ -7,11 +7,14 @@
 // since ctest listed it) would run nothing and exit with 0, and code under
 // test that ends the process with exit(0) would cut the case short with 0
 // too; both end with a status of their own here instead.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -49,6 +52,50 @@ void remove_world() {
   g_world.clear();
 }
 
+// A stop the program cannot answer (Ctrl-C's SIGINT or a SIGTERM, which
+// the terminal or a runner sends to the whole process group, ctest's
+// SIGKILL at its time limit, a crash) still takes the world: a keeper,
+// forked before any test runs, in a session of its own so that no signal
+// to the program's group reaches it, and no child of the program's (a
+// test's wait for any child never meets it), waits until the writing end
+// of a pipe has closed in every process that held it (this program and
+// its forked children; exec closes it), then removes the folder. Nothing
+// of it runs in a signal handler.
+void keep_world_removed_at_the_end(const std::string& world) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  // Made before the fork: the keeper only makes calls that are safe there.
+  std::string target = world;
+  char rm[] = "rm", rf[] = "-rf", end_of_options[] = "--";
+  char* const argv[] = {rm, rf, end_of_options, target.data(), nullptr};
+  const pid_t middle = fork();
+  if (middle == 0) {
+    setsid();
+    if (fork() != 0) _exit(0);
+    close(ends[1]);
+    const int watched = fcntl(ends[0], F_DUPFD_CLOEXEC, 3);
+    if (watched < 0) _exit(1);
+    const int null_fd = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2 && null_fd >= 0; ++fd) dup2(null_fd, fd);
+    // Nothing else of the program's stays open in it (a pipe its runner
+    // reads to the end).
+    if (watched > 3) close_range(3, static_cast<unsigned>(watched) - 1, 0);
+    close_range(static_cast<unsigned>(watched) + 1, ~0U, 0);
+    for (char byte;;) {
+      const ssize_t n = read(watched, &byte, 1);
+      if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    execv("/bin/rm", argv);
+    _exit(1);
+  }
+  close(ends[0]);
+  if (middle > 0) {
+    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  // ends[1] stays open until the program ends.
+}
+
 // At exit (or quick_exit) before RUN_ALL_TESTS returned. A death test's child
 // ends this way by design: it is either another process (forked) or the
 // program run again to be that child.
@@ -76,6 +123,7 @@ int main(int argc, char** argv) {
   if (!made) return 2;
   setenv("VELBRIN_WORLD", made, 1);
   g_world = made;
+  keep_world_removed_at_the_end(g_world);
   // Top-level windows stay headless even where a display is reachable (the
   // X server of the test run); the tests of the X11 presenter ask for it.
   setenv("VELBRIN_HEADLESS", "1", 0);

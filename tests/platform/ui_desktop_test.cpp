@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "choose_through.h"
 #include "ui_fixture.h"
 #include "win32/user_input.h"
 #include "win32_testing_desktop.h"
@@ -672,7 +673,8 @@ TEST(DesktopDialogs, WideFileDialogsAndFolderBrowser) {
 // terminal): a path the Windows form carries back unchanged comes in that
 // form; one it cannot (a name holding a backslash, which would separate
 // there, or a name that is not UTF-8) is refused with a box titled as the
-// chooser, and the user is asked again, as the system's dialog does.
+// chooser, and the user who presses its OK is asked again, as the system's
+// dialog does.
 TEST(DesktopDialogs, LinuxAnswersTheWindowsFormCannotCarryAreAskedAgain) {
   win32test::DialogRecording recording;
   const std::string backslash =
@@ -708,48 +710,17 @@ TEST(DesktopDialogs, LinuxAnswersTheWindowsFormCannotCarryAreAskedAgain) {
     return a;
   });
   for (const auto& c : cases) {
-    for (int chooser = 0; chooser < 3; ++chooser) {
-      SCOPED_TRACE(c.refused + " in chooser " + std::to_string(chooser));
+    for (const testsupport::Chooser chooser : testsupport::kChoosers) {
+      SCOPED_TRACE(c.refused + " in " + testsupport::chooser_name(chooser));
       win32test::clear_dialog_requests();
       answers = {c.refused, "/home/me/\u00e9t\u00e9 x"};
-      std::string chosen;
-      std::string title;
-      if (chooser == 0) {
-        char buffer[1024] = "";
-        OPENFILENAMEA ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.lpstrFile = buffer;
-        ofn.nMaxFile = sizeof buffer;
-        ofn.lpstrTitle = title.assign("Save preset bank").c_str();
-        ASSERT_TRUE(GetSaveFileNameA(&ofn));
-        chosen = buffer;
-      } else if (chooser == 1) {
-        std::vector<char16_t> buffer(1024, 0);
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.lpstrFile = buffer.data();
-        ofn.nMaxFile = 1024;
-        title = "Open";
-        ASSERT_TRUE(GetOpenFileNameW(&ofn));
-        for (size_t i = 0; buffer[i]; ++i) chosen += char(buffer[i] < 0x80 ? buffer[i] : '?');
-      } else {
-        BROWSEINFOA info{};
-        info.lpszTitle = title.assign("Locate your folder").c_str();
-        LPITEMIDLIST item = SHBrowseForFolderA(&info);
-        ASSERT_NE(item, nullptr);
-        char path[MAX_PATH] = "";
-        ASSERT_TRUE(SHGetPathFromIDListA(item, path));
-        chosen = path;
-        IMalloc* allocator = nullptr;
-        ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
-        allocator->Free(item);
-      }
+      const testsupport::Chosen chosen = testsupport::choose_through(chooser, nullptr);
+      ASSERT_TRUE(chosen.taken);
       EXPECT_TRUE(answers.empty()) << "asked again";
-      const std::string good = chooser == 1 ? "Z:\\home\\me\\?t? x" : "Z:\\home\\me\\\u00e9t\u00e9 x";
-      EXPECT_EQ(chosen, good);
+      EXPECT_EQ(chosen.path, "Z:\\home\\me\\\u00e9t\u00e9 x");
       const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].title, title);
+      EXPECT_EQ(boxes[0].title, chosen.title);
       EXPECT_EQ(boxes[0].text, c.shown + "\n\n" + c.why);
     }
   }

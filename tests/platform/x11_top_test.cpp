@@ -6,7 +6,11 @@
 // what was set. The input scenarios also run headless, driven through the
 // stand-in's test API, and must give the same messages.
 // Waits on the X server have generous limits and check order, not duration.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +43,7 @@
 #include <X11/keysym.h>
 
 #include "caller_locale.h"
+#include "choose_through.h"
 #include "x11_waits.h"
 #include "private_home.h"
 #include "zenity_chooser.h"
@@ -512,13 +517,25 @@ TEST_F(TopWindow, TheFolderBrowserIsZenitysChooserOnTheDisplay) {
   }
 }
 
+// What a stub zenity does once it has kept its run (StubZenity).
+// Answers: prints the next of the answers as it is (as zenity, with its
+// line's end) for OK, or cancels once none is left.
+constexpr const char* kAnswers = "[ -f \"$dir/answer.$n\" ] || exit 1\n"
+                                 "cat \"$dir/answer.$n\"\n";
+// Stays open: writes its pid into "pid", waits until a line comes through
+// the fifo "probe", then writes "alive" and cancels.
+constexpr const char* kStaysOpen = "echo $$ >\"$dir/pid.new\" && mv \"$dir/pid.new\" \"$dir/pid\"\n"
+                                   "read -r line <\"$dir/probe\"\n"
+                                   "echo alive >\"$dir/alive\"\n"
+                                   "exit 1\n";
+
 // A zenity of the test's own, first on PATH while it lives. Each run keeps
-// its arguments and environment in files beside it, one a line, and prints
-// the next of `answers` as it is (as zenity, with its line's end) for OK,
-// or cancels once none is left.
+// its arguments and environment in files beside it, one a line, and then
+// does what `then` says.
 class StubZenity {
  public:
-  StubZenity(const std::string& folder, const std::vector<std::string>& answers) : _folder(folder) {
+  StubZenity(const std::string& folder, const std::vector<std::string>& answers, const char* then = kAnswers)
+      : _folder(folder) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/zenity") << "#!/bin/sh\n"
@@ -527,8 +544,7 @@ class StubZenity {
                                          "echo $n >\"$dir/runs\"\n"
                                          "env >\"$dir/environment.$n\"\n"
                                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >\"$dir/arguments.$n\"\n"
-                                         "[ -f \"$dir/answer.$n\" ] || exit 1\n"
-                                         "cat \"$dir/answer.$n\"\n";
+                                      << then;
     chmod((folder + "/zenity").c_str(), 0755);
     std::ofstream(folder + "/runs") << "0\n";
     for (size_t i = 0; i < answers.size(); ++i)
@@ -637,8 +653,8 @@ TEST_F(TopWindow, ZenityRunsWithAUtf8CharacterTypeAndTheCallersLanguage) {
 
 // An answer of zenity's that cannot be read as a path (what it prints for
 // a chosen name that is not UTF-8: "(null)"; an empty line; a relative
-// name) is refused with a box that says so, titled as the chooser, and the
-// user chooses again: never taken for another name, never a silent cancel.
+// name) is refused with a box that says so, titled as the chooser, whose OK
+// chooses again: never taken for another name, never a silent cancel.
 // A name that is not UTF-8 is refused as the other choosers' answers are.
 TEST_F(TopWindow, AnAnswerOfZenitysThatIsNoPathIsRefusedAndAskedAgain) {
   win32test::DialogRecording recording;
@@ -658,56 +674,107 @@ TEST_F(TopWindow, AnAnswerOfZenitysThatIsNoPathIsRefusedAndAskedAgain) {
   };
   win32test::set_message_box_responder([](const win32test::MessageBoxRequest&) { return IDOK; });
   for (const auto& c : cases) {
-    for (int chooser = 0; chooser < 3; ++chooser) {
-      SCOPED_TRACE(c.answer + " in chooser " + std::to_string(chooser));
+    for (const testsupport::Chooser chooser : testsupport::kChoosers) {
+      SCOPED_TRACE(c.answer + " in " + testsupport::chooser_name(chooser));
       win32test::clear_dialog_requests();
       const StubZenity zenity(win32test::world_folder() + "/stub-zenity",
                               {c.answer, "/nonexistent/M\u00fcsik/\u00e9t\u00e9 x\n"});
-      std::string chosen;
-      std::string title;
-      if (chooser == 0) {
-        char buffer[1024] = "";
-        OPENFILENAMEA ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = top;
-        ofn.lpstrFile = buffer;
-        ofn.nMaxFile = sizeof buffer;
-        ofn.lpstrTitle = title.assign("Save preset bank").c_str();
-        ASSERT_TRUE(GetSaveFileNameA(&ofn));
-        chosen = buffer;
-      } else if (chooser == 1) {
-        char16_t buffer[1024] = u"";
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = top;
-        ofn.lpstrFile = buffer;
-        ofn.nMaxFile = 1024;
-        title = "Open";
-        ASSERT_TRUE(GetOpenFileNameW(&ofn));
-        for (size_t i = 0; buffer[i]; ++i) chosen += char(buffer[i] < 0x80 ? buffer[i] : '?');
-      } else {
-        BROWSEINFOA info{};
-        info.hwndOwner = top;
-        info.lpszTitle = title.assign("Locate your folder").c_str();
-        LPITEMIDLIST item = SHBrowseForFolderA(&info);
-        ASSERT_NE(item, nullptr);
-        char path[MAX_PATH] = "";
-        ASSERT_TRUE(SHGetPathFromIDListA(item, path));
-        chosen = path;
-        IMalloc* allocator = nullptr;
-        ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
-        allocator->Free(item);
-      }
+      const testsupport::Chosen chosen = testsupport::choose_through(chooser, top);
+      ASSERT_TRUE(chosen.taken);
       EXPECT_EQ(zenity.runs(), 2) << "asked again";
-      EXPECT_EQ(chosen,
-                chooser == 1 ? "Z:\\nonexistent\\M?sik\\?t? x" : "Z:\\nonexistent\\M\u00fcsik\\\u00e9t\u00e9 x");
+      EXPECT_EQ(chosen.path, "Z:\\nonexistent\\M\u00fcsik\\\u00e9t\u00e9 x");
       const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].title, title);
+      EXPECT_EQ(boxes[0].title, chosen.title);
       EXPECT_EQ(boxes[0].text, c.box);
     }
   }
   win32test::set_message_box_responder(nullptr);
+}
+
+// A zenity that answers no path at once, time after time (broken, or a
+// wrapper that prints nothing it should): each box that refuses its answer
+// offers Cancel beside OK, and a user who chose again twice leaves with
+// Cancel. The call returns as cancelled, not failed, with the caller's
+// proposal as it was, and nothing is written anywhere.
+TEST_F(TopWindow, AChooserThatAnswersNoPathAtOnceIsLeftWithTheBoxsCancel) {
+  win32test::DialogRecording recording;
+  const std::string folder = win32test::world_folder() + "/B\u00e4nke";
+  std::filesystem::create_directories(folder);
+  std::string proposal = "Z:" + folder + "/kept.pbk";
+  std::replace(proposal.begin(), proposal.end(), '/', '\\');
+  int answered = 0;
+  win32test::set_message_box_responder(
+      [&answered](const win32test::MessageBoxRequest&) { return ++answered < 3 ? IDOK : IDCANCEL; });
+  for (const testsupport::Chooser chooser : testsupport::kChoosers) {
+    SCOPED_TRACE(testsupport::chooser_name(chooser));
+    win32test::clear_dialog_requests();
+    answered = 0;
+    const StubZenity zenity(win32test::world_folder() + "/stub-zenity", std::vector<std::string>(6, "(null)\n"));
+    const testsupport::Chosen chosen = testsupport::choose_through(chooser, top, proposal);
+    EXPECT_FALSE(chosen.taken);
+    EXPECT_EQ(chosen.error, 0u) << "cancelled, not failed";
+    if (chooser != testsupport::Chooser::kFolder) {
+      EXPECT_EQ(chosen.path, proposal);
+    }
+    EXPECT_EQ(zenity.runs(), 3) << "asked again after each OK, and not after Cancel";
+    const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const win32test::MessageBoxRequest& box : boxes) {
+      EXPECT_EQ(box.style & MB_TYPEMASK, static_cast<uint32_t>(MB_OKCANCEL));
+      EXPECT_EQ(box.title, chosen.title);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
+  win32test::set_message_box_responder(nullptr);
+}
+
+// A host killed (SIGKILL: nothing of it runs) while zenity's chooser is
+// open: the chooser ends with it (SIGTERM), never outliving its host on the
+// user's screen. The host is the test's own child, forked as a death test's
+// is, first of the program's tests; the test takes its orphans, the chooser
+// among them, to see how each ended, and sends the chooser a line once the
+// host has gone: a chooser still running reads it and says it lives on.
+TEST(ChooserOfAKilledHostDeathTest, ZenityEndsWithTheHost) {
+  const std::string stub = win32test::world_folder() + "/stub-zenity";
+  const StubZenity zenity(stub, {}, kStaysOpen);
+  ASSERT_EQ(mkfifo((stub + "/probe").c_str(), 0600), 0);
+  // Open for reading too, so that the chooser's open of it never waits and
+  // the line may be written whatever became of the chooser.
+  const int probe = open((stub + "/probe").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const pid_t host = fork();
+  if (host == 0) {
+    Environment on_display(true);
+    register_class(u"ChooserHost", 0, DefWindowProcW);
+    HWND window = CreateWindowExW(0, u"ChooserHost", u"Host", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
+                                  nullptr, nullptr, nullptr, nullptr);
+    if (!window) _exit(2);
+    std::thread killer([&] {
+      if (x11_waits::until([&] { return std::filesystem::exists(stub + "/pid"); })) kill(getpid(), SIGKILL);
+    });
+    testsupport::choose_through(testsupport::Chooser::kSave, window);
+    killer.join();
+    _exit(3);
+  }
+  ASSERT_GT(host, 0);
+  // Each process reaped as it ends.
+  const auto ended = [](pid_t pid, int* status) {
+    return x11_waits::until([&] { return waitpid(pid, status, WNOHANG) == pid; });
+  };
+  int status = 0;
+  ASSERT_TRUE(ended(host, &status)) << "the host never ended";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the host's status " << status;
+  pid_t chooser = 0;
+  std::ifstream(stub + "/pid") >> chooser;
+  ASSERT_GT(chooser, 0) << "the chooser never started";
+  ASSERT_EQ(write(probe, "go\n", 3), 3);
+  ASSERT_TRUE(ended(chooser, &status)) << "the chooser never ended";
+  close(probe);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_FALSE(std::filesystem::exists(stub + "/alive")) << "the chooser outlived its host";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the chooser's status " << status;
 }
 
 TEST_F(TopWindow, FocusTakenByAnotherClientLeavesTheProgram) {

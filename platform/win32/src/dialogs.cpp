@@ -241,13 +241,13 @@ BOOL run_file_dialog(Record* ofn, bool save) {
     responder = d.file_responder;
   }
   // As the system's dialog does, a name it cannot take is explained and the
-  // user chooses again.
+  // user chooses again, or leaves.
   win32::FileDialogAnswer answer = ask_file(ofn->hwndOwner, request, responder);
   while (answer.kind == win32::FileDialogAnswer::kChosenOnLinux) {
-    if (win32::dialogs::take_chosen_path(ofn->hwndOwner, request.title, answer.file, &answer.file)) {
-      answer.kind = win32::FileDialogAnswer::kChosen;
-    } else {
-      answer = ask_file(ofn->hwndOwner, request, responder);
+    switch (win32::dialogs::take_chosen_path(ofn->hwndOwner, request.title, answer.file, &answer.file)) {
+      case win32::dialogs::ChosenPath::kTaken: answer.kind = win32::FileDialogAnswer::kChosen; break;
+      case win32::dialogs::ChosenPath::kChooseAgain: answer = ask_file(ofn->hwndOwner, request, responder); break;
+      case win32::dialogs::ChosenPath::kCancelled: answer = win32::FileDialogAnswer{}; break;
     }
   }
   if (answer.kind == win32::FileDialogAnswer::kCancelled) return FALSE;
@@ -473,10 +473,10 @@ LPITEMIDLIST browse_for_folder(Info* info) {
   }
   win32::FolderBrowserAnswer answer = ask_folder(info->hwndOwner, request, responder);
   while (answer.kind == win32::FolderBrowserAnswer::kChosenOnLinux) {
-    if (win32::dialogs::take_chosen_path(info->hwndOwner, request.title, answer.folder, &answer.folder)) {
-      answer.kind = win32::FolderBrowserAnswer::kChosen;
-    } else {
-      answer = ask_folder(info->hwndOwner, request, responder);
+    switch (win32::dialogs::take_chosen_path(info->hwndOwner, request.title, answer.folder, &answer.folder)) {
+      case win32::dialogs::ChosenPath::kTaken: answer.kind = win32::FolderBrowserAnswer::kChosen; break;
+      case win32::dialogs::ChosenPath::kChooseAgain: answer = ask_folder(info->hwndOwner, request, responder); break;
+      case win32::dialogs::ChosenPath::kCancelled: answer = win32::FolderBrowserAnswer{}; break;
     }
   }
   if (answer.kind != win32::FolderBrowserAnswer::kChosen) return nullptr;

@@ -1,14 +1,18 @@
 // Dialogs where a user sits at a display rather than a terminal: message
 // boxes drawn by the X11 presenter of the thread's windows, and the open and
 // save dialogs and the folder browser run by Debian's zenity (an argument
-// vector, never a shell, in an environment of its own that speaks UTF-8).
+// vector, never a shell, in an environment of its own that speaks UTF-8,
+// ending with the thread that started it).
 #include "dialogs_display.h"
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,57 @@ std::string zenity_filter(const std::pair<std::string, std::string>& filter) {
   return description + " | " + patterns;
 }
 
+// Where a program named `name` may lie, in the order the caller's PATH
+// gives (as posix_spawnp looks, with its default where PATH is unset).
+std::vector<std::string> program_candidates(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "/bin:/usr/bin";
+  std::vector<std::string> out;
+  for (size_t start = 0;;) {
+    const size_t end = folders.find(':', start);
+    const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    out.push_back((folder.empty() ? "." : folder) + "/" + name);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+// Starts the chooser program with its standard output on `out` (a
+// descriptor closed at exec), tied to the calling thread: it gets SIGTERM
+// when that thread ends, which waits for its answer until it has gone, so
+// a host killed (or exiting) with the chooser open takes the chooser's
+// window with it. Its signals start as a new program's, whatever the host
+// blocked or ignored, so that SIGTERM ends it. The pid, or -1.
+pid_t start_tied(const std::vector<std::string>& candidates, char* const argv[], char* const envp[], int out) {
+  std::vector<const char*> paths;
+  for (const std::string& c : candidates) paths.push_back(c.c_str());
+  // No handler of the host's runs in the child before its own are reset.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only calls that are safe in a forked child of a threaded process.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) sigaction(s, &plain, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Its starter may have gone before the tie was made.
+    if (getppid() != parent) _exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (out == STDOUT_FILENO) fcntl(out, F_SETFD, 0);
+    else dup2(out, STDOUT_FILENO);
+    for (const char* path : paths) execve(path, argv, envp);
+    _exit(127);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return pid;
+}
+
 // Runs zenity with `args` and reads its answer: kChosen with what it printed
 // for OK, as it printed it; whether that is a path the Windows form can take
 // is take_chosen_path's to tell (zenity prints "(null)" for a name that is
@@ -71,17 +126,10 @@ FileDialogResult run_zenity(std::vector<std::string>& args, std::string* answer)
   envp.push_back(nullptr);
 
   int out[2];
-  if (pipe(out) != 0) return FileDialogResult::kFailed;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, out[1]);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  if (pipe2(out, O_CLOEXEC) != 0) return FileDialogResult::kFailed;
+  const pid_t pid = start_tied(program_candidates("zenity"), argv.data(), envp.data(), out[1]);
   close(out[1]);
-  if (spawned != 0) {
+  if (pid < 0) {
     close(out[0]);
     return FileDialogResult::kMissing;
   }

@@ -20,7 +20,8 @@ std::string refusal_text(const std::string& host_path, HostPathFault fault) {
   return ansi_to_utf8(host_path) + "\n\n" + why;
 }
 
-bool take_chosen_path(HWND owner, const std::string& title, const std::string& host_path, std::string* windows_path) {
+ChosenPath take_chosen_path(HWND owner, const std::string& title, const std::string& host_path,
+                            std::string* windows_path) {
   std::string text;
   // Every chooser answers with an absolute path: anything else is what it
   // printed for a name it could not print, and never taken for a name.
@@ -31,10 +32,12 @@ bool take_chosen_path(HWND owner, const std::string& title, const std::string& h
     text = refusal_text(host_path, fault);
   } else {
     *windows_path = to_windows_path(host_path);
-    return true;
+    return ChosenPath::kTaken;
   }
-  MessageBoxA(owner, text.c_str(), title.empty() ? "Error" : title.c_str(), MB_OK | MB_ICONEXCLAMATION);
-  return false;
+  // Only OK chooses again: a box that failed leaves the chooser too.
+  const int answer =
+      MessageBoxA(owner, text.c_str(), title.empty() ? "Error" : title.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION);
+  return answer == IDOK ? ChosenPath::kChooseAgain : ChosenPath::kCancelled;
 }
 
 }  // namespace win32::dialogs

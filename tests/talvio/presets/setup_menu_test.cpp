@@ -364,8 +364,9 @@ std::map<std::string, std::string> files_below(const std::string& dir) {
 // plug-in's (Windows) form cannot carry: one holding a backslash, which
 // would separate there and name the decoy a/b.pbk, or one that is not UTF-8.
 // The chooser refuses it with a box that says why, titled as the chooser,
-// and asks again (cancelled here): no box of the plug-in's own, nothing read
-// or written, the memories, the settings and the Autoload record as they were.
+// whose OK asks again (cancelled here) and whose Cancel leaves the chooser:
+// either way no box of the plug-in's own, nothing read or written, the
+// memories, the settings and the Autoload record as they were.
 TEST_F(SetupMenu, ChosenNamesTheWindowsFormCannotCarryAreRefused) {
   ASSERT_TRUE(open());
   answer_boxes(IDOK);
@@ -406,41 +407,45 @@ TEST_F(SetupMenu, ChosenNamesTheWindowsFormCannotCarryAreRefused) {
       {"Save preset bank", dir + "/B\xE4nk.pbk", dir + "/B\uFFFDnk.pbk", not_utf8},
       {"Load Setting File", dir + "/a/b\xE4.cfg.txt", dir + "/a/b\uFFFD.cfg.txt", not_utf8},
   };
-  for (const auto& c : cases) {
-    const std::map<std::string, std::string> before = files_below(dir);
-    int asked = 0;
-    win32test::set_file_dialog_responder([&](const win32test::FileDialogRequest&) {
-      win32test::FileDialogAnswer answer;
-      if (++asked == 1) {
-        answer.kind = win32test::FileDialogAnswer::kChosenOnLinux;
-        answer.file = c.chosen;
+  for (const int pressed : {IDOK, IDCANCEL}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(pressed == IDOK ? "OK pressed" : "Cancel pressed");
+      answer_boxes(pressed);
+      const std::map<std::string, std::string> before = files_below(dir);
+      int asked = 0;
+      win32test::set_file_dialog_responder([&](const win32test::FileDialogRequest&) {
+        win32test::FileDialogAnswer answer;
+        if (++asked == 1) {
+          answer.kind = win32test::FileDialogAnswer::kChosenOnLinux;
+          answer.file = c.chosen;
+        }
+        return answer;
+      });
+      win32test::clear_dialog_requests();
+      const std::string title = c.title;
+      if (title == "Save preset bank") {
+        click(save_button());
+        run_ms(300);
+      } else if (title == "Load preset bank") {
+        click(load_button());
+        run_ms(300);
+      } else {
+        pop(title == "Save Setting File" ? "Save..." : "Load...");
       }
-      return answer;
-    });
-    win32test::clear_dialog_requests();
-    const std::string title = c.title;
-    if (title == "Save preset bank") {
-      click(save_button());
-      run_ms(300);
-    } else if (title == "Load preset bank") {
-      click(load_button());
-      run_ms(300);
-    } else {
-      pop(title == "Save Setting File" ? "Save..." : "Load...");
+      EXPECT_EQ(asked, pressed == IDOK ? 2 : 1) << title << ": asked again after OK only";
+      const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
+      ASSERT_EQ(boxes.size(), 1u) << title;
+      EXPECT_EQ(boxes[0].title, title);
+      EXPECT_EQ(boxes[0].text, c.shown + "\n\n" + c.why) << title;
+      EXPECT_EQ(boxes[0].style & MB_TYPEMASK, UINT(MB_OKCANCEL));
+      EXPECT_EQ(files_below(dir), before) << title << ": nothing written";
+      EXPECT_EQ(fx->get_chunk(false), sound) << title << ": nothing loaded";
+      const mppi::BankManager& now = gui->use_preset_part().use_presets().use_bank();
+      for (int i = 0; i < memories.get_nbr_programs(); ++i) {
+        EXPECT_STREQ(now.use_program(i).get_name(), memories.use_program(i).get_name()) << title;
+      }
+      EXPECT_EQ(dsp->use_setting_mgr().use_autoload().get_latest_config_file(), latest) << title;
     }
-    EXPECT_EQ(asked, 2) << title << ": asked again after the box";
-    const std::vector<win32test::MessageBoxRequest> boxes = win32test::message_box_requests();
-    ASSERT_EQ(boxes.size(), 1u) << title;
-    EXPECT_EQ(boxes[0].title, title);
-    EXPECT_EQ(boxes[0].text, c.shown + "\n\n" + c.why) << title;
-    EXPECT_EQ(boxes[0].style & MB_TYPEMASK, UINT(MB_OK));
-    EXPECT_EQ(files_below(dir), before) << title << ": nothing written";
-    EXPECT_EQ(fx->get_chunk(false), sound) << title << ": nothing loaded";
-    const mppi::BankManager& now = gui->use_preset_part().use_presets().use_bank();
-    for (int i = 0; i < memories.get_nbr_programs(); ++i) {
-      EXPECT_STREQ(now.use_program(i).get_name(), memories.use_program(i).get_name()) << title;
-    }
-    EXPECT_EQ(dsp->use_setting_mgr().use_autoload().get_latest_config_file(), latest) << title;
   }
 }
 

@@ -27,7 +27,8 @@ struct FileDialogRequest {
 struct FileDialogAnswer {
   // kChosenOnLinux: chosen as a Linux user chooses (zenity's chooser, the
   // terminal), `file` holding the Linux path; it is taken into the Windows
-  // form as those answers are, or refused with a box and asked again.
+  // form as those answers are, or refused with a box whose OK asks again and
+  // whose Cancel cancels.
   enum Kind { kChosen, kCancelled, kFailed, kChosenOnLinux };
   Kind kind = kCancelled;
   std::string file;          // kChosen: the full path
