@@ -603,7 +603,7 @@ void X11Presenter::handle(const XEvent& e) {
       // heard from now on, and the place they give it asked after that.
       if (_top_level && (e.xreparent.window == _window || is_frame(e.xreparent.window))) {
         follow_frames();
-        reread_place();
+        reread_place(_configured.right - _configured.left, _configured.bottom - _configured.top);
       }
       break;
     case MapNotify:
@@ -855,30 +855,25 @@ void X11Presenter::handle_configure(const XEvent& e) {
   const XConfigureEvent& c = e.xconfigure;
   if (c.window != _window) {
     // A frame moved: ours went with it.
-    reread_place();
-    return;
-  }
-  if (c.send_event) {
+    reread_place(_configured.right - _configured.left, _configured.bottom - _configured.top);
+  } else if (c.send_event) {
     // A window manager tells where it keeps the window, in root coordinates.
-    take_place(RECT{c.x + c.border_width, c.y + c.border_width, c.x + c.border_width + c.width,
-                    c.y + c.border_width + c.height});
-    return;
+    const int x = c.x + c.border_width, y = c.y + c.border_width;
+    take_place(RECT{x, y, x + c.width, y + c.height});
+  } else {
+    // The server's own report places the window in its parent, which may be
+    // a frame still on its way: where the window is now on the screen is
+    // asked, and a frame that moves later is heard (follow_frames).
+    reread_place(c.width, c.height);
   }
-  // The server's own report places the window in its parent, which may be a
-  // frame still on its way: where it is now on the screen is asked, and a
-  // frame that moves later is heard (follow_frames).
-  int x = 0, y = 0;
-  ::Window child = 0;
-  if (!trapped(_display, [&] { lib()->XTranslateCoordinates(_display, _window, _root, 0, 0, &x, &y, &child); }))
-    return;
-  take_place(RECT{x, y, x + c.width, y + c.height});
 }
 
 void X11Presenter::follow_pointer(::Window window, int x, int y, int x_root, int y_root, Bool same_screen) {
   if (!_top_level || window != _window || !same_screen) return;
   const LONG left = x_root - x, top = y_root - y;
   if (left == _configured.left && top == _configured.top) return;
-  take_place(RECT{left, top, left + (_configured.right - _configured.left), top + (_configured.bottom - _configured.top)});
+  take_place(RECT{left, top, left + (_configured.right - _configured.left),
+                  top + (_configured.bottom - _configured.top)});
 }
 
 void X11Presenter::follow_frames() {
@@ -909,12 +904,12 @@ bool X11Presenter::is_frame(::Window window) const {
   return std::find(_frames.begin(), _frames.end(), window) != _frames.end();
 }
 
-void X11Presenter::reread_place() {
+void X11Presenter::reread_place(int width, int height) {
   int x = 0, y = 0;
   ::Window child = 0;
   if (!trapped(_display, [&] { lib()->XTranslateCoordinates(_display, _window, _root, 0, 0, &x, &y, &child); }))
     return;
-  take_place(RECT{x, y, x + (_configured.right - _configured.left), y + (_configured.bottom - _configured.top)});
+  take_place(RECT{x, y, x + width, y + height});
 }
 
 void X11Presenter::take_place(const RECT& now) {

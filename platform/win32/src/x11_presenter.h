@@ -148,8 +148,8 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   // frame that moves moves ours on the screen and tells ours nothing.
   void follow_frames();
   bool is_frame(::Window window) const;
-  // Asks the server where the window is now.
-  void reread_place();
+  // Asks the server where the window, of that size, is now.
+  void reread_place(int width, int height);
   // The record follows the place (client area, on the screen).
   void take_place(const RECT& now);
   void apply_cursor();
