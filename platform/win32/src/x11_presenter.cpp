@@ -856,16 +856,13 @@ void X11Presenter::handle_configure(const XEvent& e) {
   if (c.window != _window) {
     // A frame moved: ours went with it.
     reread_place(_configured.right - _configured.left, _configured.bottom - _configured.top);
-  } else if (c.send_event) {
-    // A window manager tells where it keeps the window, in root coordinates.
-    const int x = c.x + c.border_width, y = c.y + c.border_width;
-    take_place(RECT{x, y, x + c.width, y + c.height});
-  } else {
-    // The server's own report places the window in its parent, which may be
-    // a frame still on its way: where the window is now on the screen is
-    // asked, and a frame that moves later is heard (follow_frames).
-    reread_place(c.width, c.height);
+    return;
   }
+  // The server's own report places the window in its parent, which may be a
+  // frame still on its way, and a manager's report may be older than what
+  // the server has now: where the window is now on the screen is asked, and
+  // a frame that moves later is heard (follow_frames).
+  reread_place(c.width, c.height);
 }
 
 void X11Presenter::follow_pointer(::Window window, int x, int y, int x_root, int y_root, Bool same_screen) {

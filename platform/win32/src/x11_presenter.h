@@ -139,9 +139,9 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   void hear_keys(bool heard);
   // A top-level window's place on the screen is what the server vouches
   // for at an instant, never a reading kept while a window manager is still
-  // at work: a pointer event's root and window coordinates, a manager's
-  // synthetic ConfigureNotify, and the server asked again whenever the
-  // window or a frame a manager put it in moves or changes parent.
+  // at work: a pointer event's root and window coordinates, and the server
+  // asked again whenever the window or a frame a manager put it in moves or
+  // changes parent.
   void handle_configure(const XEvent& e);
   void follow_pointer(::Window window, int x, int y, int x_root, int y_root, Bool same_screen);
   // Hears the windows between ours and the root (a manager's frames): a
