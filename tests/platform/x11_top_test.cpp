@@ -555,6 +555,46 @@ TEST_F(TopWindow, AfterAReparentingManagersStepsTheWindowIsWhereTheServerHasIt) 
   }
 }
 
+// A manager that holds the root's redirection refuses a move the program
+// asks for and says nothing of it (no synthetic ConfigureNotify): the window
+// stays where it was. The next pointer event over it tells the window where
+// it is before it is routed: a click in the middle of the view reaches the
+// view.
+TEST_F(TopWindow, APointerEventOverTheWindowTellsItWhereAManagerKeptIt) {
+  const ::Window root = DefaultRootWindow(display);
+  XWindowAttributes before{};
+  XGetWindowAttributes(display, root, &before);
+  struct Redirection {
+    Display* d;
+    ::Window root;
+    long mask;
+    ~Redirection() {
+      XSelectInput(d, root, mask);
+      XSync(d, False);
+    }
+  } redirection{display, root, before.your_event_mask};
+  XSelectInput(display, root, before.your_event_mask | SubstructureRedirectMask);
+  XSync(display, False);
+  SetWindowPos(top, nullptr, 700, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(caught_up());
+  int x = 0, y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display, x_of(top), root, 0, 0, &x, &y, &child);
+  ASSERT_EQ((std::vector<int>{x, y}), (std::vector<int>{kLeft, kTop})) << "the manager kept the window";
+  log().clear();
+  XTestFakeMotionEvent(display, -1, kLeft + kChildX + kChildW / 2, kTop + kChildY + kChildH / 2, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  ASSERT_TRUE(caught_up());
+  EXPECT_EQ(only({WM_LBUTTONDOWN, WM_LBUTTONUP}),
+            (std::vector<Seen>{mouse(view, WM_LBUTTONDOWN, MK_LBUTTON, kChildW / 2, kChildH / 2),
+                               mouse(view, WM_LBUTTONUP, 0, kChildW / 2, kChildH / 2)}));
+  RECT r{};
+  GetWindowRect(top, &r);
+  EXPECT_EQ((std::vector<LONG>{r.left, r.top}), (std::vector<LONG>{kLeft, kTop}));
+}
+
 // A top-level window of the display titled so (zenity's chooser); 0 none.
 ::Window window_named(Display* d, const std::string& title) {
   ::Window found = 0;
