@@ -429,30 +429,19 @@ TEST_F(TopWindow, TheCloseProtocolAsksTheProgram) {
 // A reparenting window manager's steps played on the window, no manager
 // running on the display: framed at the root's top left, the window hears a
 // real ConfigureNotify there; then the frame goes to where the program had
-// put the window, and nothing more is said. What the program places from
-// its window's place, and the pointer, then find the window where the
-// server has it: a popup menu opened at a point of the view, a message box
-// over the window (the click on its button taken), the one-line dialog
-// over it, and a click in the middle of the view. The window was moved far
-// from where the frame first stood.
+// put the window, and nothing more is said, while a message box of the
+// window is open. What the program places from its window's place, and the
+// pointer, then find the window where the server has it: a popup menu
+// opened at a point of the view, a message box over the window (the click
+// on its button taken), the one-line dialog over it, and a click in the
+// middle of the view. The window was moved far from where the frame first
+// stood.
 TEST_F(TopWindow, AfterAReparentingManagersStepsTheWindowIsWhereTheServerHasIt) {
   constexpr int kHomeX = 700, kHomeY = 600;
-  SetWindowPos(top, nullptr, kHomeX, kHomeY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  XSync(display, False);
-  reparenting_manager::Frame frame(display, x_of(top));
-  ASSERT_TRUE(frame.restacked());
-  ASSERT_TRUE(pump_until([&] {
-    POINT p{0, 0};
-    ClientToScreen(top, &p);
-    return p.x == reparenting_manager::kBorder && p.y == reparenting_manager::kTitle;
-  })) << "the window heard where it stood in the frame";
-  frame.move_home();
-  ASSERT_TRUE(caught_up());
   const RECT shown{kHomeX, kHomeY, kHomeX + kWidth, kHomeY + kHeight};
   const auto over_window = [&](const XWindowAttributes& a) {
     return a.x >= shown.left && a.x < shown.right && a.y >= shown.top && a.y < shown.bottom;
   };
-
   // Another connection plays the user while the program runs the popup's
   // modal loop: it finds the popup, notes where it lies and answers it.
   const COLORREF face_colour = GetSysColor(COLOR_BTNFACE);
@@ -489,6 +478,24 @@ TEST_F(TopWindow, AfterAReparentingManagersStepsTheWindowIsWhereTheServerHasIt) 
           std::chrono::milliseconds(500));
     });
   };
+
+  SetWindowPos(top, nullptr, kHomeX, kHomeY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  XSync(display, False);
+  reparenting_manager::Frame frame(display, x_of(top));
+  ASSERT_TRUE(frame.restacked());
+  ASSERT_TRUE(pump_until([&] {
+    POINT p{0, 0};
+    ClientToScreen(top, &p);
+    return p.x == reparenting_manager::kBorder && p.y == reparenting_manager::kTitle;
+  })) << "the window heard where it stood in the frame";
+  // The box's loop reads the frame's move before the key that closes it
+  // (the main thread, in the box's loop, leaves the test's connection alone).
+  with_user([&] { MessageBoxA(top, "The frame moves meanwhile", "Framed", MB_OK); },
+            [&](Display* d, ::Window box) {
+              frame.move_home();
+              escape(d, box);
+            });
+  ASSERT_TRUE(caught_up());
 
   {
     SCOPED_TRACE("a popup menu at a point of the view");
