@@ -1,9 +1,9 @@
 // Top-level windows on the test run's Xvfb: a top-level window of ours is an
 // X top-level window and its child an X subwindow; what a render thread
 // presents shows in them; another X client (this test, on a connection of
-// its own) moves, closes, covers and focuses them, types into them with
-// XTest, reads and sets the clipboard, and holds the cursor image up to
-// what was set. The input scenarios also run headless, driven through the
+// its own) moves, frames (as a window manager does), closes, covers and
+// focuses them, types into them with XTest, reads and sets the clipboard,
+// and holds the cursor image up to what was set. The input scenarios also run headless, driven through the
 // stand-in's test API, and must give the same messages.
 // Waits on the X server have generous limits and check order, not duration.
 #include <sys/stat.h>
