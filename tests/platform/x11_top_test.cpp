@@ -1,9 +1,9 @@
 // Top-level windows on the test run's Xvfb: a top-level window of ours is an
 // X top-level window and its child an X subwindow; what a render thread
 // presents shows in them; another X client (this test, on a connection of
-// its own) moves, closes, covers and focuses them, types into them with
-// XTest, reads and sets the clipboard, and holds the cursor image up to
-// what was set. The input scenarios also run headless, driven through the
+// its own) moves, frames (as a window manager does), closes, covers and
+// focuses them, types into them with XTest, reads and sets the clipboard,
+// and holds the cursor image up to what was set. The input scenarios also run headless, driven through the
 // stand-in's test API, and must give the same messages.
 // Waits on the X server have generous limits and check order, not duration.
 #include <fcntl.h>
@@ -46,6 +46,7 @@
 #include "choose_through.h"
 #include "x11_waits.h"
 #include "private_home.h"
+#include "reparenting_manager.h"
 #include "zenity_chooser.h"
 
 namespace {
@@ -199,6 +200,16 @@ class TopWindow : public ::testing::Test {
     return a.map_state;
   }
   ::Window x_of(HWND hwnd) { return static_cast<::Window>(win32::x11_window_of(hwnd)); }
+  // Pumps until the window has read every event the server sent it so far:
+  // a repaint asked of the server now reaches it after them, and after the
+  // messages they posted.
+  ::testing::AssertionResult caught_up() {
+    const size_t painted = only({WM_PAINT}, top).size();
+    XClearArea(display, x_of(top), 0, 0, 1, 1, True);
+    XSync(display, False);
+    if (pump_until([&] { return only({WM_PAINT}, top).size() > painted; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window never repainted";
+  }
 
   // Input as a user gives it: through the X server, or headless through the test API.
   void pointer_to(HWND hwnd, int x, int y) {
@@ -418,6 +429,182 @@ TEST_F(TopWindow, TheCloseProtocolAsksTheProgram) {
   ASSERT_TRUE(pump_until([&] { return !only({WM_CLOSE}).empty(); }));
   EXPECT_TRUE(IsWindow(top));
   EXPECT_EQ(map_state(top), IsUnmapped);
+}
+
+// A reparenting window manager's steps played on the window, no manager
+// running on the display: framed at the root's top left, the window hears a
+// real ConfigureNotify there; then the frame goes to where the program had
+// put the window, and nothing more is said, while a message box of the
+// window is open. What the program places from its window's place, and the
+// pointer, then find the window where the server has it: a popup menu
+// opened at a point of the view, a message box over the window (the click
+// on its button taken), the one-line dialog over it, and a click in the
+// middle of the view. The window was moved far from where the frame first
+// stood.
+TEST_F(TopWindow, AfterAReparentingManagersStepsTheWindowIsWhereTheServerHasIt) {
+  constexpr int kHomeX = 700, kHomeY = 600;
+  const RECT shown{kHomeX, kHomeY, kHomeX + kWidth, kHomeY + kHeight};
+  const auto over_window = [&](const XWindowAttributes& a) {
+    return a.x >= shown.left && a.x < shown.right && a.y >= shown.top && a.y < shown.bottom;
+  };
+  // Another connection plays the user while the program runs the popup's
+  // modal loop: it finds the popup, notes where it lies and answers it.
+  const COLORREF face_colour = GetSysColor(COLOR_BTNFACE);
+  const uint32_t face = (uint32_t(GetRValue(face_colour)) << 16) | (uint32_t(GetGValue(face_colour)) << 8) |
+                        GetBValue(face_colour);
+  std::vector<::Window> popups;  // those of the cases before, which may not have gone yet
+  const auto with_user = [&](const std::function<void()>& open, const std::function<void(Display*, ::Window)>& answer) {
+    XWindowAttributes at{};
+    std::thread user([&] {
+      Display* d = XOpenDisplay(nullptr);
+      const x11_waits::Popup popup = x11_waits::next_popup(d, face, popups);
+      if (popup.window) {
+        at = popup.at;
+        popups.push_back(popup.window);
+        answer(d, popup.window);
+      }
+      XCloseDisplay(d);
+    });
+    open();
+    user.join();
+    return at;
+  };
+  // Escape, until the popup has gone: a menu takes the keyboard only once drawn.
+  const auto escape = [](Display* d, ::Window popup) {
+    x11_waits::until([&] {
+      XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Escape), True, CurrentTime);
+      XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Escape), False, CurrentTime);
+      XSync(d, False);
+      return x11_waits::until(
+          [&] {
+            XWindowAttributes a;
+            return !XGetWindowAttributes(d, popup, &a) || a.map_state != IsViewable;
+          },
+          std::chrono::milliseconds(500));
+    });
+  };
+
+  SetWindowPos(top, nullptr, kHomeX, kHomeY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  XSync(display, False);
+  reparenting_manager::Frame frame(display, x_of(top));
+  ASSERT_TRUE(frame.restacked());
+  ASSERT_TRUE(pump_until([&] {
+    POINT p{0, 0};
+    ClientToScreen(top, &p);
+    return p.x == reparenting_manager::kBorder && p.y == reparenting_manager::kTitle;
+  })) << "the window heard where it stood in the frame";
+  // The box's loop reads the frame's move before the key that closes it
+  // (the main thread, in the box's loop, leaves the test's connection alone).
+  with_user([&] { MessageBoxA(top, "The frame moves meanwhile", "Framed", MB_OK); },
+            [&](Display* d, ::Window box) {
+              frame.move_home();
+              escape(d, box);
+            });
+  ASSERT_TRUE(caught_up());
+
+  {
+    SCOPED_TRACE("a popup menu at a point of the view");
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 7, "Item");
+    POINT at{10, 10};
+    ClientToScreen(view, &at);
+    const XWindowAttributes a = with_user([&] { TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, top, nullptr); },
+                                          escape);
+    DestroyMenu(menu);
+    EXPECT_EQ((std::vector<int>{a.x, a.y}), (std::vector<int>{kHomeX + kChildX + 10, kHomeY + kChildY + 10}));
+  }
+  {
+    SCOPED_TRACE("a message box");
+    int answer = 0;
+    const XWindowAttributes a = with_user(
+        [&] { answer = MessageBoxA(top, "Could not read Z:\\dir\\s1.cfg.txt", "Error", MB_OKCANCEL); },
+        [](Display* d, ::Window box) {
+          // Its first button from the left, told by its white face.
+          XWindowAttributes at{};
+          XGetWindowAttributes(d, box, &at);
+          const std::vector<uint32_t> pixels = x11_waits::pixels(d, box, at.width, at.height);
+          int left = at.width, top = 0;
+          for (size_t i = 0; i < pixels.size(); ++i)
+            if (pixels[i] == 0xFFFFFFu && int(i % size_t(at.width)) < left) {
+              left = int(i % size_t(at.width));
+              top = int(i / size_t(at.width));
+            }
+          XTestFakeMotionEvent(d, -1, at.x + at.border_width + left + 6, at.y + at.border_width + top + 6,
+                               CurrentTime);
+          XTestFakeButtonEvent(d, 1, True, CurrentTime);
+          XTestFakeButtonEvent(d, 1, False, CurrentTime);
+          XSync(d, False);
+        });
+    EXPECT_TRUE(over_window(a)) << a.x << ", " << a.y;
+    EXPECT_EQ(answer, IDOK) << "the click on its button";
+  }
+  {
+    SCOPED_TRACE("the one-line dialog");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);  // no zenity: the one-line dialog asks
+    char file[MAX_PATH] = "s1.cfg.txt";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = top;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = "Save Setting File";
+    const XWindowAttributes a = with_user([&] { GetSaveFileNameA(&ofn); }, escape);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(over_window(a)) << a.x << ", " << a.y;
+  }
+  {
+    SCOPED_TRACE("a click in the middle of the view");
+    log().clear();
+    XTestFakeMotionEvent(display, -1, kHomeX + kChildX + kChildW / 2, kHomeY + kChildY + kChildH / 2, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(caught_up());
+    EXPECT_EQ(only({WM_LBUTTONDOWN, WM_LBUTTONUP}),
+              (std::vector<Seen>{mouse(view, WM_LBUTTONDOWN, MK_LBUTTON, kChildW / 2, kChildH / 2),
+                                 mouse(view, WM_LBUTTONUP, 0, kChildW / 2, kChildH / 2)}));
+  }
+}
+
+// A manager that holds the root's redirection refuses a move the program
+// asks for and says nothing of it (no synthetic ConfigureNotify): the window
+// stays where it was. The next pointer event over it tells the window where
+// it is before it is routed: a click in the middle of the view reaches the
+// view.
+TEST_F(TopWindow, APointerEventOverTheWindowTellsItWhereAManagerKeptIt) {
+  const ::Window root = DefaultRootWindow(display);
+  XWindowAttributes before{};
+  XGetWindowAttributes(display, root, &before);
+  struct Redirection {
+    Display* d;
+    ::Window root;
+    long mask;
+    ~Redirection() {
+      XSelectInput(d, root, mask);
+      XSync(d, False);
+    }
+  } redirection{display, root, before.your_event_mask};
+  XSelectInput(display, root, before.your_event_mask | SubstructureRedirectMask);
+  XSync(display, False);
+  SetWindowPos(top, nullptr, 700, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(caught_up());
+  int x = 0, y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display, x_of(top), root, 0, 0, &x, &y, &child);
+  ASSERT_EQ((std::vector<int>{x, y}), (std::vector<int>{kLeft, kTop})) << "the manager kept the window";
+  log().clear();
+  XTestFakeMotionEvent(display, -1, kLeft + kChildX + kChildW / 2, kTop + kChildY + kChildH / 2, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  ASSERT_TRUE(caught_up());
+  EXPECT_EQ(only({WM_LBUTTONDOWN, WM_LBUTTONUP}),
+            (std::vector<Seen>{mouse(view, WM_LBUTTONDOWN, MK_LBUTTON, kChildW / 2, kChildH / 2),
+                               mouse(view, WM_LBUTTONUP, 0, kChildW / 2, kChildH / 2)}));
+  RECT r{};
+  GetWindowRect(top, &r);
+  EXPECT_EQ((std::vector<LONG>{r.left, r.top}), (std::vector<LONG>{kLeft, kTop}));
 }
 
 // A top-level window of the display titled so (zenity's chooser); 0 none.

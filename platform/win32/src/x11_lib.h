@@ -25,7 +25,7 @@ struct Lib {
   F(XRefreshKeyboardMapping) F(XkbSetDetectableAutoRepeat) F(XOpenIM) F(XCloseIM) F(XCreateIC) F(XDestroyIC)   \
   F(Xutf8LookupString) F(XFilterEvent) F(XSetSelectionOwner) F(XGetSelectionOwner) F(XConvertSelection)         \
   F(XGetWindowProperty) F(XFree) F(XSendEvent) F(XDisplayString) F(XSetLocaleModifiers) F(XCheckIfEvent)         \
-  F(XQueryKeymap) F(XGetModifierMapping) F(XFreeModifiermap)
+  F(XQueryKeymap) F(XGetModifierMapping) F(XFreeModifiermap) F(XQueryTree)
 #define VELBRIN_X11_MEMBER(name) decltype(&::name) name = nullptr;
   VELBRIN_X11_FUNCTIONS(VELBRIN_X11_MEMBER)
 };

@@ -181,7 +181,8 @@ XEvent X11Presenter::next_modal_event(const std::function<bool(::Window)>& is_mo
     XEvent e;
     lib()->XNextEvent(_display, &e);
     if (is_modal(e.xany.window)) return e;
-    if (e.type == Expose) handle(e);  // the window below stays painted
+    // The window below stays painted, and its place on the screen known.
+    if (e.type == Expose || e.type == ConfigureNotify || e.type == ReparentNotify) handle(e);
   }
 }
 

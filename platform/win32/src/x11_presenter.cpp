@@ -524,11 +524,15 @@ void X11Presenter::handle(const XEvent& e) {
       break;
     }
     case MotionNotify:
+      follow_pointer(e.xmotion.window, e.xmotion.x, e.xmotion.y, e.xmotion.x_root, e.xmotion.y_root,
+                     e.xmotion.same_screen);
       inject_pointer_move(POINT{e.xmotion.x_root, e.xmotion.y_root});
       if (!(e.xmotion.state & kClickButtons)) focus_check_waits_no_more();
       break;
     case EnterNotify:
     case LeaveNotify:
+      follow_pointer(e.xcrossing.window, e.xcrossing.x, e.xcrossing.y, e.xcrossing.x_root, e.xcrossing.y_root,
+                     e.xcrossing.same_screen);
       if (!_top_level && e.xcrossing.window == _window) {
         // A window manager that focuses on click grabs the pointer on the
         // host's window as the button goes down, and holds the click until
@@ -547,6 +551,8 @@ void X11Presenter::handle(const XEvent& e) {
       break;
     case ButtonPress:
     case ButtonRelease: {
+      follow_pointer(e.xbutton.window, e.xbutton.x, e.xbutton.y, e.xbutton.x_root, e.xbutton.y_root,
+                     e.xbutton.same_screen);
       follow_modifiers(e.xbutton.state);
       const bool down = e.type == ButtonPress;
       _pointer_held_away = false;
@@ -590,7 +596,15 @@ void X11Presenter::handle(const XEvent& e) {
       handle_focus(e);
       break;
     case ConfigureNotify:
-      if (_top_level && e.xconfigure.window == _window) handle_configure(e);
+      if (_top_level && (e.xconfigure.window == _window || is_frame(e.xconfigure.window))) handle_configure(e);
+      break;
+    case ReparentNotify:
+      // A window manager framed the window, or let it go: the frames are
+      // heard from now on, and the place they give it asked after that.
+      if (_top_level && (e.xreparent.window == _window || is_frame(e.xreparent.window))) {
+        follow_frames();
+        reread_place(_configured.right - _configured.left, _configured.bottom - _configured.top);
+      }
       break;
     case MapNotify:
       // The server refuses the focus to a window that does not show yet: a
@@ -838,11 +852,64 @@ void X11Presenter::keyboard_left(bool read_all_first) {
 }
 
 void X11Presenter::handle_configure(const XEvent& e) {
+  const XConfigureEvent& c = e.xconfigure;
+  if (c.window != _window) {
+    // A frame moved: ours went with it.
+    reread_place(_configured.right - _configured.left, _configured.bottom - _configured.top);
+    return;
+  }
+  // The server's own report places the window in its parent, which may be a
+  // frame still on its way, and a manager's report may be older than what
+  // the server has now: where the window is now on the screen is asked, and
+  // a frame that moves later is heard (follow_frames).
+  reread_place(c.width, c.height);
+}
+
+void X11Presenter::follow_pointer(::Window window, int x, int y, int x_root, int y_root, Bool same_screen) {
+  if (!_top_level || window != _window || !same_screen) return;
+  const LONG left = x_root - x, top = y_root - y;
+  if (left == _configured.left && top == _configured.top) return;
+  take_place(RECT{left, top, left + (_configured.right - _configured.left),
+                  top + (_configured.bottom - _configured.top)});
+}
+
+void X11Presenter::follow_frames() {
+  std::vector<::Window> now;
+  trapped(_display, [&] {
+    ::Window w = _window;
+    for (int depth = 0; depth < 64; ++depth) {
+      ::Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!lib()->XQueryTree(_display, w, &root, &parent, &children, &count)) break;
+      if (children) lib()->XFree(children);
+      if (!parent || parent == root) break;
+      now.push_back(parent);
+      w = parent;
+    }
+  });
+  // Frames we left may be gone already.
+  for (::Window old : _frames)
+    if (std::find(now.begin(), now.end(), old) == now.end())
+      trapped(_display, [&] { lib()->XSelectInput(_display, old, NoEventMask); });
+  for (::Window frame : now)
+    if (std::find(_frames.begin(), _frames.end(), frame) == _frames.end())
+      trapped(_display, [&] { lib()->XSelectInput(_display, frame, StructureNotifyMask); });
+  _frames = std::move(now);
+}
+
+bool X11Presenter::is_frame(::Window window) const {
+  return std::find(_frames.begin(), _frames.end(), window) != _frames.end();
+}
+
+void X11Presenter::reread_place(int width, int height) {
   int x = 0, y = 0;
   ::Window child = 0;
   if (!trapped(_display, [&] { lib()->XTranslateCoordinates(_display, _window, _root, 0, 0, &x, &y, &child); }))
     return;
-  const RECT now{x, y, x + e.xconfigure.width, y + e.xconfigure.height};
+  take_place(RECT{x, y, x + width, y + height});
+}
+
+void X11Presenter::take_place(const RECT& now) {
   _configured = now;
   RECT record{};
   RECT insets{};

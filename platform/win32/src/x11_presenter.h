@@ -97,7 +97,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   RECT screen_area();
   XEvent next_modal_event(::Window modal);
   // The next event of a window that `is_modal` takes; other windows' exposes
-  // are handled, the rest dropped.
+  // and the moves of ours and its frames are handled, the rest dropped.
   XEvent next_modal_event(const std::function<bool(::Window)>& is_modal);
   void close_modal(::Window modal, bool grabbed_keyboard, bool grabbed_pointer);
   // Grabs the keyboard for a modal window; false when the server refused.
@@ -137,7 +137,21 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   // where another client gives it the focus, keys reach it once it has
   // heard that (handle_focus), typed before they reach no window.
   void hear_keys(bool heard);
+  // A top-level window's place on the screen is what the server vouches
+  // for at an instant, never a reading kept while a window manager is still
+  // at work: a pointer event's root and window coordinates, and the server
+  // asked again whenever the window or a frame a manager put it in moves or
+  // changes parent.
   void handle_configure(const XEvent& e);
+  void follow_pointer(::Window window, int x, int y, int x_root, int y_root, Bool same_screen);
+  // Hears the windows between ours and the root (a manager's frames): a
+  // frame that moves moves ours on the screen and tells ours nothing.
+  void follow_frames();
+  bool is_frame(::Window window) const;
+  // Asks the server where the window, of that size, is now.
+  void reread_place(int width, int height);
+  // The record follows the place (client area, on the screen).
+  void take_place(const RECT& now);
   void apply_cursor();
   void set_hints(DWORD style, DWORD ex_style, int width, int height);
 
@@ -167,6 +181,7 @@ class X11Presenter final : public Presenter, public std::enable_shared_from_this
   RECT _exposed{};  // Expose rectangles gathered until the last of a series
   bool _has_exposed = false;
   RECT _configured{};  // the geometry last asked of or reported by the server (client, on the screen)
+  std::vector<::Window> _frames;  // top-level: the windows between ours and the root, heard
   std::map<HWND, ::Window> _children;  // subwindows of the window's child windows
   std::vector<::Window> _modals;       // menus and boxes open (under _render_mutex, as _children)
   // Frames put on this connection (the window's thread), and frames put on
