@@ -10,7 +10,15 @@
 //   testsupport::PrivateDisplay display;
 //   ASSERT_TRUE(display.start(&error)) << error;
 //   ASSERT_TRUE(display.start_window_manager(world + "/wm-home", &error)) << error;
+//
+// A test program whose cases run with no window manager and under openbox
+// keeps one display for all of them (ProgramDisplay), starts openbox in the
+// cases that want it, and asks a CatchUpProbe whether openbox has handled
+// what the test gave so far.
 #pragma once
+
+// Before Xlib: its macros (None, Bool) would break the test framework's names.
+#include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -124,6 +132,14 @@ class PrivateDisplay {
   }
 
   const std::string& name() const { return _name; }
+
+  // start_window_manager with the manager's home in the test's world
+  // (VELBRIN_WORLD), which the test program removes.
+  bool start_window_manager_in_world(std::string* error) {
+    const char* world = getenv("VELBRIN_WORLD");
+    if (!world) return failed(error, "no VELBRIN_WORLD");
+    return start_window_manager(std::string(world) + "/openbox-home", error);
+  }
 
   // Starts openbox on the server, its home (settings, cache) below `home`,
   // and waits until it manages the screen; false with the reason.
@@ -246,6 +262,85 @@ class PrivateDisplay {
   pid_t _manager = 0;
   std::string _name;
   std::optional<std::string> _display_before;
+};
+
+// The window manager a case runs under, named so in the case's name.
+enum class Manager { none, openbox };
+
+inline std::string manager_name(const ::testing::TestParamInfo<Manager>& info) {
+  return info.param == Manager::openbox ? "Openbox" : "NoWindowManager";
+}
+
+// The display of a test program, started before its first test and kept
+// until the program ends: the program's connections (its windows', its
+// clipboard's) live as long as the program. A program registers it once:
+//
+//   [[maybe_unused]] ::testing::Environment* const g_environment =
+//       ::testing::AddGlobalTestEnvironment(new testsupport::ProgramDisplay);
+//   ... testsupport::ProgramDisplay::get()->start_window_manager_in_world(&error)
+class ProgramDisplay : public ::testing::Environment {
+ public:
+  // The display while the program's tests run; null before and after.
+  static PrivateDisplay* get() { return _display; }
+
+  void SetUp() override {
+    _display = new PrivateDisplay;
+    std::string error;
+    ASSERT_TRUE(_display->start(&error)) << error;
+  }
+  void TearDown() override {
+    delete _display;
+    _display = nullptr;
+  }
+
+ private:
+  static inline PrivateDisplay* _display = nullptr;
+};
+
+// A window openbox never manages, on which it answers our requests.
+// Openbox handles its events in order and answers a request for the frame
+// of a window it does not manage by writing it on that window: once it has,
+// it has handled every event the server sent it before and made the
+// requests that follow from them. The window goes with the connection.
+//
+//   CatchUpProbe probe(d);
+//   probe.ask();
+//   wait until probe.answered()
+class CatchUpProbe {
+ public:
+  explicit CatchUpProbe(Display* d)
+      : _d(d),
+        _window(XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0)),
+        _extents(XInternAtom(d, "_NET_FRAME_EXTENTS", False)) {
+    XSelectInput(d, _window, PropertyChangeMask);
+    XSync(d, False);
+  }
+
+  // Asks openbox for the probe's frame, the answer of a request before gone.
+  void ask() {
+    _answered = false;
+    XDeleteProperty(_d, _window, _extents);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = _window;
+    request.xclient.message_type = XInternAtom(_d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(_d, DefaultRootWindow(_d), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(_d, False);
+  }
+  // Whether openbox has answered the last request (its answer read here).
+  bool answered() {
+    XEvent e;
+    while (!_answered && XCheckTypedWindowEvent(_d, _window, PropertyNotify, &e))
+      _answered = e.xproperty.atom == _extents && e.xproperty.state == PropertyNewValue;
+    return _answered;
+  }
+
+ private:
+  Display* _d;
+  ::Window _window;
+  Atom _extents;
+  bool _answered = false;
 };
 
 }  // namespace testsupport

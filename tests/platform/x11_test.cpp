@@ -22,6 +22,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "save_setting_dialog.h"
 #include "win32/user_input.h"
 #include "x11_host.h"
 #include "x11_waits.h"
@@ -512,17 +513,7 @@ TEST_F(X11, BoxesAndTheLineDialogLieWhollyOnTheScreen) {
     std::function<void()> open;
   } dialogs[] = {
       {"a message box", [&] { MessageBoxA(hwnd, "Could not read Z:\\dir\\s1.cfg.txt", "Error", MB_OKCANCEL); }},
-      {"the one-line dialog",
-       [&] {
-         char file[MAX_PATH] = "s1.cfg.txt";
-         OPENFILENAMEA ofn{};
-         ofn.lStructSize = sizeof ofn;
-         ofn.hwndOwner = hwnd;
-         ofn.lpstrFile = file;
-         ofn.nMaxFile = sizeof file;
-         ofn.lpstrTitle = "Save Setting File";
-         EXPECT_FALSE(GetSaveFileNameA(&ofn)) << "Escape cancels";
-       }},
+      {"the one-line dialog", [&] { EXPECT_FALSE(ask_to_save_setting_file(hwnd)) << "Escape cancels"; }},
   };
   std::vector<::Window> shown;  // those of the cases before, which may not have gone yet
   for (const auto& edge : edges) {

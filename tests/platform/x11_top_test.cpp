@@ -47,6 +47,7 @@
 #include "x11_waits.h"
 #include "private_home.h"
 #include "reparenting_manager.h"
+#include "save_setting_dialog.h"
 #include "zenity_chooser.h"
 
 namespace {
@@ -209,6 +210,20 @@ class TopWindow : public ::testing::Test {
     XSync(display, False);
     if (pump_until([&] { return only({WM_PAINT}, top).size() > painted; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the window never repainted";
+  }
+  // A click on the display in the middle of the view, the window's top left
+  // at (x, y) on the screen: the view hears its press and release there,
+  // and nothing else hears a button.
+  void click_in_the_middle_of_the_view(int x, int y) {
+    log().clear();
+    XTestFakeMotionEvent(display, -1, x + kChildX + kChildW / 2, y + kChildY + kChildH / 2, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(caught_up());
+    EXPECT_EQ(only({WM_LBUTTONDOWN, WM_LBUTTONUP}),
+              (std::vector<Seen>{mouse(view, WM_LBUTTONDOWN, MK_LBUTTON, kChildW / 2, kChildH / 2),
+                                 mouse(view, WM_LBUTTONUP, 0, kChildW / 2, kChildH / 2)}));
   }
 
   // Input as a user gives it: through the X server, or headless through the test API.
@@ -542,28 +557,13 @@ TEST_F(TopWindow, AfterAReparentingManagersStepsTheWindowIsWhereTheServerHasIt) 
     SCOPED_TRACE("the one-line dialog");
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", "/nonexistent", 1);  // no zenity: the one-line dialog asks
-    char file[MAX_PATH] = "s1.cfg.txt";
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = top;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = "Save Setting File";
-    const XWindowAttributes a = with_user([&] { GetSaveFileNameA(&ofn); }, escape);
+    const XWindowAttributes a = with_user([&] { ask_to_save_setting_file(top); }, escape);
     setenv("PATH", path.c_str(), 1);
     EXPECT_TRUE(over_window(a)) << a.x << ", " << a.y;
   }
   {
     SCOPED_TRACE("a click in the middle of the view");
-    log().clear();
-    XTestFakeMotionEvent(display, -1, kHomeX + kChildX + kChildW / 2, kHomeY + kChildY + kChildH / 2, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-    ASSERT_TRUE(caught_up());
-    EXPECT_EQ(only({WM_LBUTTONDOWN, WM_LBUTTONUP}),
-              (std::vector<Seen>{mouse(view, WM_LBUTTONDOWN, MK_LBUTTON, kChildW / 2, kChildH / 2),
-                                 mouse(view, WM_LBUTTONUP, 0, kChildW / 2, kChildH / 2)}));
+    click_in_the_middle_of_the_view(kHomeX, kHomeY);
   }
 }
 
@@ -593,15 +593,7 @@ TEST_F(TopWindow, APointerEventOverTheWindowTellsItWhereAManagerKeptIt) {
   ::Window child = 0;
   XTranslateCoordinates(display, x_of(top), root, 0, 0, &x, &y, &child);
   ASSERT_EQ((std::vector<int>{x, y}), (std::vector<int>{kLeft, kTop})) << "the manager kept the window";
-  log().clear();
-  XTestFakeMotionEvent(display, -1, kLeft + kChildX + kChildW / 2, kTop + kChildY + kChildH / 2, CurrentTime);
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
-  XSync(display, False);
-  ASSERT_TRUE(caught_up());
-  EXPECT_EQ(only({WM_LBUTTONDOWN, WM_LBUTTONUP}),
-            (std::vector<Seen>{mouse(view, WM_LBUTTONDOWN, MK_LBUTTON, kChildW / 2, kChildH / 2),
-                               mouse(view, WM_LBUTTONUP, 0, kChildW / 2, kChildH / 2)}));
+  ASSERT_NO_FATAL_FAILURE(click_in_the_middle_of_the_view(kLeft, kTop));
   RECT r{};
   GetWindowRect(top, &r);
   EXPECT_EQ((std::vector<LONG>{r.left, r.top}), (std::vector<LONG>{kLeft, kTop}));

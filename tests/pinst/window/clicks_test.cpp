@@ -19,10 +19,9 @@
 #include "WidgetButton.h"
 #include "WidgetFlipFlop.h"
 #include "log_capture.h"
-#include "nuv/ulix/Bitmap.h"
 #include "nuv/ulix/FrameSignal.h"
-#include "nuv/ulix/ImageLoader.h"
 #include "../pinst_test_util.h"
+#include "skin_picture.h"
 #include "widget_session.h"
 #include "win32/user_input.h"
 
@@ -65,15 +64,9 @@ struct Look {
 };
 
 Look load_look(const std::string& url) {
-  Look look;
-  std::vector<char> bytes;
-  if (Engine::load_url(bytes, url) != 0) return look;
-  nuv::ulix::Bitmap bitmap;
-  nuv::ulix::ImageLoader::use_instance().load_from_memory(bitmap, bytes.data(), int(bytes.size()), true);
-  look.width = bitmap.get_width();
-  look.height = bitmap.get_height();
-  for (int i = 0; i < look.width * look.height; ++i) {
-    const nuv::ulix::PixArgb& p = *bitmap.get_pixel_ptr(i);
+  const pinst_test::SkinPicture picture = pinst_test::load_skin_picture(url);
+  Look look{picture.width, picture.height, {}};
+  for (const nuv::ulix::PixArgb& p : picture.pixels) {
     const auto over_white = [&](uint8_t c) { return uint32_t(c + (255 - p.a)); };
     look.rgb.push_back(over_white(p.r) << 16 | over_white(p.g) << 8 | over_white(p.b));
   }

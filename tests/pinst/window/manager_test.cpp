@@ -25,10 +25,9 @@
 
 #include "Engine.h"
 #include "WidgetWindow.h"
-#include "nuv/ulix/Bitmap.h"
-#include "nuv/ulix/ImageLoader.h"
 #include "private_display.h"
 #include "reparenting_manager.h"
+#include "skin_picture.h"
 #include "widget_session.h"
 #include "win32/user_input.h"
 #include "x11_waits.h"
@@ -38,31 +37,13 @@ namespace {
 using nuv::pinst::Engine;
 using pinst_test::WidgetSession;
 
+using testsupport::Manager;
+using testsupport::manager_name;
+
 // The display of this test program, kept until the program ends: the
 // program's connections (the window's, the clipboard's) live as long.
-testsupport::PrivateDisplay* g_display = nullptr;
-
-class PrivateDisplayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_display = new testsupport::PrivateDisplay;
-    std::string error;
-    ASSERT_TRUE(g_display->start(&error)) << error;
-  }
-  void TearDown() override {
-    delete g_display;
-    g_display = nullptr;
-  }
-};
-
 [[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
-
-enum class Manager { none, openbox };
-
-std::string manager_name(const ::testing::TestParamInfo<Manager>& info) {
-  return info.param == Manager::openbox ? "Openbox" : "NoWindowManager";
-}
+    ::testing::AddGlobalTestEnvironment(new testsupport::ProgramDisplay);
 
 // The licence's Accept button, as the installer's script places it.
 constexpr int kAcceptX = 374, kAcceptY = 276;
@@ -75,15 +56,9 @@ struct Look {
 };
 
 Look load_look(const std::string& url) {
-  Look look;
-  std::vector<char> bytes;
-  if (Engine::load_url(bytes, url) != 0) return look;
-  nuv::ulix::Bitmap bitmap;
-  nuv::ulix::ImageLoader::use_instance().load_from_memory(bitmap, bytes.data(), int(bytes.size()), true);
-  look.width = bitmap.get_width();
-  look.height = bitmap.get_height();
-  for (int i = 0; i < look.width * look.height; ++i) {
-    const nuv::ulix::PixArgb& p = *bitmap.get_pixel_ptr(i);
+  const pinst_test::SkinPicture picture = pinst_test::load_skin_picture(url);
+  Look look{picture.width, picture.height, {}, {}};
+  for (const nuv::ulix::PixArgb& p : picture.pixels) {
     look.rgb.push_back(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
     look.opaque.push_back(p.a == 255);
   }
@@ -124,18 +99,13 @@ class OnDisplay {
 class InstallerWindowUnderManager : public ::testing::TestWithParam<Manager> {
  protected:
   void SetUp() override {
-    ASSERT_NE(g_display, nullptr);
+    ASSERT_NE(testsupport::ProgramDisplay::get(), nullptr);
     _d = XOpenDisplay(nullptr);
     ASSERT_NE(_d, nullptr);
     if (GetParam() == Manager::openbox) {
-      const char* world = std::getenv("VELBRIN_WORLD");
-      ASSERT_NE(world, nullptr);
       std::string error;
-      ASSERT_TRUE(g_display->start_window_manager(std::string(world) + "/openbox-home", &error)) << error;
-      // A window openbox never manages, on which it answers our requests.
-      _probe = XCreateSimpleWindow(_d, DefaultRootWindow(_d), 0, 0, 1, 1, 0, 0, 0);
-      XSelectInput(_d, _probe, PropertyChangeMask);
-      XSync(_d, False);
+      ASSERT_TRUE(testsupport::ProgramDisplay::get()->start_window_manager_in_world(&error)) << error;
+      _probe.emplace(_d);
     }
     // The pointer starts away from where the window opens.
     XTestFakeMotionEvent(_d, -1, 5, 5, CurrentTime);
@@ -144,33 +114,20 @@ class InstallerWindowUnderManager : public ::testing::TestWithParam<Manager> {
   void TearDown() override {
     _frame.reset();
     if (_d) XCloseDisplay(_d);
-    g_display->stop_window_manager();
+    testsupport::ProgramDisplay::get()->stop_window_manager();
   }
 
-  // Openbox handles its events in order and answers a request for the frame
-  // of a window it does not manage by writing it on that window: once it
-  // has, it has handled every event the server sent it before (the window's
-  // map among them) and made the requests that follow from them.
+  // Once openbox has answered the probe, it has handled the window's map
+  // and made the requests that follow from it.
   bool openbox_caught_up() {
-    const Atom extents = XInternAtom(_d, "_NET_FRAME_EXTENTS", False);
-    XDeleteProperty(_d, _probe, extents);
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = _probe;
-    request.xclient.message_type = XInternAtom(_d, "_NET_REQUEST_FRAME_EXTENTS", False);
-    request.xclient.format = 32;
-    XSendEvent(_d, DefaultRootWindow(_d), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    XSync(_d, False);
-    return x11_waits::until([&] {
-      XEvent e;
-      while (XCheckTypedWindowEvent(_d, _probe, PropertyNotify, &e))
-        if (e.xproperty.atom == extents && e.xproperty.state == PropertyNewValue) return true;
-      return !g_display->window_manager_runs();
-    }) && g_display->window_manager_runs();
+    testsupport::PrivateDisplay* display = testsupport::ProgramDisplay::get();
+    _probe->ask();
+    return x11_waits::until([&] { return _probe->answered() || !display->window_manager_runs(); }) &&
+           display->window_manager_runs();
   }
 
   Display* _d = nullptr;  // the user's and, with no manager running, the manager's
-  ::Window _probe = 0;
+  std::optional<testsupport::CatchUpProbe> _probe;  // under openbox
   std::unique_ptr<reparenting_manager::Frame> _frame;
 };
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,32 +31,14 @@ namespace {
 
 using namespace editor_x11;
 
+using testsupport::Manager;
+using testsupport::manager_name;
+
 // The display of this test program, started before the plug-in is loaded
 // and kept until the program ends: the plug-in's connections (its editor's,
 // its clipboard's) live as long as the program.
-testsupport::PrivateDisplay* g_display = nullptr;
-
-class PrivateDisplayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_display = new testsupport::PrivateDisplay;
-    std::string error;
-    ASSERT_TRUE(g_display->start(&error)) << error;
-  }
-  void TearDown() override {
-    delete g_display;
-    g_display = nullptr;
-  }
-};
-
 [[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
-
-enum class Manager { none, openbox };
-
-std::string manager_name(const ::testing::TestParamInfo<Manager>& info) {
-  return info.param == Manager::openbox ? "Openbox" : "NoWindowManager";
-}
+    ::testing::AddGlobalTestEnvironment(new testsupport::ProgramDisplay);
 
 // The editor open in a host window, with the window manager of the case
 // managing the screen first.
@@ -64,18 +47,13 @@ class EditorUnderManagerBase : public EditorX11 {
   virtual Manager manager() const = 0;
 
   void SetUp() override {
-    ASSERT_NE(g_display, nullptr);
+    ASSERT_NE(testsupport::ProgramDisplay::get(), nullptr);
     if (manager() == Manager::openbox) {
-      const char* world = std::getenv("VELBRIN_WORLD");
-      ASSERT_NE(world, nullptr);
       std::string error;
-      ASSERT_TRUE(g_display->start_window_manager(std::string(world) + "/openbox-home", &error)) << error;
+      ASSERT_TRUE(testsupport::ProgramDisplay::get()->start_window_manager_in_world(&error)) << error;
       _d = XOpenDisplay(nullptr);
       ASSERT_NE(_d, nullptr);
-      // A window openbox never manages, on which it answers our requests.
-      _probe = XCreateSimpleWindow(_d, DefaultRootWindow(_d), 0, 0, 1, 1, 0, 0, 0);
-      XSelectInput(_d, _probe, PropertyChangeMask);
-      XSync(_d, False);
+      _probe.emplace(_d);
       // The first key the test's keyboard gives tells openbox of a new
       // keyboard, and openbox takes its key bindings again then: it does
       // so before the test's keys, so that none of them meets it doing so.
@@ -91,7 +69,7 @@ class EditorUnderManagerBase : public EditorX11 {
     EditorX11::TearDown();
     if (_d) XCloseDisplay(_d);
     _d = nullptr;
-    g_display->stop_window_manager();
+    testsupport::ProgramDisplay::get()->stop_window_manager();
   }
 
   // Two presses of the left button at a point of the editor, as quickly as
@@ -108,31 +86,17 @@ class EditorUnderManagerBase : public EditorX11 {
   ::testing::AssertionResult manager_caught_up() override {
     return manager() == Manager::openbox ? openbox_caught_up() : ::testing::AssertionSuccess();
   }
-  // Openbox handles its events in order and answers a request for the
-  // frame of a window it does not manage by writing it on that window: once
-  // it has, it has handled every event the server sent it before (the
-  // clicks, keys and focus changes given so far) and made the requests
-  // that follow from them. Editors and windows are idled meanwhile; fails
-  // at once when openbox has ended.
+  // Once openbox has answered the probe, it has handled every event the
+  // server sent it before (the clicks, keys and focus changes given so far)
+  // and made the requests that follow from them. Editors and windows are
+  // idled meanwhile; fails at once when openbox has ended.
   ::testing::AssertionResult openbox_caught_up() {
-    const Atom extents = XInternAtom(_d, "_NET_FRAME_EXTENTS", False);
-    XDeleteProperty(_d, _probe, extents);
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = _probe;
-    request.xclient.message_type = XInternAtom(_d, "_NET_REQUEST_FRAME_EXTENTS", False);
-    request.xclient.format = 32;
-    XSendEvent(_d, DefaultRootWindow(_d), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    XSync(_d, False);
-    bool answered = false;
-    return idle_until(
-        [&] {
-          XEvent e;
-          while (!answered && XCheckTypedWindowEvent(_d, _probe, PropertyNotify, &e))
-            answered = e.xproperty.atom == extents && e.xproperty.state == PropertyNewValue;
-          return answered;
-        },
-        [&]() -> std::string { return g_display->window_manager_runs() ? "" : "openbox has ended"; });
+    _probe->ask();
+    return idle_until([&] { return _probe->answered(); }, openbox_ended);
+  }
+  // Why a wait on openbox can end at once: it has ended.
+  static std::string openbox_ended() {
+    return testsupport::ProgramDisplay::get()->window_manager_runs() ? "" : "openbox has ended";
   }
 
   // The window openbox holds active (its focus order starts there).
@@ -166,7 +130,7 @@ class EditorUnderManagerBase : public EditorX11 {
   }
 
   Display* _d = nullptr;  // openbox's, where it runs: the test's own connection
-  ::Window _probe = 0;
+  std::optional<testsupport::CatchUpProbe> _probe;  // under openbox
 };
 
 class EditorUnderManager : public EditorUnderManagerBase, public ::testing::WithParamInterface<Manager> {
@@ -408,7 +372,7 @@ TEST_F(EditorUnderOpenbox, AResizeDragLetGoOutsideTheEditorEndsTheEdit) {
   // press binding focuses the host's window before its drag binding sizes
   // it. The editor reads the keyboard's going at its next idle.
   ASSERT_TRUE(idle_until([&] { return window->has_focus(); },
-                         [&]() -> std::string { return g_display->window_manager_runs() ? "" : "openbox has ended"; }))
+                         openbox_ended))
       << "openbox never took the press";
   idle_for(kSettledIdles);
   // Straight down: the window's bottom edge follows the pointer, which ends
