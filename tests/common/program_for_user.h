@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "program_end.h"
+
 namespace testsupport {
 
 class ProgramForUser {
@@ -55,6 +57,7 @@ class ProgramForUser {
     std::error_code error;
     const fs::path folder = fs::temp_directory_path(error) / ("velbrin-for-" + user + "-" + std::to_string(getpid()) +
                                                               "-" + std::to_string(made++));
+    testsupport::remove_when_the_program_ends(folder);
     if (!error) fs::create_directories(folder / "lib", error);
     if (error) {
       _why = "no folder for a copy " + user + " may run: " + error.message();

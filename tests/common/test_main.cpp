@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "hang_limit.h"
+#include "program_end.h"
 
 namespace {
 
@@ -54,20 +56,27 @@ void remove_world() {
 
 // A stop the program cannot answer (Ctrl-C's SIGINT or a SIGTERM, which
 // the terminal or a runner sends to the whole process group, ctest's
-// SIGKILL at its time limit, a crash) still takes the world: a keeper,
-// forked before any test runs, in a session of its own so that no signal
-// to the program's group reaches it, and no child of the program's (a
-// test's wait for any child never meets it), waits until the writing end
-// of a pipe has closed in every process that held it (this program and
-// its forked children; exec closes it), then removes the folder. Nothing
-// of it runs in a signal handler.
+// SIGKILL at its time limit, a crash) still takes the world, and the
+// folders the tests named (remove_when_the_program_ends): a keeper, forked
+// before any test runs, in a session of its own so that no signal to the
+// program's group reaches it, and no child of the program's (a test's wait
+// for any child never meets it), reads the names from a socket until its
+// other end has closed in every process that held it (this program and
+// its forked children; exec closes it), then removes them. Nothing of it
+// runs in a signal handler.
+constexpr size_t kKeptBytes = 64 * 1024;
+constexpr size_t kKeptFolders = 256;
+
 void keep_world_removed_at_the_end(const std::string& world) {
+  // A socket pair rather than a pipe: a name sent after the keeper went
+  // is lost, and never ends the program with SIGPIPE.
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
   // Made before the fork: the keeper only makes calls that are safe there.
+  static char names[kKeptBytes];
+  static char* argv[kKeptFolders + 5];
   std::string target = world;
   char rm[] = "rm", rf[] = "-rf", end_of_options[] = "--";
-  char* const argv[] = {rm, rf, end_of_options, target.data(), nullptr};
   const pid_t middle = fork();
   if (middle == 0) {
     setsid();
@@ -81,10 +90,29 @@ void keep_world_removed_at_the_end(const std::string& world) {
     // reads to the end).
     if (watched > 3) close_range(3, static_cast<unsigned>(watched) - 1, 0);
     close_range(static_cast<unsigned>(watched) + 1, ~0U, 0);
-    for (char byte;;) {
-      const ssize_t n = read(watched, &byte, 1);
+    size_t used = 0;
+    for (;;) {
+      const ssize_t n = read(watched, names + used, sizeof names - 1 - used);
       if (n == 0 || (n < 0 && errno != EINTR)) break;
+      // Names beyond the room are read and dropped: their tests remove
+      // them as they end.
+      if (n > 0 && used + static_cast<size_t>(n) < sizeof names - 1) used += static_cast<size_t>(n);
     }
+    size_t count = 0;
+    argv[count++] = rm;
+    argv[count++] = rf;
+    argv[count++] = end_of_options;
+    argv[count++] = target.data();
+    // Each name ends with a NUL; a name cut short at the end of the room
+    // is dropped.
+    for (size_t at = 0; at < used && count < kKeptFolders + 4;) {
+      size_t end = at;
+      while (end < used && names[end] != '\0') ++end;
+      if (end == used) break;
+      if (end > at) argv[count++] = names + at;
+      at = end + 1;
+    }
+    argv[count] = nullptr;
     execv("/bin/rm", argv);
     _exit(1);
   }
@@ -92,9 +120,17 @@ void keep_world_removed_at_the_end(const std::string& world) {
   if (middle > 0) {
     while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
     }
+    // It stays open until the program ends.
+    testsupport::name_folders_to(ends[1]);
+  } else {
+    close(ends[1]);
   }
-  // ends[1] stays open until the program ends.
 }
+
+}  // namespace
+
+
+namespace {
 
 // At exit (or quick_exit) before RUN_ALL_TESTS returned. A death test's child
 // ends this way by design: it is either another process (forked) or the

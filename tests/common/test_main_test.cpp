@@ -132,7 +132,8 @@ pid_t start_waiting_case(const std::string& tmp, int* output) {
 // none of its code runs to the end: by a Ctrl-C (SIGINT) or a SIGTERM sent
 // to its whole process group, as a terminal and a runner send them, or by
 // ctest's SIGKILL at the time limit. Nothing of it stays in its temporary
-// folder. This process takes the program's orphans, to wait for all that
+// folder: neither its world nor a folder it made there and named to go at
+// its end. This process takes the program's orphans, to wait for all that
 // the program left running.
 TEST(TestMain, AProgramStoppedInACaseLeavesNothingInItsTemporaryFolder) {
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);

@@ -18,6 +18,7 @@
 
 #include "installer_child.h"
 #include "installer_world.h"
+#include "program_end.h"
 #include "trash_entries.h"
 #include "typed_spelling.h"
 
@@ -38,6 +39,7 @@ struct Stage {
 
   Stage() {
     base = fs::temp_directory_path() / ("velbrin-spellings-" + std::to_string(getpid()));
+    testsupport::remove_when_the_program_ends(base);
     home = base / "home";
     tmp = base / "tmp";
     work = base / "test";

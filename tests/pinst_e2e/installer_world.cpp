@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "payload_list.h"
+#include "program_end.h"
 #include "trash_entries.h"
 
 namespace installer_e2e {
@@ -289,6 +290,7 @@ void make_roots_own(const fs::path& folder) {
 
 SharedBase::SharedBase(const std::string& name)
     : _path(fs::temp_directory_path() / ("velbrin-" + name + "-" + std::to_string(getpid()))) {
+  testsupport::remove_when_the_program_ends(_path);
   fs::remove_all(_path);
   fs::create_directories(_path);
   fs::permissions(_path, static_cast<fs::perms>(0755));

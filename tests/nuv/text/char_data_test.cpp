@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "nuv/txt/unicode/CharData.h"
+#include "program_end.h"
 #include "ucd_files.h"
 
 using namespace nuv::txt::unicode;
@@ -175,6 +176,7 @@ TEST(CharData, DefaultRecordAndLookups) {
 TEST(CharData, GeneratorReproducesTheCommittedTables) {
   std::string pattern = (std::filesystem::temp_directory_path() / "velbrin-ucd-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  testsupport::remove_when_the_program_ends(pattern);
   const std::filesystem::path out = pattern;
   const std::string cmd = std::string("python3 '") + UCD_GENERATOR + "' --out '" + out.string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

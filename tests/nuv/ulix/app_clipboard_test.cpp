@@ -10,6 +10,7 @@
 #include "nuv/sys/FileRefFactory.h"
 #include "nuv/ulix/Application.h"
 #include "nuv/ulix/Data.h"
+#include "program_end.h"
 #include "win32/user_input.h"
 #include "win32_testing.h"
 #include "win32_testing_desktop.h"
@@ -134,6 +135,7 @@ TEST_F(Clipboard, ReadingGivesTextOnlyWhenThereIsText) {
 TEST(DataFiles, UrlsOfTheShellReadBackAsFiles) {
   const auto folder = std::filesystem::temp_directory_path() / ("velbrin data \xc3\xa9t\xc3\xa9 " +
                                                                  std::to_string(GetCurrentProcessId()));
+  testsupport::remove_when_the_program_ends(folder);
   std::filesystem::create_directories(folder);
   const std::vector<std::string> names = {"plain.txt", "with space.wav", "\xc3\xa9t\xc3\xa9 #1%.png"};
   Data data;

@@ -14,6 +14,7 @@
 #include "nuv/ulix/CursorManager.h"
 #include "nuv/ulix/win32/ApplicationImpl.h"
 #include "nuv/ulix/win32/CursorImpl.h"
+#include "program_end.h"
 #include "win32_testing.h"
 #include "win32_testing_desktop.h"
 #include "win32_testing_ui.h"
@@ -118,6 +119,7 @@ class CursorImages : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() / ("velbrin_cursor_" + std::to_string(GetCurrentProcessId()));
+    testsupport::remove_when_the_program_ends(folder);
     std::filesystem::create_directories(folder);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InputSteps.h"
+#include "program_end.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ TEST(PageDriverInput, RefusedLinesNameTheLineAndKeepNothing) {
 
 TEST(PageDriverInput, FilesThatCannotBeInputs) {
   const auto dir = std::filesystem::temp_directory_path() / ("velbrin-steps-" + std::to_string(::getpid()));
+  testsupport::remove_when_the_program_ends(dir);
   std::filesystem::create_directories(dir);
   const std::string missing = (dir / "missing.txt").string();
   EXPECT_EQ(nuv::pinst::session::load_steps(missing).error, missing + ": cannot be read");

@@ -28,6 +28,7 @@
 #include "nuv/ulix/directx/DirectXContext.h"
 #include "nuv/ulix/directx/DirectXEngine.h"
 #include "nuv/ulix/directx/Image.h"
+#include "program_end.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ std::set<std::string> pictures_the_pages_name() {
 
 TEST(InstallerSkin, GeneratorRedrawsTheCommittedPictures) {
   const fs::path out = fs::temp_directory_path() / ("velbrin-pinst-skin-" + std::to_string(getpid()));
+  testsupport::remove_when_the_program_ends(out);
   fs::remove_all(out);
   const std::string cmd = std::string("python3 '") + PINST_SKIN_GENERATOR + "' --out '" + out.string() +
                           "' --sheet '" + VELBRIN_BUILD_DIR + "/pinst_skin_contact_sheet.png'";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ApicEncoder.h"
+#include "program_end.h"
 #include "skin_support.h"
 
 #ifndef FUZZ_ROUNDS
@@ -171,6 +172,7 @@ void write_file(const fs::path& p, const std::vector<uint8_t>& bytes) {
 // resource behind, not even one from an earlier build.
 TEST(ApicEncoder, ToolStopsTheBuildNamingFileAndReason) {
   const fs::path dir = fs::temp_directory_path() / ("velbrin-apic-" + std::to_string(getpid()));
+  testsupport::remove_when_the_program_ends(dir);
   fs::create_directories(dir);
   const int w = 20, h = 14;
   write_file(dir / "text.png", {'n', 'o', 't', ' ', 'p', 'n', 'g'});

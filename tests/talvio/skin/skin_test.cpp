@@ -18,6 +18,7 @@
 
 #include "ApicEncoder.h"
 #include "TalvioSkin.h"
+#include "program_end.h"
 #include "skin_support.h"
 
 namespace fs = std::filesystem;
@@ -192,6 +193,7 @@ TEST(SkinManifest, SizesFitAnchorsAndHitBoxes) {
 // into the build folder for people to look at.
 TEST(SkinGenerator, RedrawsTheCommittedSkin) {
   const fs::path out = fs::temp_directory_path() / ("velbrin-skin-" + std::to_string(getpid()));
+  testsupport::remove_when_the_program_ends(out);
   fs::remove_all(out);
   const std::string cmd = std::string("python3 '") + SKIN_GENERATOR + "' --out '" + out.string() + "' --sheet '" +
                           BUILD_DIR + "/skin_contact_sheet.png'";

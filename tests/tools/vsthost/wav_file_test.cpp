@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "VstHost.h"
+#include "program_end.h"
 
 extern char** environ;
 
@@ -59,6 +60,7 @@ class WavFile : public testing::Test {
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "velbrin-wav-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    testsupport::remove_when_the_program_ends(pattern);
     _dir = pattern;
   }
   void TearDown() override {
