@@ -158,6 +158,9 @@ int main(int argc, char** argv) {
   char* made = mkdtemp(pattern.data());
   if (!made) return 2;
   setenv("VELBRIN_WORLD", made, 1);
+  // GoogleTest's own files (a captured stream, a death test's) go in the
+  // world too, not in /tmp, whatever ends the program.
+  setenv("TEST_TMPDIR", made, 1);
   g_world = made;
   keep_world_removed_at_the_end(g_world);
   // Top-level windows stay headless even where a display is reachable (the
