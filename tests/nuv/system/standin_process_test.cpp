@@ -134,7 +134,7 @@ TEST(StandInProcess, SnapshotsWhileProcessesAndThreadsEnd) {
   std::atomic<DWORD> latest{0};
   std::thread churn([&] {
     while (!stop.load()) {
-      std::u16string line = wide("child " + out + " 0");
+      std::u16string line = wide("child \"" + out + "\" 0");
       STARTUPINFOW startup{};
       startup.cb = sizeof startup;
       PROCESS_INFORMATION info{};
@@ -169,6 +169,8 @@ TEST(StandInProcess, SnapshotsWhileProcessesAndThreadsEnd) {
   }
   stop.store(true);
   churn.join();
+  // The children wrote where they were told, whatever the world's path holds.
+  EXPECT_TRUE(fs::exists(out)) << out;
   EXPECT_GT(processes_listed, 150);  // at least this process each time
   EXPECT_GT(modules_taken, 0);      // latest is 0 (this process) until the first child starts
 }
