@@ -92,11 +92,13 @@ void keep_world_removed_at_the_end(const std::string& world) {
     close_range(static_cast<unsigned>(watched) + 1, ~0U, 0);
     size_t used = 0;
     for (;;) {
-      const ssize_t n = read(watched, names + used, sizeof names - 1 - used);
+      // Names beyond the room are read and dropped (their tests remove them
+      // as they end): only the program's end ends the wait.
+      static char dropped[512];
+      const bool full = used == sizeof names;
+      const ssize_t n = full ? read(watched, dropped, sizeof dropped) : read(watched, names + used, sizeof names - used);
       if (n == 0 || (n < 0 && errno != EINTR)) break;
-      // Names beyond the room are read and dropped: their tests remove
-      // them as they end.
-      if (n > 0 && used + static_cast<size_t>(n) < sizeof names - 1) used += static_cast<size_t>(n);
+      if (n > 0 && !full) used += static_cast<size_t>(n);
     }
     size_t count = 0;
     argv[count++] = rm;
@@ -126,11 +128,6 @@ void keep_world_removed_at_the_end(const std::string& world) {
     close(ends[1]);
   }
 }
-
-}  // namespace
-
-
-namespace {
 
 // At exit (or quick_exit) before RUN_ALL_TESTS returned. A death test's child
 // ends this way by design: it is either another process (forked) or the
